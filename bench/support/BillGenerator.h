@@ -45,10 +45,13 @@ inline void Text(sqlite3_stmt* st, int col, const QString& text) {
 
 // The progress and warnings windows of a run, shown to nobody: warnings are closed as soon as they show.
 struct SilentWarnings : FeedbackWindows {
-    void ShowProgress(const QString&, int) override {}
+    void ShowProgress(const QString&, int, const os::RunStop*) override {}
     void UnloadProgress() override {}
     void AddWarningLine(const QString&) override {}
-    void ShowWarnings() override { WarningsPending = false; }
+    WarningsAnswer ShowWarnings() override {
+        WarningsPending = false;
+        return WarningsAnswer::Close;
+    }
     void ShowWarningsWithoutCancel() override {}
 };
 

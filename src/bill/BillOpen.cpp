@@ -27,7 +27,6 @@ constexpr int kErrQuietUnload = 99;
 
 // Ends the open as failed; the load handler unloads the window.
 int Abandon() {
-    AbortRequested = true;
     return 1;
 }
 
@@ -151,8 +150,6 @@ QString CodingModeOf(const jet::RecordsetPtr& cData, const QString& current) {
 
 int OpenBill(BillOpenHost& host) {
     BillData& d = host.Data();
-    // A flag left set by earlier work would make the load handler close a bill that opened.
-    AbortRequested = false;
     d.blnActivated = true;
     d.blnBusy = true;
     host.PumpEvents();

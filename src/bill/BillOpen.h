@@ -105,8 +105,8 @@ public:
 // the open go on (true); 99 ends it without a message; any other shows "Failed to load bill" and ends it.
 bool ResumeAfterOpenError(int number);
 
-// The open (the first activation). 0 when the bill is open; otherwise AbortRequested is set and the reason
-// has been shown, and the caller unloads the window.
+// The open (the first activation). 0 when the bill is open; otherwise 1: the reason has been shown, and the
+// caller unloads the window.
 int OpenBill(BillOpenHost& host);
 // The refresh of every activation, the first one included: re-sorts twice, re-reads the totals, shows the
 // net total, clears the busy flag and lays the window out. The read the open kept for its re-sorts ends here.

@@ -168,14 +168,14 @@ void frmBill2::InitBillWindow() {
     ui::DoEvents();
     RebuildBillMRUMenu();
     setWindowTitle("BILL - " + d_.ID);
-    Form_Activate();
+    const int opened = Form_Activate();
     ui::DoEvents();
-    if (AbortRequested) Unload();
+    if (opened != 0) Unload();
 }
 
-void frmBill2::Form_Activate() {
-    if (IsUnloaded()) return;
-    ActivateBill(*this);
+int frmBill2::Form_Activate() {
+    if (IsUnloaded()) return 0;
+    return ActivateBill(*this);
 }
 
 void frmBill2::PlaceInMainWindow() {
@@ -324,7 +324,6 @@ void frmBill2::Form_Unload() {
     if (CurrentBill() == this)
         SetCurrentBill(colbills && colbills->Count() > 0 ? colbills->Item(1) : nullptr);
     ui::SetWaitCursor(false);
-    AbortRequested = false;
     toolbar::SetToolEnabled(QStringLiteral("mainImport"), QStringLiteral("tImportXML"),
                             colbills && colbills->Count() > 0);
 }

@@ -86,8 +86,9 @@ public:
     // Settles the row's held edit as `why` requires: written whole, dropped and said, or kept (said).
     grid::Settled SettleEdit(grid::EditEnd why);
     bool Loaded() const { return loaded_; }
-    // The activation handler: the open at its first run (from the load), then the refresh.
-    void Form_Activate();
+    // The activation handler: the open at its first run (from the load), then the refresh. Non-zero when
+    // the open failed (said already): the load then unloads the window.
+    int Form_Activate();
     // Lays the grids and the strip out; does nothing while the window is busy.
     void Form_Resize();
     // Closes the rate build-up window this window opened; nothing when there is none.

@@ -19,10 +19,10 @@ namespace {
 
 const QString kProgressMessage = QStringLiteral("Deleting duplicate entries - Please wait");
 
-// The main window's progress window (frmMsg), when one is installed.
-void ShowProgress(int percent) {
+// The main window's progress window (frmMsg), when one is installed; its Abort requests `stop`.
+void ShowProgress(int percent, const os::RunStop& stop) {
     if (FeedbackWindows* feedback = Service<FeedbackWindows>::Get())
-        feedback->ShowProgress(kProgressMessage, percent);
+        feedback->ShowProgress(kProgressMessage, percent, &stop);
 }
 
 void UnloadProgress() {
@@ -52,7 +52,8 @@ constexpr ItemTable kItemTables[] = {{"tblmaindata", "Itemid"},
 
 class Folding {
 public:
-    Folding(BillContext& bill, CalcError* err) : rs_(bill.cData()), con_(bill.conData()), err_(err) {
+    Folding(BillContext& bill, CalcError* err, const os::RunStop& stop)
+        : rs_(bill.cData()), con_(bill.conData()), err_(err), stop_(stop) {
         // Older files may lack the rate tables; the item's own row goes in any case.
         for (const ItemTable& t : kItemTables)
             if (&t == &kItemTables[0] || TableExists(QString::fromLatin1(t.table), con_))
@@ -60,13 +61,14 @@ public:
     }
 
     // Walks cData from its second row; rows deleted by statements stay in it, so the walk is undisturbed.
+    // An Abort ends the walk between two folds: each fold made is whole.
     int Run(int rowCount) {
         QString prevDescription = FieldText(rs_, "Description");
         QString prevCode = FieldText(rs_, "Primary Code");
         qint32 prevId = rs_->Value(QStringLiteral("ItemID")).toInt();
         int shown = 0;
         rs_->MoveNext();
-        for (int done = 0; !rs_->Eof(); ++done, rs_->MoveNext()) {
+        for (int done = 0; !rs_->Eof() && !stop_.Requested(); ++done, rs_->MoveNext()) {
             const QString description = FieldText(rs_, "Description");
             const QString code = FieldText(rs_, "Primary Code");
             const qint32 id = rs_->Value(QStringLiteral("ItemID")).toInt();
@@ -79,7 +81,7 @@ public:
             // The bar moves by whole percents; the window is asked again only when it shows a new value.
             if (const int percent = int(double(done) / rowCount * 100); percent != shown) {
                 shown = percent;
-                ShowProgress(percent);
+                ShowProgress(percent, stop_);
             }
         }
         return 0;
@@ -199,6 +201,7 @@ private:
     jet::RecordsetPtr rs_;
     jet::ConnectionPtr con_;
     CalcError* err_;
+    os::RunStop stop_;
     std::vector<ItemTable> tables_;
 };
 
@@ -219,10 +222,11 @@ int RemoveDuplicates(CalcError* err) {
     const int rowCount = rs->RecordCount();
     rs->MoveFirst();
 
-    ShowProgress(0);
+    const os::RunStop stop;
+    ShowProgress(0, stop);
     ui::DoEvents();
 
-    Folding folding(*bill, err);
+    Folding folding(*bill, err, stop);
     int rc = 0;
     {
         jet::Transaction tx(con);
@@ -239,7 +243,8 @@ int RemoveDuplicates(CalcError* err) {
     bill->ResortBill(0, 0);
     bill->UpdateStatusBar();
     UnloadProgress();
-    ui::MsgBox(QStringLiteral("Finished"), ui::vbOKOnly);
+    // Stopped, the bill shows the folds made: there is nothing to announce.
+    if (!stop.Requested()) ui::MsgBox(QStringLiteral("Finished"), ui::vbOKOnly);
     bill->ResortBill(0, 0);
     return 0;
 }
@@ -263,6 +268,7 @@ int ConvertRates(CalcError* err) {
     jet::Transaction tx(con);
     if (tx.BeginResult() != 0) return FailStatement(err, source, con);
     int rc = 0;
+    bool noPriceBook = false;
     for (; rc == 0 && !rates->Eof(); rates->MoveNext()) {
         const QVariant calcVal = rates->Value(QStringLiteral("CalcVal"));
         const double factor = GetFieldNumber(calcVal);
@@ -273,7 +279,12 @@ int ConvertRates(CalcError* err) {
             break;
         }
         const QVariant resId = rates->Value(QStringLiteral("ResID"));
-        if (!resId.isNull()) rc = EnsureResource(resId.toInt(), false, con, err);
+        if (resId.isNull() || noPriceBook) continue;
+        rc = EnsureResource(resId.toInt(), false, con, err);
+        if (rc == kNoPriceBook) {
+            noPriceBook = true;
+            rc = 0;
+        }
     }
     if (rc == 0 && tx.Commit() != 0) rc = FailStatement(err, source, con);
     return rc;

@@ -12,13 +12,15 @@
 // item with a unit, Quantity and Actual Quantity then cover the whole run: measured in dimension rows, the
 // rows' total; typed or imported (no rows), the quantities' sum; a typed quantity in a run with rows becomes
 // a row of its own. Two items whose typed quantity is no number are not folded. The folded items are deleted
-// with their dimension and rate rows. Shows the progress window, re-sorts the bill, refreshes its total and
-// says "Finished". 0, or the error number: 3021 for an empty bill; a failure of the quantity query has been
+// with their dimension and rate rows. Shows the progress window, whose Abort ends the walk between two folds
+// (the folds made are kept, and "Finished" is not said), re-sorts the bill, refreshes its total and says
+// "Finished". 0, or the error number: 3021 for an empty bill; a failure of the quantity query has been
 // reported through ReportError already.
 int RemoveDuplicates(CalcError* err = nullptr);
 
 // Sets SupplyQuant = 1 / CalcVal for every rate line whose CalcVal (the older files' conversion value) is
 // neither 0 nor empty, and copies its resource from the price book into the bill when the bill lacks it.
-// A rate table without CalcVal is left alone. 0 or the error number (a rate table that cannot be read has
-// been reported through ReportError already).
+// Without a price book (none chosen when asked) the quantities are still converted and no further resource
+// is asked for. A rate table without CalcVal is left alone. 0 or the error number (a rate table that cannot
+// be read has been reported through ReportError already).
 int ConvertRates(CalcError* err = nullptr);

@@ -17,9 +17,6 @@
 
 namespace {
 
-// CopyComposite's result when no price book could be had (not an error number).
-constexpr int kNoPriceBook = 1;
-
 // The price book's path as a quoted file name of a statement (the layer binds it when it attaches the file).
 QString BookInStatement() {
     return QStringLiteral(" IN '") + EscapeQuotes(PriceBookPath) + QStringLiteral("'");
@@ -29,22 +26,22 @@ using vb::IsTrue;
 
 } // namespace
 
-void ChoosePriceBook() {
+bool ChoosePriceBook() {
     const QString file = ui::GetOpenFileName(
         QStringLiteral("Dunvary Resource Library (*.dvr)|*.dvr|All Dunvary Files (*.dvp; *.dvl; "
                        "*.dvt;*.dvr)|*.dvp; *.dvl; *.dvt;*.dvr"),
         Setting(settings::keys::DefReslibs));
-    if (file.isEmpty()) return;
+    if (file.isEmpty()) return false;
     if (!file.endsWith(QLatin1String(".dvr"), Qt::CaseSensitive)) {
         ui::MsgBox(QStringLiteral("Invalid file selected"), ui::vbExclamation);
-        return;
+        return false;
     }
     SaveSetting(settings::keys::DefReslibs, file.left(file.lastIndexOf(QLatin1Char('/')) + 1));
     const bool kept = PriceBookConnection && PriceBookConnection->IsOpen(); // a rate build-up reads it
     PriceBookPath = file;
-    OpenPriceBook(file);
+    const bool opened = OpenPriceBook(file);
     // A book that could not be connected has been said; its window would only say it again.
-    if (!PriceBookConnection || !PriceBookConnection->IsOpen()) return;
+    if (!PriceBookConnection || !PriceBookConnection->IsOpen()) return false;
     OpenDocument(file);
     // Opened for its window alone, the book is let go when the window closes: another program may then
     // open or replace it.
@@ -52,6 +49,7 @@ void ChoosePriceBook() {
         PriceBookConnection->Close();
         PriceBookConnection.reset();
     }
+    return opened;
 }
 
 QString InvalidResourceFileText() {
@@ -73,18 +71,16 @@ int ConnectPriceBook(const QString& path) {
     return LastDbResult;
 }
 
-void OpenPriceBook(const QString& path) {
-    if (path.isEmpty()) return;
+bool OpenPriceBook(const QString& path) {
+    if (path.isEmpty()) return true;
     if (ConnectPriceBook(path) != 0) {
         ui::MsgBox(PriceBookNotOpenedText(path, PriceBookConnection->LastError()), ui::vbCritical);
-        AbortRequested = true;
-        return;
+        return false;
     }
     PriceBookPath = path;
     if (!TableExists(QStringLiteral("tblResources"), PriceBookConnection)) {
         ui::MsgBox(InvalidResourceFileText(), ui::vbExclamation);
-        AbortRequested = true;
-        return;
+        return false;
     }
     // Nothing reads the book's composites through this recordset; opening it tells early that the book
     // has no usable composite table.
@@ -93,17 +89,19 @@ void OpenPriceBook(const QString& path) {
         OpenRecordset(composites, PriceBookConnection, QStringLiteral("SELECT * FROM tblComposites"), false);
     if (LastDbResult != 0)
         ReportError(LastDbResult, LastErrorText, QStringLiteral("Form_load"), QStringLiteral("frmBuildRate"));
+    return true;
 }
 
-void CopyResource(qint32 id, const jet::ConnectionPtr& target) {
-    if (!QFileInfo(PriceBookPath).isFile()) ChoosePriceBook();
-    if (AbortRequested || !target) return;
+int CopyResource(qint32 id, const jet::ConnectionPtr& target) {
+    if (!QFileInfo(PriceBookPath).isFile() && !ChoosePriceBook()) return kNoPriceBook;
+    if (!target) return 0;
     const QString sql = TableExists(QStringLiteral("tblResources"), target)
                             ? "INSERT INTO tblResources SELECT * FROM tblResources" + BookInStatement() +
                                   " WHERE ResID = " + QString::number(id)
                             : "SELECT * INTO tblResources  FROM tblResources" + BookInStatement() +
                                   " WHERE  ResID = " + QString::number(id);
     target->Execute(sql); // a resource that cannot be copied is simply not there
+    return 0;
 }
 
 int CopyComposite(qint32 id, const jet::ConnectionPtr& target, CalcError* err) {
@@ -111,7 +109,6 @@ int CopyComposite(qint32 id, const jet::ConnectionPtr& target, CalcError* err) {
     if (PriceBookPath.isEmpty()) ChoosePriceBook();
     if (PriceBookPath.isEmpty()) {
         AddErrorLine(QStringLiteral("Unable to open resource library"), QStringLiteral("Resource Library"));
-        AbortRequested = true;
         return kNoPriceBook;
     }
     if (!target) return FailObjectNotSet(err, source);
@@ -156,18 +153,10 @@ int EnsureResource(qint32 id, bool isComposite, const jet::ConnectionPtr& target
     const QString source = QStringLiteral("EnsureResource");
     if (!target) return FailObjectNotSet(err, source);
     const QString table = isComposite ? QStringLiteral("tblComposites") : QStringLiteral("tblResources");
-    auto copy = [&]() -> int {
-        if (!isComposite) {
-            CopyResource(id, target);
-            return 0;
-        }
-        const int rc = CopyComposite(id, target, err);
-        return rc == kNoPriceBook ? 0 : rc; // AbortRequested tells the caller
-    };
+    auto copy = [&] { return isComposite ? CopyComposite(id, target, err) : CopyResource(id, target); };
     if (!TableExists(table, target)) {
         if (int rc = copy()) return rc;
     }
-    if (AbortRequested) return 0;
     // One look-up by key; a composite reached again through its own components is found here, which ends
     // the recursion over nested composites.
     jet::RecordsetPtr found;

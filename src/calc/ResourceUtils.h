@@ -15,23 +15,27 @@
 // Asks for a resource library file (initial folder: the setting "Defaults"/"Defreslibs"). A file ending in
 // ".dvr" becomes the price book: its folder is stored as "Defreslibs", PriceBookPath is set, the book is
 // connected (OpenPriceBook) and opened as a document. Any other file gives "Invalid file selected";
-// cancelling does nothing.
-void ChoosePriceBook();
+// cancelling does nothing. True when a price book was chosen and connected.
+bool ChoosePriceBook();
 
 // Connects PriceBookConnection to the file and sets PriceBookPath. A file that cannot be connected, or that
-// has no tblResources, gives a message and sets AbortRequested; an empty path does nothing.
-void OpenPriceBook(const QString& path);
+// has no tblResources, gives a message and false; an empty path does nothing (true).
+bool OpenPriceBook(const QString& path);
 // Connects PriceBookConnection to the file. 0 or the error number, also left in LastDbResult.
 int ConnectPriceBook(const QString& path);
 
+// The copies' result when no price book could be had (no error number): the caller copies nothing more.
+constexpr int kNoPriceBook = 1;
+
 // Copies the price book's resource `id` into the target's tblResources (made with the price book's columns
-// when the target lacks it). Asks for a price book when the file at PriceBookPath is missing; stops when
-// AbortRequested is set. A failure copies nothing and is not reported.
-void CopyResource(qint32 id, const jet::ConnectionPtr& target);
+// when the target lacks it). Asks for a price book when the file at PriceBookPath is missing: kNoPriceBook
+// when none was chosen and connected, otherwise 0. A statement that fails copies nothing and is not
+// reported.
+int CopyResource(qint32 id, const jet::ConnectionPtr& target);
 
 // Copies the price book's composite `id`, its build-up lines and every component not yet in the target
 // (nested composites included), all or nothing. Asks for a price book when PriceBookPath is empty; when it
-// stays empty, adds "Unable to open resource library" to the error list, sets AbortRequested and gives 1.
+// stays empty, adds "Unable to open resource library" to the error list and gives kNoPriceBook.
 // Otherwise 0, or the number of the error that stopped it (`err` says what failed).
 int CopyComposite(qint32 id, const jet::ConnectionPtr& target, CalcError* err = nullptr);
 
@@ -39,8 +43,8 @@ int CopyComposite(qint32 id, const jet::ConnectionPtr& target, CalcError* err = 
 int CopyCompositeComponents(qint32 id, const jet::ConnectionPtr& target, CalcError* err = nullptr);
 
 // Makes sure the target holds the resource (or, with `isComposite`, the composite) `id`, copying it from the
-// price book when it is missing; stops when AbortRequested is set. 0 or the number of the error that stopped
-// it (a copy of a composite, or the look-up).
+// price book when it is missing. 0, kNoPriceBook when no price book could be had, or the number of the error
+// that stopped it (a copy of a composite, or the look-up).
 int EnsureResource(qint32 id, bool isComposite, const jet::ConnectionPtr& target, CalcError* err = nullptr);
 
 // The warning for a file without tblResources.

@@ -8,6 +8,7 @@
 
 #include "core/Service.h"
 #include "platform/jet/Jet.h"
+#include "platform/os/RunStop.h"
 
 #include <QString>
 
@@ -44,13 +45,16 @@ public:
 class FeedbackWindows {
 public:
     virtual ~FeedbackWindows() = default;
-    // The progress window frmMsg: visible, on top, events pumped; then unloaded.
-    virtual void ShowProgress(const QString& message, int percent) = 0;
+    // The progress window frmMsg: visible, on top, events pumped; then unloaded. Its Abort is shown only for
+    // a run that hands its stop (`stop` not null), and requests that stop; work that cannot be stopped
+    // passes none.
+    virtual void ShowProgress(const QString& message, int percent, const os::RunStop* stop) = 0;
     virtual void UnloadProgress() = 0;
     // The warnings window frmWarnings: a line appended to its list; shown modally, returning when it closed
-    // (its Cancel sets AbortRequested, its Close does not); the same with its Cancel button hidden.
+    // with the user's answer (Cancel: the run must not go on); the same with its Cancel button hidden.
+    enum class WarningsAnswer { Close, Cancel };
     virtual void AddWarningLine(const QString& line) = 0;
-    virtual void ShowWarnings() = 0;
+    virtual WarningsAnswer ShowWarnings() = 0;
     virtual void ShowWarningsWithoutCancel() = 0;
 };
 

@@ -34,7 +34,6 @@ void Stopped(const WindowFailure& failure) {
     if (failure.number == kErrUnloadedWhileLoading) {
         ui::SetWaitCursor(false);
         ui::DoEvents();
-        AbortRequested = false;
         return;
     }
     ShowErrBox(failure.number, failure.description);
@@ -103,7 +102,9 @@ WindowFailure OpenTemplate(const QString& path) {
         return {};
     }
     FeedbackWindows* feedback = Service<FeedbackWindows>::Get();
-    if (feedback) feedback->ShowProgress(QStringLiteral("Fetching your printer template. Please wait"), 50);
+    // One load that cannot be broken off: its window offers no Abort.
+    if (feedback)
+        feedback->ShowProgress(QStringLiteral("Fetching your printer template. Please wait"), 50, nullptr);
     CurrentTemplatePath = path;
     Remember(path);
     RecordFolder(QStringLiteral("templatepath"), path);

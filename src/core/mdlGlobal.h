@@ -18,8 +18,6 @@ class ExcelApp;
 inline int LastDbResult = 0;
 // Description of the last error a helper caught.
 inline QString LastErrorText;
-// Set by Abort/Cancel buttons; polled by long operations.
-inline bool AbortRequested = false;
 // Lines were added to the warnings window during the current operation; it is shown when the operation ends.
 inline bool WarningsPending = false;
 // The program's version as one number (11.60.0 gives 116000); stamped into new projects as "Revision".
@@ -166,7 +164,6 @@ inline void ClearNewItemDefaults() {
 inline void ResetGlobals() {
     LastDbResult = 0;
     LastErrorText.clear();
-    AbortRequested = false;
     WarningsPending = false;
     VersionNumber = 0;
     ConfigFolder.clear();

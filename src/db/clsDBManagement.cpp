@@ -315,7 +315,7 @@ bool clsDBManagement::CreateTable(const jet::ConnectionPtr& con, const QString& 
     LastDbResult = CreateTableWithColumns(con, table, columns);
     if (LastDbResult != 0 && !RaiseRefusedWrite(con->LastError(), Target(con), procedure))
         RaiseError(LastDbResult, TableFailedText(con, table), procedure);
-    return !AbortRequested;
+    return !stop_.Requested();
 }
 
 QString clsDBManagement::CreateDatabase(const QString& strFilePath, const QString& strFormat) {
@@ -400,7 +400,7 @@ int clsDBManagement::BuildFile(const QString& strFilePath, Existing existing, co
                    procedure);
         return LastDbResult;
     }
-    if (AbortRequested) return kStopped;
+    if (stop_.Requested()) return kStopped;
     const int raisedBefore = raised_;
     bool complete = false;
     {
@@ -413,7 +413,7 @@ int clsDBManagement::BuildFile(const QString& strFilePath, Existing existing, co
         con->Close();
     }
     if (raised_ != raisedBefore) return LastDbResult != 0 ? LastDbResult : jet::kErrUnspecified;
-    if (AbortRequested) return kStopped;
+    if (stop_.Requested()) return kStopped;
     // A step that showed its own failure (the lists of a bill) stopped short.
     if (!complete) return LastDbResult != 0 ? LastDbResult : jet::kErrUnspecified;
     int errnum = 0;

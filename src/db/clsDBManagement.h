@@ -5,6 +5,7 @@
 
 #include "db/Lib1.h"
 #include "platform/jet/Jet.h"
+#include "platform/os/RunStop.h"
 
 #include <QObject>
 #include <QString>
@@ -28,6 +29,9 @@ class clsDBManagement : public QObject {
     Q_OBJECT
 public:
     explicit clsDBManagement(QObject* parent = nullptr);
+    // The stop of the run this maker works for (its window's Abort): a maker ends early once it is asked.
+    // Without one, nothing stops a maker.
+    void SetStop(const os::RunStop& stop) { stop_ = stop; }
     ~clsDBManagement() override;
 
     // An empty database file; the connection text of the new file, or empty after an error box.
@@ -41,7 +45,7 @@ public:
         Ask,     // asks whether to overwrite it; replaces it on Yes
         Replace, // replaces it (the caller asked)
     };
-    // The result of a maker stopped on request (AbortRequested) before its file was whole.
+    // The result of a maker stopped on request (SetStop) before its file was whole.
     static constexpr int kStopped = -1;
     // Why a maker stopped on request made nothing at `strFilePath`.
     static QString StoppedText(const QString& strFilePath);
@@ -57,7 +61,7 @@ public:
     int CreateDescLibrary(const QString& strFilePath, Existing existing = Existing::Refuse);
     // A new, empty printer template, built whole as a bill is (an existing file is asked about): 0 when it
     // is in its place; else the number of the failure (the user kept the existing file, the file was held,
-    // the disk was full), or kStopped after a stop on AbortRequested. `whyNot` receives why the template was
+    // the disk was full), or kStopped after a stop on request. `whyNot` receives why the template was
     // not made; it is empty when the template is in its place.
     int CreateTemplate(const QString& strFilePath, QString* whyNot = nullptr);
     // A resource library file with a single item table, built whole as a template is.
@@ -105,6 +109,7 @@ private:
                           const std::function<bool()>& steps);
 
     int raised_ = 0; // failures raised so far
+    os::RunStop stop_;
     // While BuildFile runs: its work copy and the path chosen for it.
     std::pair<QString, QString> building_;
     jet::ConnectionPtr mvarConnection;

@@ -247,7 +247,8 @@ bool ElementalCostReport(ReportRunState& run, const QString& billId) {
     }
     CheckCalculations(false);
     if (CreateDVPT(billId) != 0) return false;
-    if (!SortData(run.Options().Dialog.Checked(QStringLiteral("chkIncludePrices")))) return false;
+    if (SortData(run.Options().Dialog.Checked(QStringLiteral("chkIncludePrices"))) != SortOutcome::Sorted)
+        return false;
     run.Initialise(QString());
     if (LastDbResult != 0) return false;
     ElementalCostExcel(run);

@@ -248,7 +248,6 @@ bool SamePath(const QString& a, const QString& b) {
 ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
                           const std::function<void(int)>& progress,
                           const std::function<void(const LibraryRow&)>& written) {
-    AbortRequested = false; // a stop left by an earlier window is no stop of this import
     if (SamePath(sourceFile, destFile))
         return Failure(0,
                        QStringLiteral("The library cannot be written over the Excel file it is read from."));

@@ -67,27 +67,21 @@ void OlderImportWindow::LoadOlderDatabase(const QString& openFilter) {
 
 OlderImportWindow::Reading::Reading(OlderImportWindow* window) : window_(window) {
     window_->setEnabled(false); // nothing here is closed or released while the reader runs
-    AbortRequested = false;
-    mdb::SetReaderWait([](const QString& path, int elapsedMs, int) {
+    mdb::SetReaderWait([stop = stop_](const QString& path, int elapsedMs, int) {
         if (FeedbackWindows* w = Service<FeedbackWindows>::Get())
             w->ShowProgress(QStringLiteral("Reading %1 - Please wait (%2 s)")
                                 .arg(QFileInfo(path).fileName())
                                 .arg(elapsedMs / 1000),
-                            0);
+                            0, &stop);
         else
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        return !AbortRequested;
+        return !stop.Requested();
     });
-}
-
-bool OlderImportWindow::Reading::Stopped() {
-    return AbortRequested;
 }
 
 OlderImportWindow::Reading::~Reading() {
     mdb::SetReaderWait({});
     if (FeedbackWindows* w = Service<FeedbackWindows>::Get()) w->UnloadProgress();
-    AbortRequested = false;
     window_->setEnabled(true);
 }
 
@@ -98,7 +92,7 @@ void OlderImportWindow::ListOlder(const QString& path) {
     {
         const Reading reading(this);
         older_ = older::ListOlderDatabase(path, prefix_, &names, &failure);
-        stopped = !failure.description.isEmpty() && Reading::Stopped();
+        stopped = !failure.description.isEmpty() && reading.Stopped();
     }
     List->clear();
     List->addItems(names);

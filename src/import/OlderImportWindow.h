@@ -5,6 +5,7 @@
 
 #include "import/OlderDatabase.h"
 #include "platform/mdb/Mdb.h"
+#include "platform/os/RunStop.h"
 #include "platform/prompt/CommonDialog.h"
 #include "platform/prompt/Prompt.h"
 
@@ -65,11 +66,14 @@ protected:
         Reading(const Reading&) = delete;
         Reading& operator=(const Reading&) = delete;
         // Whether the user pressed Abort meanwhile: a read that failed then was stopped, not refused.
-        static bool Stopped();
+        bool Stopped() const { return stop_.Requested(); }
+        // The stop the progress window's Abort requests, for the conversion's own progress.
+        const os::RunStop& Stop() const { return stop_; }
 
     private:
         OlderImportWindow* window_;
         ui::WaitCursor busy_;
+        os::RunStop stop_;
     };
     // The converter behind Convert.
     virtual void Convert() = 0;

@@ -327,7 +327,6 @@ void clsImport::Progress(int percent, const QString& status) {
 }
 
 ImportOutcome clsImport::ExcelImport(const ImportColumns& given) {
-    AbortRequested = false; // a stop left by an earlier window is no stop of this import
     ImportColumns c = given;
     const int b = c.bill;
     c.section = c.section.value_or(b + 1);

@@ -64,7 +64,7 @@ void frmImportLib::ConvertLibrary() {
     if (Older()) {
         const Reading reading(this);
         read = older::ReadLibraryRows(*Older(), SelectedName(), &rows, &why);
-        stopped = !read && Reading::Stopped();
+        stopped = !read && reading.Stopped();
     }
     if (stopped) {
         ConversionStopped(SelectedName());
@@ -79,11 +79,9 @@ void frmImportLib::ConvertLibrary() {
     // A library open in the program is never replaced under it.
     if (!MayWriteNewFile(path)) return;
 
-    AbortRequested = false;
     const QString previous = CurrentDescLibPath;
     CurrentDescLibPath = path;
     const older::Outcome o = ConvertWithProgress(rows, path);
-    AbortRequested = false;
     if (!o.ok) {
         CurrentDescLibPath = previous; // no library was put at the path
         ui::MsgBox(o.description, ui::vbExclamation + ui::vbOKOnly);
@@ -98,11 +96,11 @@ older::Outcome frmImportLib::ConvertWithProgress(const mdb::Table& rows, const Q
     const Reading busy(this);
     FeedbackWindows* w = Service<FeedbackWindows>::Get();
     const QString message = QStringLiteral("Converting your Description Library - Please wait");
-    if (w) w->ShowProgress(message, 0);
+    if (w) w->ShowProgress(message, 0, &busy.Stop());
     older::LibraryConversionHooks hooks;
     hooks.progress = [&](int percent) {
-        if (w) w->ShowProgress(message, percent);
-        return !AbortRequested;
+        if (w) w->ShowProgress(message, percent, &busy.Stop());
+        return !busy.Stopped();
     };
     const older::Outcome o = older::ConvertLibrary(rows, path, hooks);
     if (w) w->UnloadProgress();

@@ -75,14 +75,13 @@ void frmImportTempl::ConvertTemplate() {
         ui::MsgBox(FileOpenText(path), ui::vbExclamation + ui::vbOKOnly);
         return;
     }
-    AbortRequested = false;
     if (!older::MayReplaceTemplate(path)) return;
     older::Outcome o;
     bool stopped = false;
     {
         const Reading reading(this);
         o = older::ConvertTemplate(*Older(), SelectedName(), chkInchestoCm->isChecked(), path);
-        stopped = !o.ok && Reading::Stopped();
+        stopped = !o.ok && reading.Stopped();
     }
     if (stopped) {
         ConversionStopped(SelectedName());

@@ -168,7 +168,6 @@ void frmImportV4::ConvertBill() {
     older::ProjectItems items;
     if (!ReadItems(name, &items)) return;
 
-    AbortRequested = false;
     CurrentBillPath = path;
     Register(path);
     FeedbackWindows* w = Service<FeedbackWindows>::Get();
@@ -178,21 +177,20 @@ void frmImportV4::ConvertBill() {
     {
         // Convert and Cancel take no click until the conversion ends: either would run inside it.
         const Reading busy(this);
-        if (w) w->ShowProgress(message, 0);
+        if (w) w->ShowProgress(message, 0, &busy.Stop());
         older::BillConversionHooks hooks;
         hooks.progress = [&](int percent) {
-            if (w) w->ShowProgress(message, percent);
-            return !AbortRequested;
+            if (w) w->ShowProgress(message, percent, &busy.Stop());
+            return !busy.Stopped();
         };
         hooks.warning = [&](const QString& line) {
             warned = true;
             if (w) w->AddWarningLine(line);
         };
-        hooks.stopped = &Reading::Stopped;
+        hooks.stopped = [&busy] { return busy.Stopped(); };
         o = older::ConvertBill(*Older(), name, items, path, hooks);
         if (w) w->UnloadProgress();
     }
-    AbortRequested = false;
     if (!o.ok) {
         // No file was put at the path, so nothing stays registered under it.
         Unregister(path);
@@ -204,10 +202,7 @@ void frmImportV4::ConvertBill() {
     }
     ui::MsgBox(o.note.isEmpty() ? QStringLiteral("Finished!") : QStringLiteral("Finished!\n\n") + o.note,
                ui::vbOKCancel);
-    if (warned && w) {
-        w->ShowWarnings();
-        AbortRequested = false;
-    }
+    if (warned && w) w->ShowWarnings(); // the bill is made: Close and Cancel alike only close the list
     QWidget* frame = subWindow_ ? static_cast<QWidget*>(subWindow_) : this;
     frame->raise();
     activateWindow();
@@ -219,7 +214,7 @@ bool frmImportV4::ReadItems(const QString& name, older::ProjectItems* items) {
     {
         const Reading reading(this);
         read = older::ReadProjectItems(*Older(), name, items, &why);
-        stopped = !read && Reading::Stopped();
+        stopped = !read && reading.Stopped();
     }
     if (stopped)
         ConversionStopped(name);

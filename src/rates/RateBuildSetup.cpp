@@ -32,10 +32,9 @@ void FillFirstProfit(const RateLines& lines) {
 bool SetupRateBuild(RateLines& lines, QString* caption) {
     ui::DoEvents();
     if (!FileExists(PriceBookPath)) ChoosePriceBook();
-    OpenPriceBook(PriceBookPath);
     // The book is read from here on: one that could not be connected, or that holds no resources, was said.
-    if (!FileExists(PriceBookPath) || !PriceBookConnection || !PriceBookConnection->IsOpen() ||
-        !TableExists(QStringLiteral("tblResources"), PriceBookConnection))
+    if (!OpenPriceBook(PriceBookPath) || !FileExists(PriceBookPath) || !PriceBookConnection ||
+        !PriceBookConnection->IsOpen() || !TableExists(QStringLiteral("tblResources"), PriceBookConnection))
         return false;
     if (lines.conData && lines.conData->IsOpen()) FillFirstProfit(lines);
     *caption = QStringLiteral("Build Rate - Price Book ") + PriceBookPath;

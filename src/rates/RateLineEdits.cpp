@@ -113,8 +113,8 @@ int RateLines::CheckRateResources() {
         else if (resId > kPluggedIdOffset)
             rc = conData->Execute(QStringLiteral("UPDATE tblMainData SET UID = ? WHERE ItemID = ?"),
                                   {resId, rs->Value(1)});
+        if (rc == kNoPriceBook) return 0; // no price book: nothing more can be copied
         if (rc != 0) return rc;
-        if (PriceBookPath.isEmpty() || !FileExists(PriceBookPath)) return 0; // nothing more can be copied
     }
     return t.Commit();
 }

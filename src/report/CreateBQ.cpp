@@ -129,8 +129,7 @@ private:
 
     Flow Row() {
         ui::DoEventsNowAndThen();
-        if (AbortRequested) {
-            AbortRequested = false;
+        if (r_.Stop.Requested()) {
             ui::MsgBox(QStringLiteral("Aborted due to user input"), ui::vbCritical, kTitle);
             Status(QString());
             return Flow::Stop;
@@ -220,8 +219,10 @@ private:
     bool Columns() {
         const jet::RecordsetPtr& c = r_.TemplateColContents;
         if (!c || !c->IsOpen() || c->RecordCount() == 0) return true;
-        for (c->MoveFirst(); !c->Eof(); c->MoveNext())
-            if (!Do(21, [&] { r_.PrintColMain(); })) return false;
+        for (c->MoveFirst(); !c->Eof(); c->MoveNext()) {
+            bool printed = true;
+            if (!Do(21, [&] { printed = r_.PrintColMain(); }) || !printed) return false;
+        }
         return true;
     }
 
@@ -307,6 +308,7 @@ private:
             }))
             return false;
         if (Sort1() && !EndCollections()) return false;
+        // A summary the template cannot total is said and left empty; the pages before it still show.
         if (Ticked(kSectionInfoBox) && !Do(47, [&] {
                 r_.PrintingSummary = true;
                 r_.Page.PageNo = 0;
@@ -387,7 +389,6 @@ bool ReportRunState::Guarded(int line, int reportLine, const std::function<void(
         if (e.Number() == kErrExcel) {
             ui::MsgBox(QStringLiteral("Unable to communicate with external application"), ui::vbCritical,
                        kTitle);
-            AbortRequested = true;
             return false;
         }
         number = e.Number();

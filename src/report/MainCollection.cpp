@@ -149,7 +149,7 @@ const std::vector<std::shared_ptr<clsSection>>& ReportRunState::SummarisedSectio
     return sort2Alone ? Sort2Sections : Sort1Sections;
 }
 
-void ReportRunState::MainCollection() {
+bool ReportRunState::MainCollection() {
     const bool pageTotals = Options().Dialog.Checked(QStringLiteral("chkPageTotals"));
     Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);
     const QString fontName = LevelFont(TemplateLevels).name;
@@ -165,8 +165,7 @@ void ReportRunState::MainCollection() {
                                "report")
                     .arg(QLatin1String(part)),
                 ui::vbCritical + ui::vbOKCancel, QStringLiteral("Dunvary"));
-            AbortRequested = true;
-            return;
+            return false;
         }
 
     Out.WriteText(Out.DocHandle, Page.DescriptionRight, Page.y, print::kAlignRight,
@@ -188,7 +187,7 @@ void ReportRunState::MainCollection() {
             }
         } catch (const std::exception& e) {
             ui::MsgBox(QString::fromUtf8(e.what()), ui::vbOKOnly, QStringLiteral("Dunvary"));
-            return;
+            return true; // the printed summary is left out; the run goes on
         }
     }
     const qint32 firstRow = XLCurrentRow;
@@ -218,4 +217,5 @@ void ReportRunState::MainCollection() {
     const RuleEnds rules =
         TotalRuleEnds(TemplateLines, Lookups(), money.major, money.minor, FirstLineEnd::AtFirstLine);
     if (rules.any) DrawTotalRules(rules);
+    return true;
 }

@@ -61,10 +61,13 @@ bool WorkTable(ReportRunState& run, const QString& billId, bool honourCancel) {
     run.StageText = QStringLiteral("Starting CreateDVPT");
     if (CreateDVPT(billId) != 0) return false;
     run.StageText = QStringLiteral("Starting SortData");
-    if (!SortData(run.Options().Dialog.Checked(QStringLiteral("chkIncludePrices")))) return false;
-    if (honourCancel && AbortRequested) {
-        AbortRequested = false;
+    switch (SortData(run.Options().Dialog.Checked(QStringLiteral("chkIncludePrices")))) {
+    case SortOutcome::Unwritable:
         return false;
+    case SortOutcome::Cancelled:
+        return !honourCancel;
+    case SortOutcome::Sorted:
+        break;
     }
     return true;
 }

@@ -12,6 +12,7 @@
 #include "pdf/korPDF.h"
 #include "platform/jet/Jet.h"
 #include "platform/jet/Transaction.h"
+#include "platform/os/RunStop.h"
 #include "platform/print/PrintDocument.h"
 #include "report/CiteExport.h"
 #include "report/OutputSink.h"
@@ -182,7 +183,8 @@ public:
     // Renders the column on which TemplateColContents stands for CurrentItem (ReportRecordset on its row) on
     // every output of the run. The column "None" prints nothing; a content the run does not know is said once
     // per run.
-    void PrintColMain();
+    // False when the spreadsheet refused a call (said): the run must stop.
+    bool PrintColMain();
     // Writes the item references the run made into DVPT's Page (one transaction per run, in the table's key
     // order); every way out of a run calls it.
     void CommitReferences();
@@ -201,8 +203,11 @@ public:
         std::function<void(bool)> ProgressVisible;
     };
     RunDisplay Display;
-    // One statement of a run under the run's error handler. A spreadsheet call refused (1004) is said,
-    // AbortRequested is set and false returned: the run stops. Any other failure is said with the
+    // The user's stop of the run in hand (its dialog's Abort and Close), polled before each row; each run
+    // is given a new one.
+    os::RunStop Stop;
+    // One statement of a run under the run's error handler. A spreadsheet call refused (1004) is said and
+    // false returned: the run stops. Any other failure is said with the
     // statement's number `line`, reported (procedure "CreateBQ", StageText, `reportLine`) and true returned,
     // so that the run goes on after the statement. Money too large to count (MoneyTooLarge) is said after
     // the statement and false returned: the run stops, its files not written.
@@ -307,8 +312,8 @@ public:
     void SectionCollection(std::vector<std::shared_ptr<clsSection>>& sections);
     // The final summary on the page the caller started: every first-level section with its collection page
     // and totals, the grand total, and with "Preview + Excel" the summary sheet. A template without money
-    // columns is said and sets AbortRequested.
-    void MainCollection();
+    // columns is said and gives false, its summary left empty.
+    bool MainCollection();
 
 private:
     // Makes the workbook sheet `name` for `owner`; false, said with `failedName`, when it was not made.

@@ -235,8 +235,10 @@ void Warn(const QString& line) {
     if (FeedbackWindows* feedback = Service<FeedbackWindows>::Get()) feedback->AddWarningLine(line);
 }
 
-void ShowWarnings() {
-    if (FeedbackWindows* feedback = Service<FeedbackWindows>::Get()) feedback->ShowWarnings();
+// The warnings window's answer; Close when no window is installed.
+FeedbackWindows::WarningsAnswer ShowWarnings() {
+    FeedbackWindows* feedback = Service<FeedbackWindows>::Get();
+    return feedback ? feedback->ShowWarnings() : FeedbackWindows::WarningsAnswer::Close;
 }
 
 // A failure of a step of SortData: said with the step's stage number, reported, and the walk goes on.
@@ -571,11 +573,11 @@ QString WorkTableUnwritable(const jet::Error& error, const QString& lead) {
            " cannot be written: " + WriteFailureReason(error);
 }
 
-bool SortData(bool includePrices) {
+SortOutcome SortData(bool includePrices) {
     const jet::RecordsetPtr rs = ReportRecordset;
     if (!rs || !rs->IsOpen() || rs->RecordCount() == 0) {
         ui::MsgBox(QStringLiteral("No records in ds"), ui::vbCritical, kTitle);
-        return true;
+        return SortOutcome::Sorted;
     }
     Walk walk{includePrices, rs};
     WalkFields().Use(rs);
@@ -591,16 +593,17 @@ bool SortData(bool includePrices) {
             walk.NextRow();
         if (!walk.unwritable) walk.MarkRowBeforeLast();
         // A walk that stopped part way leaves DVPT as it was copied.
-        if (walk.unwritable) return false;
+        if (walk.unwritable) return SortOutcome::Unwritable;
         if (transaction.Active() && transaction.Commit() != 0)
             walk.WriteFailed(60, rs->ActiveConnection()->LastError());
-        if (walk.unwritable) return false;
+        if (walk.unwritable) return SortOutcome::Unwritable;
     }
 
     if (walk.marked > 0) {
         WarningsPending = true;
         Warn("Total marked items is " + QString::number(walk.marked));
     }
-    if (WarningsPending) ShowWarnings();
-    return true;
+    if (WarningsPending && ShowWarnings() == FeedbackWindows::WarningsAnswer::Cancel)
+        return SortOutcome::Cancelled;
+    return SortOutcome::Sorted;
 }

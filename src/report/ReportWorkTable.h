@@ -36,9 +36,10 @@ int CreateDVPT(const QString& ID);
 // Walks ReportRecordset once: consecutive items that print one line (one description, level, unit and rates)
 // are merged into the first of them, their quantities as the bill holds them added up, and the warnings
 // found are shown. `includePrices`: items without a numeric
-// rate are listed too. After a Cancel in the warnings window AbortRequested is set. False when DVPT could
-// not be written (a full disk, a read-only or held file): said once, and the report must then stop.
-bool SortData(bool includePrices);
+// rate are listed too. Unwritable when DVPT could not be written (a full disk, a read-only or held file):
+// said once, and the report must then stop; Cancelled when the user chose Cancel in the warnings window.
+enum class SortOutcome { Sorted, Cancelled, Unwritable };
+SortOutcome SortData(bool includePrices);
 
 // When `error` is a write to the configuration database that its disk or file refused (full, read-only,
 // held by another program), the message that says so in words, naming the file, after `lead`; otherwise

@@ -282,7 +282,6 @@ void frmReportPrint2::Wire() {
 
 void frmReportPrint2::Load() {
     RestoreFormPosition(this);
-    AbortRequested = false;
     // The lists start on their first entries (the option state chose them so).
     const jet::ConnectionPtr con = OptionsConnection(ID);
     if (!con) {
@@ -391,12 +390,11 @@ void frmReportPrint2::cmdModify_Click() {
 }
 
 void frmReportPrint2::cmdAbort_Click() {
-    AbortRequested = true;
+    run_.Stop.Request();
 }
 
 void frmReportPrint2::cmdClose_Click() {
-    // Only a run is stopped: a flag set while idle would stop the next command that tests it.
-    if (Running()) AbortRequested = true;
+    if (Running()) run_.Stop.Request();
     ui::DoEvents();
     reject();
 }
@@ -442,6 +440,7 @@ void frmReportPrint2::cmdPrint_Click() {
     options.Dialog = Options();
     options.OutputOption = SSTab1->currentIndex() == kExcelTab ? QStringLiteral("Preview + Excel")
                                                                : cboOutputOption->currentText();
+    run_.Stop = os::RunStop(); // this run's own: no earlier Abort or Close reaches it
     cmdAbort->show();
     LockControls(true);
     StatusPanel[1]->setText("Sorting your bill - please wait");
@@ -451,8 +450,6 @@ void frmReportPrint2::cmdPrint_Click() {
     run_.Display.Progress = [this](int percent) { ProgressBar1->setValue(percent); };
     run_.Display.ProgressVisible = [this](bool on) { ProgressBar1->setVisible(on); };
     CreateReport(run_, ID);
-    // A stop asked too late for the run to see ends with it.
-    AbortRequested = false;
     run_.Display = {};
     StatusPanel[1]->clear();
     ProgressBar1->hide();
@@ -479,7 +476,7 @@ void frmReportPrint2::done(int result) {
 bool frmReportPrint2::QueryUnload() {
     if (!Running()) return true;
     // The dialog closes once the run has returned to Print.
-    AbortRequested = true;
+    run_.Stop.Request();
     return false;
 }
 

@@ -99,13 +99,11 @@ std::optional<QString> ResLibrary::Current(const jet::RecordsetPtr& rs, const QS
 void ResLibrary::SetupResLibrary() {
     if (StartupWindows* windows = Service<StartupWindows>::Get()) windows->UnloadProjectManager();
     blnClosing = false;
-    AbortRequested = false; // only a failure of this opening stops it
     CompactAndBackup(strLibName);
     openResult_ = OpenConnection(ResLibraryConnection, strLibName, QString());
     openError_ = ResLibraryConnection->LastError();
     LastDbResult = openResult_;
-    UpdateCat1();
-    if (AbortRequested) return;
+    if (!UpdateCat1()) return;
     UpdateCompCat1();
     UpdateCompCat2();
     const std::pair<jet::RecordsetPtr*, QString> whole[] = {{&rsResources, "SELECT * FROM tblResources"},
@@ -125,7 +123,6 @@ bool ResLibrary::LibraryOpen() {
     // This opening's own result: a failure elsewhere since must not call a good library missing.
     if (openResult_ != 0) {
         ui::MsgBox(PriceBookNotOpenedText(strLibName, openError_), ui::vbCritical);
-        AbortRequested = true;
         return false;
     }
     return true;
@@ -153,18 +150,18 @@ bool ResLibrary::OpenList(int list, const QString& procedure, const QString& sql
     return true;
 }
 
-void ResLibrary::UpdateCat1() {
-    if (!LibraryOpen()) return;
+bool ResLibrary::UpdateCat1() {
+    if (!LibraryOpen()) return false;
     if (!TableExists(QStringLiteral("tblResources"), ResLibraryConnection)) {
         ui::MsgBox(InvalidResourceFileText(), ui::vbExclamation);
-        AbortRequested = true;
         if (CloseWindow) CloseWindow();
-        return;
+        return false;
     }
     if (!OpenList(0, QStringLiteral("UpdateCat1"),
                   QStringLiteral("SELECT DISTINCT Cat1 FROM tblResources ORDER BY Cat1"), {}))
-        return;
+        return true; // reported; the other lists still load
     SetupCombo(rsResCat1, QStringLiteral("Cat1"), 0);
+    return true;
 }
 
 void ResLibrary::UpdateResCat2() {

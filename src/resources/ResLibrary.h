@@ -84,7 +84,9 @@ public:
     // Loading: closes the project manager, compacts the file with a backup, connects, loads the lists.
     void SetupResLibrary();
 
-    void UpdateCat1();
+    // The resource tab's first list; false, said, when the library cannot be used (it did not open, or it
+    // has no resources table): its window then closes.
+    bool UpdateCat1();
     void UpdateResCat2();
     void UpdateResCat3();
     void UpdateResDetails();

@@ -28,7 +28,6 @@ bool IsCurrentBill(const QString& path) {
 } // namespace
 
 int FNImportCite(ui::CommonDialog& CommonDialog1, clsDBManagement&) {
-    AbortRequested = false; // a stop left by an earlier window is no stop of this import
     CommonDialog1.Filter = QStringLiteral("(*.ebq)|*.ebq");
     CommonDialog1.InitDir = Setting(settings::keys::DefBills);
     CommonDialog1.FileName.clear(); // the shared dialog's last name is no CITE file

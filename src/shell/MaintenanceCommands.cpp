@@ -49,7 +49,6 @@ void UpdateCommand() {
 }
 
 void ResAnalysisCommand() {
-    AbortRequested = false; // a stop left by an earlier window is no stop of this analysis
     BillContext& bill = CommandBill();
     const QString ID = CurrentBillPath;
     RunStep([&bill, &ID] {
@@ -68,10 +67,6 @@ void ResAnalysisCommand() {
             RaiseCommandError(rc, LastErrorText);
         }
     });
-    if (AbortRequested) {
-        AbortRequested = false;
-        return;
-    }
     if (CommandWindows* windows = Service<CommandWindows>::Get()) windows->ShowResAnalysis(ID);
     // Rates the analysis wrote back show after the re-read.
     if (const jet::RecordsetPtr cData = bill.cData(); cData && cData->IsOpen()) cData->Requery();

@@ -26,11 +26,6 @@ void ShowNotDeleted(const QString& name) {
                ui::vbExclamation + ui::vbOKOnly, QStringLiteral("Dunvary"));
 }
 
-// A stop asked before this command began (a closed dialog's, a progress window's) is no stop of it.
-void ClearLeftoverStop() {
-    AbortRequested = false;
-}
-
 // The new file is made; a stop is said here, every other failure was said by the maker.
 bool Made(int rc, const QString& name) {
     if (rc == clsDBManagement::kStopped)
@@ -68,7 +63,6 @@ QString ChooseNewBillPath(ui::CommonDialog& CommonDialog1, const QString& propos
 }
 
 QString NewBill(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM, const QString& proposed) {
-    ClearLeftoverStop();
     const QString name = ChooseNewBillPath(CommonDialog1, proposed);
     if (name.isEmpty()) return {};
     // The old bill is replaced only once the new one is whole (a full disk keeps it), and not while another
@@ -86,7 +80,6 @@ QString NewBill(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM, const QS
 }
 
 void NewDescLib(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM) {
-    ClearLeftoverStop();
     CommonDialog1.Filter = QStringLiteral("Dunvary Library (*.dvl)|*.dvl");
     CommonDialog1.InitDir = Setting(settings::keys::DefDlibs);
     CommonDialog1.FileName.clear();         // the shared dialog's last name is no new library's

@@ -45,8 +45,8 @@ void ShellWindows::UnloadProjectManager() {
         if (auto* manager = main->findChild<frmProjMngr*>(QStringLiteral("frmProjMngr"))) manager->Unload();
 }
 
-void ShellWindows::ShowProgress(const QString& message, int percent) {
-    ShowProgressWindow(message, percent);
+void ShellWindows::ShowProgress(const QString& message, int percent, const os::RunStop* stop) {
+    ShowProgressWindow(message, percent, stop);
 }
 
 void ShellWindows::UnloadProgress() {
@@ -57,8 +57,8 @@ void ShellWindows::AddWarningLine(const QString& line) {
     frmWarnings::Instance().AddLine(line);
 }
 
-void ShellWindows::ShowWarnings() {
-    frmWarnings::ShowModal();
+FeedbackWindows::WarningsAnswer ShellWindows::ShowWarnings() {
+    return frmWarnings::ShowModal() ? WarningsAnswer::Cancel : WarningsAnswer::Close;
 }
 
 void ShellWindows::ShowWarningsWithoutCancel() {

@@ -17,9 +17,9 @@ public:
     void ShowProjectManager() override;
     void UnloadProjectManager() override;
 
-    void ShowProgress(const QString& message, int percent) override;
+    void ShowProgress(const QString& message, int percent, const os::RunStop* stop) override;
     void UnloadProgress() override;
     void AddWarningLine(const QString& line) override;
-    void ShowWarnings() override;
+    WarningsAnswer ShowWarnings() override;
     void ShowWarningsWithoutCancel() override;
 };

@@ -2,7 +2,6 @@
 
 #include "core/FormHelpers.h"
 #include "core/WindowInstance.h"
-#include "core/mdlGlobal.h"
 #include "platform/ui/Ui.h"
 #include "shell/Twips.h"
 
@@ -96,12 +95,21 @@ void frmMsg::Form_Load() {
     CenterForm(this);
 }
 
-void frmMsg::cmdAbort_Click() {
-    AbortRequested = true;
+void frmMsg::SetStop(const os::RunStop* stop) {
+    if (stop)
+        stop_ = *stop;
+    else
+        stop_.reset();
+    cmdAbort->setVisible(stop != nullptr);
 }
 
-void ShowProgressWindow(const QString& message, int percent) {
+void frmMsg::cmdAbort_Click() {
+    if (stop_) stop_->Request();
+}
+
+void ShowProgressWindow(const QString& message, int percent, const os::RunStop* stop) {
     frmMsg& f = frmMsg::Instance();
+    f.SetStop(stop);
     f.lblMsg->setText(message);
     f.ProgressBar1->setValue(percent);
     f.show();

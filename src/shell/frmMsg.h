@@ -1,11 +1,15 @@
 #pragma once
 // The progress window "Message": one line of text, a progress bar and "Abort", shown without blocking while
-// an operation runs on the program's one thread. Its users work its controls directly: set the text and the
-// share done, make it visible on top, pump events after each step, test AbortRequested, unload it at the end.
-// One instance; touching it loads it hidden.
+// an operation runs on the program's one thread. Its users set the text and the share done, make it visible
+// on top, pump events after each step, poll the stop they handed it, and unload it at the end. Abort shows
+// only while the window holds a run's stop: work that cannot be stopped offers none. One instance; touching
+// it loads it hidden.
+
+#include "platform/os/RunStop.h"
 
 #include <QDialog>
 #include <QFont>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -24,12 +28,16 @@ public:
     QPushButton* cmdAbort = nullptr;
     QProgressBar* ProgressBar1 = nullptr; // 0 to 100
 
-    // Asks the operation to stop at its next test; the window stays until its user unloads it.
+    // The run whose Abort the window shows; none hides Abort.
+    void SetStop(const os::RunStop* stop);
+    // Asks the run to stop at its next poll; the window stays until its user unloads it.
     void cmdAbort_Click();
 
 private:
     frmMsg();
     void Form_Load();
+
+    std::optional<os::RunStop> stop_;
 };
 
 // The message as the window's one line shows it in `width` pixels: in `font`, or smaller down to 7 points
@@ -42,7 +50,8 @@ struct ProgressLine {
 ProgressLine FitProgressLine(const QString& message, const QFont& font, int width);
 
 // The sequence of the window's users in one call, for start-up and document opening
-// (FeedbackWindows::ShowProgress): the text and the share done, visible, brought to the top, events pumped.
-void ShowProgressWindow(const QString& message, int percent);
+// (FeedbackWindows::ShowProgress): the text and the share done, Abort for `stop` (none when null), visible,
+// brought to the top, events pumped.
+void ShowProgressWindow(const QString& message, int percent, const os::RunStop* stop);
 // FeedbackWindows::UnloadProgress.
 void UnloadProgressWindow();

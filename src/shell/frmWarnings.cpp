@@ -9,9 +9,12 @@
 #include <QFont>
 #include <QListWidget>
 #include <QPushButton>
+#include <utility>
 
 namespace {
 WindowInstance<frmWarnings> g_warningsWindow;
+// The answer of the showing in hand: the window itself is gone by the time it returns.
+bool g_cancelChosen = false;
 } // namespace
 
 frmWarnings& frmWarnings::Instance() {
@@ -32,8 +35,10 @@ void frmWarnings::Unload() {
     });
 }
 
-void frmWarnings::ShowModal() {
+bool frmWarnings::ShowModal() {
+    g_cancelChosen = false;
     Instance().exec();
+    return std::exchange(g_cancelChosen, false);
 }
 
 frmWarnings::frmWarnings() {
@@ -77,7 +82,7 @@ void frmWarnings::AddLine(const QString& strText) {
 
 void frmWarnings::cmdCancel_Click() {
     WarningsPending = false;
-    AbortRequested = true;
+    g_cancelChosen = true;
     Unload();
 }
 

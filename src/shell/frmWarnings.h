@@ -1,10 +1,10 @@
 #pragma once
 // The warnings window "Warnings": the lines an operation collects while it runs, shown modally when it ends.
-// "Cancel" asks the operation not to go on (AbortRequested); "Close" lets it go on. Either discards the
-// lines, so the next operation starts with an empty list. One instance; touching it loads it hidden.
+// "Cancel" asks the operation not to go on; "Close" lets it go on. Either discards the lines, so the next
+// operation starts with an empty list. One instance; touching it loads it hidden.
 //
 // Its users: for each finding AddLine(text) and WarningsPending = true; at the end, when WarningsPending,
-// ShowModal(); afterwards AbortRequested tells whether the user chose "Cancel" (the user resets it).
+// ShowModal(), whose result tells that operation whether the user chose "Cancel".
 
 #include <QDialog>
 
@@ -17,8 +17,8 @@ public:
     static frmWarnings& Instance();
     static bool IsLoaded();
     static void Unload();
-    // Shows the window modally; returns when "Cancel" or "Close" closed it.
-    static void ShowModal();
+    // Shows the window modally; returns when "Cancel" or "Close" closed it: true for "Cancel".
+    static bool ShowModal();
 
     QListWidget* List1 = nullptr;
     QPushButton* cmdCancel = nullptr; // hidden by users that offer no stopping

@@ -275,7 +275,7 @@ void SpellSession::Suggest() {
 
 void SpellSession::Cancel() {
     blnDone = true;
-    AbortRequested = true;
+    cancelled_ = true;
     Notify();
 }
 
@@ -286,7 +286,7 @@ void SpellSession::EndRun() {
 void SpellSession::InitSpell() {
     running_ = true;
     failed_ = false;
-    AbortRequested = false;
+    cancelled_ = false;
     const QString path = DictionaryPath.isEmpty() ? DictionaryFile(ConfigFolder) : DictionaryPath;
     BillContext* bill = CurrentBill();
     jet::RecordsetPtr rs = bill && bill->ID() == ID ? bill->cData() : nullptr;
@@ -313,9 +313,7 @@ void SpellSession::InitSpell() {
             // Closing the bill ends a waiting run as Cancel does.
             if (CurrentBill() != bill) Cancel();
         }
-        if (AbortRequested) {
-            // The flag has ended this run; later work starts without it.
-            AbortRequested = false;
+        if (cancelled_) {
             running_ = false;
             if (CurrentBill() == bill) ReturnTo(bill, startId);
             if (CloseWindow) CloseWindow();

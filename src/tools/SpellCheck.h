@@ -92,5 +92,6 @@ public:
 private:
     void Notify();
     bool running_ = false;
-    bool failed_ = false; // an error ends the run
+    bool cancelled_ = false; // Cancel ends this run
+    bool failed_ = false;    // an error ends the run
 };

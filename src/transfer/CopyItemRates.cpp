@@ -106,14 +106,9 @@ int LowerGrid::CopyRateLine(const jet::RecordsetPtr& line, qint32 sourceId, qint
 }
 
 int LowerGrid::CopyItemRates(qint32 sourceId, qint32 newId, const QVariant& rate) {
-    AbortRequested = false; // only a stop met while these rates are copied ends the copy
     BillData& d = view_.Bill().Data();
     if (!FileExists(PriceBookPath)) ChoosePriceBook();
-    if (!FileExists(PriceBookPath)) {
-        // The item keeps empty rates; the chooser's failed opening stops nothing after this add.
-        AbortRequested = false;
-        return 0;
-    }
+    if (!FileExists(PriceBookPath)) return 0; // the item keeps empty rates
     jet::RecordsetPtr lines = jet::Recordset::Create();
     LastDbResult = d.conLower ? lines->Open(QStringLiteral("SELECT * FROM tblRates WHERE BillID = ?"),
                                             {sourceId}, d.conLower, true)
@@ -134,14 +129,11 @@ int LowerGrid::CopyItemRates(qint32 sourceId, qint32 newId, const QVariant& rate
         for (lines->MoveFirst(); !lines->Eof(); lines->MoveNext()) {
             const bool composite = lines->Value(QStringLiteral("Composite")).toBool();
             const qint32 resId = lines->Value(QStringLiteral("ResID")).toInt();
-            if (!HasCopy(ReadCopy(d.conData, composite, resId))) {
-                if (composite)
-                    CopyComposite(resId, d.conData);
-                else
-                    CopyResource(resId, d.conData);
-            }
-            if (AbortRequested) {
-                AbortRequested = false;
+            const int copied =
+                HasCopy(ReadCopy(d.conData, composite, resId))
+                    ? 0
+                    : (composite ? CopyComposite(resId, d.conData) : CopyResource(resId, d.conData));
+            if (copied == kNoPriceBook) {
                 ui::MsgBox(QStringLiteral("Copy rates failed"), ui::vbExclamation, QStringLiteral("Dunvary"));
                 return 0; // the lines so far stay; the item's rates are not set
             }

@@ -232,7 +232,6 @@ TEST_F(frmBill2Test, FailedOpenUnloadsTheWindowDuringItsLoad) {
     DeletePosted();
     EXPECT_FALSE(w);
     EXPECT_EQ(colbills->Count(), 0);
-    EXPECT_FALSE(AbortRequested); // the unload clears it
     EXPECT_TRUE(BandVisible("barMain"));
     EXPECT_FALSE(jet::IsFileInUse(path));
 }
@@ -327,7 +326,6 @@ TEST_F(frmBill2Test, OpenDocumentOfAProjectThatFailsToOpenLeavesNoWindow) {
     DeletePosted();
     Service<DocumentWindows>::Install(nullptr);
     EXPECT_EQ(colbills->Count(), 0);
-    EXPECT_FALSE(AbortRequested);
 }
 
 } // namespace

@@ -245,6 +245,49 @@ TEST(ConvertRates, SupplyQuantityBecomesTheReciprocalAndTheResourceIsCopied) {
               (QStringList{"1", "40000"}));
 }
 
+// Abort in the progress window of Remove duplicates stops that walk alone: an Upgrade Bill run afterwards
+// copies every resource its rate lines use.
+TEST(ConvertRates, AnAbortOfAnEarlierRunLeavesTheResourcesCopied) {
+    Env env;
+    PriceBookPath = env.NewPriceBook("Libraries/Main.dvr");
+    {
+        HeadlessBillOpen bill;
+        ASSERT_EQ(bill.Connect(MakeBill(env, {{"A.1", "Wall", "m2", {}}, {"A.1", "Wall", "m2", {}}})), 0);
+        testsupport::PressesDuringProgress user;
+        user.abort = true;
+        const testsupport::Installed<FeedbackWindows> installed(&user);
+        ui::ScriptedAnswers script; // stopped: no "Finished"
+        EXPECT_EQ(RemoveDuplicates(), 0);
+        EXPECT_GT(user.shown, 0);
+        EXPECT_EQ(script.Unexpected(), 0);
+        EXPECT_EQ(Rows(bill.conData(), "SELECT ItemID FROM tblMainData ORDER BY ItemID"),
+                  (QStringList{"1", "2"}))
+            << "stopped before its first fold";
+    }
+    HeadlessBillOpen bill;
+    ASSERT_EQ(bill.Connect(OlderBill(env, {{1, 4}, {40000, 0.5}})), 0);
+    CalcError err;
+    EXPECT_EQ(ConvertRates(&err), 0) << err.description.toStdString();
+    EXPECT_EQ(Rows(bill.conData(), "SELECT ResID FROM tblResources ORDER BY ResID"),
+              (QStringList{"1", "40000"}));
+}
+
+// Without a price book (none chosen when asked) the quantities are converted all the same, and the book is
+// asked for once.
+TEST(ConvertRates, WithoutAPriceBookTheQuantitiesAreStillConverted) {
+    Env env;
+    PriceBookPath = env.Path("Libraries/gone.dvr");
+    HeadlessBillOpen bill;
+    ASSERT_EQ(bill.Connect(OlderBill(env, {{1, 4}, {2, 0.5}})), 0);
+    ui::ScriptedAnswers script;
+    script.ExpectOpen(std::nullopt);
+    EXPECT_EQ(ConvertRates(), 0);
+    EXPECT_EQ(script.Remaining(), 0);
+    EXPECT_EQ(script.Unexpected(), 0);
+    EXPECT_EQ(Rows(bill.conData(), "SELECT ResID, SupplyQuant FROM tblRates ORDER BY ItemID"),
+              (QStringList{"1|0.25", "2|2"}));
+}
+
 TEST(ConvertRates, ACurrentBillIsLeftAloneWithoutAnError) {
     Env env;
     HeadlessBillOpen bill;

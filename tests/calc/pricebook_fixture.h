@@ -39,7 +39,7 @@ class RecordingProgress : public testsupport::FakeFeedbackWindows {
 public:
     RecordingProgress() { Service<FeedbackWindows>::Install(this); }
     ~RecordingProgress() override { Service<FeedbackWindows>::Install(nullptr); }
-    void ShowProgress(const QString& message, int percent) override {
+    void ShowProgress(const QString& message, int percent, const os::RunStop*) override {
         if (!visible || messages.isEmpty() || messages.last() != message) messages << message;
         values << percent;
         visible = true;
@@ -132,7 +132,6 @@ private:
         PriceBookPath.clear();
         if (PriceBookConnection) PriceBookConnection->Close();
         PriceBookConnection.reset();
-        AbortRequested = false;
         UnitsRecordset.reset();
         RsTemp1.reset();
         CostPlanOn = false;

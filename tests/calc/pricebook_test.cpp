@@ -100,7 +100,6 @@ TEST(ChoosePriceBook, OnlyAFileEndingInLowerCaseDvrBecomesThePriceBook) {
     // Opened for its window alone, the book is let go when the window closes.
     EXPECT_FALSE(PriceBookConnection && PriceBookConnection->IsOpen());
     EXPECT_FALSE(jet::IsFileInUse(book));
-    EXPECT_FALSE(AbortRequested);
 }
 
 // A price book a rate build-up reads stays open after the window of the book chosen meanwhile closes; the
@@ -149,13 +148,11 @@ TEST(ChoosePriceBook, ABookInUseIsSaidOnceAndNotOpened) {
     } windows;
     testsupport::Installed<DocumentWindows> installed(&windows);
     Chooser chooser({book});
-    ChoosePriceBook();
+    EXPECT_FALSE(ChoosePriceBook());
     EXPECT_EQ(chooser.messages, QStringList{"The price book " + book +
                                             " is in use by another program. Close it there and try again, or "
                                             "choose another resource library."});
     EXPECT_EQ(windows.opened, 0);
-    EXPECT_TRUE(AbortRequested);
-    AbortRequested = false;
 }
 
 TEST(ChoosePriceBook, TheNextDialogOpensInTheChosenFilesFolder) {
@@ -169,7 +166,7 @@ TEST(ChoosePriceBook, TheNextDialogOpensInTheChosenFilesFolder) {
     EXPECT_EQ(PriceBookPath, book);
 }
 
-TEST(OpenPriceBook, MessagesAndTheAbortFlagOnEachKindOfFile) {
+TEST(OpenPriceBook, MessagesAndTheResultOnEachKindOfFile) {
     Env env;
     const QString missing = env.Path("Libraries/none.dvr");
     const QString noResources = env.Path("Libraries/plain.dvr");
@@ -197,13 +194,13 @@ TEST(OpenPriceBook, MessagesAndTheAbortFlagOnEachKindOfFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         PriceBookPath = "/old.dvr";
-        AbortRequested = false;
+        bool opened = false;
         {
             ui::ScriptedAnswers script;
             if (!c.message.isEmpty()) script.Expect(c.message, ui::vbNo);
-            OpenPriceBook(c.path);
+            opened = OpenPriceBook(c.path);
         }
-        EXPECT_EQ(AbortRequested, c.abort);
+        EXPECT_EQ(opened, !c.abort);
         EXPECT_EQ(PriceBookPath, c.pathAfter);
     }
     EXPECT_TRUE(PriceBookConnection->IsOpen());
@@ -229,7 +226,6 @@ TEST(CopyComposite, NestedCompositeArrivesWithItsBuildUpAndEachResourceOnce) {
     EXPECT_EQ(Rows(bill, "SELECT Did, sId, Composite FROM tblCompBuild ORDER BY Did, sId"),
               (QStringList{"100|1|0", "100|2|0", "100|101|-1", "101|2|0", "101|3|0"}));
     EXPECT_EQ(Resources(bill), (QStringList{"1|Cement", "2|Sand", "3|Water"}));
-    EXPECT_FALSE(AbortRequested);
 
     // A composite built from itself is copied once, and so is its resource that the document already holds.
     ASSERT_EQ(EnsureResource(102, true, bill, &err), 0) << err.description.toStdString();
@@ -249,9 +245,12 @@ TEST(EnsureResource, ARowTheDocumentHoldsIsNeverRefreshed) {
     ASSERT_EQ(EnsureResource(7, false, bill), 0); // not in the book: nothing copied, nothing said
     EXPECT_EQ(Resources(bill), (QStringList{"2|Sharp sand", "40000|Fixings"}));
 
-    // With the abort flag up nothing is looked up or copied.
-    AbortRequested = true;
-    ASSERT_EQ(EnsureResource(1, false, bill), 0);
+    // Without a price book to copy from (none chosen when asked), nothing is copied and the caller is told.
+    PriceBookPath = env.Path("Libraries/gone.dvr");
+    {
+        Chooser chooser({""});
+        EXPECT_EQ(EnsureResource(1, false, bill), kNoPriceBook);
+    }
     EXPECT_EQ(Resources(bill).size(), 2);
 }
 
@@ -261,7 +260,6 @@ TEST(CopyComposite, WithoutAPriceBookListsTheErrorAndStops) {
     Chooser chooser({""}); // the user cancels the choice
     EXPECT_EQ(CopyComposite(100, bill), 1);
     EXPECT_EQ(chooser.folders.size(), 1);
-    EXPECT_TRUE(AbortRequested);
     EXPECT_EQ(ErrorLines(), QStringList{"Unable to open resource library Resource Library"});
     EXPECT_FALSE(TableExists("tblComposites", bill));
 }

@@ -232,8 +232,9 @@ protected:
     struct Feedback : testsupport::FakeFeedbackWindows {
         QStringList& calls;
         explicit Feedback(QStringList& c) : calls(c) {}
-        void ShowProgress(const QString& text, int percent) override {
-            calls << QString("%1 %2").arg(text).arg(percent);
+        // An Abort offered is recorded: the work these open cannot be stopped.
+        void ShowProgress(const QString& text, int percent, const os::RunStop* stop) override {
+            calls << QString("%1 %2%3").arg(text).arg(percent).arg(stop ? " (Abort)" : "");
         }
         void UnloadProgress() override { calls << "progress gone"; }
     } feedback{calls};
@@ -329,9 +330,7 @@ TEST_F(OpenDocumentTest, LibrariesTemplatesAndResourceLibraries) {
 
 TEST_F(OpenDocumentTest, AbandonedLoadingEndsQuietlyOtherFailuresAreShown) {
     showFailure = {364, "Unable to load"};
-    AbortRequested = true;
     OpenDocument(Doc("a.dvp"));
-    EXPECT_FALSE(AbortRequested);
     EXPECT_FALSE(importXml->Enabled());
     // A bill that did not open (a read-only one among them) is not offered again.
     EXPECT_EQ(MRUList, MRUArray{});

@@ -92,7 +92,6 @@ private:
         CurrentBillPath.clear();
         CurrentDescLibPath.clear();
         CurrentTemplatePath.clear();
-        AbortRequested = false;
     }
 };
 

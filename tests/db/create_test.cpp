@@ -45,9 +45,7 @@ protected:
     void SetUp() override {
         createfx::UseConfigCopy(dir.path());
         VersionNumber = 116000;
-        AbortRequested = false;
     }
-    void TearDown() override { AbortRequested = false; }
 
     // A new bill of that name in the folder, made without an error, opened.
     jet::ConnectionPtr MadeBill(const QString& name) {
@@ -237,8 +235,10 @@ TEST_F(Create, AStopLeavesNothingAtTheNamesAndAnOldFileAsItWas) {
     };
     const QByteArray before = bytes();
     ASSERT_FALSE(before.isEmpty());
-    AbortRequested = true;
+    const os::RunStop stop;
+    stop.Request();
     clsDBManagement cDBM;
+    cDBM.SetStop(stop);
     ClassErrorLog log(cDBM);
     EXPECT_EQ(cDBM.CreateBill(dir.file("a.dvp")), clsDBManagement::kStopped);
     EXPECT_EQ(cDBM.CreateDescLibrary(dir.file("a.dvl")), clsDBManagement::kStopped);

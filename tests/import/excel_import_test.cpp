@@ -1202,18 +1202,6 @@ TEST_F(ExcelImportTest, AWriteRefusedHalfWayLeavesNoProjectAndTheOldOneUntouched
         << "no half-built project and no journal of one is left";
 }
 
-// A stop left set by a window closed earlier is no stop of the import: its project is made.
-TEST_F(ExcelImportTest, AStopLeftByAnEarlierWindowDoesNotKeepTheProjectFromBeingMade) {
-    MakeBook(dir.file("b.xlsx"), [](excel::Worksheet& s) { excelfx::BillSheet(s, 5); });
-    OpenConfigHere();
-    excelfx::QuietPrompter prompter;
-    AbortRequested = true;
-    const ImportOutcome outcome = ImportInProcess(dir.file("b.xlsx"), dir.file("b.dvp"));
-    EXPECT_EQ(outcome.number, 0) << outcome.description.toStdString();
-    EXPECT_TRUE(prompter.asked.isEmpty()) << prompter.asked.join(" | ").toStdString();
-    EXPECT_EQ(Rows(dir.file("b.dvp"), "SELECT COUNT(*) FROM tblMainData"), QStringList{"4"});
-}
-
 // A killed import leaves its work copy and the copy's journal beside the project: the next import removes
 // them and its project is whole.
 TEST_F(ExcelImportTest, TheLeftoversOfAKilledImportGoAtTheNextOne) {

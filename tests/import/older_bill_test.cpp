@@ -280,13 +280,23 @@ TEST_F(OlderBillRun, AFolderThatCannotTakeTheBillIsSaidByItsName) {
                                  " is read-only. Choose another folder, or make this one writable.");
 }
 
+// The user's Abort in the progress window of the read in hand: the reader's wait shows the window, and Abort
+// is pressed in it.
+void PressAbortWhileReading() {
+    testsupport::PressesDuringProgress user;
+    user.abort = true;
+    const testsupport::Installed<FeedbackWindows> installed(&user);
+    if (const mdb::ReaderWait& wait = mdb::CurrentReaderWait()) wait(QStringLiteral("Projects.mdb"), 0, 0);
+}
+
 // The older database with a reader that stops partway through one table: its `failing`-th read (counted
 // from 1) passes the first row and then fails, as a reader stopped by its limits does.
-// With `byUser` the stop is the user's: Abort was pressed, as the reader's wait then sees.
+// With `userStops` the stop is the user's: it presses Abort, as the reader's wait then sees.
 class StopsPartway : public mdb::Database {
 public:
-    StopsPartway(std::unique_ptr<mdb::Database> db, QString table, int failing, bool byUser = false)
-        : db_(std::move(db)), table_(std::move(table)), failing_(failing), byUser_(byUser) {}
+    StopsPartway(std::unique_ptr<mdb::Database> db, QString table, int failing,
+                 std::function<void()> userStops = {})
+        : db_(std::move(db)), table_(std::move(table)), failing_(failing), userStops_(std::move(userStops)) {}
     QStringList Tables() const override { return db_->Tables(); }
     bool ReadTable(const QString& table, mdb::Table* out, QString* why) override {
         return db_->ReadTable(table, out, why);
@@ -302,7 +312,7 @@ public:
             },
             why);
         *why = QStringLiteral("reading it was stopped.");
-        if (byUser_) AbortRequested = true;
+        if (userStops_) userStops_();
         return false;
     }
 
@@ -310,7 +320,7 @@ private:
     std::unique_ptr<mdb::Database> db_;
     QString table_;
     int failing_;
-    bool byUser_;
+    std::function<void()> userStops_;
     int reads_ = 0;
 };
 
@@ -362,7 +372,8 @@ TEST_F(OlderBillRun, AReaderStoppedForTheUserKeepsTheItemsDoneOrLeavesThePathAsI
         QString why;
         auto opened = mdb::Open(file, &why);
         ASSERT_TRUE(opened) << why.toStdString();
-        StopsPartway db(std::move(opened), c.table, c.failing, true);
+        const os::RunStop stop;
+        StopsPartway db(std::move(opened), c.table, c.failing, [stop] { stop.Request(); });
         const QString out = dir.file("alpha.dvp");
         QFile::remove(out);
         QFile old(out);
@@ -372,10 +383,8 @@ TEST_F(OlderBillRun, AReaderStoppedForTheUserKeepsTheItemsDoneOrLeavesThePathAsI
         older::ProjectItems items;
         ASSERT_TRUE(older::ReadProjectItems(db, "Alpha", &items, &why));
         older::BillConversionHooks hooks;
-        hooks.stopped = [] { return AbortRequested; };
-        AbortRequested = false;
+        hooks.stopped = [stop] { return stop.Requested(); };
         const older::Outcome o = older::ConvertBill(db, "Alpha", items, out, hooks);
-        AbortRequested = false;
         EXPECT_TRUE(o.aborted);
         EXPECT_EQ(o.ok, c.ok) << o.description.toStdString();
         if (c.ok)
@@ -540,7 +549,9 @@ TEST_F(OlderBillWindow, TheFileIsChosenBeforeTheRowsAreReadAndAStopIsSaidAsTheUs
         mdb::SetOpener([&](const QString& path, QString* why) -> std::unique_ptr<mdb::Database> {
             auto db = testsupport::OpenSqliteOlderDb(path, why);
             if (!db) return nullptr;
-            return std::make_unique<StopsPartway>(std::move(db), "data-Alpha", c.failing, c.byUser);
+            return std::make_unique<StopsPartway>(std::move(db), "data-Alpha", c.failing,
+                                                  c.byUser ? PressAbortWhileReading
+                                                           : std::function<void()>());
         });
         ui::ScriptedAnswers s;
         frmImportV4& w = Open(s, projects);
@@ -548,7 +559,6 @@ TEST_F(OlderBillWindow, TheFileIsChosenBeforeTheRowsAreReadAndAStopIsSaidAsTheUs
         s.ExpectSave(dir.file("new")).Expect(c.message, ui::vbOK);
         w.cmdConvert->click();
         EXPECT_EQ(s.Log().value(2).buttons & 0xF0, c.icon);
-        EXPECT_FALSE(AbortRequested);
         if (c.items.isEmpty()) {
             EXPECT_FALSE(QFile::exists(out));
             EXPECT_EQ(colbills->Count(), 0);
@@ -566,7 +576,7 @@ TEST_F(OlderBillWindow, TheFileIsChosenBeforeTheRowsAreReadAndAStopIsSaidAsTheUs
 // Abort pressed while the older database is listed is the user's stop, said as such; the list stays empty.
 TEST_F(OlderBillWindow, AListingStoppedByTheUserIsSaidToBeStopped) {
     mdb::SetOpener([](const QString& path, QString* why) -> std::unique_ptr<mdb::Database> {
-        AbortRequested = true;
+        PressAbortWhileReading();
         *why = "The file " + path + " cannot be read: reading it was stopped.";
         return nullptr;
     });

@@ -76,14 +76,6 @@ TEST_F(XlLibTest, LevelsCodesAndUseFollowTheSheet) {
     EXPECT_EQ(CurrentDescLibPath, dir.file("masonry.dvl"));
 }
 
-TEST_F(XlLibTest, AStopLeftByAnEarlierWindowDoesNotKeepTheLibraryFromBeingMade) {
-    WriteBook(dir.file("masonry.xlsx"), kMasonry);
-    AbortRequested = true;
-    const xllib::ImportOutcome o = xllib::ImportXLlib(dir.file("masonry.xlsx"), dir.file("masonry.dvl"));
-    ASSERT_TRUE(o.ok) << o.description.toStdString();
-    EXPECT_EQ(LibraryRows(dir.file("masonry.dvl")), kMasonryRows);
-}
-
 // The import ends at the first row without a description from column D on. A quotation's table below a
 // library's rows and an empty row is not read, and is named.
 TEST_F(XlLibTest, TheRowsBelowTheEndOfTheDataAreNamed) {

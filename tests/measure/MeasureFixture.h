@@ -34,7 +34,6 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(testsupport::UseProjectFolder(dir.path()));
         VersionNumber = 116000;
-        AbortRequested = false;
         CostPlanOn = false;
         DimsChanged = false;
         path = dir.file("job.dvp");

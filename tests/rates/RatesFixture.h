@@ -197,7 +197,6 @@ public:
 
 private:
     static void Reset() {
-        AbortRequested = false;
         PriceBookPath.clear();
         if (PriceBookConnection) PriceBookConnection->Close();
         PriceBookConnection.reset();

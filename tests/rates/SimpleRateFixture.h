@@ -41,7 +41,6 @@ protected:
                       0);
         con->Close();
         ASSERT_EQ(bill.Connect(path), 0) << LastErrorText.toStdString();
-        AbortRequested = false;
     }
     void TearDown() override {
         bill.Close();

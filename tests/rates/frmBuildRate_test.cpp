@@ -347,7 +347,6 @@ TEST_F(BuildRateWindow, AddToCompositesThroughItsDialog) {
             if (QString(way) == "X") dialog->close();
         });
         Press(w, "addcomposite");
-        EXPECT_FALSE(AbortRequested);
         EXPECT_EQ(Rows(book, "SELECT COUNT(*) FROM tblComposites"), QStringList{"1"});
         EXPECT_EQ(Rows(book, "SELECT COUNT(*) FROM tblCompBuild WHERE DID > 7"), QStringList{"0"});
     }
@@ -471,7 +470,6 @@ protected:
         book = ratesfx::Open(PriceBookPath);
         w = Open();
         ASSERT_NE(w, nullptr);
-        ASSERT_FALSE(AbortRequested);
         // A display without a window manager does not maximise the window: it is given a size of its own.
         w->showNormal();
         w->resize(1000, 700);

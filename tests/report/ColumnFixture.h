@@ -94,7 +94,8 @@ protected:
     }
 
     // Renders every column for every row; each item starts its own record (CITE) or line (text file), moves
-    // down one line and two sheet rows.
+    // down one line and two sheet rows. The columns that asked the run to stop are counted in `stops`.
+    int stops = 0;
     QList<Printed> Render() {
         QList<Printed> out;
         for (ReportRecordset->MoveFirst(); !ReportRecordset->Eof(); ReportRecordset->MoveNext()) {
@@ -105,7 +106,7 @@ protected:
             const qsizetype before = Texts().size();
             for (run.TemplateColContents->MoveFirst(); !run.TemplateColContents->Eof();
                  run.TemplateColContents->MoveNext())
-                run.PrintColMain();
+                if (!run.PrintColMain()) ++stops;
             // The net rate goes into the record once its columns are done, as the row's outputs place it.
             if (run.Options().OutputOption == "Preview + CITE") run.PlaceCiteRate();
             out << Printed{Texts().mid(before), run.ExportLine};

@@ -342,7 +342,6 @@ namespace {
 TEST(RunErrors, ARefusedSpreadsheetCallStopsTheRunAndOtherFailuresAreReportedAndPassedOver) {
     ReportRunState run;
     run.StageText = "In MainLoopEnd";
-    AbortRequested = false;
     ui::ScriptedAnswers answers;
     answers.Expect("Unable to communicate with external application", ui::vbOK)
         .Expect("Error in line 7-Invalid procedure call", ui::vbOK)
@@ -352,11 +351,8 @@ TEST(RunErrors, ARefusedSpreadsheetCallStopsTheRunAndOtherFailuresAreReportedAnd
         .Expect("Error in line 8-bad", ui::vbOK)
         .Expect("in procedure CreateBQ", ui::vbNo);
     EXPECT_FALSE(run.Guarded(6, 6, [] { throw excel::ExcelError(1004, "Row 0 is outside 1 to 1048576"); }));
-    EXPECT_TRUE(AbortRequested);
-    AbortRequested = false;
     EXPECT_TRUE(run.Guarded(7, 7, [] { throw excel::ExcelError(5, "Invalid procedure call"); }));
     EXPECT_TRUE(run.Guarded(8, 8, [] { throw std::runtime_error("bad"); }));
-    EXPECT_FALSE(AbortRequested);
     int ran = 0;
     EXPECT_TRUE(run.Guarded(9, 9, [&] { ++ran; }));
     EXPECT_EQ(ran, 1);

@@ -61,7 +61,6 @@ protected:
         bill.Close();
         QFile::remove(tdir.file("t.dvt"));
         SortField1 = SortField2 = "None";
-        AbortRequested = false;
     }
 
     // A run on the template (with `changes` made to it), its document started on page 1; "Page Totals",
@@ -470,14 +469,13 @@ TEST_F(Summary, TheSummaryListsTheSectionsAndTheirGrandTotal) {
     run.Sort1Sections = {Section("E1~Walls", 100), Section("C~Roof", 250.25)};
     run.Sort1Sections[0]->SetCollectionPage(3);
     run.Sort1Sections[1]->SetCollectionPage(5);
-    run.MainCollection();
+    EXPECT_TRUE(run.MainCollection());
     EXPECT_EQ(Listed(0), QStringList({"12 3 2 Summary", "12 3.49 2 Walls / 3", "16 3.49 2 100",
                                       "18 3.49 2 00", "12 3.98 2 Roof / 5", "16 3.98 2 250", "18 3.98 2 25",
                                       "12 5.45 2 To Final Summary", "16 5.45 2 350", "18 5.45 2 25"}));
     EXPECT_EQ(PageOps(0).filter(QRegularExpression(" Summary 1$")).size(), 1)
         << PageOps(0).join('\n').toStdString();
     EXPECT_EQ(PageOps(0, "line ").mid(2), QStringList({"14 6.05 19 6.05 1 1", "14 5.05 19 5.05 1 1"}));
-    EXPECT_FALSE(AbortRequested);
 }
 
 TEST_F(Summary, ATemplateWithoutMoneyColumnsIsSaidAndDrawsNoSummary) {
@@ -497,10 +495,9 @@ TEST_F(Summary, ATemplateWithoutMoneyColumnsIsSaidAndDrawsNoSummary) {
         answers.Expect("An error occured in collSummary. " + c.message +
                            " is not setup in the template. Aborting report",
                        ui::vbOK);
-        run.MainCollection();
+        EXPECT_FALSE(run.MainCollection());
         EXPECT_EQ(answers.Log().size(), 1);
         EXPECT_EQ(answers.Log()[0].buttons, int(ui::vbCritical + ui::vbOKCancel));
-        EXPECT_TRUE(AbortRequested);
         EXPECT_TRUE(Listed(0).isEmpty());
         Stop();
     }

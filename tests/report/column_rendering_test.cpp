@@ -50,6 +50,8 @@ protected:
         run.Page.ResetValues();
     }
     // Renders the column for every row; a new page (letters from A again) before the row at `newPageAt`.
+    // The rows whose column asked the run to stop are counted in `stops`.
+    int stops = 0;
     QStringList Render(int newPageAt = -1) {
         int row = 0;
         for (ReportRecordset->MoveFirst(); !ReportRecordset->Eof(); ReportRecordset->MoveNext(), ++row) {
@@ -59,7 +61,7 @@ protected:
             }
             run.CurrentItem.SetProperties(ReportRecordset, run.TemplateLevels);
             run.TemplateColContents->MoveFirst();
-            run.PrintColMain();
+            if (!run.PrintColMain()) ++stops;
             run.Page.y += 0.49;
         }
         run.CommitReferences();
@@ -167,12 +169,11 @@ TEST_F(ColumnRendering, ARefusedWorkbookWriteEndsTheColumnAndAsksTheRunToStop) {
     ui::ScriptedAnswers answers;
     answers.Expect("Unable to communicate with external application", ui::vbOK);
     EXPECT_EQ(Render(), QStringList({"A"})); // the page has its letter
-    EXPECT_TRUE(AbortRequested);
+    EXPECT_EQ(stops, 1);
     EXPECT_EQ(answers.Remaining(), 0);
     // The column ended at the refused write: no reference for the item.
     EXPECT_EQ(Rows("SELECT [Page] FROM DVPT", ConfigFolder + ConfigDbName), QStringList({"<null>"}));
     ExcelApp.reset();
-    AbortRequested = false;
 }
 
 } // namespace

@@ -157,7 +157,6 @@ TEST_F(ReportDialogTest, ClicksApplyTheRulesAndCloseStoresWhatIsShown) {
         EXPECT_EQ(f.txtProjReference->text(), "12 High Street");
         Click(f.cmdClose);
         EXPECT_TRUE(f.isHidden());
-        EXPECT_FALSE(AbortRequested) << "no run to stop: the next command must not find a stop";
     }
     EXPECT_EQ(Option("projreference"), "12 High Street");
     EXPECT_EQ(Option("chkrate2"), "1");
@@ -410,7 +409,7 @@ TEST_F(ReportDialogRun, CancellingTheWarningsEndsTheRunWithoutAPreview) {
     ASSERT_EQ(bill.Connect(path), 0);
     BillConnection = bill.conData();
     struct Cancelled : testsupport::RecordedWarnings {
-        void ShowWarnings() override { AbortRequested = true; } // its Cancel
+        WarningsAnswer ShowWarnings() override { return WarningsAnswer::Cancel; }
     } warnings;
     testsupport::Installed<FeedbackWindows> installed(&warnings);
     frmReportPrint2 f(path);
@@ -419,7 +418,6 @@ TEST_F(ReportDialogRun, CancellingTheWarningsEndsTheRunWithoutAPreview) {
     f.cmdPrint->click();
     EXPECT_FALSE(warnings.lines.isEmpty());
     EXPECT_FALSE(previewed);
-    EXPECT_FALSE(AbortRequested);
     EXPECT_TRUE(f.isHidden());
 }
 
@@ -453,7 +451,6 @@ TEST_F(ReportDialogRun, DuringARunOnlyAbortAndCloseWorkAndCloseStopsItThenCloses
     EXPECT_FALSE(previewed);
     EXPECT_EQ(f.RunState().ItemIndex, 1);
     EXPECT_EQ(f.RunState().SectionCode, "1");
-    EXPECT_FALSE(AbortRequested) << "the stop ended with the run";
     EXPECT_EQ(answers.Remaining(), 0);
     EXPECT_EQ(answers.Unexpected(), 0);
 }

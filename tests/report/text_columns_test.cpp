@@ -262,7 +262,7 @@ TEST_F(ColumnRun, AWriteTheWorkbookRefusesEndsTheColumnAndAsksTheRunToStop) {
         .Expect("Unable to communicate with external application", ui::vbOK);
     // The page text of each column is written before its refused cell.
     EXPECT_EQ(Words(Render()[0].texts), QStringList({"m2", "2"}));
-    EXPECT_TRUE(AbortRequested);
+    EXPECT_EQ(stops, 2);
     EXPECT_EQ(answers.Remaining(), 0);
 }
 

@@ -95,7 +95,7 @@ protected:
     QStringList Report(bool prices = false) {
         EXPECT_EQ(bill.Connect(path), 0);
         EXPECT_EQ(CreateDVPT(path), 0);
-        SortData(prices);
+        outcome = SortData(prices);
         return Table();
     }
     static QStringList Table() {
@@ -111,6 +111,7 @@ protected:
     }
 
     HeadlessBillOpen bill;
+    SortOutcome outcome = SortOutcome::Sorted;
     QStringList warnings;
     int shown = 0;
     bool cancel = false;
@@ -119,10 +120,10 @@ protected:
         WorkTable& t;
         explicit Feedback(WorkTable& test) : t(test) {}
         void AddWarningLine(const QString& line) override { t.warnings << line; }
-        void ShowWarnings() override {
+        WarningsAnswer ShowWarnings() override {
             ++t.shown;
             WarningsPending = false;
-            if (t.cancel) AbortRequested = true;
+            return t.cancel ? WarningsAnswer::Cancel : WarningsAnswer::Close;
         }
     } feedback{*this};
 };
@@ -154,7 +155,7 @@ TEST_F(WorkTable, RunsOfLikeItemsMergeIntoTheirFirstRow) {
                            "Different Codes Brick | 01.06 | 01.05", "Different Codes Brick | 01.07 | 01.05",
                            "Item has no quantity 01.08, Concrete"}));
     EXPECT_EQ(shown, 1);
-    EXPECT_FALSE(AbortRequested);
+    EXPECT_EQ(outcome, SortOutcome::Sorted);
     // The bill itself is untouched; the copy keeps the bill's ItemIDs.
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM tblMainData"), QStringList({"12"}));
     EXPECT_EQ(Rows("SELECT ItemID FROM DVPT WHERE [Primary Code] = '01.11'", ConfigFolder + ConfigDbName),
@@ -171,7 +172,6 @@ TEST_F(WorkTable, SuspiciousItemsAreListedAndCancelStopsTheReport) {
     for (const bool prices : {false, true}) {
         warnings.clear();
         cancel = prices;
-        AbortRequested = false;
         ReportRecordset.reset();
         EXPECT_EQ(Report(prices).size(), 4) << prices;
         QStringList expected = common;
@@ -179,7 +179,7 @@ TEST_F(WorkTable, SuspiciousItemsAreListedAndCancelStopsTheReport) {
             expected = {"Item has no rate 02.01, Column", "Different Descriptions same code 02.01",
                         "Item has no rate 02.02, Slab", "Total marked items is 3"};
         EXPECT_EQ(warnings, expected) << prices;
-        EXPECT_EQ(AbortRequested, prices);
+        EXPECT_EQ(outcome, prices ? SortOutcome::Cancelled : SortOutcome::Sorted);
     }
 }
 
@@ -336,7 +336,7 @@ TEST_F(WorkTable, AMergeThatCannotBeWrittenIsSaidOnceAndStopsTheReport) {
     ui::ScriptedAnswers answers;
     const QString said = FullDiskSaid("The report was not made");
     answers.Expect(said, ui::vbOK);
-    bool sorted = true;
+    SortOutcome sorted = SortOutcome::Sorted;
     {
         // The copy is made; its merges then meet a full disk.
         ReportRecordset.reset();
@@ -351,7 +351,7 @@ TEST_F(WorkTable, AMergeThatCannotBeWrittenIsSaidOnceAndStopsTheReport) {
         ReportRecordset.reset();
         ConfigConnection.reset();
     }
-    EXPECT_FALSE(sorted);
+    EXPECT_EQ(sorted, SortOutcome::Unwritable);
     ExpectSaidOnce(answers, said);
     // DVPT stays as it was copied.
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM DVPT", ConfigFolder + ConfigDbName), QStringList({"40"}));

@@ -45,7 +45,6 @@ struct BillCommandsTest : ShellFixture {
         OpenRecordset(ConfigInfoRecordset, ConfigConnection, "SELECT * from tblInfo", false);
         DataFolder = dir.path() + "/";
         VersionNumber = 116000;
-        AbortRequested = false;
         CostPlanOn = false;
         CodingMode = "numeric";
         MRUList.fill(QString());
@@ -65,7 +64,6 @@ struct BillCommandsTest : ShellFixture {
         upgradefx::ReleaseConfig();
         DataFolder.clear();
         CostPlanOn = false;
-        AbortRequested = false;
         MRUList.fill(QString());
         vb::ResetNumberSeparators();
     }

@@ -186,7 +186,6 @@ TEST_F(ViewCommandsTest, BuildRateOpensTheBuildUpWindowOfTheItem) {
         EXPECT_FALSE(Ticked("barProject", "buildrate") || Ticked("pfrmTools", "buildrate"));
     }
     MakePriceBook();
-    AbortRequested = true; // left by earlier work, as the report dialog's Close leaves it
     {
         ui::ScriptedAnswers none; // the window opens without a word
         Click("buildrate");

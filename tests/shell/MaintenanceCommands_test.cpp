@@ -39,14 +39,12 @@ TEST_F(MaintenanceTest, UpdateClosesTheDimensionWindowAndKeepsTheCurrentItem) {
     EXPECT_EQ(w->cData()->Value("Quantity").toString(), "5"); // verified, and shown after the re-read
 }
 
-TEST_F(MaintenanceTest, ResAnalysisRunsDespiteAStopLeftByAnEarlierWindow) {
+TEST_F(MaintenanceTest, ResAnalysisOfABillWithoutResourcedItemsSaysSo) {
     OpenBill();
-    AbortRequested = true;
     ui::ScriptedAnswers answers;
     answers.Expect("This bill has no resourced items", ui::vbOK);
     Click("resanalysis");
     EXPECT_EQ(answers.Remaining(), 0);
-    EXPECT_FALSE(AbortRequested);
 }
 
 TEST_F(MaintenanceTest, ResAnalysisShowsTheWindowModallyUntilItCloses) {

@@ -253,13 +253,12 @@ QStringList Codes(const QString& path) {
     return upgradefx::Rows(con, "SELECT [Primary Code] FROM tblMainData");
 }
 
-// A stop left by a window closed earlier is no stop of a new document, to a new name or over an old one.
-TEST_F(NewDocumentsTest, AStopLeftByAnEarlierWindowDoesNotKeepTheNewDocumentFromBeingMade) {
+// A new document is made and opened, to a new name or over an old one.
+TEST_F(NewDocumentsTest, ANewDocumentIsMadeToANewNameOrOverAnOldOne) {
     for (const char* name : {"Bills/New.dvp", "Bills/Old.dvp", "New.dvl", "Old.dvl"}) {
         const QString file = dir.file(name);
         if (file.contains("Old")) OldDocument(file);
         opened.clear();
-        AbortRequested = true;
         ui::ScriptedAnswers answers;
         answers.ExpectSave(file);
         if (file.contains("Old")) answers.Expect("This file already exists. Overwrite?", ui::vbYes);
@@ -275,11 +274,13 @@ TEST_F(NewDocumentsTest, AStopLeftByAnEarlierWindowDoesNotKeepTheNewDocumentFrom
     EXPECT_TRUE(classErrors.isEmpty()) << classErrors.join("\n").toStdString();
 }
 
-// A stop asked while the new document is on its way (here as the overwrite question is answered).
+// A stop of the maker's run asked while the new document is on its way (here as the overwrite question is
+// answered).
 struct StopOnOverwrite : ui::ScriptedAnswers {
+    os::RunStop stop;
     int MsgBox(const QString& prompt, int buttons, const QString& title) override {
         const int answer = ui::ScriptedAnswers::MsgBox(prompt, buttons, title);
-        if (prompt.startsWith("This file already exists")) AbortRequested = true;
+        if (prompt.startsWith("This file already exists")) stop.Request();
         return answer;
     }
 };
@@ -288,6 +289,7 @@ TEST_F(NewDocumentsTest, AStoppedNewDocumentKeepsTheOldFileOpensNothingAndSaysSo
     for (const QString& file : {Bills("Job1.dvp"), dir.file("Civils.dvl")}) {
         OldDocument(file);
         StopOnOverwrite answers;
+        cDBM.SetStop(answers.stop);
         answers.ExpectSave(file)
             .Expect("This file already exists. Overwrite?", ui::vbYes)
             .Expect("The file " + file + " was not made: it was stopped on request", ui::vbOK);
@@ -297,7 +299,7 @@ TEST_F(NewDocumentsTest, AStoppedNewDocumentKeepsTheOldFileOpensNothingAndSaysSo
             NewDescLib(dialog, cDBM);
         EXPECT_EQ(answers.Remaining(), 0) << file.toStdString();
         EXPECT_EQ(Codes(file), QStringList{"OLD"}) << file.toStdString();
-        AbortRequested = false;
+        cDBM.SetStop(os::RunStop());
     }
     EXPECT_TRUE(opened.isEmpty()) << "the old bill is not opened as if it were the new one";
     EXPECT_TRUE(CurrentBillPath.isEmpty());

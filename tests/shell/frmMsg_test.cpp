@@ -1,5 +1,4 @@
 #include "core/FormHelpers.h"
-#include "core/mdlGlobal.h"
 #include "shell/frmMsg.h"
 
 #include <QFontMetricsF>
@@ -10,26 +9,46 @@
 
 namespace {
 
-TEST(frmMsg, ShowsTheWorkAndAbortOnlyAsksToStop) {
-    AbortRequested = false;
-    ShowProgressWindow("Fetching your printer template. Please wait", 50);
+TEST(frmMsg, ShowsTheWorkAndAbortOnlyAsksItsOwnRunToStop) {
+    const os::RunStop stop, other;
+    ShowProgressWindow("Converting your bill of Quantities - Please wait", 50, &stop);
     ASSERT_TRUE(frmMsg::IsLoaded());
     frmMsg& f = frmMsg::Instance();
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(f.windowTitle(), "Message");
-    EXPECT_EQ(f.lblMsg->text(), "Fetching your printer template. Please wait");
+    EXPECT_EQ(f.lblMsg->text(), "Converting your bill of Quantities - Please wait");
     EXPECT_EQ(f.ProgressBar1->value(), 50);
     EXPECT_EQ(f.ProgressBar1->maximum(), 100);
+    EXPECT_TRUE(f.cmdAbort->isVisible());
 
     f.cmdAbort->click();
-    EXPECT_TRUE(AbortRequested);
+    EXPECT_TRUE(stop.Requested());
+    EXPECT_FALSE(other.Requested()) << "a stop belongs to the run that handed it";
     EXPECT_TRUE(frmMsg::IsLoaded()) << "the operation unloads it, not the button";
 
     UnloadProgressWindow();
     EXPECT_FALSE(frmMsg::IsLoaded());
     EXPECT_FALSE(IsFormLoaded("frmMsg"));
     UnloadProgressWindow(); // unloading it again does nothing
-    AbortRequested = false;
+
+    // The next run starts with its own stop, unrequested.
+    const os::RunStop next;
+    ShowProgressWindow("Reading Old.mdb - Please wait (1 s)", 0, &next);
+    EXPECT_FALSE(next.Requested());
+    UnloadProgressWindow();
+}
+
+// Work that cannot be stopped hands no stop, and its window offers no Abort.
+TEST(frmMsg, WorkThatCannotBeStoppedShowsNoAbort) {
+    const os::RunStop earlier;
+    ShowProgressWindow("Reading Old.mdb - Please wait (1 s)", 0, &earlier);
+    ShowProgressWindow("Fetching your printer template. Please wait", 50, nullptr);
+    frmMsg& f = frmMsg::Instance();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_FALSE(f.cmdAbort->isVisible());
+    f.cmdAbort_Click();
+    EXPECT_FALSE(earlier.Requested()) << "the window no longer holds the earlier run's stop";
+    UnloadProgressWindow();
 }
 
 // The message stays one line across the label: set smaller when long, shortened in the middle when longer
@@ -37,7 +56,7 @@ TEST(frmMsg, ShowsTheWorkAndAbortOnlyAsksToStop) {
 TEST(frmMsg, TheMessageIsOneLineThatFitsTheLabel) {
     const QString longName = "Reading " + QString("Quantity surveyors' projects ").repeated(4) +
                              "archive.mdb - Please wait (12 s)";
-    ShowProgressWindow(longName, 0);
+    ShowProgressWindow(longName, 0, nullptr);
     QLabel* label = frmMsg::Instance().lblMsg;
     EXPECT_EQ(label->text(), longName);
     const int width = label->contentsRect().width();

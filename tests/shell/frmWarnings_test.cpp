@@ -1,4 +1,4 @@
-#include "core/mdlGlobal.h"
+#include "core/mdlGlobal.h" // WarningsPending
 #include "shell/frmWarnings.h"
 
 #include <QListWidget>
@@ -9,14 +9,15 @@
 namespace {
 
 struct frmWarningsTest : ::testing::Test {
-    frmWarningsTest() {
-        AbortRequested = false;
-        WarningsPending = false;
-    }
+    frmWarningsTest() { WarningsPending = false; }
     ~frmWarningsTest() override {
         frmWarnings::Unload();
-        AbortRequested = false;
         WarningsPending = false;
+    }
+    // Shows the window modally and clicks `button` once it is up; the answer ShowModal gave.
+    static bool AnswerWith(QPushButton* frmWarnings::*button) {
+        QTimer::singleShot(0, [button] { (frmWarnings::Instance().*button)->click(); });
+        return frmWarnings::ShowModal();
     }
 
     static QStringList Lines() {
@@ -38,20 +39,19 @@ TEST_F(frmWarningsTest, CancelStopsTheOperationAndTheNextRunShowsOnlyItsOwnLines
     EXPECT_FALSE(frmWarnings::Instance().isVisible()) << "lines gather in the hidden window";
     EXPECT_EQ(Lines(), (QStringList{"Item A.1 has no rate", "Item A.2 has no quantity"}));
 
-    frmWarnings::Instance().cmdCancel->click();
-    EXPECT_TRUE(AbortRequested);
+    EXPECT_TRUE(AnswerWith(&frmWarnings::cmdCancel));
     EXPECT_FALSE(WarningsPending);
     EXPECT_FALSE(frmWarnings::IsLoaded());
 
-    AbortRequested = false; // the operation resets it
+    // The next run's answer is its own: Close after an earlier Cancel lets it go on.
     Warn("Item B.1 has no rate");
     EXPECT_EQ(Lines(), QStringList{"Item B.1 has no rate"});
+    EXPECT_FALSE(AnswerWith(&frmWarnings::cmdClose));
 }
 
 TEST_F(frmWarningsTest, CloseLetsTheOperationGoOn) {
     Warn("Item A.1 has no rate");
-    frmWarnings::Instance().cmdClose->click();
-    EXPECT_FALSE(AbortRequested);
+    EXPECT_FALSE(AnswerWith(&frmWarnings::cmdClose));
     EXPECT_FALSE(WarningsPending);
     EXPECT_FALSE(frmWarnings::IsLoaded());
     EXPECT_TRUE(Lines().isEmpty());
@@ -64,9 +64,8 @@ TEST_F(frmWarningsTest, ShownModallyUntilTheUserAnswers) {
         sawWindow = frmWarnings::Instance().isVisible() && frmWarnings::Instance().isModal();
         frmWarnings::Instance().cmdCancel->click();
     });
-    frmWarnings::ShowModal();
+    EXPECT_TRUE(frmWarnings::ShowModal());
     EXPECT_TRUE(sawWindow);
-    EXPECT_TRUE(AbortRequested);
     EXPECT_FALSE(frmWarnings::IsLoaded());
 }
 

@@ -46,22 +46,24 @@ struct FakeStartupWindows : StartupWindows {
 };
 
 struct FakeFeedbackWindows : FeedbackWindows {
-    void ShowProgress(const QString&, int) override {}
+    void ShowProgress(const QString&, int, const os::RunStop*) override {}
     void UnloadProgress() override {}
     void AddWarningLine(const QString&) override {}
-    void ShowWarnings() override {}
+    WarningsAnswer ShowWarnings() override { return WarningsAnswer::Close; }
     void ShowWarningsWithoutCancel() override {}
 };
 
 // Presses `buttons` (by their click slot) at each progress shown, as a user may while a long task runs, and
-// counts the times.
+// counts the times; with `abort`, also the progress window's Abort, when it shows one.
 struct PressesDuringProgress : FakeFeedbackWindows {
     QList<QObject*> buttons;
+    bool abort = false;
     int shown = 0;
-    void ShowProgress(const QString&, int) override {
+    void ShowProgress(const QString&, int, const os::RunStop* stop) override {
         ++shown;
         for (QObject* b : buttons)
             QMetaObject::invokeMethod(b, "click");
+        if (abort && stop) stop->Request();
     }
 };
 
@@ -70,7 +72,10 @@ struct RecordedWarnings : FakeFeedbackWindows {
     QStringList lines;
     int shown = 0;
     void AddWarningLine(const QString& line) override { lines << line; }
-    void ShowWarnings() override { ++shown; }
+    WarningsAnswer ShowWarnings() override {
+        ++shown;
+        return WarningsAnswer::Close;
+    }
 };
 
 struct FakeDocumentWindows : DocumentWindows {

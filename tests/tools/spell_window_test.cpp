@@ -118,7 +118,6 @@ TEST_F(SpellWindowTest, TheCloseBoxASecondCommandAndClosingTheBillWhileARunWaits
                      [](frmSpellCheck& f) { f.close(); }}),
               2);
     EXPECT_EQ(RunningSpellCheck(), nullptr);
-    EXPECT_FALSE(AbortRequested);
 
     EXPECT_EQ(Spell({[this](frmSpellCheck&) { Click("close"); }}), 1);
     EXPECT_EQ(RunningSpellCheck(), nullptr) << "closing the bill ended the run";

@@ -227,7 +227,6 @@ protected:
         PriceBookPath.clear();
         if (PriceBookConnection) PriceBookConnection->Close();
         PriceBookConnection.reset();
-        AbortRequested = false;
         LowerGridTest::TearDown();
     }
     // The project opened with the fixture's library and the price book in use.
@@ -263,17 +262,6 @@ TEST_F(RatesCopyTest, LinesBringAMissingResourceOnceAndPlugWhatTheBookLacks) {
     // 3×4/2 with its waste of 10% + 1×4/2 + 2×1.5/1.
     EXPECT_EQ(Rows("SELECT [Net Rate], ROUND(NetRateVal, 9), [Gross Rate] FROM tblMainData"),
               QStringList({"11.6|11.6|11.6"}));
-}
-
-TEST_F(RatesCopyTest, AStopLeftByAnEarlierWindowDoesNotFailTheCopy) {
-    OpenPriced();
-    AbortRequested = true;
-    ui::ScriptedAnswers answers;
-    Pick("S");
-    lower->grdLib_DblClick();
-    EXPECT_EQ(answers.Unexpected(), 0) << answers.Prompts().join(" | ").toStdString();
-    EXPECT_EQ(Rows("SELECT COUNT(*) FROM tblRates"), QStringList({"3"}));
-    EXPECT_EQ(Rows("SELECT [Net Rate] FROM tblMainData"), QStringList({"11.6"}));
 }
 
 TEST_F(RatesCopyTest, ABillItemsCopyKeepsItsLinesPercentagesAndItsRate) {

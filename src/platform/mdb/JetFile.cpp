@@ -325,6 +325,10 @@ void SetReaderWait(ReaderWait wait) {
     InstalledWait() = std::move(wait);
 }
 
+const ReaderWait& CurrentReaderWait() {
+    return InstalledWait();
+}
+
 QString ReaderPath() {
     const QString set = qEnvironmentVariable("DV_MDB_READER");
     if (!set.isEmpty()) return set;

@@ -117,6 +117,8 @@ ReaderLimits ReaderLimitsFor(qint64 bytes);
 using ReaderWait = std::function<bool(const QString& path, int elapsedMs, int limitMs)>;
 // Installs the wait (an empty one: none is called).
 void SetReaderWait(ReaderWait wait);
+// The wait installed now (empty when none).
+const ReaderWait& CurrentReaderWait();
 
 inline constexpr char kReaderProgram[] = "dunvary-mdbread";
 // The reader program: DV_MDB_READER when set (tests, whose programs live elsewhere in the build tree), else

@@ -199,10 +199,10 @@ private:
 
 } // namespace
 
-void ReportRunState::PrintColMain() {
+bool ReportRunState::PrintColMain() {
     StageText = QStringLiteral("In PrintColMain");
     const jet::RecordsetPtr& c = TemplateColContents;
-    if (!c || !c->IsOpen() || c->Bof() || c->Eof()) return;
+    if (!c || !c->IsOpen() || c->Bof() || c->Eof()) return true;
     static ColumnsRead columns;
     // A copy: a content's routine may read the template again.
     const TemplateColumn column = columns.Of(c, TemplateColumns, Lookups());
@@ -243,8 +243,9 @@ void ReportRunState::PrintColMain() {
             if (e.Number() != kErrInvalidPropertyValue) throw; // an invalid property value is passed over
         }
     });
-    if (!ended) return; // the spreadsheet refused a call: the run stops before the next item
+    if (!ended) return false; // the spreadsheet refused a call: the run stops before the next item
     LastDbResult = 0;
+    return true;
 }
 
 // The contents other than those PrintColMain prints by their kind.

@@ -355,6 +355,5 @@ bool ResAnalysisModel::Close(const std::function<void(const QString&)>& status, 
         Edited() ? ResWriteBack(*this, con_).SaveAnalysis(status) : ResWriteBack::Saved::All;
     if (wrote) *wrote = saved == ResWriteBack::Saved::All;
     if (keepOpen) *keepOpen = saved == ResWriteBack::Saved::Nothing;
-    AbortRequested = false;
     return true;
 }

@@ -136,7 +136,6 @@ TEST_F(WriteBack, ClosingAfterAnEditRederivesLinesItemsAndComposites) {
     // Composite 4 costs 10.5, gross 11.6; waste, adjust and discount are cleared.
     EXPECT_EQ(Sql("SELECT SupplyCost, Profits, MCD, Waste, Adjust, Discount FROM tblComposites"),
               QStringList({"10.5|10.48|9.48|0|0|0"}));
-    EXPECT_FALSE(AbortRequested);
 }
 
 TEST_F(WriteBack, EditsReachTheResourceAndItsLinesNotTheCompositeOfItsNumber) {

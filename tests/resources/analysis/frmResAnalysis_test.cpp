@@ -133,7 +133,6 @@ TEST_F(ResAnalysisWindow, OpensModallyFromTheShowRoutineAndClosesOnExit) {
     ShowResAnalysis(bill.ID());
     EXPECT_TRUE(seen);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_FALSE(AbortRequested);
 }
 
 TEST_F(ResAnalysisWindow, ABillWithoutResourcesShowsNoWindow) {

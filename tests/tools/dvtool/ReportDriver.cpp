@@ -61,9 +61,9 @@ void WarningsAnswer::AddWarningLine(const QString& line) {
     out_ << "warning\t" << text << "\n";
 }
 
-void WarningsAnswer::ShowWarnings() {
+FeedbackWindows::WarningsAnswer WarningsAnswer::ShowWarnings() {
     WarningsPending = false;
-    if (cancel_) AbortRequested = true;
+    return cancel_ ? FeedbackWindows::WarningsAnswer::Cancel : FeedbackWindows::WarningsAnswer::Close;
 }
 
 } // namespace dvtool

@@ -32,10 +32,10 @@ public:
     WarningsAnswer(const WarningsAnswer&) = delete;
     WarningsAnswer& operator=(const WarningsAnswer&) = delete;
 
-    void ShowProgress(const QString&, int) override {}
+    void ShowProgress(const QString&, int, const os::RunStop*) override {}
     void UnloadProgress() override {}
     void AddWarningLine(const QString& line) override;
-    void ShowWarnings() override;
+    FeedbackWindows::WarningsAnswer ShowWarnings() override;
     void ShowWarningsWithoutCancel() override {}
 
 private:

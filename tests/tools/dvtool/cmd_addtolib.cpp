@@ -110,10 +110,10 @@ DV_COMMAND(
     struct Warnings : FeedbackWindows {
         QTextStream& out;
         explicit Warnings(QTextStream& o) : out(o) {}
-        void ShowProgress(const QString&, int) override {}
+        void ShowProgress(const QString&, int, const os::RunStop*) override {}
         void UnloadProgress() override {}
         void AddWarningLine(const QString& line) override { out << "warning " << line << "\n"; }
-        void ShowWarnings() override {}
+        WarningsAnswer ShowWarnings() override { return WarningsAnswer::Close; }
         void ShowWarningsWithoutCancel() override { WarningsPending = false; }
     } warnings{out};
     Service<FeedbackWindows>::Install(&warnings);

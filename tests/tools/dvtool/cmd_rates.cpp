@@ -321,8 +321,7 @@ DV_COMMAND(
     const auto lines = Activated(args[0], args[1], err, &rc);
     if (!lines) return rc;
     if (args.size() == 4) return 0; // cancelled: nothing is written
-    OpenPriceBook(args[2]);
-    if (AbortRequested) return 1;
+    if (!OpenPriceBook(args[2])) return 1;
     NewComposite composite;
     composite.name = args.size() == 5 ? args[3] : QStringLiteral("Composite Name");
     composite.costCode = args.size() == 5 ? args[4] : QStringLiteral("Cost Code");
@@ -358,8 +357,7 @@ DV_COMMAND(
         return 2;
     }
     AskedLinePrompter prompter(out);
-    OpenPriceBook(QFileInfo(args[0]).absoluteFilePath());
-    if (AbortRequested) return 1;
+    if (!OpenPriceBook(QFileInfo(args[0]).absoluteFilePath())) return 1;
     EnsureBrowseIndexes(PriceBookConnection);
     PriceBookBrowser browser(args[1] == "resources" ? BookTab::Resources : BookTab::Composites);
     browser.Load(0);
@@ -444,8 +442,7 @@ DV_COMMAND(
     int rc = 0;
     const auto lines = Activated(args[0], args[1], err, &rc);
     if (!lines) return rc;
-    OpenPriceBook(QFileInfo(args[2]).absoluteFilePath());
-    if (AbortRequested) return 1;
+    if (!OpenPriceBook(QFileInfo(args[2]).absoluteFilePath())) return 1;
     PriceBookItems items;
     for (const QString& step : args.mid(3)) {
         if (step == QLatin1String("top")) {
@@ -479,8 +476,7 @@ DV_COMMAND(rate_add_older_composite, "rate-add-older-composite FILE ITEMID PRICE
     int rc = 0;
     const auto lines = Activated(args[0], args[1], err, &rc);
     if (!lines) return rc;
-    OpenPriceBook(QFileInfo(args[2]).absoluteFilePath());
-    if (AbortRequested) return 1;
+    if (!OpenPriceBook(QFileInfo(args[2]).absoluteFilePath())) return 1;
     jet::RecordsetPtr composite = jet::Recordset::Create();
     if (composite->Open(QStringLiteral("SELECT ResID, Description, Units, SupplyCost AS Rate, CostCode FROM "
                                        "tblComposites WHERE ResID = ?"),

@@ -145,7 +145,7 @@ DV_COMMAND(report,
     run.EditOptions().ReportType = ReportTypeFor(run.Options().OutputOption);
     if (TakesTemplatePath(run.Options().OutputOption)) CurrentTemplatePath = templatePath;
     run.Display.Progress = [&run, &choices](int) {
-        if (choices.abortAfter > 0 && run.ItemIndex == choices.abortAfter) AbortRequested = true;
+        if (choices.abortAfter > 0 && run.ItemIndex == choices.abortAfter) run.Stop.Request();
     };
     static ResourceRateExplosion rates;
     static ExcelReportOutputs outputs;
@@ -169,7 +169,6 @@ DV_COMMAND(report,
         return true;
     });
     const pdf::FolderOpener folderBefore = pdf::SetFolderOpener([](const QString&) { return true; });
-    AbortRequested = false;
     {
         dvtool::WarningsAnswer answer(err, false);
         CreateReport(run, bill.ID());

@@ -40,16 +40,16 @@ DV_COMMAND(report_table, "report-table BILL CONFIG [prices] [cancel] [BILLSQL]",
     HeadlessBillOpen bill;
     if (!dvtool::OpenReportBill(bill, args[0], args[1], err)) return 1;
     if (!billSql.isEmpty()) BillSql = billSql;
-    AbortRequested = false;
     WarningsPending = false;
     int rc = 0;
+    SortOutcome sorted = SortOutcome::Sorted;
     {
         dvtool::WarningsAnswer answer(out, cancel);
         rc = CreateDVPT(bill.ID());
-        if (rc == 0) SortData(prices);
+        if (rc == 0) sorted = SortData(prices);
     }
     if (rc == 0) {
-        if (AbortRequested) out << "aborted\n";
+        if (sorted == SortOutcome::Cancelled) out << "aborted\n";
         const jet::RecordsetPtr rs = ReportRecordset;
         QStringList rows;
         for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
@@ -79,7 +79,6 @@ DV_COMMAND(report_sections, "report-sections BILL CONFIG [NAME=VALUE ...]",
     ReportRunState run;
     run.Reset();
     if (!dvtool::ReportDialogValues(bill, args.mid(2), run.EditOptions().Dialog, err)) return 2;
-    AbortRequested = false;
     WarningsPending = false;
     int rc = 0;
     {

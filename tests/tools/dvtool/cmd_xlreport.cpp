@@ -172,7 +172,6 @@ DV_COMMAND(
     {
         WorkbookCapture capture(target, err);
         dvtool::WarningsAnswer answer(err, false);
-        AbortRequested = false;
         if (elemental)
             ElementalReport(run, bill.ID());
         else
