@@ -42,6 +42,8 @@ const char* const kSupply = "(CASE WHEN t.SupplyQuant < 0.0001 THEN 1 ELSE t.Sup
 void AddItemQuantityReader(const jet::ConnectionPtr& con) {
     if (!con || !con->IsOpen()) return;
     jet::AddScalarFunction(con->Handle(), "dv_item_quantity", 3, [](const QVariantList& a) -> QVariant {
+        // An item without an Actual Quantity counts nothing in the bill, so nothing here either.
+        if (!itemamount::CountsQuantity(a[1])) return QVariant(0.0);
         const std::optional<double> q = ReadItemQuantity(a[0], a[1], a[2].toString()).number;
         return q ? QVariant(*q) : QVariant();
     });

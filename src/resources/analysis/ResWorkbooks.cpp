@@ -33,6 +33,7 @@ double Number(const QVariant& v) {
 // 0 for one that is no number.
 double ItemQuantity(const QVariant& quantity, const QVariant& actual, const QVariant& units) {
     if (IsNull(quantity)) return 0;
+    if (!itemamount::CountsQuantity(actual)) return 0; // counted nothing in the bill either
     return ReadItemQuantity(quantity, actual, Text(units)).number.value_or(0);
 }
 

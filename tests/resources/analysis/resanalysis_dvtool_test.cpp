@@ -69,6 +69,21 @@ TEST(ResAnalysisDvtool, DetailSumsAndEditsOfOneResource) {
     }
 }
 
+// An item whose Quantity has no Actual Quantity (as a file written elsewhere may hold) counts nothing in the
+// bill, and so nothing in the analysis: the 3 of the three items' 2, 3 and 5 drops out of every total.
+TEST(ResAnalysisDvtool, AnItemWithoutAnActualQuantityCountsNothingAsInTheBill) {
+    testsupport::TempDir dir;
+    const QString path = ThreeItemBill(dir);
+    Exec(Open(path), "UPDATE tblMainData SET [Actual Quantity] = NULL WHERE Quantity = '3'");
+    const Result r = RunDvtool({"resanalysis", path, "detail"}, dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList cells = Cells(r);
+    ASSERT_EQ(cells.size(), 15) << r.out.toStdString();
+    EXPECT_EQ(cells[2], "10.50") << r.out.toStdString();  // 1.5 on 2 and on 5
+    EXPECT_EQ(cells[3], "10.50") << r.out.toStdString();  // the item with the waste left out
+    EXPECT_EQ(cells[11], "42.00") << r.out.toStdString(); // 4.00 a unit
+}
+
 // A quantity stored "1,234" beside an Actual Quantity of 1234 (as the older spreadsheet import stored them)
 // is 1,234 here as in every other output, and a "%" item's "1,500" beside 15 is 1,500 %.
 TEST(ResAnalysisDvtool, GroupedQuantitiesAreReadAsTheBillReadsThem) {
