@@ -1,4 +1,5 @@
 #include "import/CiteFile.h"
+#include "import/ExcelImportUnits.h"
 #include "import/RecordJoiner.h"
 
 #include "calc/ItemAmount.h"
@@ -519,6 +520,26 @@ Doubt Headless(const QString& before, qsizetype record, const QString& line, qsi
     return d;
 }
 
+// A heading whose text ends in a record's figures ("… 117.5 m2 3.77", a rate in pence): a line break cut an
+// item's record so that its figures stand out of their columns. Named with the group before it and what the
+// figures come to; empty when the text ends in no such figures.
+QString FiguresInHeading(const CiteGroup& g, const std::vector<CiteGroup>& groups, qsizetype record) {
+    if (!g.quantity.isEmpty() || !g.units.isEmpty() || !g.rate.isEmpty()) return {};
+    static const QRegularExpression figures(
+        QStringLiteral("(-?\\d[\\d,]*(?:\\.\\d+)?)\\s+(\\S+)\\s+(-?\\d[\\d,]*\\.\\d\\d)$"));
+    const QRegularExpressionMatch m = figures.match(g.description);
+    if (!m.hasMatch() || !NamesAUnit(m.captured(2))) return {};
+    const QString quantity = QString(m.captured(1)).remove(u','), rate = QString(m.captured(3)).remove(u',');
+    const double amount = itemamount::PricedQuantity(vb::Val(quantity), m.captured(2)) * vb::Val(rate);
+    const QString before = groups.empty() ? QString() : groups.back().description.left(40);
+    return QStringLiteral("line %1: \"%2\" after \"%3\" (line %4): read as a heading, its text ending in "
+                          "%5 %6 \u00d7 %7 = %8")
+        .arg(g.firstLine)
+        .arg(g.description.left(40), before)
+        .arg(record)
+        .arg(quantity, m.captured(2), rate, itemamount::MoneyText(amount));
+}
+
 // ParseCite on the file's lines with the records that line breaks cut joined again.
 std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QString& path, QString* error,
                                             QStringList* notes, bool lastLineEnded) {
@@ -533,7 +554,7 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
     qint32 page = 1;
     qsizetype endLine = 0;
     bool endRecord = false;
-    QStringList otherMark, afterFigures;
+    QStringList otherMark, afterFigures, figuresInText;
     std::vector<Doubt> headless, orphans, shortLines, strays;
     // The last record of the group read last, and its line: a line without a level digit may be its rest.
     QString lastRecord;
@@ -683,6 +704,8 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
                           QStringLiteral("\"%1\" is out of a record's columns and is not the rest "
                                          "of the record before it")
                               .arg(stray->second.left(40)));
+        if (QString told = FiguresInHeading(g, groups, lastRecordLine); !told.isEmpty())
+            figuresInText << told;
         lastRecord = last;
         lastRecordLine = lastLine;
         groups.push_back(std::move(g));
@@ -717,6 +740,10 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
                   QStringLiteral("Lines of one or two characters inside a record that a line break cut, not "
                                  "read (the record read whole around them):"),
                   passed);
+        NoteLines(&breaks,
+                  QStringLiteral("Headings whose text ends in an item's figures (a line break may have cut "
+                                 "the item's record before them; check its figures):"),
+                  figuresInText);
         NoteLines(&breaks,
                   QStringLiteral("Lines read as they stand, though a line break may have cut them from the "
                                  "record before (check that record's figures):"),

@@ -265,18 +265,15 @@ std::vector<SweepFile> SweepFiles() {
             {"peer's, framed by its report heading", peer, "\r\n"}};
 }
 
-// Two strays in a trimmed file that leave a line in a record's own shape, read as the record it plainly is,
-// not yet told against the item it cut: an empty line inside a description just before a digit ("Excavate
-// 15", then "0 mm deep ... 117.5 m2 3.77", a level-0 heading holding the figures), and a "1" typed before a
-// continuation's blanks (it reads as a record of its own that takes the item's figures, named as joined
-// under its own description).
+// A stray in a trimmed file that leaves a line in a record's own shape, read as the record it plainly is,
+// not yet told against the item it cut: a "1" typed before a continuation's blanks (it reads as a record of
+// its own that takes the item's figures, named as joined under its own description).
 bool Open(const SweepFile& file, const QByteArray& stray, const QByteArray& sound, qsizetype at) {
     if (QByteArray(file.name).startsWith("own, padded")) return false;
     const qsizetype start = sound.lastIndexOf('\n', at - 1) + 1;
     const QByteArray line = sound.mid(start, 40);
     const QByteArray eol = file.end;
-    return (stray == eol + eol && at - start == 24 && line.startsWith("9            Excavate")) ||
-           (stray == eol + "1" + eol && at - start <= 2 && line.trimmed().startsWith("grade C30"));
+    return stray == eol + "1" + eol && at - start <= 2 && line.trimmed().startsWith("grade C30");
 }
 
 // Our own file, padded or trimmed, and a peer's, with a stray line typed into it at every place (an empty
