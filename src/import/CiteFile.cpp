@@ -497,6 +497,15 @@ QString JoinLine(const QString& where, Doubt d, const std::vector<CiteGroup>& gr
     QString item = group ? group->description : DescriptionField(d.whole);
     if (item.isEmpty()) item = LineText(d.whole);
     QString named = where + QStringLiteral(": \"%1\"").arg(item.left(40));
+    // An item's record before it read without figures (a digit typed where its continuation starts made the
+    // continuation a record of its own): that item is the one whose money moved.
+    if (group && group != groups.data()) {
+        const CiteGroup& prev = *(group - 1);
+        if (prev.levelMark == QLatin1String("9") && prev.quantity.isEmpty() && prev.units.isEmpty() &&
+            prev.rate.isEmpty())
+            named += QStringLiteral(" (after the item \"%1\", read without figures)")
+                         .arg(prev.description.left(40));
+    }
     if (QuantityField(d.whole).text == QuantityField(d.before).text &&
         RateField(d.whole).text == RateField(d.before).text && UnitsField(d.whole) == UnitsField(d.before))
         return named;

@@ -265,17 +265,6 @@ std::vector<SweepFile> SweepFiles() {
             {"peer's, framed by its report heading", peer, "\r\n"}};
 }
 
-// A stray in a trimmed file that leaves a line in a record's own shape, read as the record it plainly is,
-// not yet told against the item it cut: a "1" typed before a continuation's blanks (it reads as a record of
-// its own that takes the item's figures, named as joined under its own description).
-bool Open(const SweepFile& file, const QByteArray& stray, const QByteArray& sound, qsizetype at) {
-    if (QByteArray(file.name).startsWith("own, padded")) return false;
-    const qsizetype start = sound.lastIndexOf('\n', at - 1) + 1;
-    const QByteArray line = sound.mid(start, 40);
-    const QByteArray eol = file.end;
-    return stray == eol + "1" + eol && at - start <= 2 && line.trimmed().startsWith("grade C30");
-}
-
 // Our own file, padded or trimmed, and a peer's, with a stray line typed into it at every place (an empty
 // line, a CR, a lone "1", two letters, each alone or splitting a line): each heading keeps its level and
 // each item its quantity, units and rate, or the file is refused naming a line, or a note names the heading
@@ -339,7 +328,6 @@ TEST(CiteLineEnds, EveryStrayLineKeepsMoneyAndLevelsOrNamesWhatItChanged) {
                 const bool quoted = got->descriptions.value(i).isEmpty() &&
                                     told.contains('"' + QString::fromLatin1(stray).trimmed() + '"');
                 if (told.contains(named) && (names(*expected) || names(*got) || quoted)) continue;
-                if (Open(file, stray, sound, at)) continue;
                 if (++silent > 5) continue;
                 ADD_FAILURE() << QByteArray(stray).toHex().toStdString() << " typed at byte " << at << "\n"
                               << QString::fromLatin1(bytes.mid(std::max<qsizetype>(0, at - 100), 200))
