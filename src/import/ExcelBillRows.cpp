@@ -221,22 +221,22 @@ private:
                     out.errorValues.push_back({excel::CellName(row, column), code});
     }
 
-    // A bill printed in sections repeats its heading row above each: such a row is no item and names no
-    // unit. It holds, in each column read, the heading row's text.
+    // A bill printed in pages or sections repeats its heading row above each: such a row is no item and
+    // names no unit. It holds the heading row's description, unit, quantity and rate; its reference may
+    // differ, as a copy typed again can.
     bool RepeatsHeading(int row) const {
         for (const auto& [column, heading] : headings_)
             if (heading.compare(sheet_.Text(row, column).trimmed(), Qt::CaseInsensitive) != 0) return false;
         return !headings_.empty();
     }
 
-    // The heading row's text in each column read, the description's first (the one most rows differ in);
-    // none when the heading row holds no text there.
+    // The heading row's text in the description, unit, quantity and rate columns chosen, the description's
+    // first (the one most rows differ in); none when the heading row holds no text there.
     void ReadHeadings() {
         const int h = *c_.headerRow;
         if (h < 1) return;
         bool anyText = false;
-        for (const int column : {*c_.description, c_.bill, *c_.section, *c_.page, *c_.itemRef, *c_.quantity,
-                                 *c_.units, *c_.rate}) {
+        for (const int column : {*c_.description, *c_.units, *c_.quantity, *c_.rate}) {
             if (column <= 0) continue;
             headings_.emplace_back(column, sheet_.Text(h, column).trimmed());
             anyText = anyText || !headings_.back().second.isEmpty();

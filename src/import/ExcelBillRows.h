@@ -39,9 +39,10 @@ struct BillRow {
 // What the sheet holds for the import: the rows to store, in the sheet's order, and the rows passed over.
 struct SheetRows {
     std::vector<BillRow> rows;
-    int lastRow = 0;                   // the last row of the sheet's used range
-    std::vector<int> withoutCode;      // after the first row with its own code in column Z, rows without one
-    std::vector<int> repeatedHeadings; // rows whose texts are those of the heading row
+    int lastRow = 0;              // the last row of the sheet's used range
+    std::vector<int> withoutCode; // after the first row with its own code in column Z, rows without one
+    std::vector<int>
+        repeatedHeadings; // rows whose description, unit, quantity and rate are the heading row's
     // On the rows to store, quantity and rate cells that are not wholly numbers, with the number taken.
     std::vector<PartlyReadNumber> partlyQuantities, partlyRates;
     // Cells of the columns read that hold a formula's error value ("#REF!"), read as empty.

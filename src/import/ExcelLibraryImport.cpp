@@ -113,12 +113,15 @@ ImportOutcome WriteRows(const excel::Worksheet& sheet, const QString& path,
     int r = 2;
     for (; reader.Read(sheet, r, &row); ++r) {
         check->Check(r, reader.DescriptionColumn, row.description, &row.units);
+        check->CheckOthers(r, kFirstCodeColumn + reader.RowLevel, reader.CodeParts[reader.RowLevel],
+                           {sheet.Text(r, 1), sheet.Text(r, 2)});
         if (int rc = Insert(con, row))
             return Failure(rc, QStringLiteral("Row %1: ").arg(r) + con->LastError().description);
         ++o.count;
         if (written) written(row);
         if (progress) progress(r + 1);
     }
+    check->Finish();
     for (int c : reader.PassedOver)
         o.passedOver << excel::ColumnLetters(c);
     if (const QString errors = ErrorValuesNote(reader.ErrorValues); !errors.isEmpty()) o.notes << errors;

@@ -101,6 +101,24 @@ bool CarriesCountOrSize(const QString& units) {
     return count.match(units).hasMatch() || size.match(units).hasMatch();
 }
 
+// Units that read as a code: one run of letters and digits, both in it ("BT014", "PV-20"), that names no
+// measure ("m2", "100mm" and "1000m3" do).
+bool ReadsAsCode(const QString& units) {
+    static const QRegularExpression token(QStringLiteral("^[\\p{L}\\p{N}]+([-./_][\\p{L}\\p{N}]+)*$"));
+    const bool letter = HasLetter(units);
+    const bool digit = std::any_of(units.begin(), units.end(), [](QChar c) { return c.isDigit(); });
+    return letter && digit && token.match(units).hasMatch() && !SpellsOutAUnit(units);
+}
+
+// A text holding a word: a run of two letters or more between no letters or digits ("Gipsskiva"), or a
+// syllable or a character of a script without cases ("티"); a row number, a code ("01.02", "A1", "BT014") or
+// a date holds none.
+bool HoldsWords(const QString& text) {
+    static const QRegularExpression word(
+        QStringLiteral("(?<![\\p{L}\\p{M}\\p{N}])[\\p{L}\\p{M}]{2,}(?![\\p{L}\\p{M}\\p{N}])|\\p{Lo}"));
+    return HasLetter(text) && word.match(text).hasMatch();
+}
+
 QString CellText(int row, int column, const QString& text) {
     return excel::CellName(row, column) + u' ' + namedlist::Quoted(text);
 }
@@ -122,6 +140,9 @@ void RowCheck::Check(int row, int descriptionColumn, const QString& description,
     bool rowOdd = false;
     if (const QString u = units->trimmed(); !u.isEmpty() && !NamesAUnit(u)) {
         Add(kNotAUnit, {row, kUnitsColumn, u, {}}, &rowOdd);
+        units->clear();
+    } else if (ReadsAsCode(u)) {
+        Add(kCodeUnits, {row, kUnitsColumn, u, {}}, &rowOdd);
         units->clear();
     } else if (u.size() > kLibraryUnitsWidth) {
         *units = u.left(kLibraryUnitsWidth).trimmed();
@@ -147,6 +168,34 @@ void RowCheck::Check(int row, int descriptionColumn, const QString& description,
     if (rowOdd) ++oddRows_;
 }
 
+void RowCheck::CheckOthers(int row, int codeColumn, const QString& code, const std::array<QString, 2>& left) {
+    codes_.push_back({row, codeColumn, code.trimmed(), {}});
+    for (size_t c = 0; c < left.size(); ++c)
+        if (HoldsWords(left[c]) && left_[c].rows++ == 0) left_[c].first = {row, int(c) + 1, left[c], {}};
+}
+
+void RowCheck::Finish() {
+    // Two rows or more, each with the one code, a text and no number: no library codes its rows so.
+    const bool same = codes_.size() >= 2 && HasLetter(codes_.front().text) &&
+                      std::all_of(codes_.begin(), codes_.end(),
+                                  [&](const Odd& o) { return o.text == codes_.front().text; });
+    if (!same) return;
+    odd_[kSameCode] = codes_;
+    oddRows_ = rows_;
+}
+
+QStringList RowCheck::ColumnSentences() const {
+    QStringList text;
+    for (const LeftColumn& c : left_)
+        if (c.rows * 2 > rows_)
+            text << QStringLiteral("Column %1 holds text on %2 of %3 rows and is not read (%4).")
+                        .arg(excel::ColumnLetters(c.first.column))
+                        .arg(c.rows)
+                        .arg(rows_)
+                        .arg(CellText(c.first.row, c.first.column, c.first.text));
+    return text;
+}
+
 void RowCheck::Add(Kind kind, const Odd& odd, bool* rowOdd) {
     odd_[kind].push_back(odd);
     *rowOdd = true;
@@ -164,14 +213,14 @@ QString RowCheck::Reason() const {
                      [k](const Odd& o) { return k != kLongUnits || o.named; });
         if (!odd.empty()) text << Sentence(Kind(k), odd);
     }
-    return text.join(u' ');
+    return (text + ColumnSentences()).join(u' ');
 }
 
 QStringList RowCheck::Notes() const {
     QStringList notes;
     for (int k = 0; k < kKinds; ++k)
         if (!odd_[k].empty()) notes << Note(Kind(k), odd_[k]);
-    return notes;
+    return notes + ColumnSentences();
 }
 
 // "Rows 2 to 4: the description is a bare number (row 2, column D: "125.5")."
@@ -199,6 +248,10 @@ QString RowCheck::Sentence(Kind kind, const std::vector<Odd>& odd) {
     case kNotAUnit:
         what = "the units in column C name no unit (" + CellText(first.row, first.column, first.text) + u')';
         break;
+    case kCodeUnits:
+        what = "the units in column C read as codes, letters and digits naming no measure (" +
+               CellText(first.row, first.column, first.text) + u')';
+        break;
     case kNoWords:
         what = "the description holds no words (" + CellText(first.row, first.column, first.text) + u')';
         break;
@@ -212,6 +265,10 @@ QString RowCheck::Sentence(Kind kind, const std::vector<Odd>& odd) {
         break;
     case kInCodes:
         what = "the first text from column D on stands in the code's columns or after them (" +
+               CellText(first.row, first.column, first.text) + u')';
+        break;
+    case kSameCode:
+        what = "the code is the same text on every row, a column's heading carried down (" +
                CellText(first.row, first.column, first.text) + u')';
         break;
     case kKinds:
@@ -245,6 +302,9 @@ QString RowCheck::Note(Kind kind, const std::vector<Odd>& odd) {
     case kNotAUnit:
         head = QStringLiteral("Units that name no unit (a number, a price or a sign), left out: ");
         break;
+    case kCodeUnits:
+        head = QStringLiteral("Units that read as codes (letters and digits naming no measure), left out: ");
+        break;
     case kNoWords:
         head = QStringLiteral(
             "Descriptions without a word (a date, a sign or a blank), imported as they stand: ");
@@ -260,6 +320,9 @@ QString RowCheck::Note(Kind kind, const std::vector<Odd>& odd) {
     case kInCodes:
         head = QStringLiteral("Descriptions read from the code's columns (N to S) or after them, imported as "
                               "they stand: ");
+        break;
+    case kSameCode:
+        head = QStringLiteral("Codes the same text on every row, imported as they stand: ");
         break;
     case kKinds:
         break;

@@ -21,8 +21,15 @@ public:
     // description and the units. Units longer than a library's hold are cut to fit; units that name no unit
     // (a number, a price, a sign) are left out.
     void Check(int row, int descriptionColumn, const QString& description, QString* units);
-    // A sheet of another layout: none of its rows a library's; most of them, and more than one, not; or its
-    // column C holding names or phrases on two rows or more (a bill's section or item names).
+    // The row's code part as read, in its column (N to S), and the texts of the columns left of the units
+    // (A and B), which no library row holds.
+    void CheckOthers(int row, int codeColumn, const QString& code, const std::array<QString, 2>& left);
+    // After the last row: a code the same text on every row is a heading carried down, and makes every row
+    // odd; a column left of the units that holds words on most rows is named.
+    void Finish();
+    // A sheet of another layout: none of its rows a library's; most of them, and more than one, not (units
+    // that read as codes, one code on every row); or its column C holding names or phrases on two rows or
+    // more (a bill's section or item names).
     bool OtherLayout() const;
     // What the rows that are not a library's hold, a sentence for each kind with its first row's text: why
     // the sheet is refused. Units spelt out are a library's own and no reason.
@@ -36,10 +43,12 @@ private:
         kLongUnits, // longer than a library's units hold, spelt out or not: cut to fit
         kNumber,    // a description that is a bare number
         kNotAUnit,  // units that name no unit: left out
+        kCodeUnits, // units that read as a code, letters and digits naming no measure ("BT014"): left out
         kNoWords,   // a description without a word: a date, a sign, a blank
         kPath,      // a description that is a file's path, a web or an e-mail address
         kLabel,     // a description that is a form's label ("Client:")
         kInCodes,   // a description read from the code's columns or after them
+        kSameCode,  // every row's code the same text: a column's heading carried down
         kKinds
     };
     struct Odd {
@@ -53,7 +62,16 @@ private:
     static QString Sentence(Kind kind, const std::vector<Odd>& odd);
     static QString Note(Kind kind, const std::vector<Odd>& odd);
 
+    // A column left of the units: the rows on which it holds words, and the first of them.
+    struct LeftColumn {
+        int rows = 0;
+        Odd first;
+    };
+    QStringList ColumnSentences() const;
+
     std::array<std::vector<Odd>, kKinds> odd_;
+    std::vector<Odd> codes_;         // each row's code, to find one carried down
+    std::array<LeftColumn, 2> left_; // columns A and B
     int rows_ = 0, oddRows_ = 0, names_ = 0;
 };
 

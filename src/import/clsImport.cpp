@@ -138,9 +138,12 @@ QStringList RowNotes(const SheetRows& sheet, const QString& lumpSumUnit) {
         notes << QStringLiteral("%1 not imported: column Z holds the bill's own codes and %2 none.")
                      .arg(RowList(sheet.withoutCode), one(sheet.withoutCode) ? "it has" : "they have");
     if (!sheet.repeatedHeadings.empty())
-        notes << QStringLiteral("%1 %2 the heading row: not imported.")
-                     .arg(RowList(sheet.repeatedHeadings),
-                          one(sheet.repeatedHeadings) ? "repeats" : "repeat");
+        notes << (one(sheet.repeatedHeadings)
+                      ? QStringLiteral("%1 repeats the heading row: passed over, not imported.")
+                            .arg(RowList(sheet.repeatedHeadings))
+                      : QStringLiteral("%1 repeat the heading row: %2 rows passed over, not imported.")
+                            .arg(RowList(sheet.repeatedHeadings))
+                            .arg(sheet.repeatedHeadings.size()));
     if (!withoutDescription.empty())
         notes << (one(withoutDescription)
                       ? QStringLiteral(

@@ -817,7 +817,7 @@ TEST_F(ExcelImportTest, EveryPricedRowArrivesOrIsNamedAndTheRoundingSaidIsWhatTh
     EXPECT_EQ(summary,
               QStringList(
                   {"summary\t11 items and 5 headings imported.",
-                   "summary\tRows 10, 16 repeat the heading row: not imported.",
+                   "summary\tRows 10, 16 repeat the heading row: 2 rows passed over, not imported.",
                    "summary\tRows 7 to 8, 21 have a quantity or a rate but no description: imported as items "
                    "described by their item references, if any; write their descriptions in the bill.",
                    "summary\tRow 15 has a quantity but no unit: imported as \"item\"; set its unit in "
@@ -998,11 +998,67 @@ TEST_F(ExcelImportTest, ABlankDescriptionHeadingRepeatsNoSubItem) {
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QStringList summary = Lines(r.out);
     EXPECT_TRUE(summary.contains("summary\t11 items and 5 headings imported.")) << r.out.toStdString();
-    EXPECT_TRUE(summary.contains("summary\tRows 10, 16 repeat the heading row: not imported."))
+    EXPECT_TRUE(
+        summary.contains("summary\tRows 10, 16 repeat the heading row: 2 rows passed over, not imported."))
         << r.out.toStdString();
     EXPECT_EQ(Rows(dir.file("b.dvp"), "SELECT BillItem, Units, Quantity, [Net Rate] FROM tblMainData WHERE "
                                       "IFNULL(Description, '') IN ('a', 'b', '') ORDER BY ItemID"),
               QStringList({"a|Cum|3.0|4800", "b|Cum|0.5|4900", "|item|0|250"}));
+}
+
+// A government bill of 630 rows repeats its heading row at the top of every printed page, 78 times; in 30
+// copies the item number's heading lost a letter. Each copy, whatever its reference, is passed over and
+// counted: no item, no unit and no quantity read in part is made of it. An item described as the heading is
+// but priced is an item. The closing message reads the same under a decimal comma.
+TEST_F(ExcelImportTest, AHeadingRowRepeatedOnEveryPageIsPassedOverWhateverItsReference) {
+    const char* headings[] = {"Item No.", "Description of Item", "Unit", "Quantity", "Rate"};
+    const char* units[] = {"m3", "m2", "kg", "nr"};
+    MakeBook(dir.file("gov.xlsx"), [&](excel::Worksheet& s) {
+        s.Cells(1, 1).SetValue(QString("Public Works Department - Bill of Quantities"));
+        for (int row = 2, copy = 0; row <= 632; ++row) {
+            if (row == 2 || (row - 2) % 8 == 0) {
+                for (int c = 0; c < 5; ++c)
+                    s.Cells(row, c + 1).SetValue(QString(headings[c]));
+                if (row > 2 && copy++ % 13 < 5)
+                    s.Cells(row, 1).SetValue(QString(copy % 2 ? "Item N." : "Iem No."));
+                continue;
+            }
+            s.Cells(row, 1).SetValue(QString::number(row));
+            s.Cells(row, 2).SetValue(row == 5 ? QString(headings[1]) : QString("Work of row %1").arg(row));
+            s.Cells(row, 3).SetValue(QString(units[row % 4]));
+            s.Cells(row, 4).SetValue(double(row % 20 + 1));
+            s.Cells(row, 5).SetValue(12.5 + row);
+        }
+    });
+    const QStringList args = {"import-excel",         dir.file("gov.xlsx"),
+                              dir.file("gov.dvp"),    "row=2",
+                              "cols=0,0,0,1,2,4,3,5", "config=" + dir.path() + "/Config/config.dvc"};
+    const auto r = RunDvtool(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList summary = Lines(r.out).filter(QRegularExpression("^summary"));
+    EXPECT_EQ(
+        summary.mid(0, 2),
+        QStringList({"summary\t552 items and 0 headings imported.",
+                     "summary\tRows 10, 18, 26, 34, 42, 50, 58, 66, 74, 82, 90, 98 and 66 more repeat the "
+                     "heading row: 78 rows passed over, not imported."}))
+        << r.out.toStdString();
+    EXPECT_EQ(summary.filter(QRegularExpression("read only in part|Units added")), QStringList())
+        << r.out.toStdString();
+    EXPECT_EQ(Rows(dir.file("gov.dvp"), "SELECT COUNT(*), SUM(Description = 'Description of Item'), "
+                                        "SUM(Units = 'Unit') FROM tblMainData WHERE Level = 4"),
+              QStringList({"552|1|0"}));
+    EXPECT_FALSE(Rows(dir.path() + "/Config/config.dvc", "SELECT Units FROM tblUnits").contains("Unit"));
+
+    const std::optional<QStringList> german =
+        testsupport::LocaleEnvironment("de_DE.UTF-8", dir.file("locales"));
+    if (!german) GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed";
+    QStringList again = args;
+    again[2] = dir.file("de.dvp");
+    const auto de = RunDvtool(again, QString(), {}, *german);
+    ASSERT_EQ(de.exitCode, 0) << de.err.toStdString();
+    EXPECT_EQ(Lines(de.out).filter(QRegularExpression("^summary")),
+              QStringList(summary).replaceInStrings(dir.file("gov.dvp"), dir.file("de.dvp")))
+        << de.out.toStdString();
 }
 
 // A sheet with no rows to import below its heading row (empty, the heading row alone, or the heading row

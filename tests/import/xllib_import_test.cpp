@@ -587,6 +587,107 @@ TEST_F(XlLibTest, ASheetOfSwappedTextsIsRefusedNamingItsRowsAndTheLayout) {
     }
 }
 
+// Lists of other shapes read as a library: a Swedish quantity list (Benämning, Mängd, Enhet, Kod) reads its
+// trade codes as descriptions, and its names in column A are named as not read; a Spanish take-off (Partida,
+// SubPartida, Artículo, Denominación, Cantidad) reads its article codes as units on every row, and a Korean
+// piping quotation carries a column's heading down its code column: both are refused. A library with one
+// code for a unit imports, the code left out and named.
+TEST_F(XlLibTest, ListsOfOtherShapesAreRefusedOrTheirColumnsNamed) {
+    std::vector<Cell> swedish = {{1, 1, "Benämning"}, {1, 2, "Mängd"}, {1, 3, "Enhet"}, {1, 4, "Kod"}};
+    const char* names[] = {"Innervägg, gipsskiva 13 mm", "Bärande stomme, trä 45x170", "Undertak, gips",
+                           "Skivbeklädnad, dubbel"};
+    const char* trades[] = {"GIPS", "STOMME", "GIPS", "GIPS"};
+    for (int r = 2; r <= 5; ++r)
+        for (const Cell& c : std::vector<Cell>{{r, 1, QString::fromUtf8(names[r - 2])},
+                                               {r, 2, 12.5 * r},
+                                               {r, 3, r == 3 ? "m" : "m2"},
+                                               {r, 4, trades[r - 2]}})
+            swedish.push_back(c);
+
+    std::vector<Cell> spanish = {{1, 1, "Partida"},
+                                 {1, 2, "SubPartida"},
+                                 {1, 3, QString::fromUtf8("Artículo")},
+                                 {1, 4, QString::fromUtf8("Denominación")},
+                                 {1, 5, "Cantidad"}};
+    const char* rooms[] = {"Cocina", "Dormitorio 1", "Baño", "Salón", "Pasillo", "Garaje"};
+    for (int r = 2; r <= 88; ++r)
+        for (const Cell& c : std::vector<Cell>{{r, 1, QString("%1").arg(r / 10 + 1, 2, 10, QChar(u'0'))},
+                                               {r, 2, QString("%1.%2").arg(r / 10 + 1).arg(r % 10)},
+                                               {r, 3, QString("BT%1").arg(12 + r, 3, 10, QChar(u'0'))},
+                                               {r, 4, QString::fromUtf8(rooms[r % 6])},
+                                               {r, 5, r % 7 + 1}})
+            spanish.push_back(c);
+
+    std::vector<Cell> korean = {{1, 1, "No."}, {1, 2, "품명"}, {1, 3, "규격"}, {1, 4, "사양"}};
+    const char* parts[] = {"배관", "엘보", "티", "레듀샤", "플랜지"};
+    for (int r = 2; r <= 150; ++r) {
+        for (const Cell& c :
+             std::vector<Cell>{{r, 1, r - 1},
+                               {r, 2, QString::fromUtf8(parts[r % 5])},
+                               {r, 3,
+                                r == 9        ? "WELDED/SEAMLESS"
+                                : r % 12 == 0 ? "304"
+                                              : "SEAMLESS"},
+                               {r, 4, QString("SUS304 PIPE %1A SCH10S").arg(15 + 5 * (r % 9))},
+                               {r, 14, "RUST Y/N"}})
+            korean.push_back(c);
+    }
+    std::vector<Cell> oneCode = kMasonry;
+    oneCode.push_back({4, 3, "BT014"}); // Brick's units
+
+    const struct {
+        const char* name;
+        std::vector<Cell> cells;
+        QStringList written; // the notes when imported, the reasons when refused
+        int imported = -1;   // -1: refused
+    } cases[] = {
+        {"Swedish quantity list",
+         swedish,
+         {QString::fromUtf8(
+             "Column A holds text on 4 of 4 rows and is not read (A2 \"Innervägg, gipsskiva 13 "
+             "mm\").")},
+         4},
+        {"Spanish take-off",
+         spanish,
+         {"Rows 2 to 88: the units in column C read as codes, letters and digits naming no measure (C2 "
+          "\"BT014\")."}},
+        {"Korean quotation",
+         korean,
+         {"Rows 2 to 150: the code is the same text on every row, a column's heading carried down (N2 \"RUST "
+          "Y/N\").",
+          QString::fromUtf8("Column B holds text on 149 of 149 rows and is not read (B2 \"티\").")}},
+        {"one code for a unit",
+         oneCode,
+         {"Units that read as codes (letters and digits naming no measure), left out: C4 \"BT014\".",
+          "The import ends at row 7, the first with no description from column D on. Row 8 below it was not "
+          "read."},
+         5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString book = dir.file("book.xlsx"), library = dir.file("book.dvl");
+        WriteBook(book, c.cells);
+        const xllib::ImportOutcome o = xllib::ImportXLlib(book, library);
+        if (c.imported >= 0) {
+            ASSERT_TRUE(o.ok) << o.description.toStdString();
+            EXPECT_EQ(o.count, c.imported);
+            EXPECT_EQ(o.notes, c.written) << o.notes.join('\n').toStdString();
+            QFile::remove(library);
+            continue;
+        }
+        EXPECT_FALSE(o.ok);
+        EXPECT_TRUE(o.description.startsWith("Nothing was imported: the first worksheet of " + book +
+                                             " is not laid out as a library."))
+            << o.description.toStdString();
+        for (const QString& reason : c.written)
+            EXPECT_TRUE(o.description.contains(reason)) << o.description.toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xlsx"});
+    }
+    WriteBook(dir.file("one.xlsx"), oneCode);
+    ASSERT_TRUE(xllib::ImportXLlib(dir.file("one.xlsx"), dir.file("one.dvl")).ok);
+    EXPECT_EQ(LibraryRows(dir.file("one.dvl")).at(2), "M05.015| |2|Brick|<null>");
+}
+
 // A library of the right layout with odd rows of its own imports whole: units spelt out longer than the
 // field holds, on most of its items, are cut to fit and named with what was kept (ten characters are taken
 // as they stand); a heading that is a year, or any number, is imported as it stands and named.
