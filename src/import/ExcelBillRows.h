@@ -41,8 +41,8 @@ struct SheetRows {
     std::vector<BillRow> rows;
     int lastRow = 0;              // the last row of the sheet's used range
     std::vector<int> withoutCode; // after the first row with its own code in column Z, rows without one
-    std::vector<int>
-        repeatedHeadings; // rows whose description, unit, quantity and rate are the heading row's
+    // Rows whose description, unit, quantity and rate are the heading row's: the heading repeated.
+    std::vector<int> repeatedHeadings;
     // On the rows to store, quantity and rate cells that are not wholly numbers, with the number taken.
     std::vector<PartlyReadNumber> partlyQuantities, partlyRates;
     // Cells of the columns read that hold a formula's error value ("#REF!"), read as empty.

@@ -175,7 +175,7 @@ void RowCheck::CheckOthers(int row, int codeColumn, const QString& code, const s
 }
 
 void RowCheck::Finish() {
-    // Two rows or more, each with the one code, a text and no number: no library codes its rows so.
+    // Two rows or more, each with the one code, and that a text with letters: no library codes its rows so.
     const bool same = codes_.size() >= 2 && HasLetter(codes_.front().text) &&
                       std::all_of(codes_.begin(), codes_.end(),
                                   [&](const Odd& o) { return o.text == codes_.front().text; });

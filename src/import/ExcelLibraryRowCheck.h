@@ -19,7 +19,7 @@ class RowCheck {
 public:
     // Checks a row as read, before it is written: its sheet row, the column its description came from, the
     // description and the units. Units longer than a library's hold are cut to fit; units that name no unit
-    // (a number, a price, a sign) are left out.
+    // (a number, a price, a sign) or read as a code ("BT014") are left out.
     void Check(int row, int descriptionColumn, const QString& description, QString* units);
     // The row's code part as read, in its column (N to S), and the texts of the columns left of the units
     // (A and B), which no library row holds.
