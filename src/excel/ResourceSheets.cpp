@@ -252,7 +252,8 @@ void ResourceDetailedExcel(ReportRunState& run) {
     run.XLCurrentRow = 3;
     run.XLSheetNumber = 1;
     // A table left from an earlier rebuild would show another state of the bill: say so and stop.
-    if (const int rc = SetupTempRates()) {
+    QStringList leftOut;
+    if (const int rc = SetupTempRates(bill->conData(), &leftOut)) {
         if (const QString said = RatesNotRebuiltText(rc, LastErrorText); !said.isEmpty())
             ui::MsgBox(said + " The report was not made.", ui::vbExclamation + ui::vbOKOnly,
                        QStringLiteral("Dunvary"));
@@ -261,6 +262,9 @@ void ResourceDetailedExcel(ReportRunState& run) {
                         QStringLiteral("frmReportPrint"), QString(), 0);
         return;
     }
+    if (!leftOut.isEmpty())
+        ui::MsgBox(ResourcesLeftOutText(leftOut, QStringLiteral("The workbook")),
+                   ui::vbExclamation + ui::vbOKOnly, QStringLiteral("Dunvary"));
 
     if (!xlcells::StartSectionWorkbook(bill->ID(), QStringLiteral("Resources"), run.XLSectionName.toString()))
         return;

@@ -130,6 +130,15 @@ QString RatesNotRebuiltText(int number, const QString& description) {
            WriteFailureReason(error);
 }
 
+QString ResourcesLeftOutText(const QStringList& leftOut, const QString& output) {
+    if (leftOut.isEmpty()) return {};
+    return QStringLiteral("Some composites of the bill are built of resources that the bill's resources do "
+                          "not hold (a bill from before Upgrade Bill, or whose resources were cleared):\n") +
+           leftOut.join(QLatin1Char('\n')) + QStringLiteral("\n") + output +
+           QStringLiteral(" leaves the cost of those resources out of its resource figures; the items' rates "
+                          "are shown as they are stored.");
+}
+
 QString ReportBillUnwritable(const QString& billId) {
     if (!IsWritableDocument(ReportBillPath(billId))) return QStringLiteral("is read-only");
     const BillContext* bill = CurrentBill();

@@ -49,3 +49,7 @@ QString ReportBillPath(const QString& billId);
 // system refused (a full disk, a read-only file, another program): the bill, what and why, ending in a full
 // stop; empty for any other failure.
 QString RatesNotRebuiltText(int number, const QString& description);
+// What is said when the rebuild for `output` ("The report") left out build-up lines whose resource the bill
+// does not hold: each line of `leftOut` names a composite and the resource it lacks, then what the output
+// does with their cost. Empty when nothing was left out.
+QString ResourcesLeftOutText(const QStringList& leftOut, const QString& output);

@@ -174,7 +174,8 @@ void ReportRunState::Initialise(const QString& mode) {
     Page.FirstLetterCode = 65;
     RateExplosion* explosion = Service<RateExplosion>::Get();
     if (explosion && ReportBillWritable()) {
-        const int rc = explosion->RebuildRateTable();
+        QStringList leftOut;
+        const int rc = explosion->RebuildRateTable(leftOut);
         // A failure the rebuild did not report itself is told here; the run goes on without current rates.
         if (const QString said = RatesNotRebuiltText(rc, LastErrorText); !said.isEmpty()) {
             ui::MsgBox(said + " The report shows the rates as they were last worked out.",
@@ -183,6 +184,9 @@ void ReportRunState::Initialise(const QString& mode) {
             Steps steps;
             steps.At(22);
             steps.Fail(rc, LastErrorText);
+        } else if (rc == 0 && !leftOut.isEmpty()) {
+            ui::MsgBox(ResourcesLeftOutText(leftOut, QStringLiteral("The report")),
+                       ui::vbExclamation + ui::vbOKOnly, reportshared::kTitle);
         }
     }
     ReadResourceNames();

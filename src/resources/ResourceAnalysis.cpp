@@ -62,6 +62,8 @@ public:
     void ReadBuild();
     int StartLine(const jet::RecordsetPtr& lines);
     int Expand(qint32 id, double factor);
+    // Where a build-up line whose resource the bill lacks is named instead of stopping the rebuild.
+    QStringList* leftOut = nullptr;
 
 private:
     int Fail(int number, const QString& text) {
@@ -70,6 +72,11 @@ private:
     }
     int ReadResources();
     int Insert(const QVariant& sid, const Resource& r, double quantity);
+    // Composite `id`'s line for resource `sid`, which the bill's resources lack: the rebuild's failure, or,
+    // with leftOut, named there (once) and passed over. 0 or the failure's number.
+    int MissingResource(const QVariant& sid, qint32 id);
+    // `kind`, the number and the description `sql` finds for it: "composite 2 \"Fence\"".
+    QString Named(const QString& kind, const QVariant& id, const QString& sql) const;
 
     jet::ConnectionPtr con_;
     bool hasBuild_ = false;
@@ -161,15 +168,41 @@ int Rebuild::Expand(qint32 id, double factor) {
         if (!resources_)
             if (int rc = ReadResources()) return rc;
         const auto resource = resources_->constFind(line.sid.toLongLong());
-        if (resource == resources_->constEnd())
-            return Fail(jet::kErrNoCurrentRecord, QStringLiteral("Resource %1 of composite %2 is not in the "
-                                                                 "bill's resources")
-                                                      .arg(line.sid.toString())
-                                                      .arg(id));
+        if (resource == resources_->constEnd()) {
+            if (int rc = MissingResource(line.sid, id)) return rc;
+            continue;
+        }
         if (int rc = Insert(line.sid, *resource, factor * (pricedQuantity_ * squant))) return rc;
     }
     path_.pop_back();
     return 0;
+}
+
+int Rebuild::MissingResource(const QVariant& sid, qint32 id) {
+    if (!leftOut)
+        return Fail(jet::kErrNoCurrentRecord,
+                    QStringLiteral("Resource %1 of composite %2 is not in the bill's resources")
+                        .arg(sid.toString())
+                        .arg(id));
+    const QString said =
+        Named(QStringLiteral("composite"), id,
+              QStringLiteral("SELECT Description FROM tblComposites WHERE ResID = ?")) +
+        QStringLiteral(" lacks ") +
+        Named(QStringLiteral("resource"), sid,
+              QStringLiteral("SELECT Description FROM tblRates WHERE ResID = ? AND Composite = False AND "
+                             "Description IS NOT NULL"));
+    if (!leftOut->contains(said)) leftOut->append(said);
+    return 0;
+}
+
+QString Rebuild::Named(const QString& kind, const QVariant& id, const QString& sql) const {
+    QString name = kind + QLatin1Char(' ') + id.toString();
+    jet::RecordsetPtr rs = jet::Recordset::Create();
+    // A name that cannot be read leaves the number alone.
+    if (rs->Open(sql, {id}, con_, true) == 0 && !rs->Eof() && !IsNull(rs->Value(0)) &&
+        !rs->Value(0).toString().trimmed().isEmpty())
+        name += QStringLiteral(" \"") + rs->Value(0).toString() + QLatin1Char('"');
+    return name;
 }
 
 int Rebuild::Insert(const QVariant& sid, const Resource& r, double quantity) {
@@ -199,7 +232,7 @@ int ExplodeCompositeLines(Rebuild& rebuild) {
     return 0;
 }
 
-int RebuildTable(const jet::ConnectionPtr& con) {
+int RebuildTable(const jet::ConnectionPtr& con, QStringList* leftOut) {
     if (TableExists(QStringLiteral("tblRatesTemp"), con))
         if (int rc = con->Execute(QStringLiteral("DROP TABLE tblRatesTemp"))) return Failed(con, rc);
     if (int rc =
@@ -216,6 +249,7 @@ int RebuildTable(const jet::ConnectionPtr& con) {
     }
 
     Rebuild rebuild(con);
+    rebuild.leftOut = leftOut;
     rebuild.ReadBuild();
     current = &rebuild;
     const int rc = ExplodeCompositeLines(rebuild);
@@ -243,6 +277,10 @@ int SetupTempRates() {
 }
 
 int SetupTempRates(const jet::ConnectionPtr& con) {
+    return SetupTempRates(con, nullptr);
+}
+
+int SetupTempRates(const jet::ConnectionPtr& con, QStringList* leftOut) {
     LastErrorText.clear();
     if (!con || !con->IsOpen()) {
         LastErrorText = QStringLiteral("Object variable or With block variable not set");
@@ -251,13 +289,15 @@ int SetupTempRates(const jet::ConnectionPtr& con) {
     // Rows are appended one prepared insert at a time; one transaction keeps them, or none.
     jet::Transaction tx(con);
     if (int rc = tx.BeginResult()) return Failed(con, rc);
-    if (int rc = RebuildTable(con)) return rc;
+    if (int rc = RebuildTable(con, leftOut)) return rc;
     if (int rc = tx.Commit()) return Failed(con, rc);
     return 0;
 }
 
-int ResourceRateExplosion::RebuildRateTable() {
-    return SetupTempRates();
+int ResourceRateExplosion::RebuildRateTable(QStringList& leftOut) {
+    BillContext* bill = CurrentBill();
+    if (!bill) return SetupTempRates();
+    return SetupTempRates(bill->conData(), &leftOut);
 }
 
 int ExpandComposite(qint32 compositeID, double factor) {

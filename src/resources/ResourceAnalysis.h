@@ -24,12 +24,15 @@ inline jet::RecordsetPtr rsCompositeRates;
 int SetupTempRates();
 // The same on the document at `con`.
 int SetupTempRates(const jet::ConnectionPtr& con);
+// The same for an output that only reads the table: a build-up line whose resource the bill does not hold is
+// left out, each such composite and resource named once in `leftOut`, and the rebuild goes on.
+int SetupTempRates(const jet::ConnectionPtr& con, QStringList* leftOut);
 
 // Lets report runs rebuild the current bill's table before they read it (SetupTempRates()); the program
 // installs one.
 class ResourceRateExplosion : public RateExplosion {
 public:
-    int RebuildRateTable() override;
+    int RebuildRateTable(QStringList& leftOut) override;
 };
 
 // During a rebuild: appends the rows of `factor` units of composite `compositeID` per unit of the composite

@@ -12,6 +12,7 @@
 #include "platform/ui/ScriptedAnswers.h"
 #include "report/ReportRunState.h"
 #include "resources/ResourceAnalysis.h"
+#include "resources/ResourceTables.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -151,6 +152,37 @@ TEST_F(RunStateTest, ARateRebuildOnAFullDiskIsSaidInWordsAndTheRunGoesOn) {
     ASSERT_EQ(answers.Log().size(), 1);
     EXPECT_EQ(answers.Log()[0].buttons, ui::vbExclamation + ui::vbOKOnly);
     EXPECT_EQ(run.ItemCount, 3);
+}
+
+// A composite built of a resource the bill's resources lack (a bill from before Upgrade Bill, or whose
+// resources were cleared): the run says which composite lacks which resource and what it does with its cost,
+// and prints with the rest of the composite's resources.
+TEST_F(RunStateTest, ACompositeWhoseResourceTheBillLacksIsSaidInWords) {
+    const QString templ = MakeTemplate(dir.file("t.dvt"), {});
+    const jet::ConnectionPtr& con = bill.conData();
+    ASSERT_EQ(CreateResourceTables(con), 0);
+    Exec(con, "INSERT INTO tblResources (ResID, Cat1, Description, SupplyCost, SupplyQuant, Waste, Adjust, "
+              "Discount, Profits) VALUES (5, 'Materials', 'Cement', 10, 1, 0, 0, 0, 0)");
+    Exec(con, "INSERT INTO tblComposites (ResID, Description) VALUES (2, 'Fence')");
+    Exec(con, "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (2, 5, 1, False), "
+              "(2, 7, 0.5, False)");
+    // Resource 7 is named by a resource line of its own.
+    Exec(con, "INSERT INTO tblRates (BillID, ResID, Cat1, Description, ReqQuantity, SupplyQuant, BuyRate, "
+              "Composite) VALUES (2, 7, 'Labour', 'Labourer', 1, 1, 18.5, False), "
+              "(3, 2, 'Materials', 'Fence', 2, 1, 0, True)");
+    ui::ScriptedAnswers answers;
+    answers.Expect(
+        "Some composites of the bill are built of resources that the bill's resources do not hold "
+        "(a bill from before Upgrade Bill, or whose resources were cleared):\ncomposite 2 \"Fence\" "
+        "lacks resource 7 \"Labourer\"\nThe report leaves the cost of those resources out of its "
+        "resource figures; the items' rates are shown as they are stored.",
+        ui::vbOK);
+    Initialise(templ, answers);
+    ASSERT_EQ(answers.Log().size(), 1);
+    EXPECT_EQ(answers.Log()[0].buttons, ui::vbExclamation + ui::vbOKOnly);
+    // The work table holds the resource line and the composite's cement, without the missing labourer.
+    EXPECT_EQ(testsupport::Rows(con, "SELECT BillID, ResID, ReqQuantity FROM tblRatesTemp ORDER BY BillID"),
+              QStringList({"2|7|1", "3|5|2"}));
 }
 
 TEST_F(RunStateTest, AnUnsavedTemplateGetsTheRunsDefaults) {

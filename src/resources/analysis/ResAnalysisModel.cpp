@@ -55,13 +55,18 @@ void AddItemQuantityReader(const jet::ConnectionPtr& con) {
 // use on every line: the reader is the pass's main cost).
 QString DetailStatement() {
     return QStringLiteral("SELECT r.ResID, s.ReqTot, s.BuyTot, f.CostCode, f.Description, f.Units, "
-                          "f.BuyRate, f.SupplyQuant, f.Adjust, f.Discount, f.Supplier, s.WasteTot "
+                          "f.BuyRate, f.SupplyQuant, f.Adjust, f.Discount, f.Supplier, s.WasteTot, "
+                          "s.OneAdjust, s.OneDiscount, Nz(s.Lines, 0) "
                           "FROM (SELECT DISTINCT ResID FROM tblRatesTemp) AS r "
                           "LEFT JOIN (SELECT t.ResID AS ResID, MIN(t.rowid) AS FirstRow, "
                           "SUM(t.ReqQuantity * q.ItemQuantity) AS ReqTot, "
                           "SUM(t.ReqQuantity * (1 + Nz(t.Waste, 0) / 100) * (1 + Nz(t.Adjust, 0) / 100) * "
                           "q.ItemQuantity) AS BuyTot, "
-                          "SUM(t.ReqQuantity * (1 + Nz(t.Waste, 0) / 100) * q.ItemQuantity) AS WasteTot "
+                          "SUM(t.ReqQuantity * (1 + Nz(t.Waste, 0) / 100) * q.ItemQuantity) AS WasteTot, "
+                          "CASE WHEN MIN(Nz(t.Adjust, 0)) = MAX(Nz(t.Adjust, 0)) THEN MIN(Nz(t.Adjust, 0)) "
+                          "END AS OneAdjust, "
+                          "CASE WHEN MIN(Nz(t.Discount, 0)) = MAX(Nz(t.Discount, 0)) THEN "
+                          "MIN(Nz(t.Discount, 0)) END AS OneDiscount, COUNT(*) AS Lines "
                           "FROM tblRatesTemp AS t INNER JOIN (SELECT m.ItemID AS ItemID, %1 AS ItemQuantity "
                           "FROM tblMainData AS m LIMIT -1) AS q ON t.BillID = q.ItemID "
                           "GROUP BY t.ResID) AS s ON s.ResID = r.ResID "
@@ -80,7 +85,7 @@ struct ResourceMoney {
     double ShownWaste() const {
         return dry.IsZero() ? 0.0 : vb::Round(100 * (net - dry).Amount() / dry.Amount());
     }
-    // The waste the lines store when they agree; Null when they differ (or store none).
+    // The waste the lines store when they agree (none stored counting as 0); Null when they differ.
     QVariant StoredWaste() const {
         if (waste && !mixed) return *waste;
         return QVariant();
@@ -104,7 +109,7 @@ QHash<qint64, ResourceMoney> ResourceTotals(const jet::ConnectionPtr& con) {
     for (; !rs->Eof(); rs->MoveNext()) {
         ResourceMoney& m = totals[rs->Value(0).toLongLong()];
         const QVariant wet = rs->Value(1), dry = rs->Value(2), quantity = rs->Value(3), waste = rs->Value(4);
-        if (!IsNull(waste)) m.AddWaste(waste.toDouble());
+        m.AddWaste(NumberOr(waste, 0));
         if (IsNull(wet) || IsNull(quantity)) continue;
         const double q = quantity.toDouble();
         m.net += itemamount::ItemMoney(q, itemamount::AsPrinted(wet.toDouble()));
@@ -205,7 +210,7 @@ void ResAnalysisModel::SetupResDetail() {
     const int n = ResourceCount();
     if (n == 0) return;
     RsResourceList->MoveLast();
-    DetailArray->ReDim(0, n - 1, 0, detailcol::StoredWaste);
+    DetailArray->ReDim(0, n - 1, 0, detailcol::LineCount);
     ChangeMask.assign(size_t(n), 0);
     NoPrice.assign(size_t(n), false);
     if (!FillDetail(n)) return;
@@ -253,8 +258,11 @@ bool ResAnalysisModel::FillDetail(int rows) {
                                    Text(rs->Value(10)),
                                    rs->Value(0),
                                    NumberOr(rs->Value(11), 0),
-                                   m.StoredWaste()};
-        for (int c = 0; c <= StoredWaste; ++c)
+                                   m.StoredWaste(),
+                                   rs->Value(12),
+                                   rs->Value(13),
+                                   rs->Value(14)};
+        for (int c = 0; c <= LineCount; ++c)
             DetailArray->SetValue(r, c, values[c]);
         NoPrice[size_t(r)] = rs->Value(6).isNull();
     }

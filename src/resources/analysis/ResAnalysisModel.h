@@ -15,15 +15,17 @@
 #include <utility>
 #include <vector>
 
-// The columns of DetailArray; grid column k shows array column k, and the id, the wasted quantity and the
-// stored waste have no grid column. The wasted quantity is the sum over the lines of ReqQuantity × (1 +
-// Waste/100) × the item's Quantity, each line with its own waste: Buy Qty before adjustment, which an edited
-// adjustment multiplies. The stored waste is the one the lines store, empty where they differ: the price
-// book gets it with an edited resource, not the whole number the grid shows.
+// The columns of DetailArray; grid column k shows array column k, and the columns from the id on have no grid
+// column. The wasted quantity is the sum over the lines of ReqQuantity × (1 + Waste/100) × the item's
+// Quantity, each line with its own waste: Buy Qty before adjustment, which an edited adjustment multiplies.
+// The stored waste, adjustment and discount are the figures the resource's lines store (an empty one counting
+// as 0), each empty where the lines differ: the price book takes them, not the whole-number blend the grid
+// shows. The line count is the number of the resource's lines on bill items.
 namespace detailcol {
 constexpr int CostCode = 0, Description = 1, RequiredQuantity = 2, BuyQty = 3, Units = 4, BuyRate = 5,
               SupplyQuantity = 6, Adjust = 7, Discount = 8, Waste = 9, ItemRate = 10, NetTotal = 11,
-              Supplier = 12, ResID = 13, WastedQuantity = 14, StoredWaste = 15;
+              Supplier = 12, ResID = 13, WastedQuantity = 14, StoredWaste = 15, StoredAdjust = 16,
+              StoredDiscount = 17, LineCount = 18;
 constexpr int kShown = 13; // the grid's columns
 } // namespace detailcol
 

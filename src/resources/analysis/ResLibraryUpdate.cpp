@@ -67,6 +67,7 @@ ResLibraryUpdate::Result ResLibraryUpdate::UpdateLibrary(const QString& path) {
         return Result::Refused;
     }
     analysed_.clear();
+    kept_.clear();
     jet::RecordsetPtr rs;
     if (OpenRecordset(rs, model_.conData(), QStringLiteral("SELECT DISTINCT ResID FROM tblRatesTemp"), true))
         return NotUpdated(path, "the bill's resources cannot be read (" + LastErrorText + ").");
@@ -92,37 +93,66 @@ ResLibraryUpdate::Result ResLibraryUpdate::UpdateLibrary(const QString& path) {
         return NotUpdated(path, IsRefusedWrite(written) ? WriteFailureReason(written) : err.description);
     }
     lib_->Close();
-    ui::MsgBox(QStringLiteral("Resource library updated"), ui::vbInformation, QStringLiteral("Dunvary"));
+    QString said = QStringLiteral("Resource library updated");
+    if (!kept_.isEmpty())
+        said +=
+            QStringLiteral("\n\nThe library keeps its own figures where the analysis has no one figure to "
+                           "give:\n") +
+            kept_.join(QLatin1Char('\n'));
+    ui::MsgBox(said, ui::vbInformation, QStringLiteral("Dunvary"));
     return Result::Updated;
 }
 
 int ResLibraryUpdate::UpdatePriceBookResources(qint32 resId, int row) {
     using namespace detailcol;
     if (!analysed_.contains(resId)) return 0;
-    // Only what the user changed is carried: a resource nobody touched keeps its library values, which the
-    // bill's copy may well not show (a waste its lines use differently, say).
-    const qint32 mask = model_.ChangeMask.size() > size_t(row) ? model_.ChangeMask[size_t(row)] : 0;
-    if (mask <= 0) return 0;
     const grid::XArrayDB& a = *model_.DetailArray;
-    QStringList sets;
+    // A resource none of whose lines is on a bill item shows nothing of its own to carry.
+    if (NumberOr(a.Value(row, LineCount), 0) <= 0) return 0;
+    const qint32 mask = model_.ChangeMask.size() > size_t(row) ? model_.ChangeMask[size_t(row)] : 0;
+    QStringList sets, kept;
     QVariantList values;
     const auto set = [&](const char* column, const QVariant& value) {
         sets << QString::fromLatin1(column) + QStringLiteral(" = ?");
         values << value;
     };
-    if (mask & changebit::BuyRate) set("SupplyCost", NumericOrZeroFormatted(a.Value(row, BuyRate)));
-    if (mask & changebit::Discount) set("Discount", NumericOrZeroFormatted(a.Value(row, Discount)));
-    if (mask & changebit::Adjust) set("Adjust", NumericOrZeroFormatted(a.Value(row, Adjust)));
-    if (mask & changebit::SupplierOrCostCode) set("CostCode", Text(a.Value(row, CostCode)));
-    if (mask & changebit::Description) set("Description", Text(a.Value(row, Description)));
-    // The waste goes with the resource's new figures when its lines agree on one; a blend of different
-    // wastes is no waste of the resource's and is never written.
-    if (!IsNull(a.Value(row, StoredWaste))) set("Waste", NumericOrZeroFormatted(a.Value(row, StoredWaste)));
+    // A Buy Rate of 1 shown only because the bill has no price is no price to carry.
+    if ((mask & changebit::BuyRate) || !model_.PriceDefaulted(row))
+        set("SupplyCost", NumericOrZeroFormatted(a.Value(row, BuyRate)));
+    else
+        kept << QStringLiteral("price (the bill has none)");
+    // A percentage typed in the analysis holds for all the resource's lines; otherwise the one the lines
+    // agree on. A blend of different figures is no figure of the resource's and is never written.
+    const struct {
+        const char* column;
+        int shown, stored;
+        qint32 bit;
+        const char* name;
+    } percents[] = {{"Waste", Waste, StoredWaste, 0, "waste"},
+                    {"Adjust", Adjust, StoredAdjust, changebit::Adjust, "adjustment"},
+                    {"Discount", Discount, StoredDiscount, changebit::Discount, "discount"}};
+    QStringList differ;
+    for (const auto& p : percents) {
+        if (mask & p.bit)
+            set(p.column, NumericOrZeroFormatted(a.Value(row, p.shown)));
+        else if (!IsNull(a.Value(row, p.stored)))
+            set(p.column, NumericOrZeroFormatted(a.Value(row, p.stored)));
+        else
+            differ << QString::fromLatin1(p.name);
+    }
+    if (!differ.isEmpty()) kept << differ.join(QStringLiteral(", ")) + QStringLiteral(" (its lines differ)");
+    set("CostCode", Text(a.Value(row, CostCode)));
+    set("Description", Text(a.Value(row, Description)));
     set("[Date]", QDate::currentDate());
     values << resId;
-    return lib_->Execute(QStringLiteral("UPDATE tblResources SET ") + sets.join(QStringLiteral(", ")) +
-                             QStringLiteral(" WHERE ResID = ?"),
-                         values);
+    long long written = 0;
+    const int rc = lib_->Execute(QStringLiteral("UPDATE tblResources SET ") +
+                                     sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ResID = ?"),
+                                 values, &written);
+    // Named only when the library holds the resource: one it lacks changes nothing.
+    if (rc == 0 && !kept.isEmpty() && written > 0)
+        kept_ << Text(a.Value(row, Description)) + QStringLiteral(": ") + kept.join(QStringLiteral("; "));
+    return rc;
 }
 
 int ResLibraryUpdate::UpdatePriceBookComposites(CalcError* err) {

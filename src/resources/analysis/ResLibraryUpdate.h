@@ -1,8 +1,10 @@
 #pragma once
-// Carrying the analysed prices into a resource library file the user picks: every resource edited in the
-// analysis that the file holds (matched by its ResID) gets what was edited of its price, percentages, cost
-// code and description, the waste its lines agree on and today's date; the others stay as they are. Then
-// every composite of the file is re-costed from its resources.
+// Carrying the analysed prices into a resource library file the user picks: every resource of the analysis
+// that the file holds (matched by its ResID), edited or not, gets its buy rate, waste, adjustment, discount,
+// cost code and description as the analysis shows them, and today's date. A percentage goes in only where the
+// resource's lines agree on one figure (or the user typed one for them all); where they differ, as where the
+// bill has no price, the library keeps its own and the closing message names the resource. Then every
+// composite of the file is re-costed from its resources.
 //
 // The file is opened on a connection of its own and checked before anything is written; the update is one
 // transaction, so a failure leaves the library as it was. The price book stays as it was.
@@ -10,6 +12,7 @@
 #include "resources/analysis/ResAnalysisModel.h"
 
 #include <QSet>
+#include <QStringList>
 
 struct CalcError;
 
@@ -26,8 +29,8 @@ public:
     // The same on a file already chosen.
     Result UpdateLibrary(const QString& path);
 
-    // Writes the edits of detail row `row` (resource `resId`) into the library's tblResources; a resource
-    // outside the analysis, or not edited, writes nothing. 0 or the error number.
+    // Writes detail row `row` (resource `resId`) into the library's tblResources; a resource outside the
+    // analysis, or without a line on a bill item, writes nothing. 0 or the error number.
     int UpdatePriceBookResources(qint32 resId, int row);
     // Re-costs every composite of the library. 0 or the number of the failure, `err` saying what.
     int UpdatePriceBookComposites(CalcError* err);
@@ -40,4 +43,5 @@ private:
     const ResAnalysisModel& model_;
     jet::ConnectionPtr lib_;
     QSet<qint64> analysed_; // the resources of the bill's tblRatesTemp
+    QStringList kept_;      // "Cement: waste (its lines differ)", one for each resource not written whole
 };

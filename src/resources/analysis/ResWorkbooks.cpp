@@ -15,6 +15,7 @@
 #include <QHash>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <iterator>
 
 namespace {
@@ -44,6 +45,11 @@ QVariant SheetValue(const QVariant& v) {
         if (ReadHeldNumber(v.toString(), &d)) return d;
     }
     return v;
+}
+
+// Two rates of one resource's lines that are the same price, whatever the last bits of their arithmetic.
+bool SameRate(double a, double b) {
+    return std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)});
 }
 
 void Put(excel::Worksheet* sheet, int row, int column, const QVariant& value) {
@@ -464,11 +470,13 @@ void ResWorkbooks::ReportSchedule() {
     jet::RecordsetPtr rows;
     LastDbResult = OpenRecordset(
         rows, con,
-        QStringLiteral("SELECT t.*, m.Quantity, m.[Actual Quantity], m.Units AS ItemUnits, %1 AS UnitNet, "
-                       "%2 AS PricedQuantity "
+        // Rows of one description at one rate come together, so that they make one line.
+        QStringLiteral("SELECT t.*, m.Quantity, m.[Actual Quantity], %1 AS PricedQuantity "
                        "FROM tblRatesTemp AS t INNER JOIN tblMainData AS m ON t.BillID = m.ItemID ORDER BY "
-                       "t.Cat1, t.Cat2, t.Cat3, t.Description")
-            .arg(QString::fromLatin1(kLineUnitNet), QString::fromLatin1(kActualQuantity)),
+                       "t.Cat1, t.Cat2, t.Cat3, t.Description, Nz(t.BuyRate, 0) / (CASE WHEN t.SupplyQuant "
+                       "IS NULL OR t.SupplyQuant < 0.0001 THEN 1 ELSE t.SupplyQuant END) * "
+                       "(1 - Nz(t.Discount, 0) / 100), t.rowid")
+            .arg(QString::fromLatin1(kActualQuantity)),
         true);
     if (LastDbResult != 0) {
         ReportError(LastDbResult, LastErrorText, QStringLiteral("Report Schedule"), kResAnalysisModule,
@@ -481,9 +489,11 @@ void ResWorkbooks::ReportSchedule() {
         return;
     }
     auto field = [&](const char* name) { return rows->Value(QString::fromLatin1(name)); };
+    // The quantity to buy, as the analysis's Buy Qty counts it: the item's quantity as the bill prices it,
+    // with the line's waste and adjustment.
     auto quantityOf = [&] {
-        return ItemQuantity(field("Quantity"), field("Actual Quantity"), field("ItemUnits")) *
-               Number(field("ReqQuantity")) * (1 + Number(field("Waste")) / 100);
+        return Number(field("PricedQuantity")) * Number(field("ReqQuantity")) *
+               (1 + Number(field("Waste")) / 100) * (1 + Number(field("Adjust")) / 100);
     };
     // Each line is priced at its own rate, as the analysis holds it (an edit in the window included).
     auto rateOf = [&] {
@@ -491,8 +501,6 @@ void ResWorkbooks::ReportSchedule() {
         const double unit = Number(field("BuyRate")) / SafeDivisor(IsNull(supply) ? 1.0 : Number(supply));
         return unit * (1 - Number(field("Discount")) / 100);
     };
-    GroupMoney money;
-    auto addMoney = [&] { money.Add(field("UnitNet"), field("PricedQuantity")); };
 
     excel::Worksheet* sheet = XLSetupResources(
         QStringLiteral("Schedule"),
@@ -513,33 +521,50 @@ void ResWorkbooks::ReportSchedule() {
     QString cat2 = Text(field("Cat2")), description = Text(field("Description"));
     QVariant units = field("Units");
     double rate = rateOf(), gathered = quantityOf();
-    addMoney();
+    itemamount::Money scheduled;
+    // A line is its quantity at its one rate: lines of one description at another rate make a line of their
+    // own, so that every line's Qty times its Rate is its Total.
     auto writeLine = [&] {
+        const itemamount::Money total = itemamount::ItemMoney(gathered, rate);
         sheet->Cells(intReportRow, 1).SetValue(description);
         sheet->Cells(intReportRow, 2).SetValue(gathered);
         Put(sheet, intReportRow, 3, units);
         sheet->Cells(intReportRow, 4).SetValue(rate);
-        // The total is the window's: each line's rate rounded, then its amount on its item.
-        sheet->Cells(intReportRow, 5).SetValue(money.net.Amount());
+        sheet->Cells(intReportRow, 5).SetValue(total.Amount());
+        scheduled += total;
         ++intReportRow;
         gathered = 0;
-        money = GroupMoney{};
     };
     intReportRow = 2;
     heading();
     for (rows->MoveNext(); !rows->Eof(); rows->MoveNext()) {
-        if (Text(field("Description")) != description) writeLine();
+        if (Text(field("Description")) != description || !SameRate(rateOf(), rate)) writeLine();
         if (Text(field("Cat2")) != cat2) {
             sheet->AddPageBreakBefore(intReportRow);
             heading();
         }
         gathered += quantityOf();
-        addMoney();
         cat2 = Text(field("Cat2"));
         description = Text(field("Description"));
         units = field("Units");
         rate = rateOf();
     }
     writeLine();
+    ScheduleNote(sheet, scheduled);
     Show();
+}
+
+void ResWorkbooks::ScheduleNote(excel::Worksheet* sheet, const itemamount::Money& scheduled) {
+    std::vector<ResAnalysisModel::CategoryFigure> categories;
+    double net = 0, gross = 0;
+    if (!model_.TopCategories(&categories, &net, &gross)) return;
+    const double bill = itemamount::AsPrinted(net);
+    if (std::abs(scheduled.Amount() - bill) < 0.005) return;
+    const auto money = [](double amount) { return vb::FormatNumber(amount, QStringLiteral("#,##0.00")); };
+    sheet->Cells(intReportRow + 1, 1)
+        .SetValue(
+            QStringLiteral("These lines come to ") + money(scheduled.Amount()) +
+            QStringLiteral(" where the bill's resourced items come to ") + money(bill) +
+            QStringLiteral(": the bill rounds each item's rate to the penny before its quantity "
+                           "multiplies it, where each line here prices its whole quantity at its rate."));
 }

@@ -4,6 +4,7 @@
 // schedule by category. Each command fills a new workbook in a new application (kept in ExcelApp) and shows
 // it; none writes to the bill.
 
+#include "calc/Money.h"
 #include "resources/analysis/ResAnalysisModel.h"
 
 #include <QVariant>
@@ -60,6 +61,8 @@ private:
     void TotalsRow(excel::Worksheet* sheet, int row, int column, const Totals& totals);
     void XLDetailRows(excel::Worksheet* sheet, int row, const DetailLine& line, const GroupMoney& money);
     void ReportCompBuild(qint32 lngDID, const QString& strSheetName, double dblMultiplier);
+    // Below the schedule's last line: why its lines' money, `scheduled`, is not the bill's, when it is not.
+    void ScheduleNote(excel::Worksheet* sheet, const itemamount::Money& scheduled);
     // Lets the workbook go: saved and opened for the user; a failure is shown.
     void Show();
 

@@ -4,6 +4,7 @@
 #include "calc/Lib1.h"
 #include "calc/mdlGlobalCheck.h"
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
 #include "db/Lib1.h"
 #include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
@@ -37,72 +38,57 @@ QString RateLineSums() {
 ResWriteBack::ResWriteBack(ResAnalysisModel& model, jet::ConnectionPtr conData)
     : model_(model), con_(std::move(conData)) {}
 
-int ResWriteBack::Failed(int rc) {
-    LastErrorText = con_->LastError().description;
+int ResWriteBack::Refused(int rc, const QString& what) {
+    QString why = WriteFailureReason(con_->LastError());
+    if (!why.endsWith(QLatin1Char('.'))) why += QLatin1Char('.');
+    LastErrorText = "the bill " + con_->Path() + " refused " + what + ": " + why;
     return rc;
 }
 
-bool ResWriteBack::InTransaction(const std::function<void()>& steps, bool keepOnError) {
-    jet::Transaction tx(con_);
-    if (int rc = tx.BeginResult()) {
-        Failed(rc);
-        return false;
-    }
-    steps();
-    if (LastErrorText.isEmpty() || keepOnError) {
-        const QString stopped = LastErrorText;
-        if (int rc = tx.Commit()) Failed(rc);
-        if (LastErrorText.isEmpty()) LastErrorText = stopped;
-    }
-    if (LastErrorText.isEmpty()) return true;
-    tx.Rollback();
-    return false;
+QString ResWriteBack::RowName(int row) const {
+    return QStringLiteral("\"") + Text(model_.DetailArray->Value(row, detailcol::Description)) +
+           QLatin1Char('"');
 }
 
 ResWriteBack::Saved ResWriteBack::SaveAnalysis(const StatusSink& status) {
-    QString step;
-    auto show = [&](const char* text) {
-        step = QString::fromLatin1(text);
-        if (status) status(step);
+    const auto show = [&](const char* text) {
+        if (status) status(QString::fromLatin1(text));
     };
     LastErrorText.clear();
     ui::DoEvents();
-    const bool edits = InTransaction([&] {
+    jet::Transaction tx(con_);
+    // The steps in order, each only after the one before it landed whole.
+    const auto steps = [&] {
         show("Updating resources from array. Please wait");
         for (const QString& table : {kResources, kRatesTemp, kRates})
             if (UpdateResFromArray(table) != 0) return;
-    });
-    bool rates = false;
-    if (edits) {
-        // Each composite stands alone: what was costed stays, even when a build-up could not be read.
-        InTransaction(
-            [&] {
-                show("Updating composites. Please wait");
-                UpdateBillComposites();
-            },
-            true);
+        show("Updating composites. Please wait");
+        UpdateBillComposites();
+        if (!LastErrorText.isEmpty()) return;
+        show("Updating rates details. Please wait");
+        if (UpdateRatesDetails() != 0 || !LastErrorText.isEmpty()) return;
+        show("Updating main rates. Please wait");
+        UpdateMainRates();
+    };
+    if (int rc = tx.BeginResult()) {
+        Refused(rc, QStringLiteral("the analysis"));
+    } else {
+        steps();
+        if (LastErrorText.isEmpty())
+            if (int rc = tx.Commit()) Refused(rc, QStringLiteral("the analysis"));
     }
-    if (edits && LastErrorText.isEmpty())
-        rates = InTransaction([&] {
-            show("Updating rates details. Please wait");
-            if (UpdateRatesDetails() != 0 || !LastErrorText.isEmpty()) return;
-            show("Updating main rates. Please wait");
-            UpdateMainRates();
-        });
-    if (rates) {
+    if (LastErrorText.isEmpty()) {
         show("");
         return Saved::All;
     }
-    // The step that stopped, without its "Please wait", and what became of the user's changes.
-    QString stage = step;
-    stage.remove(QStringLiteral(". Please wait"));
-    const QString kept = edits ? QStringLiteral(" The resources and their prices were saved; the items keep "
-                                                "their rates.")
-                               : QStringLiteral(" Nothing was saved.");
-    ui::MsgBox(QStringLiteral("A serious error detected. ") + stage + QStringLiteral(": ") + LastErrorText +
-                   kept + QStringLiteral(" Dunvary has stopped processing this update"),
-               ui::vbCritical | ui::vbOKOnly, QStringLiteral("Dunvary"));
-    return edits ? Saved::EditsOnly : Saved::Nothing;
+    tx.Rollback();
+    // The resources were read again inside the transaction; they are read as the bill stands now.
+    if (model_.RsBillResources && TableExists(kResources, con_)) model_.RsBillResources->Requery();
+    ui::MsgBox(QStringLiteral("The analysis was not written into the bill: ") + LastErrorText +
+                   QStringLiteral(" Nothing was saved: the bill is as it was, and the analysis keeps your "
+                                  "changes."),
+               ui::vbExclamation | ui::vbOKOnly, QStringLiteral("Dunvary"));
+    return Saved::Nothing;
 }
 
 int ResWriteBack::UpdateResFromArray(const QString& table) {
@@ -159,7 +145,10 @@ int ResWriteBack::UpdateResTable(qint32 id, int row, const QString& table) {
                                    : kRatesTemp) +
                         QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
                         QStringLiteral(" WHERE ResID = ?") + filter;
-    if (int rc = con_->Execute(sql, values)) return Failed(rc);
+    if (int rc = con_->Execute(sql, values))
+        return Refused(rc,
+                       (resources ? QStringLiteral("the resource ") : QStringLiteral("the rate lines of ")) +
+                           RowName(row));
     return 0;
 }
 
@@ -193,23 +182,36 @@ void ResWriteBack::UpdateBillComposites() {
             continue;
         }
         const double profits = Percent(calc.Profits()), mcd = Percent(calc.Mcd());
-        // A statement that fails is passed over, as each composite stands alone.
-        con_->Execute(update, {calc.NetTotal(), profits, mcd, Percent(calc.Waste()), Percent(calc.Adjust()),
-                               Percent(calc.Discount()), id});
+        if (int rc = con_->Execute(update, {calc.NetTotal(), profits, mcd, Percent(calc.Waste()),
+                                            Percent(calc.Adjust()), Percent(calc.Discount()), id})) {
+            Refused(rc, "the composite \"" + Text(composites->Value(QStringLiteral("Description"))) + '"');
+            return;
+        }
         costed.insert(id.toLongLong(), {profits, mcd});
         costs_.insert(id.toLongLong(), calc.NetTotal());
     }
     // The composite lines take their composite's percentages, each line found by its own key.
     jet::RecordsetPtr lines;
     if (OpenRecordset(lines, con_,
-                      QStringLiteral("SELECT ItemID, ResID FROM tblRates WHERE Composite = True"), true) != 0)
+                      QStringLiteral("SELECT ItemID, ResID, BillID, Description FROM tblRates WHERE "
+                                     "Composite = True"),
+                      true) != 0)
         return;
     const QString line = QStringLiteral("UPDATE tblRates SET Profits = ?, MCD = ? WHERE ItemID = ?");
     for (; !lines->Eof(); lines->MoveNext()) {
         const auto found = costed.constFind(lines->Value(1).toLongLong());
         if (found == costed.constEnd() || IsNull(lines->Value(1))) continue;
-        con_->Execute(line, {found->first, found->second, lines->Value(0)});
+        if (int rc = con_->Execute(line, {found->first, found->second, lines->Value(0)})) {
+            Refused(rc, LineName(lines->Value(3), lines->Value(2)));
+            return;
+        }
     }
+}
+
+QString ResWriteBack::LineName(const QVariant& description, const QVariant& itemId) const {
+    const QString line = Text(description).trimmed().isEmpty() ? QStringLiteral("a rate line")
+                                                               : "the rate line \"" + Text(description) + '"';
+    return line + " of item " + Text(itemId) + ItemName(itemId);
 }
 
 QString ResWriteBack::ItemName(const QVariant& itemId) const {
@@ -241,9 +243,8 @@ int ResWriteBack::UpdateRatesDetails() {
         const bool compositeLine = IsTrue(rs->Value(isComposite));
         const QVariant full = byLine.value(i);
         if (IsNull(full)) {
-            LastErrorText =
-                QStringLiteral("the rate line \"%1\" of item %2%3 has no priced resources to total.")
-                    .arg(Text(rs->Value(description)), Text(rs->Value(billId)), ItemName(rs->Value(billId)));
+            LastErrorText = LineName(rs->Value(description), rs->Value(billId)) +
+                            QStringLiteral(" has no priced resources to total.");
             return 94;
         }
         // Rounded as the rate build-up rounds money: half away from zero.
@@ -259,7 +260,7 @@ int ResWriteBack::UpdateRatesDetails() {
         } else {
             rc = con_->Execute(resource, {netRate, i});
         }
-        if (rc) return Failed(rc);
+        if (rc) return Refused(rc, LineName(rs->Value(description), rs->Value(billId)));
     }
     return 0;
 }
@@ -281,7 +282,7 @@ int ResWriteBack::UpdateMainRates() {
         for (; !rs->Eof() && rs->Value(billId) == item; rs->MoveNext())
             rate.Add(ReadRateLine(*rs).Formula());
         if (int rc = con_->Execute(update, {rate.NetText(), rate.NetValue(), rate.GrossText(), item}))
-            return Failed(rc);
+            return Refused(rc, "the rates of item " + Text(item) + ItemName(item));
     }
     return 0;
 }

@@ -4,10 +4,12 @@
 // every rate line's net rate (and a composite line's price and percentages) re-derived from the rows it
 // explodes into, and every priced item's net and gross rates totalled from its lines.
 //
-// The user's edits are never thrown away by a later step: the resources (step 1) land in one transaction and
-// stay, whatever the re-costing after them meets; the composites (step 2) each stand alone; the rate lines
-// and the items' rates (steps 3 and 4) land together or not at all, so that no item's rate is left out of
-// step with its lines. The items' rates are totalled from their lines as the rate build-up totals them.
+// The four steps land together in one transaction or not at all: a row the bill refuses (another program
+// holding it, a full disk, a trigger), or a rate line that cannot be totalled, leaves the bill exactly as it
+// was, so that no line's price is left out of step with its net rate or its item's rate; the message says
+// what stopped it, and the analysis keeps the edits for another try. A composite that cannot be costed (a
+// cycle, a resource without a price) is no refusal: it keeps its values and the rest lands. The items' rates
+// are totalled from their lines as the rate build-up totals them.
 
 #include "resources/analysis/ResAnalysisModel.h"
 
@@ -22,12 +24,11 @@ public:
     ResWriteBack(ResAnalysisModel& model, jet::ConnectionPtr conData);
 
     enum class Saved {
-        All,       // every step landed
-        EditsOnly, // the resources landed; a later step stopped (reported) and the items keep their rates
-        Nothing,   // the resources could not be written (reported): the bill is as it was
+        All,     // every step landed
+        Nothing, // a step stopped (said): the bill is as it was
     };
-    // The four steps with their progress texts; a step that fails shows "A serious error detected. …" with
-    // the step and what stopped it.
+    // The four steps with their progress texts, in one transaction; when one stops, the message says what
+    // stopped it and that nothing was saved, and LastErrorText keeps what stopped it.
     Saved SaveAnalysis(const StatusSink& status = {});
 
     // Writes every changed detail row into `table` ("tblResources", "tblRatesTemp" or "tblRates") of the
@@ -36,7 +37,7 @@ public:
     // Writes the changes of detail row `row` (resource `id`) into `table`. 0 or the error number.
     int UpdateResTable(qint32 id, int row, const QString& table);
     // Re-costs every composite of the bill. A composite whose costing fails keeps its values; a query that
-    // cannot be read leaves its text in LastErrorText.
+    // cannot be read, or a row that cannot be written, leaves what stopped it in LastErrorText.
     void UpdateBillComposites();
     // Re-derives every rate line: a resource line's net rate from its rows of tblRatesTemp, a composite
     // line's price from its composite's new cost with the line's own percentages kept. 0 or the error number
@@ -47,12 +48,16 @@ public:
     int UpdateMainRates();
 
 private:
-    int Failed(int rc);
+    // A statement that failed on `what` ("the rates of item 3 \"Posts\""): LastErrorText says that it could
+    // not be written and why, in words. Returns `rc`.
+    int Refused(int rc, const QString& what);
     // ` "<description>"` of bill item `itemId` for a message, or nothing when it cannot be read.
     QString ItemName(const QVariant& itemId) const;
-    // Runs `steps` in one transaction, committed when they leave LastErrorText empty (or whatever they leave,
-    // with `keepOnError`), else rolled back. True when they left no error.
-    bool InTransaction(const std::function<void()>& steps, bool keepOnError = false);
+    // "the rate line \"<description>\" of item N \"<its description>\"" ("a rate line" without a
+    // description).
+    QString LineName(const QVariant& description, const QVariant& itemId) const;
+    // The description of detail row `row` in quotes.
+    QString RowName(int row) const;
 
     ResAnalysisModel& model_;
     jet::ConnectionPtr con_;

@@ -5,7 +5,6 @@
 #include "core/GridHelpers.h"
 #include "core/frmLayout.h"
 #include "core/mdlGlobal.h"
-#include "db/FileReplace.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/bars/Tool.h"
 #include "platform/grid/Grid.h"
@@ -117,10 +116,8 @@ bool frmResAnalysis::WriteBack(QString* why) {
         settled_ = true;
         return true;
     }
-    const QString path = model.conData() ? model.conData()->Path() : QString();
-    if (why)
-        *why = "the bill " + path +
-               " could not be written: " + WriteFailureReason({jet::kErrUnspecified, LastErrorText});
+    // What stopped it, in words: the bill that refused which row and why, or the line that has no total.
+    if (why) *why = LastErrorText;
     return false;
 }
 

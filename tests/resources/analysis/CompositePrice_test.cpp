@@ -186,33 +186,52 @@ TEST_F(CompositePrice, AnAnalysisThatCannotBeTheBillSaysWhy) {
     EXPECT_EQ(ItemRates(), QStringList({"14.53", "4.76"}));
 }
 
-TEST_F(CompositePrice, UpdateResLibWritesOnlyTheEditedResourceAndRecostsTheComposites) {
-    FenceBill();
-    const QString lib = dir.file("prices.dvr");
-    ASSERT_EQ(CreateJetDatabase(lib), 0);
-    {
-        jet::ConnectionPtr con = Open(lib);
-        ASSERT_EQ(CreateResourceTables(con), 0);
-        FenceResources(con);
-        Exec(con, "INSERT INTO tblComposites (ResID, Description, SupplyCost) VALUES (?, 'Fence', 14.53)",
-             {fenceId});
-        Exec(con,
-             "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (?, 1, 0.5, False), "
-             "(?, 2, 0.4, False)",
-             {fenceId, fenceId});
+// Update Res Lib carries every resource of the analysis, edited or not, into the library: a library priced
+// at Labourer 17.00 and Timber post 11.00 takes the bill's 18.50 and 12.00, and Fence is re-costed at them
+// (0.5 x 18.50 + 0.4 x 1.1 x 12.00). A resource the analysis does not hold is left alone.
+TEST_F(CompositePrice, UpdateResLibWritesEveryAnalysedResourceAndRecostsTheComposites) {
+    const struct {
+        const char* name;
+        const char* description; // typed for the post, or nullptr
+        const char* post;
+    } cases[] = {
+        {"untouched", nullptr, "2|12|10|0|0|Timber post|C1|1"},
+        {"a description typed", "Post, treated", "2|12|10|0|0|Post, treated|C1|1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewFile();
+        FenceBill();
+        const QString lib = dir.file(QString("prices%1.dvr").arg(bills));
+        ASSERT_EQ(CreateJetDatabase(lib), 0);
+        {
+            jet::ConnectionPtr con = Open(lib);
+            ASSERT_EQ(CreateResourceTables(con), 0);
+            Resource(con, kLabourer, "Labourer", 17, 1, 0);
+            Resource(con, kPost, "Timber post", 11, 1, 10);
+            Resource(con, kPaint, "Paint", 8, 1, 0);
+            Exec(con, "UPDATE tblResources SET CostCode = 'L'");
+            Exec(con, "INSERT INTO tblComposites (ResID, Description, SupplyCost) VALUES (?, 'Fence', 13.34)",
+                 {fenceId});
+            Exec(con,
+                 "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (?, 1, 0.5, False), "
+                 "(?, 2, 0.4, False)",
+                 {fenceId, fenceId});
+        }
+        Analyse();
+        if (c.description) Edit(kPost, "Description", c.description);
+        ui::ScriptedAnswers answers;
+        answers.Expect("Resource library updated", ui::vbOK);
+        ASSERT_EQ(ResLibraryUpdate(*model).UpdateLibrary(lib), ResLibraryUpdate::Result::Updated);
+        EXPECT_EQ(answers.Log().value(0).prompt, "Resource library updated"); // nothing was kept back
+        EXPECT_EQ(Rows(Open(lib), "SELECT ResID, SupplyCost, Waste, Adjust, Discount, Description, CostCode, "
+                                  "[Date] IS NOT NULL FROM tblResources ORDER BY ResID"),
+                  QStringList({"1|18.5|0|0|0|Labourer|C1|1", c.post, "4|8|0|0|0|Paint|L|0"}));
+        EXPECT_TRUE(Rows(Open(lib), "SELECT [Date] FROM tblResources WHERE ResID = 1")
+                        .value(0)
+                        .startsWith(QDate::currentDate().toString(Qt::ISODate)));
+        EXPECT_NEAR(Rows(Open(lib), "SELECT SupplyCost FROM tblComposites").value(0).toDouble(), 14.53, 1e-9);
     }
-    const QString resources =
-        "SELECT ResID, SupplyCost, Waste, Adjust, Discount, Description, [Date] IS NULL "
-        "FROM tblResources ORDER BY ResID";
-    Analyse();
-    Edit(kPost, "Buy Rate", "20");
-    ui::ScriptedAnswers answers;
-    answers.Expect("Resource library updated", ui::vbOK);
-    ASSERT_EQ(ResLibraryUpdate(*model).UpdateLibrary(lib), ResLibraryUpdate::Result::Updated);
-    // Labourer, untouched, is as it was; the post keeps its waste of 10 and takes its price, dated today.
-    EXPECT_EQ(Rows(Open(lib), resources),
-              QStringList({"1|18.5|0|0|0|Labourer|1", "2|20|10|0|0|Timber post|0"}));
-    EXPECT_NEAR(Rows(Open(lib), "SELECT SupplyCost FROM tblComposites").value(0).toDouble(), 18.05, 1e-9);
 }
 
 // Build-ups with hand-worked costs, each read by every path that costs a composite. Bolts are 30.00 a box of
@@ -303,15 +322,18 @@ TEST_F(CompositePrice, EveryPathCostsABuildUpAsTheRateBuildUpPricesItsLines) {
             << b.name;
     EXPECT_EQ(Sql("SELECT [Net Rate] FROM tblMainData ORDER BY ItemID"),
               QStringList({"14.53", "42.42", "37.80"}));
-    // The library update, with nothing edited: the composites re-costed, the resources as they were.
+    // The library update, with nothing edited: the composites re-costed, the resources' prices and
+    // percentages as the bill holds them, which are the library's.
     model.reset();
     bill.Close();
-    const QStringList resources = Rows(Open(lib), "SELECT * FROM tblResources ORDER BY ResID");
+    const QString prices = "SELECT ResID, SupplyCost, SupplyQuant, Waste, Adjust, Discount FROM tblResources "
+                           "ORDER BY ResID";
+    const QStringList resources = Rows(Open(lib), prices);
     Analyse();
     ui::ScriptedAnswers answers;
     answers.Expect("Resource library updated", ui::vbOK);
     ASSERT_EQ(ResLibraryUpdate(*model).UpdateLibrary(lib), ResLibraryUpdate::Result::Updated);
-    EXPECT_EQ(Rows(Open(lib), "SELECT * FROM tblResources ORDER BY ResID"), resources);
+    EXPECT_EQ(Rows(Open(lib), prices), resources);
     for (const Build& b : builds)
         EXPECT_NEAR(
             Rows(Open(lib), QString("SELECT SupplyCost FROM tblComposites WHERE ResID = %1").arg(b.id))

@@ -11,6 +11,7 @@
 #include "resources/analysis/ResWriteBack.h"
 
 #include <QRegularExpression>
+#include <sqlite3.h>
 
 namespace {
 
@@ -177,62 +178,79 @@ TEST_F(WriteBack, OnlyTypedPricesReachTheLibraryCopyAndUnpricedRowsStayUnpriced)
     EXPECT_EQ(Sql("SELECT SupplyCost, Waste FROM tblComposites WHERE ResID = 4"), QStringList({"0|7"}));
 }
 
-// A rate line that cannot be re-derived stops the item rates, never the user's edits: the typed price is in
-// the bill's resource and its lines, the items keep their rates, and the message names the step and the item.
-TEST_F(WriteBack, AFailingItemRateStepKeepsTheTypedPrice) {
+// The write-back lands whole or not at all: a row the bill refuses (here a trigger, as another program's
+// hold would), or a rate line with nothing to total, leaves every table exactly as before the close, says in
+// words what stopped it, and keeps the edits for another try.
+TEST_F(WriteBack, ARefusedRowLeavesTheBillAsItWas) {
     const struct {
         const char* name;
         const char* sql;
-        const char* item;
+        const char* said; // what the message says stopped it
+        const char* stage;
     } cases[] = {
+        {"item refused",
+         "CREATE TRIGGER refuse BEFORE UPDATE ON tblMainData WHEN OLD.ItemID = 3 BEGIN "
+         "SELECT RAISE(ABORT, 'item 3 is locked'); END",
+         "refused the rates of item 3 \"item\": ", "Updating main rates. Please wait"},
+        {"rate line refused",
+         "CREATE TRIGGER refuse BEFORE UPDATE OF NetRate ON tblRates WHEN OLD.ItemID = 4 BEGIN "
+         "SELECT RAISE(ABORT, 'locked'); END",
+         "refused the rate line \"Labour\" of item 3 \"item\": ", "Updating rates details. Please wait"},
+        {"resource refused",
+         "CREATE TRIGGER refuse BEFORE UPDATE ON tblResources BEGIN SELECT RAISE(ABORT, 'locked'); END",
+         "refused the resource \"Gravel\": ", "Updating resources from array. Please wait"},
         // A composite line whose composite has no build-up has nothing to total.
         {"empty composite",
          "INSERT INTO tblComposites (ResID, Description, SupplyCost) VALUES (9, 'Empty', 3);"
          "INSERT INTO tblRates (BillID, ResID, Description, ReqQuantity, SupplyQuant, BuyRate, "
-         "Composite) VALUES (3, 9, 'Empty', 1, 1, 3, True)",
-         "rate line \"Empty\" of item 3"},
-        // A resource line whose price is gone.
-        {"unpriced line", "UPDATE tblRates SET BuyRate = NULL WHERE ItemID = 1",
-         "rate line \"Sand\" of item 1"},
+         "Composite) VALUES (3, 9, 'Empty', 1, 1, 3, -1)",
+         "the rate line \"Empty\" of item 3 \"item\" has no priced resources to total.",
+         "Updating rates details. Please wait"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         {
-            jet::ConnectionPtr con = Open(path);
-            for (const QString& sql : QString(c.sql).split(';'))
-                Exec(con, sql);
+            sqlite3* raw = nullptr;
+            ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(raw, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+            sqlite3_close(raw);
         }
         Analyse();
         Edit(7, "Buy Rate", "11");
-        const QString items =
-            "SELECT ItemID, [Net Rate], NetRateVal, [Gross Rate] FROM tblMainData ORDER BY ItemID";
-        const QStringList rates = Sql(items);
-        const QStringList lines = Sql("SELECT ItemID, NetRate FROM tblRates ORDER BY ItemID");
+        const QStringList before = Snapshot();
         ui::ScriptedAnswers answers;
-        answers.Expect("A serious error detected. ", ui::vbOK);
+        answers.Expect("The analysis was not written into the bill: ", ui::vbOK);
         QStringList shown;
-        bool wrote = true, keepOpen = true;
+        bool wrote = true, keepOpen = false;
         EXPECT_TRUE(model->Close([&](const QString& t) { shown << t; }, &wrote, &keepOpen));
         EXPECT_FALSE(wrote);
-        EXPECT_FALSE(keepOpen); // the edits are in the bill: the window may go
+        EXPECT_TRUE(keepOpen); // nothing is in the bill: the window keeps the edits
         ASSERT_EQ(answers.Remaining(), 0);
         const QString prompt = answers.Log().value(0).prompt;
-        EXPECT_TRUE(prompt.startsWith("A serious error detected. Updating rates details: "))
+        EXPECT_TRUE(prompt.contains(c.said)) << prompt.toStdString();
+        // The engine's own words for the refusal.
+        if (QString(c.sql).startsWith("CREATE TRIGGER")) {
+            EXPECT_TRUE(prompt.contains("locked).")) << prompt.toStdString();
+        }
+        EXPECT_TRUE(prompt.endsWith(" Nothing was saved: the bill is as it was, and the analysis keeps your "
+                                    "changes."))
             << prompt.toStdString();
-        EXPECT_TRUE(prompt.contains(c.item)) << prompt.toStdString();
-        EXPECT_TRUE(prompt.contains("The resources and their prices were saved")) << prompt.toStdString();
-        EXPECT_TRUE(prompt.endsWith(" Dunvary has stopped processing this update"));
+        EXPECT_FALSE(prompt.contains("serious error"));
         EXPECT_EQ(answers.Log().value(0).title, "Dunvary");
-        EXPECT_EQ(shown.value(shown.size() - 1), "Updating rates details. Please wait");
-        EXPECT_EQ(Sql("SELECT SupplyCost FROM tblResources WHERE ResID = 7"), QStringList({"11"}));
-        EXPECT_EQ(Sql("SELECT DISTINCT BuyRate FROM tblRatesTemp WHERE ResID = 7"), QStringList({"11"}));
-        EXPECT_EQ(Sql("SELECT BuyRate FROM tblRates WHERE ResID = 7"), QStringList({"11"}));
-        // The lines and items stay as they were, in step with each other.
-        EXPECT_EQ(Sql(items), rates);
-        EXPECT_EQ(Sql("SELECT ItemID, NetRate FROM tblRates ORDER BY ItemID"), lines);
+        EXPECT_EQ(shown.value(shown.size() - 1), c.stage);
+        EXPECT_EQ(Snapshot(), before);
+        EXPECT_EQ(Sql("SELECT SupplyCost FROM tblResources WHERE ResID = 7"), QStringList({"12.5"}));
+        // The edit is still there: once the bill takes it, it lands whole.
+        EXPECT_EQ(model->DetailArray->Value(RowOf(7), detailcol::BuyRate).toDouble(), 11);
     }
+    // The line mended, the same close lands (the window clears the last refusal before another try).
+    Exec(bill.conData(), "DELETE FROM tblRates WHERE ResID = 9");
+    LastErrorText.clear();
+    ASSERT_TRUE(Close()) << LastErrorText.toStdString();
+    EXPECT_EQ(Sql("SELECT BuyRate, NetRate FROM tblRates WHERE ResID = 7"), QStringList({"11|11"}));
+    EXPECT_EQ(Sql("SELECT [Net Rate] FROM tblMainData WHERE ItemID = 3"), QStringList({"18.20"}));
 }
 
 TEST_F(WriteBack, ACompositeThatCannotBeCostedKeepsItsValues) {

@@ -304,7 +304,7 @@ TEST(ResAnalysisDvtool, CloseWritesTheEditsBack) {
               QStringList({"13.20|13.2", "24.00|24"}));
 }
 
-TEST(ResAnalysisDvtool, AFailedCloseKeepsTheEditsAndTheItemsRates) {
+TEST(ResAnalysisDvtool, AFailedCloseSavesNothing) {
     testsupport::TempDir dir;
     const QString path = SharedNumberBill(dir);
     {
@@ -316,12 +316,16 @@ TEST(ResAnalysisDvtool, AFailedCloseKeepsTheEditsAndTheItemsRates) {
     const char* items =
         "SELECT ItemID, [Net Rate], NetRateVal, [Gross Rate] FROM tblMainData ORDER BY ItemID";
     const QStringList rates = Rows(Open(path), items);
+    const QStringList resources = Rows(Open(path), "SELECT SupplyCost FROM tblResources");
     const Result r = RunDvtool({"resanalysis", path, "edit", "0", "Buy Rate", "12", "close"}, dir.path());
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.startsWith("A serious error detected. ")) << r.err.toStdString();
-    EXPECT_TRUE(r.err.endsWith(" Dunvary has stopped processing this update\n")) << r.err.toStdString();
-    // The typed price is in the resource; the items keep their rates.
-    EXPECT_EQ(Rows(Open(path), "SELECT SupplyCost FROM tblResources"), QStringList({"12"}));
+    EXPECT_TRUE(r.err.startsWith("The analysis was not written into the bill: a rate line of item 1"))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.endsWith(" Nothing was saved: the bill is as it was, and the analysis keeps your "
+                               "changes.\n"))
+        << r.err.toStdString();
+    // Neither the typed price nor the items' rates are in the bill.
+    EXPECT_EQ(Rows(Open(path), "SELECT SupplyCost FROM tblResources"), resources);
     EXPECT_EQ(Rows(Open(path), items), rates);
 }
 
@@ -390,9 +394,9 @@ TEST(ResAnalysisDvtool, LibUpdateWritesPricesAndRecostsComposites) {
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     const QStringList rows = Rows(Open(lib), resources);
     ASSERT_EQ(rows.size(), 3);
-    // Only what was edited is written (with the waste its lines agree on); resources nobody touched, and
-    // the code and description of this one, keep the library's values.
-    EXPECT_EQ(rows[0].section('|', 0, 4), "3|12|2.5|L|lib");
+    // The analysed resource is written whole (with the waste its lines agree on); resources the analysis
+    // does not hold keep the library's values.
+    EXPECT_EQ(rows[0].section('|', 0, 4), "3|12|2.5|C1|Grit's");
     EXPECT_TRUE(rows[0].section('|', 5).startsWith(today)) << rows[0].toStdString();
     EXPECT_EQ(rows.mid(1), QStringList({"9|6|0|L|lib|<null>", "11|7|0|L|lib|<null>"}));
     // Mix: 2 x 12 x 1.025 + 1.5 x 6 / 3, the resource's waste counted.
@@ -486,13 +490,15 @@ TEST(ResAnalysisDvtool, EmptyAdjustAndDiscountCountAsNone) {
     EXPECT_TRUE(summary.out.contains("Totals\t417.50\t")) << summary.out.toStdString();
 
     const QString lib = Library(dir);
-    // Its price retyped: the lines' different wastes blend into no waste of the resource's, so the library
-    // keeps its own, and the percentages nobody edited stay as they were.
-    const Result r =
-        RunDvtool({"resanalysis", bill, "edit", "0", "Buy Rate", "10", "libupdate", lib}, dir.path());
+    // The lines' different wastes blend into no waste of the resource's, so the library keeps its own and
+    // says so; the adjustment and discount the lines agree on (none) are written.
+    const Result r = RunDvtool({"resanalysis", bill, "libupdate", lib}, dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err,
+              "Resource library updated\n\nThe library keeps its own figures where the analysis has no "
+              "one figure to give:\nCement: waste (its lines differ)\n");
     EXPECT_EQ(Rows(Open(lib), "SELECT SupplyCost, Waste, Adjust, Discount FROM tblResources WHERE ResID = 3"),
-              QStringList({"10|0|<null>|<null>"}));
+              QStringList({"10|0|0|0"}));
 }
 
 TEST(ResAnalysisDvtool, LibUpdateTakesALibraryTheUpgradeConvertedAndRefusesDocuments) {

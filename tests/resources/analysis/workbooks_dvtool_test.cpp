@@ -254,6 +254,72 @@ TEST(ResWorkbooksDvtool, ScheduleGroupsByCat2WithPageBreaks) {
                      "table\n");
 }
 
+// Cement at 100 per 25 kg with waste 5, adjustment 2 and discount 10; sand at 30 a tonne. Mortar is 7.33 kg
+// of cement and 0.021 t of sand; Wall is 1.1 Mortar and 0.9 kg of cement. Items: 37 of Wall, 123 of Mortar,
+// 11 of 2.5 kg of cement.
+TEST(ResWorkbooksDvtool, ScheduleLinesMultiplyOutAndTheDifferenceFromTheBillIsSaid) {
+    testsupport::TempDir dir;
+    const QString bill = dir.file("job.dvp");
+    NewBill(bill);
+    {
+        jet::ConnectionPtr con = Open(bill);
+        Exec(
+            con,
+            "INSERT INTO tblResources (ResID, Cat1, Cat2, Cat3, Description, Units, SupplyCost, SupplyQuant, "
+            "Waste, Adjust, Discount, Profits) VALUES (1, 'Mat', 'Bulk', 'x', 'Cement', 'kg', 100, 25, 5, 2, "
+            "10, 0), (2, 'Mat', 'Bulk', 'x', 'Sand', 't', 30, 1, 0, 0, 0, 0)");
+        Exec(con, "INSERT INTO tblComposites (ResID, Description, Units, SupplyCost) VALUES (10, 'Mortar', "
+                  "'m3', 0), (11, 'Wall', 'm2', 0)");
+        Exec(con, "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (10, 1, 7.33, False), "
+                  "(10, 2, 0.021, False), (11, 10, 1.1, True), (11, 1, 0.9, False)");
+        const QString line =
+            "INSERT INTO tblRates (BillID, ResID, Cat1, Cat2, Cat3, Description, Units, "
+            "ReqQuantity, SupplyQuant, BuyRate, Waste, Adjust, Discount, Profits, Composite) "
+            "VALUES (?, ?, 'Mat', 'Bulk', 'x', ?, 'nr', ?, ?, ?, ?, ?, ?, 0, ?)";
+        Exec(con, line, {Item(con, "37"), 11, "Wall", 1, 1, 0, 0, 0, 0, true});
+        Exec(con, line, {Item(con, "123"), 10, "Mortar", 1, 1, 0, 0, 0, 0, true});
+        Exec(con, line, {Item(con, "11"), 1, "Cement", 2.5, 25, 100, 5, 2, 10, false});
+    }
+    const auto book = Report(dir, bill, {"tool", "tSchedule"});
+    ASSERT_NE(book, nullptr);
+    const excel::Worksheet* s = book->Sheet(book->Count());
+    // Cement: (37 x (1.1 x 7.33 + 0.9) + 123 x 7.33 + 11 x 2.5) x 1.05 x 1.02 kg at 4 less 10 %; sand:
+    // 37 x 1.1 x 0.021 + 123 x 0.021 t at 30.
+    const struct {
+        const char* description;
+        double qty, rate;
+        const char* total;
+    } lines[] = {{"Cement", 1350.232191, 3.6, "4860.84"}, {"Sand", 3.4377, 30, "103.13"}};
+    for (int i = 0; i < 2; ++i) {
+        const int row = 4 + i;
+        SCOPED_TRACE(lines[i].description);
+        EXPECT_EQ(Cell(s, row, 1), lines[i].description);
+        const double qty = Cell(s, row, 2).toDouble(), rate = Cell(s, row, 4).toDouble();
+        EXPECT_NEAR(qty, lines[i].qty, 1e-9);
+        EXPECT_NEAR(rate, lines[i].rate, 1e-12);
+        EXPECT_EQ(Cell(s, row, 5), lines[i].total);
+        EXPECT_NEAR(qty * rate, Cell(s, row, 5).toDouble(), 0.005);
+    }
+    // The bill rounds each item's rate: 37 x 35.25 + 123 x 28.89 + 11 x 9.64.
+    EXPECT_EQ(Cell(s, 6, 1), "");
+    EXPECT_EQ(
+        Cell(s, 7, 1),
+        "These lines come to 4,963.97 where the bill's resourced items come to 4,963.76: the bill rounds "
+        "each item's rate to the penny before its quantity multiplies it, where each line here prices "
+        "its whole quantity at its rate.");
+
+    // Lines of one description at two rates (a discount on one item's line) are two lines, each its own.
+    Exec(Open(bill), "UPDATE tblRates SET Discount = 20 WHERE Composite = False");
+    const auto two = Report(dir, bill, {"tool", "tSchedule"});
+    ASSERT_NE(two, nullptr);
+    s = two->Sheet(two->Count());
+    QStringList cells;
+    for (int row = 4; row <= 6; ++row)
+        cells << Cell(s, row, 1) + "|" + QString::number(Cell(s, row, 4).toDouble());
+    EXPECT_EQ(cells, QStringList({"Cement|3.2", "Cement|3.6", "Sand|30"}));
+    EXPECT_EQ(Cell(s, 8, 1).left(20), "These lines come to ");
+}
+
 TEST(ResWorkbooksDvtool, ABillWithoutCompositesSaysSo) {
     testsupport::TempDir dir;
     Result r;
