@@ -108,6 +108,11 @@ public:
     void Back(QString line) { back_ = std::move(line); }
     // The number (from 1) in the file of the line read last.
     qsizetype LineNo() const { return joined_.numbers.at(size_t(current_)); }
+    // Whether the line read last was joined from pieces a line break cut.
+    bool Joined() const {
+        return std::any_of(joined_.joinedRecords.cbegin(), joined_.joinedRecords.cend(),
+                           [&](const Doubt& d) { return d.line == LineNo(); });
+    }
     // What the joining of cut records marked on the line read last.
     CutMark Mark() const { return joined_.marks.at(size_t(current_)); }
     // Whether the line read last is the file's last.
@@ -185,6 +190,9 @@ struct Header {
     QChar decimal;
     std::optional<QString> heading;
     QStringList strays;
+    QStringList titles;         // lines above the keys in a record's shape, which are no heading of the bill
+    QStringList pieces;         // lines of text among the keys that are none (a key a line break cut apart)
+    bool headingJoined = false; // the QSN= line read from pieces a line break cut
 };
 
 // A key of the header ("PAN=1"), not the end record.
@@ -204,12 +212,26 @@ bool StrayInHeader(const QStringList& lines, qsizetype at) {
     return false;
 }
 
-// How many of the lines the header takes: up to its form-feed line when that comes before the first line in
-// a record's shape (or the end record), else up to that line; in a file with neither, up to the first line
-// that starts with a digit.
+// A title may stand above the header's keys: as many lines of text as this, before any page mark.
+constexpr qsizetype kMaxTitleLines = 4;
+
+// The line of the header's first key, when only a title stands above it; 0 when the file opens otherwise.
+qsizetype FirstHeaderKey(const QStringList& lines) {
+    for (qsizetype i = 0, titles = 0; i < lines.size() && titles <= kMaxTitleLines; ++i) {
+        const QString text = LineText(lines.at(i));
+        if (lines.at(i).contains(kFormFeed) || text == QLatin1String("END OF BOQ")) return 0;
+        if (IsHeaderKey(text)) return i;
+        if (!text.isEmpty()) ++titles;
+    }
+    return 0;
+}
+
+// How many of the lines the header takes, from its title's: from its first key, up to its form-feed line
+// when that comes before the first line in a record's shape (or the end record), else up to that line; in a
+// file with neither, up to the first line that starts with a digit.
 qsizetype HeaderLines(const QStringList& lines) {
     qsizetype digit = -1;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    for (qsizetype i = FirstHeaderKey(lines); i < lines.size(); ++i) {
         const QString& line = lines.at(i);
         if (line.contains(kFormFeed)) return i + 1;
         if (RecordShape(line) && !StrayInHeader(lines, i)) return i;
@@ -223,8 +245,14 @@ qsizetype HeaderLines(const QStringList& lines) {
 Header ReadHeader(const QStringList& lines, LineReader& in) {
     Header h;
     QString line;
+    bool keys = false;
     for (qsizetype n = HeaderLines(lines); n > 0 && in.Next(line); --n) {
         const QString text = LineText(line);
+        keys = keys || IsHeaderKey(text);
+        const QString named = QStringLiteral("line %1: \"%2\"").arg(in.LineNo());
+        if (!keys && text.size() > 2 && RecordShape(line))
+            h.titles << named.arg(DescriptionField(line).left(40));
+        if (keys && text.size() > 2 && !IsTrailerText(text)) h.pieces << named.arg(text.left(40));
         // Text after the form feed that ends the header is the first record's.
         if (line.contains(kFormFeed)) {
             if (!text.isEmpty()) in.Back(line.remove(kFormFeed));
@@ -233,7 +261,10 @@ Header ReadHeader(const QStringList& lines, LineReader& in) {
         if (text.startsWith(QLatin1String("DEC=")) && text.size() == 5 &&
             (text.at(4) == u'.' || text.at(4) == u','))
             h.decimal = text.at(4);
-        if (text.startsWith(QLatin1String("QSN="))) h.heading = vb::Trim(text.mid(4));
+        if (text.startsWith(QLatin1String("QSN="))) {
+            h.heading = vb::Trim(text.mid(4));
+            h.headingJoined = in.Joined();
+        }
         if (!text.isEmpty() && text.size() <= 2)
             h.strays << QStringLiteral("line %1: \"%2\"").arg(in.LineNo()).arg(text);
     }
@@ -249,17 +280,22 @@ bool Framed(const std::vector<CiteGroup>& groups, const Header& header) {
            groups[0].description == *header.heading && groups[1].levelMark == QLatin1String("2");
 }
 
-// Whether a file not framed so looks as though it was (its first two marks 1 then 2, or the report heading
-// among its first headings): a line break may have cut the frame, and each level it reads is named.
+// Whether a file not framed so may have been: its header holds text that is no key or its report heading
+// was joined from pieces (a key a line break cut), the report heading (or a piece of it) is among its first
+// headings, or an empty heading marked 1 comes first where the header's report heading is empty. Each level
+// it reads is then named. A sound file whose header names no report heading is a peer's, read less 1 whatever
+// its first marks.
 bool NearlyFramed(const std::vector<CiteGroup>& groups, const Header& header) {
     if (groups.size() < 2) return false;
-    if (!header.heading)
-        return groups[0].levelMark == QLatin1String("1") && groups[1].levelMark == QLatin1String("2");
+    if (!header.pieces.isEmpty() || header.headingJoined) return true;
+    if (!header.heading) return false;
+    if (header.heading->isEmpty())
+        return groups[0].levelMark == QLatin1String("1") && groups[0].description.isEmpty();
     const auto partOfHeading = [&](const CiteGroup& g) {
-        return !g.description.isEmpty() && header.heading->contains(g.description);
+        return !g.description.isEmpty() &&
+               (header.heading->contains(g.description) || g.description.startsWith(*header.heading));
     };
-    return (groups[0].levelMark == QLatin1String("1") && groups[1].levelMark == QLatin1String("2")) ||
-           std::any_of(groups.cbegin(), groups.cbegin() + std::min<qsizetype>(3, qsizetype(groups.size())),
+    return std::any_of(groups.cbegin(), groups.cbegin() + std::min<qsizetype>(3, qsizetype(groups.size())),
                        partOfHeading);
 }
 
@@ -740,6 +776,14 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
             doubtful << DoubtLine(d, groups, decimal, QStringLiteral("after"));
         NoteLines(&breaks, QStringLiteral("Lines of one or two characters inside the header, not read:"),
                   header.strays);
+        NoteLines(&breaks,
+                  QStringLiteral("Lines before the header, read as the file's title (not imported):"),
+                  header.titles);
+        NoteLines(
+            &breaks,
+            QStringLiteral("Lines among the header's keys that are none, not read (a line break may have "
+                           "cut a key; check the report heading and the levels):"),
+            header.pieces);
         QStringList passed, readApart;
         for (const Doubt& d : headless)
             readApart << DoubtLine(d, groups, decimal, QStringLiteral("after"));

@@ -25,6 +25,12 @@ CutMark Unjoined(const JoinedLines& out, const QString& text, LineKind kind, boo
     return padded && text.size() <= 2 && out.kinds.back() != LineKind::Keyed ? CutMark::Stray : CutMark::None;
 }
 
+// Whether a record reads as a priced item: a quantity, units and a rate, the numbers with digits.
+bool Priced(const QString& record) {
+    return HasDigit(QuantityField(record).text) && !UnitsField(record).isEmpty() &&
+           HasDigit(RateField(record).text);
+}
+
 } // namespace
 
 RecordJoiner::RecordJoiner(const FileLines& in) : in_(in) {
@@ -55,8 +61,8 @@ JoinedLines RecordJoiner::Join() const {
     std::vector<QStringList> columns; // the columns of each line's breaks dropped
     std::vector<bool> ended, joinedAt;
     for (qsizetype i = 0; i < in.text.size(); ++i) {
-        const QString& line = in.text.at(i);
         const LineKind kind = kinds_[size_t(i)];
+        const QString line = Refilled(out, in.text.at(i), kind);
         const QString text = LineText(line);
         // In a file of CR LF lines, a lone CR or LF before the line was typed there: the line before it is
         // cut.
@@ -135,6 +141,21 @@ JoinedLines RecordJoiner::Join() const {
     return out;
 }
 
+// The rest of a padded record a break cut, filled with blanks to the records' width again, as it stood: its
+// text with the blanks that make the record before up to its width. Any other line as it is.
+QString RecordJoiner::Refilled(const JoinedLines& out, const QString& line, LineKind kind) const {
+    if (!padded_ || out.lines.isEmpty() || line.size() < width_ - 1 || !HoldsRecord(out.kinds.back()) ||
+        (kind != LineKind::Piece && kind != LineKind::BareLevel))
+        return line;
+    const QString& before = out.lines.back();
+    const qsizetype whole = before.startsWith(u' ') ? width_ - 1 : width_;
+    qsizetype text = line.size();
+    while (text > 0 && line.at(text - 1) == u' ')
+        --text;
+    if (before.size() + text > whole) return line;
+    return line.left(text).leftJustified(whole - before.size());
+}
+
 // Whether the line at `at`, of one or two characters, was typed inside the padded record before it, which a
 // break cut: the line after it makes that record up to its width exactly and reads with it as one record, so
 // that the line has no place in it.
@@ -190,8 +211,8 @@ RecordJoiner::Target RecordJoiner::JoinTarget(const JoinedLines& out, const QStr
     // A record in its own columns after a short line not read (a digit or two typed there) is told against
     // the record before that line; it joins none.
     bool overStray = false;
-    if (kind == LineKind::Continuation && r > 1 && out.kinds[size_t(r)] != LineKind::Blank &&
-        LineText(out.lines.at(r)).size() <= 2) {
+    if ((kind == LineKind::Continuation || kind == LineKind::Record) && r > 1 &&
+        out.kinds[size_t(r)] != LineKind::Blank && LineText(out.lines.at(r)).size() <= 2) {
         qsizetype before = r - 1;
         while (before > 0 && out.kinds[size_t(before)] == LineKind::Blank && r - before <= 2)
             --before;
@@ -226,15 +247,14 @@ RecordJoiner::Target RecordJoiner::JoinTarget(const JoinedLines& out, const QStr
         // that makes a padded record up to its width exactly.
         tries = (kind == LineKind::Piece && !shortLine && cut) || (kind == LineKind::BareLevel && cut) ||
                 MadeUp(before, before.size() + t.between.size() + line.size());
-        // A continuation with figures under a record without them reads as an item of its own, named.
-        t.doubtful = !tries && kind == LineKind::Continuation && HoldsRecord(beforeKind) &&
-                     !HoldsFigures(before) && HoldsFigures(line);
+        t.doubtful = !tries && HoldsRecord(beforeKind) && WouldPrice(before, before + t.between + line, kind);
     }
-    // A continuation's columns are a record's own: after a level digit alone each field would be a column
-    // off.
-    if (overStray || (kind == LineKind::Continuation && beforeKind == LineKind::BareLevel)) {
+    // A record's and a continuation's columns are their own: after a level digit alone each field would be
+    // a column off.
+    if (overStray ||
+        ((kind == LineKind::Continuation || kind == LineKind::Record) && beforeKind == LineKind::BareLevel)) {
         tries = false;
-        if (overStray) t.doubtful = HoldsRecord(beforeKind) && !HoldsFigures(before) && HoldsFigures(line);
+        if (overStray) t.doubtful = HoldsRecord(beforeKind) && WouldPrice(before, before + line, kind);
     }
     // One or two characters that would give a padded record figures, short of its width, may as well be
     // typed there (after a heading the program does not pad): read as they stand, named.
@@ -270,6 +290,16 @@ bool RecordJoiner::WouldComplete(const QString& before, const QString& line, Lin
     if (apart) return HasDigit(QuantityField(whole).text) || HasDigit(RateField(whole).text);
     return before.size() < kDescriptionEnd || QuantityField(whole).text != QuantityField(before).text ||
            RateField(whole).text != RateField(before).text;
+}
+
+// Whether a line of `kind`, read as a record of its own after the record `before`, would give it figures as
+// its rest (`whole`): a continuation with figures under a record without them, or a record without figures
+// of its own that the two would make a priced item.
+bool RecordJoiner::WouldPrice(const QString& before, const QString& whole, LineKind kind) const {
+    if (HoldsFigures(before)) return false;
+    const QString line = whole.mid(before.size());
+    if (kind == LineKind::Continuation) return HoldsFigures(line);
+    return kind == LineKind::Record && !HoldsFigures(line) && Priced(whole) && Fits(whole);
 }
 
 // Whether `whole` holds other figures than `before` (its quantity, units or rate).

@@ -80,9 +80,11 @@ private:
 
     Target JoinTarget(const JoinedLines& out, const QString& line, const QString& text, LineKind kind,
                       bool afterLone) const;
+    QString Refilled(const JoinedLines& out, const QString& line, LineKind kind) const;
     bool StrayInside(const JoinedLines& out, qsizetype at) const;
     bool Cut(const QString& before, qsizetype total) const;
     bool MadeUp(const QString& before, qsizetype total) const;
+    bool WouldPrice(const QString& before, const QString& whole, LineKind kind) const;
     bool ChangesFigures(const QString& before, const QString& whole) const;
     bool WouldComplete(const QString& before, const QString& line, LineKind kind, bool shortLine) const;
     bool Fits(const QString& line) const;

@@ -265,10 +265,10 @@ std::vector<SweepFile> SweepFiles() {
             {"peer's, framed by its report heading", peer, "\r\n"}};
 }
 
-// Our own file, padded or trimmed, and a peer's, with a stray line typed into it at every place (an empty
-// line, a CR, a lone "1", two letters, each alone or splitting a line): each heading keeps its level and
-// each item its quantity, units and rate, or the file is refused naming a line, or a note names the heading
-// or item whose reading changed and, for an item, its money.
+// Our own file, padded or trimmed, and a peer's, with a stray line typed into it at every place (a line
+// break, an empty line, a CR, a lone "1" or "0", two letters, each alone or splitting a line): each heading
+// keeps its level and each item its quantity, units and rate, or the file is refused naming a line, or a note
+// names the heading or item whose reading changed and, for an item, its money.
 TEST(CiteLineEnds, EveryStrayLineKeepsMoneyAndLevelsOrNamesWhatItChanged) {
     struct Read {
         QStringList figures, descriptions, amounts; // "level|quantity|units|rate", description, money
@@ -298,9 +298,8 @@ TEST(CiteLineEnds, EveryStrayLineKeepsMoneyAndLevelsOrNamesWhatItChanged) {
         ASSERT_TRUE(expected) << why.toStdString();
         ASSERT_GE(expected->figures.size(), 7);
         int silent = 0;
-        // A file of LF lines reads as one of CR LF lines but for a CR typed into it.
-        std::vector<QByteArray> strays = {QByteArray("\r")};
-        if (eol == "\r\n") strays.insert(strays.end(), {eol + eol, eol + "1" + eol, eol + "AB" + eol});
+        const std::vector<QByteArray> strays = {
+            "\r", eol, eol + eol, eol + "1" + eol, eol + "0" + eol, eol + "AB" + eol};
         for (const QByteArray& stray : strays)
             for (qsizetype at = 0; at <= sound.size(); ++at) {
                 if (at > 0 && sound[at - 1] == '\r' && sound[at] == '\n') continue;
