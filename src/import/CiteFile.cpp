@@ -501,7 +501,8 @@ QString Reading(const QString& record, QChar decimal, double* amount) {
 // "line 5: \"50\" after \"Steel beam\" (line 4): read as 2 nr × 12 = 24.00, as its rest 2 nr × 1250 =
 // 2,500.00
 // (+2,476.00)".
-QString DoubtLine(const Doubt& d, const std::vector<CiteGroup>& groups, QChar decimal, const QString& where) {
+QString DoubtLine(const Doubt& d, const std::vector<CiteGroup>& groups, QChar decimal, const QString& where,
+                  const QString& other = QStringLiteral("as its rest")) {
     if (d.before.isEmpty()) return QStringLiteral("line %1: \"%2\"").arg(d.line).arg(d.text);
     const CiteGroup* group = GroupAt(groups, d.record);
     const QString item = group ? group->description : DescriptionField(d.before);
@@ -518,8 +519,8 @@ QString DoubtLine(const Doubt& d, const std::vector<CiteGroup>& groups, QChar de
         return named;
     double read = 0, whole = 0;
     const QString asRead = Reading(d.before, decimal, &read), asWhole = Reading(d.whole, decimal, &whole);
-    return named + QStringLiteral(": read as %1, as its rest %2 (%3)")
-                       .arg(asRead, asWhole, itemamount::MovedText(whole - read));
+    return named + QStringLiteral(": read as %1, %2 %3 (%4)")
+                       .arg(asRead, other, asWhole, itemamount::MovedText(whole - read));
 }
 
 // A record a line break cut, read whole, named with its item and, where its first line alone would read
@@ -793,6 +794,14 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
                   QStringLiteral("Lines of one or two characters inside a record that a line break cut, not "
                                  "read (the record read whole around them):"),
                   passed);
+        QStringList either;
+        for (const Doubt& d : joined.either)
+            either << DoubtLine(d, groups, decimal, QStringLiteral("inside"), QStringLiteral("without it"));
+        NoteLines(
+            &breaks,
+            QStringLiteral("Lines of one or two characters inside a record that a line break cut, which "
+                           "it reads priced with them and without them (check that record's figures):"),
+            either);
         NoteLines(&breaks,
                   QStringLiteral("Headings whose text ends in an item's figures (a line break may have cut "
                                  "the item's record before them; check its figures):"),

@@ -71,6 +71,8 @@ JoinedLines RecordJoiner::Join() const {
             out.passed.push_back({i + 1, text, out.numbers.back(), out.lines.back(), {}});
             continue;
         }
+        if (const auto [with, without] = EitherReading(out, i); !with.isEmpty())
+            out.either.push_back({i + 1, text, out.numbers.back(), with, without});
         const Target t = JoinTarget(out, line, text, kind, lone);
         if (t.at >= 0) {
             const QString before = out.lines.at(t.at);
@@ -156,9 +158,9 @@ QString RecordJoiner::Refilled(const JoinedLines& out, const QString& line, Line
     return line.left(text).leftJustified(whole - before.size());
 }
 
-// Whether the line at `at`, of one or two characters, was typed inside the padded record before it, which a
-// break cut: the line after it makes that record up to its width exactly and reads with it as one record, so
-// that the line has no place in it.
+// Whether the line at `at`, of one or two characters, was typed inside the record before it, which a break
+// cut: the line after it reads with that record as one record and has no place in it (a padded record made
+// up to its width exactly, a trimmed one priced by it as it is not with the line).
 bool RecordJoiner::StrayInside(const JoinedLines& out, qsizetype at) const {
     const QString text = LineText(in_.text.at(at));
     if (text.isEmpty() || text.size() > 2 || out.lines.isEmpty() || at + 1 >= in_.text.size()) return false;
@@ -176,7 +178,31 @@ bool RecordJoiner::StrayInside(const JoinedLines& out, qsizetype at) const {
     const bool record =
         HoldsRecord(out.kinds.back()) ||
         (out.kinds.back() != LineKind::PageMark && !before.isEmpty() && HoldsRecord(KindOf(before + next)));
-    return record && MadeUp(before, before.size() + next.size()) && Fits(before + next);
+    if (!record || !Fits(before + next)) return false;
+    if (padded_) return MadeUp(before, before.size() + next.size());
+    // In a file of trimmed records: text out of a record's columns that prices the record as its rest, as
+    // it does not with the line before it.
+    const QString with = before + in_.text.at(at) + next;
+    return (nextKind == LineKind::Piece || nextKind == LineKind::Continuation) && Priced(before + next) &&
+           !(Priced(with) && Fits(with));
+}
+
+// Whether the line at `at`, of one or two characters, is inside a trimmed record a break cut, where the
+// record reads priced both with it and without it, in other figures: the line may be the record's or typed
+// there. The record with the line, and without it; empty when it is not so.
+std::pair<QString, QString> RecordJoiner::EitherReading(const JoinedLines& out, qsizetype at) const {
+    const QString text = LineText(in_.text.at(at));
+    if (padded_ || text.isEmpty() || text.size() > 2 || out.lines.isEmpty() || at + 1 >= in_.text.size() ||
+        !HoldsRecord(out.kinds.back()))
+        return {};
+    const LineKind nextKind = kinds_[size_t(at + 1)];
+    if (nextKind != LineKind::Piece && nextKind != LineKind::Continuation) return {};
+    const QString& before = out.lines.back();
+    const QString without = before + in_.text.at(at + 1),
+                  with = before + in_.text.at(at) + in_.text.at(at + 1);
+    if (!Priced(without) || !Fits(without) || !Priced(with) || !Fits(with) || !ChangesFigures(with, without))
+        return {};
+    return {with, without};
 }
 
 // Whether a line `total` characters long with it makes the padded record `before` up to its width exactly.
@@ -245,8 +271,11 @@ RecordJoiner::Target RecordJoiner::JoinTarget(const JoinedLines& out, const QStr
     } else {
         // Across a blank line only a record plainly cut takes its rest: a piece of some length, or any line
         // that makes a padded record up to its width exactly.
-        tries = (kind == LineKind::Piece && !shortLine && cut) || (kind == LineKind::BareLevel && cut) ||
-                MadeUp(before, before.size() + t.between.size() + line.size());
+        // So does a record that the piece prices, its figures in their columns.
+        const QString whole = before + t.between + line;
+        tries = (kind == LineKind::Piece && !shortLine &&
+                 (cut || (!Priced(before) && Priced(whole) && Fits(whole)))) ||
+                (kind == LineKind::BareLevel && cut) || MadeUp(before, whole.size());
         t.doubtful = !tries && HoldsRecord(beforeKind) && WouldPrice(before, before + t.between + line, kind);
     }
     // A record's and a continuation's columns are their own: after a level digit alone each field would be

@@ -6,6 +6,7 @@
 #include "import/CiteLine.h"
 
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 namespace cite {
@@ -48,6 +49,9 @@ struct JoinedLines {
     // Lines of one or two characters typed inside a record that a break cut, passed over (the record read
     // whole around them).
     std::vector<Doubt> passed;
+    // Lines of one or two characters inside a trimmed record that a break cut, which it reads priced with
+    // and without (`before` with the line, `whole` without it).
+    std::vector<Doubt> either;
 };
 
 // Joins the pieces of records that line breaks cut. A piece (a line out of a record's columns) joins the
@@ -82,6 +86,7 @@ private:
                       bool afterLone) const;
     QString Refilled(const JoinedLines& out, const QString& line, LineKind kind) const;
     bool StrayInside(const JoinedLines& out, qsizetype at) const;
+    std::pair<QString, QString> EitherReading(const JoinedLines& out, qsizetype at) const;
     bool Cut(const QString& before, qsizetype total) const;
     bool MadeUp(const QString& before, qsizetype total) const;
     bool WouldPrice(const QString& before, const QString& whole, LineKind kind) const;

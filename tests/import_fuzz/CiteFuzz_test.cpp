@@ -326,7 +326,16 @@ TEST(CiteLineEnds, EveryStrayLineKeepsMoneyAndLevelsOrNamesWhatItChanged) {
                 // A group the stray line made, without a description, is named by the line's text.
                 const bool quoted = got->descriptions.value(i).isEmpty() &&
                                     told.contains('"' + QString::fromLatin1(stray).trimmed() + '"');
-                if (told.contains(named) && (names(*expected) || names(*got) || quoted)) continue;
+                // Money that one reading has and the other has not is named, both amounts.
+                QStringList lost = expected->amounts, gained;
+                for (const QString& amount : got->amounts)
+                    if (!lost.removeOne(amount)) gained << amount;
+                const bool money =
+                    std::all_of(lost.cbegin(), lost.cend(),
+                                [&](const QString& a) { return a.isEmpty() || told.contains(a); }) &&
+                    std::all_of(gained.cbegin(), gained.cend(),
+                                [&](const QString& a) { return a.isEmpty() || told.contains(a); });
+                if (told.contains(named) && (names(*expected) || names(*got) || quoted) && money) continue;
                 if (++silent > 5) continue;
                 ADD_FAILURE() << QByteArray(stray).toHex().toStdString() << " typed at byte " << at << "\n"
                               << QString::fromLatin1(bytes.mid(std::max<qsizetype>(0, at - 100), 200))
