@@ -511,8 +511,11 @@ QString DoubtLine(const Doubt& d, const std::vector<CiteGroup>& groups, QChar de
                         .arg(d.text, where, item.left(40))
                         .arg(d.record);
     if (HoldsFigures(d.own)) {
-        double amount = 0;
-        return named + QStringLiteral(": read as %1").arg(Reading(d.own, decimal, &amount));
+        double amount = 0, whole = 0;
+        named += QStringLiteral(": read as %1").arg(Reading(d.own, decimal, &amount));
+        if (d.whole.isEmpty() || !HoldsFigures(d.whole)) return named;
+        return named +
+               QStringLiteral(", as the rest of the record before %1").arg(Reading(d.whole, decimal, &whole));
     }
     if (d.whole.isEmpty() || (QuantityField(d.whole).text == QuantityField(d.before).text &&
                               RateField(d.whole).text == RateField(d.before).text))

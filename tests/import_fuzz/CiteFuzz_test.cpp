@@ -335,7 +335,13 @@ TEST(CiteLineEnds, EveryStrayLineKeepsMoneyAndLevelsOrNamesWhatItChanged) {
                                 [&](const QString& a) { return a.isEmpty() || told.contains(a); }) &&
                     std::all_of(gained.cbegin(), gained.cend(),
                                 [&](const QString& a) { return a.isEmpty() || told.contains(a); });
-                if (told.contains(named) && (names(*expected) || names(*got) || quoted) && money) continue;
+                // Where money moved, no note says that nothing moved between noughts.
+                const auto moved = [](const QString& a) { return !a.isEmpty() && a != "0.00"; };
+                const bool noughts = told.contains(QString::fromUtf8("= 0.00 (0.00)")) &&
+                                     (std::any_of(lost.cbegin(), lost.cend(), moved) ||
+                                      std::any_of(gained.cbegin(), gained.cend(), moved));
+                if (told.contains(named) && (names(*expected) || names(*got) || quoted) && money && !noughts)
+                    continue;
                 if (++silent > 5) continue;
                 ADD_FAILURE() << QByteArray(stray).toHex().toStdString() << " typed at byte " << at << "\n"
                               << QString::fromLatin1(bytes.mid(std::max<qsizetype>(0, at - 100), 200))
