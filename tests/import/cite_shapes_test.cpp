@@ -192,6 +192,10 @@ TEST(CiteShapes, EveryShapeThatReadRightReadsTheSame) {
     collection.insert(collection.size() - 1, "\f");
     collection.insert(collection.size() - 1, Record('2', "Collection"));
     collection.insert(collection.size() - 1, "");
+    // A bill sorted by its codes whose headings are at levels 0 and 1: marked 1 then 2, as a frame is.
+    const auto byCodes12 = [](const QString& heading) {
+        return Own(heading, false).replaceInStrings(QRegularExpression("^3( {12}Excavation)"), "2\\1");
+    };
     QString peerRate = Record('9', "Render", "5", "m2");
     peerRate = peerRate.leftJustified(90) + "95.35";
     const struct {
@@ -210,6 +214,10 @@ TEST(CiteShapes, EveryShapeThatReadRightReadsTheSame) {
          true},
         {"own by codes, report heading", Bytes(Own("Main Works", false)), "6,971.52",
          "0 Substructure|2 Excavation", true},
+        {"own by codes, headings marked 1 and 2, no report heading", Bytes(byCodes12("")), "6,971.52",
+         "0 Substructure|1 Excavation", true},
+        {"own by codes, headings marked 1 and 2, report heading", Bytes(byCodes12("Main Works")), "6,971.52",
+         "0 Substructure|1 Excavation", true},
         {"own by codes, trimmed", Bytes(Own("", false, false)), "6,971.52", "0 Substructure|2 Excavation",
          true},
         {"peer's without QSN=, 1 2 3", Bytes(Peer(std::nullopt, 0, '1')), "2,942.98",
