@@ -220,6 +220,36 @@ bool RecordJoiner::Cut(const QString& before, qsizetype total) const {
     return before.size() < whole && total <= whole;
 }
 
+// The line that a line of `kind` may be the rest of: the line before it, or the record before one or two
+// blank pieces (their text put in *between). A record in its own columns after a short line not read (a
+// digit or two typed there) is told against the record before that line (*overStray set); it joins none.
+qsizetype RecordJoiner::RecordBefore(const JoinedLines& out, LineKind kind, QString* between,
+                                     bool* overStray) const {
+    qsizetype r = out.lines.size() - 1;
+    while (kind != LineKind::Blank && r > 0 && out.lines.size() - r <= 2 &&
+           out.kinds[size_t(r)] == LineKind::Blank && out.marks[size_t(r)] == CutMark::None) {
+        between->prepend(out.lines.at(r));
+        --r;
+    }
+    if ((kind != LineKind::Continuation && kind != LineKind::Record) || r <= 1 ||
+        out.kinds[size_t(r)] == LineKind::Blank || LineText(out.lines.at(r)).size() > 2)
+        return r;
+    qsizetype before = r - 1;
+    while (before > 0 && out.kinds[size_t(before)] == LineKind::Blank && r - before <= 2)
+        --before;
+    *overStray = HoldsRecord(out.kinds[size_t(before)]);
+    return *overStray ? before : r;
+}
+
+// Whether one or two characters that join a padded record short of its width would give it other figures:
+// they may as well be typed there (after a heading the program does not pad), and are read as they stand.
+bool RecordJoiner::FiguresFromShortLine(const QString& before, const QString& between,
+                                        const QString& line) const {
+    const QString whole = before + between + line;
+    const QString kept = before + between + kDropped + line;
+    return !MadeUp(before, whole.size()) && (ChangesFigures(before, whole) || ChangesFigures(before, kept));
+}
+
 // Where `line` is to be tried as the rest of a record a break cut: the line before it, or the record before
 // one or two blank pieces between. A separator of one or two characters, or a line in a record's own shape,
 // joins only a record that is plainly cut, or a header or trailer key it makes whole ("END OF B", "OQ");
@@ -228,25 +258,8 @@ RecordJoiner::Target RecordJoiner::JoinTarget(const JoinedLines& out, const QStr
                                               const QString& text, LineKind kind, bool afterLone) const {
     Target t;
     if (out.lines.isEmpty() || kind == LineKind::PageMark || kind == LineKind::Keyed) return t;
-    qsizetype r = out.lines.size() - 1;
-    while (kind != LineKind::Blank && r > 0 && out.lines.size() - r <= 2 &&
-           out.kinds[size_t(r)] == LineKind::Blank && out.marks[size_t(r)] == CutMark::None) {
-        t.between.prepend(out.lines.at(r));
-        --r;
-    }
-    // A record in its own columns after a short line not read (a digit or two typed there) is told against
-    // the record before that line; it joins none.
     bool overStray = false;
-    if ((kind == LineKind::Continuation || kind == LineKind::Record) && r > 1 &&
-        out.kinds[size_t(r)] != LineKind::Blank && LineText(out.lines.at(r)).size() <= 2) {
-        qsizetype before = r - 1;
-        while (before > 0 && out.kinds[size_t(before)] == LineKind::Blank && r - before <= 2)
-            --before;
-        if (HoldsRecord(out.kinds[size_t(before)])) {
-            overStray = true;
-            r = before;
-        }
-    }
+    const qsizetype r = RecordBefore(out, kind, &t.between, &overStray);
     t.direct = r == out.lines.size() - 1;
     const QString& before = out.lines.at(r);
     const LineKind beforeKind = out.kinds[size_t(r)];
@@ -285,16 +298,11 @@ RecordJoiner::Target RecordJoiner::JoinTarget(const JoinedLines& out, const QStr
         tries = false;
         if (overStray) t.doubtful = HoldsRecord(beforeKind) && WouldPrice(before, before + line, kind);
     }
-    // One or two characters that would give a padded record figures, short of its width, may as well be
-    // typed there (after a heading the program does not pad): read as they stand, named.
-    if (tries && padded_ && shortLine && kind != LineKind::Blank && HoldsRecord(beforeKind)) {
-        const QString whole = before + t.between + line;
-        const QString kept = before + t.between + kDropped + line;
-        if (!MadeUp(before, whole.size()) &&
-            (ChangesFigures(before, whole) || ChangesFigures(before, kept))) {
-            tries = false;
-            t.doubtful = Fits(whole);
-        }
+    // One or two characters that would give a padded record figures are read as they stand, named.
+    if (tries && padded_ && shortLine && kind != LineKind::Blank && HoldsRecord(beforeKind) &&
+        FiguresFromShortLine(before, t.between, line)) {
+        tries = false;
+        t.doubtful = Fits(before + t.between + line);
     }
     if (t.doubtful) t.record = r;
     if (tries) {

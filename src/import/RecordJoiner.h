@@ -82,6 +82,8 @@ private:
         qsizetype record = -1; // the record it would complete
     };
 
+    qsizetype RecordBefore(const JoinedLines& out, LineKind kind, QString* between, bool* overStray) const;
+    bool FiguresFromShortLine(const QString& before, const QString& between, const QString& line) const;
     Target JoinTarget(const JoinedLines& out, const QString& line, const QString& text, LineKind kind,
                       bool afterLone) const;
     QString Refilled(const JoinedLines& out, const QString& line, LineKind kind) const;
