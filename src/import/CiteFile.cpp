@@ -590,6 +590,106 @@ QString FiguresInHeading(const CiteGroup& g, const std::vector<CiteGroup>& group
 }
 
 // ParseCite on the file's lines with the records that line breaks cut joined again.
+// What the reading passed over, read otherwise or noticed, told in the closing notes.
+struct Told {
+    QStringList otherMark, afterFigures, figuresInText;
+    std::vector<Doubt> headless, orphans, shortLines, strays;
+    std::vector<WordQuantity> words;
+    qsizetype endLine = 0;   // the line that ended the bill, or 0
+    bool endRecord = false;  // the bill ended at "END OF BOQ"
+    qint64 dropped = 0;      // control characters dropped
+    qsizetype linesLeft = 0; // lines of text after the end
+};
+
+// The notes of a file read: what the line breaks did and the levels first, before anything the caller's
+// notes already hold, then what else the reading passed over or read otherwise.
+void Tell(const JoinedLines& joined, const Header& header, const std::vector<CiteGroup>& groups,
+          const Told& told, const QStringList& levels, QStringList* notes) {
+    const QChar decimal = header.decimal;
+    // What the line breaks did comes first, before anything the caller's notes already hold.
+    QStringList breaks;
+    QStringList joinedRecords;
+    for (size_t k = 0; k < joined.joinedRecords.size(); ++k)
+        joinedRecords << JoinLine(joined.joined.at(qsizetype(k)), joined.joinedRecords[k], groups, decimal);
+    NoteLines(&breaks, QStringLiteral("Line breaks inside records, dropped (each record read whole):"),
+              joinedRecords);
+    NoteLines(&breaks,
+              QStringLiteral("Lone line breaks read as the end of a line (a record, a page mark or the "
+                             "end follows them):"),
+              joined.ended);
+    QStringList doubtful;
+    for (const Doubt& d : joined.doubtful)
+        doubtful << DoubtLine(d, groups, decimal, QStringLiteral("after"));
+    NoteLines(&breaks, QStringLiteral("Lines of one or two characters inside the header, not read:"),
+              header.strays);
+    NoteLines(&breaks, QStringLiteral("Lines before the header, read as the file's title (not imported):"),
+              header.titles);
+    NoteLines(&breaks,
+              QStringLiteral("Lines among the header's keys that are none, not read (a line break may have "
+                             "cut a key; check the report heading and the levels):"),
+              header.pieces);
+    QStringList passed, readApart;
+    for (const Doubt& d : told.headless)
+        readApart << DoubtLine(d, groups, decimal, QStringLiteral("after"));
+    for (const Doubt& d : joined.passed)
+        passed << DoubtLine(d, groups, decimal, QStringLiteral("inside"));
+    NoteLines(&breaks,
+              QStringLiteral("Lines of one or two characters inside a record that a line break cut, not "
+                             "read (the record read whole around them):"),
+              passed);
+    QStringList either;
+    for (const Doubt& d : joined.either)
+        either << DoubtLine(d, groups, decimal, QStringLiteral("inside"), QStringLiteral("without it"));
+    NoteLines(&breaks,
+              QStringLiteral("Lines of one or two characters inside a record that a line break cut, which "
+                             "it reads priced with them and without them (check that record's figures):"),
+              either);
+    NoteLines(&breaks,
+              QStringLiteral("Headings whose text ends in an item's figures (a line break may have cut "
+                             "the item's record before them; check its figures):"),
+              told.figuresInText);
+    NoteLines(&breaks,
+              QStringLiteral("Lines read as they stand, though a line break may have cut them from the "
+                             "record before (check that record's figures):"),
+              doubtful);
+    NoteLines(
+        &breaks,
+        QStringLiteral("Lines read as records though they are not in a record's shape (a level digit, "
+                       "then the fields in their columns; a line break may have cut them from the record "
+                       "before):"),
+        readApart);
+    *notes = breaks + levels + *notes;
+    if (told.dropped > 0)
+        *notes << QStringLiteral("Control characters dropped from the file's text: %1.").arg(told.dropped);
+    NoteLines(notes,
+              QStringLiteral("Numbers written with the decimal mark the file does not declare (\"DEC=%1\"):")
+                  .arg(decimal),
+              told.otherMark);
+    NoteWordQuantities(groups, told.words, notes);
+    const auto after = [&](const std::vector<Doubt>& doubts) {
+        QStringList lines;
+        for (const Doubt& d : doubts)
+            lines << DoubtLine(d, groups, decimal, QStringLiteral("after"));
+        return lines;
+    };
+    NoteLines(notes, QStringLiteral("Numbers alone where a record should start, not read:"),
+              after(told.orphans));
+    NoteLines(notes, QStringLiteral("Lines of one or two characters where a record should start, not read:"),
+              after(told.shortLines));
+    NoteLines(notes, QStringLiteral("Lines out of a record's columns after a record, not read:"),
+              after(told.strays));
+    NoteLines(notes,
+              QStringLiteral("Lines under a record's figures, read as the rest of its description (the "
+                             "figures kept):"),
+              told.afterFigures);
+    if (told.linesLeft > 0)
+        *notes << QStringLiteral("Lines of text after the bill's end (line %1) that were not read: %2.")
+                      .arg(told.endLine)
+                      .arg(told.linesLeft);
+    if (!told.endRecord)
+        *notes << QStringLiteral("The file ends without its \"END OF BOQ\" line: it may be incomplete.");
+}
+
 std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QString& path, QString* error,
                                             QStringList* notes, bool lastLineEnded) {
     LineReader in(joined);
@@ -599,12 +699,8 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
 
     std::vector<CiteGroup> groups;
     std::vector<qint32> printedPages;
-    std::vector<WordQuantity> words;
     qint32 page = 1;
-    qsizetype endLine = 0;
-    bool endRecord = false;
-    QStringList otherMark, afterFigures, figuresInText;
-    std::vector<Doubt> headless, orphans, shortLines, strays;
+    Told told;
     // The last record of the group read last, and its line: a line without a level digit may be its rest.
     QString lastRecord;
     qsizetype lastRecordLine = 0;
@@ -626,9 +722,9 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
         if (std::optional<QString> number = FieldNumber(f.text, decimal)) return number;
         if (!decimal.isNull())
             if (std::optional<QString> number = FieldNumber(f.text, decimal == u'.' ? u',' : u'.')) {
-                otherMark << QStringLiteral("line %1: the %2 \"%3\" read as %4")
-                                 .arg(lineNo)
-                                 .arg(QLatin1String(what), f.text, *number);
+                told.otherMark << QStringLiteral("line %1: the %2 \"%3\" read as %4")
+                                      .arg(lineNo)
+                                      .arg(QLatin1String(what), f.text, *number);
                 return number;
             }
         return refuse(lineNo,
@@ -643,8 +739,8 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
         const QString text = LineText(line);
         if (text.isEmpty()) continue;
         if (IsTrailerText(text)) {
-            endLine = in.LineNo();
-            endRecord = text == QLatin1String("END OF BOQ");
+            told.endLine = in.LineNo();
+            told.endRecord = text == QLatin1String("END OF BOQ");
             break;
         }
         // Text out of a record's columns after a record (a footer, a title), or any line out of a record's
@@ -653,7 +749,7 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
         const LineKind kind = KindOf(line);
         const bool empty = kind != LineKind::Record && DescriptionField(line).isEmpty();
         if ((in.Mark() == CutMark::Stray || (empty && text.size() > 2)) && !HoldsFigures(line)) {
-            strays.push_back(Headless(lastRecord, lastRecordLine, line, in.LineNo(), decimal));
+            told.strays.push_back(Headless(lastRecord, lastRecordLine, line, in.LineNo(), decimal));
             continue;
         }
         // Nor is a number alone, nor a line of one or two characters (a heading has its description; only a
@@ -664,7 +760,7 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
                                   (line.size() == kCiteDescriptionColumn - 1 ||
                                    (groups.empty() && header.heading && header.heading->isEmpty()));
         if (in.Mark() == CutMark::Orphan || (text.size() <= 2 && !emptyHeading)) {
-            (IsOrphanNumber(text) ? orphans : shortLines)
+            (IsOrphanNumber(text) ? told.orphans : told.shortLines)
                 .push_back(Headless(lastRecord, lastRecordLine, line, in.LineNo(), decimal));
             continue;
         }
@@ -672,7 +768,7 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
         // A sound file starts each record group with a level digit; a line without one read in its place
         // may be the rest of a record that line breaks cut apart.
         if (kind != LineKind::Record && !emptyHeading)
-            headless.push_back(Headless(lastRecord, lastRecordLine, line, in.LineNo(), decimal));
+            told.headless.push_back(Headless(lastRecord, lastRecordLine, line, in.LineNo(), decimal));
 
         CiteGroup g;
         g.page = page;
@@ -707,7 +803,7 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
             // A footer or title under the record holds none of its fields: passed over, and named.
             if (in.Mark() == CutMark::Stray) {
                 if (!HoldsFigures(more)) {
-                    strays.push_back(Headless(last, lastLine, more, in.LineNo(), decimal));
+                    told.strays.push_back(Headless(last, lastLine, more, in.LineNo(), decimal));
                     continue;
                 }
                 if (!stray) stray = {in.LineNo(), moreText};
@@ -715,7 +811,8 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
             description += QLatin1Char(' ') + DescriptionField(more);
             // Text under a record that holds its figures, with none of its own, does not take them away.
             if (HoldsFigures(last) && !HoldsFigures(more)) {
-                afterFigures << QStringLiteral("line %1: \"%2\"").arg(in.LineNo()).arg(moreText.left(40));
+                told.afterFigures
+                    << QStringLiteral("line %1: \"%2\"").arg(in.LineNo()).arg(moreText.left(40));
                 continue;
             }
             last = more;
@@ -746,15 +843,15 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
             std::any_of(quantity->cbegin(), quantity->cend(), [](QChar c) { return c.isDigit(); }))
             g.quantity = *quantity;
         else
-            words.push_back(ReadWordQuantity(g, groups.size(), lastLine, *quantity));
+            told.words.push_back(ReadWordQuantity(g, groups.size(), lastLine, *quantity));
         if (!FiniteNumbers(g, lastLine, path, error)) return std::nullopt;
         if (stray)
             return refuse(stray->first,
                           QStringLiteral("\"%1\" is out of a record's columns and is not the rest "
                                          "of the record before it")
                               .arg(stray->second.left(40)));
-        if (QString told = FiguresInHeading(g, groups, lastRecordLine); !told.isEmpty())
-            figuresInText << told;
+        if (QString figures = FiguresInHeading(g, groups, lastRecordLine); !figures.isEmpty())
+            told.figuresInText << figures;
         lastRecord = last;
         lastRecordLine = lastLine;
         groups.push_back(std::move(g));
@@ -763,95 +860,9 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
     SetLevels(groups, header, &levels);
     SetPages(groups, printedPages);
     if (notes) {
-        // What the line breaks did comes first, before anything the caller's notes already hold.
-        QStringList breaks;
-        QStringList joinedRecords;
-        for (size_t k = 0; k < joined.joinedRecords.size(); ++k)
-            joinedRecords << JoinLine(joined.joined.at(qsizetype(k)), joined.joinedRecords[k], groups,
-                                      decimal);
-        NoteLines(&breaks, QStringLiteral("Line breaks inside records, dropped (each record read whole):"),
-                  joinedRecords);
-        NoteLines(&breaks,
-                  QStringLiteral("Lone line breaks read as the end of a line (a record, a page mark or the "
-                                 "end follows them):"),
-                  joined.ended);
-        QStringList doubtful;
-        for (const Doubt& d : joined.doubtful)
-            doubtful << DoubtLine(d, groups, decimal, QStringLiteral("after"));
-        NoteLines(&breaks, QStringLiteral("Lines of one or two characters inside the header, not read:"),
-                  header.strays);
-        NoteLines(&breaks,
-                  QStringLiteral("Lines before the header, read as the file's title (not imported):"),
-                  header.titles);
-        NoteLines(
-            &breaks,
-            QStringLiteral("Lines among the header's keys that are none, not read (a line break may have "
-                           "cut a key; check the report heading and the levels):"),
-            header.pieces);
-        QStringList passed, readApart;
-        for (const Doubt& d : headless)
-            readApart << DoubtLine(d, groups, decimal, QStringLiteral("after"));
-        for (const Doubt& d : joined.passed)
-            passed << DoubtLine(d, groups, decimal, QStringLiteral("inside"));
-        NoteLines(&breaks,
-                  QStringLiteral("Lines of one or two characters inside a record that a line break cut, not "
-                                 "read (the record read whole around them):"),
-                  passed);
-        QStringList either;
-        for (const Doubt& d : joined.either)
-            either << DoubtLine(d, groups, decimal, QStringLiteral("inside"), QStringLiteral("without it"));
-        NoteLines(
-            &breaks,
-            QStringLiteral("Lines of one or two characters inside a record that a line break cut, which "
-                           "it reads priced with them and without them (check that record's figures):"),
-            either);
-        NoteLines(&breaks,
-                  QStringLiteral("Headings whose text ends in an item's figures (a line break may have cut "
-                                 "the item's record before them; check its figures):"),
-                  figuresInText);
-        NoteLines(&breaks,
-                  QStringLiteral("Lines read as they stand, though a line break may have cut them from the "
-                                 "record before (check that record's figures):"),
-                  doubtful);
-        NoteLines(
-            &breaks,
-            QStringLiteral("Lines read as records though they are not in a record's shape (a level digit, "
-                           "then the fields in their columns; a line break may have cut them from the record "
-                           "before):"),
-            readApart);
-        *notes = breaks + levels + *notes;
-        if (in.Dropped() > 0)
-            *notes
-                << QStringLiteral("Control characters dropped from the file's text: %1.").arg(in.Dropped());
-        NoteLines(
-            notes,
-            QStringLiteral("Numbers written with the decimal mark the file does not declare (\"DEC=%1\"):")
-                .arg(decimal),
-            otherMark);
-        NoteWordQuantities(groups, words, notes);
-        const auto told = [&](const std::vector<Doubt>& doubts) {
-            QStringList lines;
-            for (const Doubt& d : doubts)
-                lines << DoubtLine(d, groups, decimal, QStringLiteral("after"));
-            return lines;
-        };
-        NoteLines(notes, QStringLiteral("Numbers alone where a record should start, not read:"),
-                  told(orphans));
-        NoteLines(notes,
-                  QStringLiteral("Lines of one or two characters where a record should start, not read:"),
-                  told(shortLines));
-        NoteLines(notes, QStringLiteral("Lines out of a record's columns after a record, not read:"),
-                  told(strays));
-        NoteLines(notes,
-                  QStringLiteral("Lines under a record's figures, read as the rest of its description (the "
-                                 "figures kept):"),
-                  afterFigures);
-        if (const qsizetype left = endLine ? in.TextLinesLeft() : 0; left > 0)
-            *notes << QStringLiteral("Lines of text after the bill's end (line %1) that were not read: %2.")
-                          .arg(endLine)
-                          .arg(left);
-        if (!endRecord)
-            *notes << QStringLiteral("The file ends without its \"END OF BOQ\" line: it may be incomplete.");
+        told.dropped = in.Dropped();
+        told.linesLeft = told.endLine ? in.TextLinesLeft() : 0;
+        Tell(joined, header, groups, told, levels, notes);
     }
     return groups;
 }
