@@ -260,6 +260,17 @@ TEST(CiteShapes, EveryShapeThatReadRightReadsTheSame) {
          "0 Main Works|2 Substructure|3 Excavation|4 Trenches|1 Collection", false},
         {"peer's rate from column 91", Bytes({"\f", Record('1', "Finishes"), "", peerRate, "", "END OF BOQ"}),
          "476.75", "0 Finishes", true},
+        {"decimal comma declared",
+         Bytes(
+             {kIndent + "DEC=,", "\f", Record('9', "Wall", "1.234,5", "m2", "\u00a33,77"), "", "END OF BOQ"}),
+         "4,654.07", "", true},
+        {"five-letter unit, ten-character rate",
+         Bytes({"\f", Record('9', "Hire", "3", "weeks", "1234567.89"), "", "END OF BOQ"}), "3,703,703.67", "",
+         true},
+        {"a lone CR inside a record",
+         QByteArray("\f\r\n") + Record('9', "Wall", "3", "m2", "4").left(30).toLatin1() + "\r" +
+             Record('9', "Wall", "3", "m2", "4").mid(30).toLatin1() + "\r\n\r\nEND OF BOQ\r\n",
+         "12.00", "", false},
         {"percent item", Bytes({"\f", Record('9', "Contingency", "10", "%", "5000"), "", "END OF BOQ"}),
          "500.00", "", true},
     };
