@@ -56,12 +56,14 @@ struct JoinedLines {
 
 // Joins the pieces of records that line breaks cut. A piece (a line out of a record's columns) joins the
 // line before it, or the record before one or two blank pieces, when the two read as one record in its
-// columns; a break that took the place of a column is kept there as a control character. A line of one or
-// two characters is the separator after a record, and a line in a record's own shape a record, unless the
-// record before is plainly cut: one a lone CR or LF ended in a file of CR LF lines, one ending in a blank in
-// a file whose records end in text, or, in a file of padded records, one shorter than the records' width that
-// the line makes up to it. Where such a line would
-// also complete the record before, it is read as it stands and named.
+// columns (across blank pieces, when the record is plainly cut or the piece prices it); a break that took
+// the place of a column is kept there as a control character. A line of one or two characters is the
+// separator after a record, and a line in a record's own shape a record, unless the record before is plainly
+// cut: one a lone CR or LF ended in a file of CR LF lines, one ending in a blank in a file whose records end
+// in text, or, in a file of padded records, one shorter than the records' width that the line makes up to it
+// (the rest of such a record filled with blanks to the width again counts as its text alone). Where such a
+// line would also complete the record before, or price it, it is read as it stands and named. A line of one
+// or two characters between a cut record and its rest is passed over and named.
 class RecordJoiner {
 public:
     explicit RecordJoiner(const FileLines& in);
