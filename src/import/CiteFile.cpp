@@ -537,15 +537,6 @@ QString JoinLine(const QString& where, Doubt d, const std::vector<CiteGroup>& gr
     QString item = group ? group->description : DescriptionField(d.whole);
     if (item.isEmpty()) item = LineText(d.whole);
     QString named = where + QStringLiteral(": \"%1\"").arg(item.left(40));
-    // An item's record before it read without figures (a digit typed where its continuation starts made the
-    // continuation a record of its own): that item is the one whose money moved.
-    if (group && group != groups.data()) {
-        const CiteGroup& prev = *(group - 1);
-        if (prev.levelMark == QLatin1String("9") && prev.quantity.isEmpty() && prev.units.isEmpty() &&
-            prev.rate.isEmpty())
-            named += QStringLiteral(" (after the item \"%1\", read without figures)")
-                         .arg(prev.description.left(40));
-    }
     if (QuantityField(d.whole).text == QuantityField(d.before).text &&
         RateField(d.whole).text == RateField(d.before).text && UnitsField(d.whole) == UnitsField(d.before))
         return named;
@@ -569,30 +560,9 @@ Doubt Headless(const QString& before, qsizetype record, const QString& line, qsi
     return d;
 }
 
-// A heading whose text ends in a record's figures ("… 117.5 m2 3.77", a rate in pence): a line break cut an
-// item's record so that its figures stand out of their columns. Named with the group before it and what the
-// figures come to; empty when the text ends in no such figures.
-QString FiguresInHeading(const CiteGroup& g, const std::vector<CiteGroup>& groups, qsizetype record) {
-    if (!g.quantity.isEmpty() || !g.units.isEmpty() || !g.rate.isEmpty()) return {};
-    static const QRegularExpression figures(
-        QStringLiteral("(-?\\d[\\d,]*(?:\\.\\d+)?)\\s+(\\S+)\\s+(-?\\d[\\d,]*\\.\\d\\d)$"));
-    const QRegularExpressionMatch m = figures.match(g.description);
-    if (!m.hasMatch() || !NamesAUnit(m.captured(2))) return {};
-    const QString quantity = QString(m.captured(1)).remove(u','), rate = QString(m.captured(3)).remove(u',');
-    const double amount = itemamount::PricedQuantity(vb::Val(quantity), m.captured(2)) * vb::Val(rate);
-    const QString before = groups.empty() ? QString() : groups.back().description.left(40);
-    return QStringLiteral("line %1: \"%2\" after \"%3\" (line %4): read as a heading, its text ending in "
-                          "%5 %6 \u00d7 %7 = %8")
-        .arg(g.firstLine)
-        .arg(g.description.left(40), before)
-        .arg(record)
-        .arg(quantity, m.captured(2), rate, itemamount::MoneyText(amount));
-}
-
-// ParseCite on the file's lines with the records that line breaks cut joined again.
 // What the reading passed over, read otherwise or noticed, told in the closing notes.
 struct Told {
-    QStringList otherMark, afterFigures, figuresInText;
+    QStringList otherMark, afterFigures;
     std::vector<Doubt> headless, orphans, shortLines, strays;
     std::vector<WordQuantity> words;
     qsizetype endLine = 0;   // the line that ended the bill, or 0
@@ -644,10 +614,6 @@ void Tell(const JoinedLines& joined, const Header& header, const std::vector<Cit
               QStringLiteral("Lines of one or two characters inside a record that a line break cut, which "
                              "it reads priced with them and without them (check that record's figures):"),
               either);
-    NoteLines(&breaks,
-              QStringLiteral("Headings whose text ends in an item's figures (a line break may have cut "
-                             "the item's record before them; check its figures):"),
-              told.figuresInText);
     NoteLines(&breaks,
               QStringLiteral("Lines read as they stand, though a line break may have cut them from the "
                              "record before (check that record's figures):"),
@@ -850,8 +816,6 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
                           QStringLiteral("\"%1\" is out of a record's columns and is not the rest "
                                          "of the record before it")
                               .arg(stray->second.left(40)));
-        if (QString figures = FiguresInHeading(g, groups, lastRecordLine); !figures.isEmpty())
-            told.figuresInText << figures;
         lastRecord = last;
         lastRecordLine = lastLine;
         groups.push_back(std::move(g));
