@@ -82,7 +82,12 @@ bool IsBreak(QChar c) {
 // put back.
 class LineReader {
 public:
-    explicit LineReader(const JoinedLines& joined) : lines_(joined.lines), joined_(joined) {}
+    explicit LineReader(const JoinedLines& joined) : lines_(joined.lines), joined_(joined) {
+        for (qsizetype i = lines_.size(); i-- > 0 && lastText_ < 0;) {
+            const QString text = LineText(lines_.at(i));
+            if (!text.isEmpty() && !IsTrailerText(text)) lastText_ = i;
+        }
+    }
 
     bool Next(QString& line) {
         if (back_) {
@@ -120,13 +125,7 @@ public:
     qint64 Dropped() const { return dropped_; }
 
     // Whether every line from the next on is blank, a page mark or of the trailer.
-    bool OnlyTrailerFollows() const {
-        for (qsizetype i = at_; i < lines_.size(); ++i) {
-            const QString text = LineText(lines_.at(i));
-            if (!text.isEmpty() && !IsTrailerText(text)) return false;
-        }
-        return true;
-    }
+    bool OnlyTrailerFollows() const { return at_ > lastText_; }
     // The lines from the next on that hold text other than the trailer's.
     qsizetype TextLinesLeft() const {
         qsizetype n = 0;
@@ -143,6 +142,7 @@ private:
     qsizetype at_ = 0, current_ = 0;
     std::optional<QString> back_;
     qint64 dropped_ = 0;
+    qsizetype lastText_ = -1; // the last line that holds text other than the trailer's
 };
 
 // Whether most of the text's line breaks are CR LF pairs (a hand edit may have left a lone CR or LF in it).
@@ -704,6 +704,11 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
         }
         const QString text = LineText(line);
         if (text.isEmpty()) continue;
+        // A key amid the records (a header's typed there) is no end of the bill: passed over, and named.
+        if (IsTrailerText(text) && text != QLatin1String("END OF BOQ") && !in.OnlyTrailerFollows()) {
+            told.strays.push_back(Headless(lastRecord, lastRecordLine, line, in.LineNo(), decimal));
+            continue;
+        }
         if (IsTrailerText(text)) {
             told.endLine = in.LineNo();
             told.endRecord = text == QLatin1String("END OF BOQ");
@@ -754,6 +759,11 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
         // group (a page number, a digit included), as do a page mark, the next record and the end record.
         while (in.Next(more)) {
             const QString moreText = LineText(more);
+            if (IsTrailerText(moreText) && moreText != QLatin1String("END OF BOQ") &&
+                !in.OnlyTrailerFollows()) {
+                told.strays.push_back(Headless(last, lastLine, more, in.LineNo(), decimal));
+                continue;
+            }
             if (more.contains(kFormFeed) || (moreText.size() > 2 && StartsNextRecord(line, last, more)) ||
                 (moreText == QLatin1String("END OF BOQ") && in.OnlyTrailerFollows()) ||
                 (IsTrailerText(moreText) && moreText != QLatin1String("END OF BOQ")) ||

@@ -271,6 +271,10 @@ TEST(CiteShapes, EveryShapeThatReadRightReadsTheSame) {
          QByteArray("\f\r\n") + Record('9', "Wall", "3", "m2", "4").left(30).toLatin1() + "\r" +
              Record('9', "Wall", "3", "m2", "4").mid(30).toLatin1() + "\r\n\r\nEND OF BOQ\r\n",
          "12.00", "", false},
+        {"a header key typed amid the records",
+         Bytes({"\f", Record('1', "Frame"), "", Record('9', "Wall", "3", "m2", "4"), kIndent + "DEC=.", "",
+                Record('9', "Door", "2", "nr", "150"), "", kIndent + "END OF BOQ", kIndent + "QHT=5"}),
+         "312.00", "0 Frame", false},
         {"percent item", Bytes({"\f", Record('9', "Contingency", "10", "%", "5000"), "", "END OF BOQ"}),
          "500.00", "", true},
     };
