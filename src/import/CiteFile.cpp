@@ -82,7 +82,12 @@ bool IsBreak(QChar c) {
 // put back.
 class LineReader {
 public:
-    explicit LineReader(const JoinedLines& joined) : lines_(joined.lines), joined_(joined) {}
+    explicit LineReader(const JoinedLines& joined) : lines_(joined.lines), joined_(joined) {
+        for (qsizetype i = lines_.size(); i-- > 0 && lastText_ < 0;) {
+            const QString text = LineText(lines_.at(i));
+            if (!text.isEmpty() && !IsTrailerText(text)) lastText_ = i;
+        }
+    }
 
     bool Next(QString& line) {
         if (back_) {
@@ -108,6 +113,11 @@ public:
     void Back(QString line) { back_ = std::move(line); }
     // The number (from 1) in the file of the line read last.
     qsizetype LineNo() const { return joined_.numbers.at(size_t(current_)); }
+    // Whether the line read last was joined from pieces a line break cut.
+    bool Joined() const {
+        return std::any_of(joined_.joinedRecords.cbegin(), joined_.joinedRecords.cend(),
+                           [&](const Doubt& d) { return d.line == LineNo(); });
+    }
     // What the joining of cut records marked on the line read last.
     CutMark Mark() const { return joined_.marks.at(size_t(current_)); }
     // Whether the line read last is the file's last.
@@ -115,13 +125,7 @@ public:
     qint64 Dropped() const { return dropped_; }
 
     // Whether every line from the next on is blank, a page mark or of the trailer.
-    bool OnlyTrailerFollows() const {
-        for (qsizetype i = at_; i < lines_.size(); ++i) {
-            const QString text = LineText(lines_.at(i));
-            if (!text.isEmpty() && !IsTrailerText(text)) return false;
-        }
-        return true;
-    }
+    bool OnlyTrailerFollows() const { return at_ > lastText_; }
     // The lines from the next on that hold text other than the trailer's.
     qsizetype TextLinesLeft() const {
         qsizetype n = 0;
@@ -138,6 +142,7 @@ private:
     qsizetype at_ = 0, current_ = 0;
     std::optional<QString> back_;
     qint64 dropped_ = 0;
+    qsizetype lastText_ = -1; // the last line that holds text other than the trailer's
 };
 
 // Whether most of the text's line breaks are CR LF pairs (a hand edit may have left a lone CR or LF in it).
@@ -185,6 +190,9 @@ struct Header {
     QChar decimal;
     std::optional<QString> heading;
     QStringList strays;
+    QStringList titles;         // lines above the keys in a record's shape, which are no heading of the bill
+    QStringList pieces;         // lines of text among the keys that are none (a key a line break cut apart)
+    bool headingJoined = false; // the QSN= line read from pieces a line break cut
 };
 
 // A key of the header ("PAN=1"), not the end record.
@@ -204,12 +212,26 @@ bool StrayInHeader(const QStringList& lines, qsizetype at) {
     return false;
 }
 
-// How many of the lines the header takes: up to its form-feed line when that comes before the first line in
-// a record's shape (or the end record), else up to that line; in a file with neither, up to the first line
-// that starts with a digit.
+// A title may stand above the header's keys: as many lines of text as this, before any page mark.
+constexpr qsizetype kMaxTitleLines = 4;
+
+// The line of the header's first key, when only a title stands above it; 0 when the file opens otherwise.
+qsizetype FirstHeaderKey(const QStringList& lines) {
+    for (qsizetype i = 0, titles = 0; i < lines.size() && titles <= kMaxTitleLines; ++i) {
+        const QString text = LineText(lines.at(i));
+        if (lines.at(i).contains(kFormFeed) || text == QLatin1String("END OF BOQ")) return 0;
+        if (IsHeaderKey(text)) return i;
+        if (!text.isEmpty()) ++titles;
+    }
+    return 0;
+}
+
+// How many of the lines the header takes, from its title's: from its first key, up to its form-feed line
+// when that comes before the first line in a record's shape (or the end record), else up to that line; in a
+// file with neither, up to the first line that starts with a digit.
 qsizetype HeaderLines(const QStringList& lines) {
     qsizetype digit = -1;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    for (qsizetype i = FirstHeaderKey(lines); i < lines.size(); ++i) {
         const QString& line = lines.at(i);
         if (line.contains(kFormFeed)) return i + 1;
         if (RecordShape(line) && !StrayInHeader(lines, i)) return i;
@@ -223,8 +245,14 @@ qsizetype HeaderLines(const QStringList& lines) {
 Header ReadHeader(const QStringList& lines, LineReader& in) {
     Header h;
     QString line;
+    bool keys = false;
     for (qsizetype n = HeaderLines(lines); n > 0 && in.Next(line); --n) {
         const QString text = LineText(line);
+        keys = keys || IsHeaderKey(text);
+        const QString named = QStringLiteral("line %1: \"%2\"").arg(in.LineNo());
+        if (!keys && text.size() > 2 && RecordShape(line))
+            h.titles << named.arg(DescriptionField(line).left(40));
+        if (keys && text.size() > 2 && !IsTrailerText(text)) h.pieces << named.arg(text.left(40));
         // Text after the form feed that ends the header is the first record's.
         if (line.contains(kFormFeed)) {
             if (!text.isEmpty()) in.Back(line.remove(kFormFeed));
@@ -233,7 +261,10 @@ Header ReadHeader(const QStringList& lines, LineReader& in) {
         if (text.startsWith(QLatin1String("DEC=")) && text.size() == 5 &&
             (text.at(4) == u'.' || text.at(4) == u','))
             h.decimal = text.at(4);
-        if (text.startsWith(QLatin1String("QSN="))) h.heading = vb::Trim(text.mid(4));
+        if (text.startsWith(QLatin1String("QSN="))) {
+            h.heading = vb::Trim(text.mid(4));
+            h.headingJoined = in.Joined();
+        }
         if (!text.isEmpty() && text.size() <= 2)
             h.strays << QStringLiteral("line %1: \"%2\"").arg(in.LineNo()).arg(text);
     }
@@ -249,17 +280,22 @@ bool Framed(const std::vector<CiteGroup>& groups, const Header& header) {
            groups[0].description == *header.heading && groups[1].levelMark == QLatin1String("2");
 }
 
-// Whether a file not framed so looks as though it was (its first two marks 1 then 2, or the report heading
-// among its first headings): a line break may have cut the frame, and each level it reads is named.
+// Whether a file not framed so may have been: its header holds text that is no key or its report heading
+// was joined from pieces (a key a line break cut), the report heading (or a piece of it) is among its first
+// headings, or an empty heading marked 1 comes first where the header's report heading is empty. Each level
+// it reads is then named. A sound file whose header names no report heading is a peer's, read less 1 whatever
+// its first marks.
 bool NearlyFramed(const std::vector<CiteGroup>& groups, const Header& header) {
     if (groups.size() < 2) return false;
-    if (!header.heading)
-        return groups[0].levelMark == QLatin1String("1") && groups[1].levelMark == QLatin1String("2");
+    if (!header.pieces.isEmpty() || header.headingJoined) return true;
+    if (!header.heading) return false;
+    if (header.heading->isEmpty())
+        return groups[0].levelMark == QLatin1String("1") && groups[0].description.isEmpty();
     const auto partOfHeading = [&](const CiteGroup& g) {
-        return !g.description.isEmpty() && header.heading->contains(g.description);
+        return !g.description.isEmpty() &&
+               (header.heading->contains(g.description) || g.description.startsWith(*header.heading));
     };
-    return (groups[0].levelMark == QLatin1String("1") && groups[1].levelMark == QLatin1String("2")) ||
-           std::any_of(groups.cbegin(), groups.cbegin() + std::min<qsizetype>(3, qsizetype(groups.size())),
+    return std::any_of(groups.cbegin(), groups.cbegin() + std::min<qsizetype>(3, qsizetype(groups.size())),
                        partOfHeading);
 }
 
@@ -465,7 +501,8 @@ QString Reading(const QString& record, QChar decimal, double* amount) {
 // "line 5: \"50\" after \"Steel beam\" (line 4): read as 2 nr × 12 = 24.00, as its rest 2 nr × 1250 =
 // 2,500.00
 // (+2,476.00)".
-QString DoubtLine(const Doubt& d, const std::vector<CiteGroup>& groups, QChar decimal, const QString& where) {
+QString DoubtLine(const Doubt& d, const std::vector<CiteGroup>& groups, QChar decimal, const QString& where,
+                  const QString& other = QStringLiteral("as its rest")) {
     if (d.before.isEmpty()) return QStringLiteral("line %1: \"%2\"").arg(d.line).arg(d.text);
     const CiteGroup* group = GroupAt(groups, d.record);
     const QString item = group ? group->description : DescriptionField(d.before);
@@ -474,16 +511,19 @@ QString DoubtLine(const Doubt& d, const std::vector<CiteGroup>& groups, QChar de
                         .arg(d.text, where, item.left(40))
                         .arg(d.record);
     if (HoldsFigures(d.own)) {
-        double amount = 0;
-        return named + QStringLiteral(": read as %1").arg(Reading(d.own, decimal, &amount));
+        double amount = 0, whole = 0;
+        named += QStringLiteral(": read as %1").arg(Reading(d.own, decimal, &amount));
+        if (d.whole.isEmpty() || !HoldsFigures(d.whole)) return named;
+        return named +
+               QStringLiteral(", as the rest of the record before %1").arg(Reading(d.whole, decimal, &whole));
     }
     if (d.whole.isEmpty() || (QuantityField(d.whole).text == QuantityField(d.before).text &&
                               RateField(d.whole).text == RateField(d.before).text))
         return named;
     double read = 0, whole = 0;
     const QString asRead = Reading(d.before, decimal, &read), asWhole = Reading(d.whole, decimal, &whole);
-    return named + QStringLiteral(": read as %1, as its rest %2 (%3)")
-                       .arg(asRead, asWhole, itemamount::MovedText(whole - read));
+    return named + QStringLiteral(": read as %1, %2 %3 (%4)")
+                       .arg(asRead, other, asWhole, itemamount::MovedText(whole - read));
 }
 
 // A record a line break cut, read whole, named with its item and, where its first line alone would read
@@ -497,15 +537,6 @@ QString JoinLine(const QString& where, Doubt d, const std::vector<CiteGroup>& gr
     QString item = group ? group->description : DescriptionField(d.whole);
     if (item.isEmpty()) item = LineText(d.whole);
     QString named = where + QStringLiteral(": \"%1\"").arg(item.left(40));
-    // An item's record before it read without figures (a digit typed where its continuation starts made the
-    // continuation a record of its own): that item is the one whose money moved.
-    if (group && group != groups.data()) {
-        const CiteGroup& prev = *(group - 1);
-        if (prev.levelMark == QLatin1String("9") && prev.quantity.isEmpty() && prev.units.isEmpty() &&
-            prev.rate.isEmpty())
-            named += QStringLiteral(" (after the item \"%1\", read without figures)")
-                         .arg(prev.description.left(40));
-    }
     if (QuantityField(d.whole).text == QuantityField(d.before).text &&
         RateField(d.whole).text == RateField(d.before).text && UnitsField(d.whole) == UnitsField(d.before))
         return named;
@@ -529,27 +560,102 @@ Doubt Headless(const QString& before, qsizetype record, const QString& line, qsi
     return d;
 }
 
-// A heading whose text ends in a record's figures ("… 117.5 m2 3.77", a rate in pence): a line break cut an
-// item's record so that its figures stand out of their columns. Named with the group before it and what the
-// figures come to; empty when the text ends in no such figures.
-QString FiguresInHeading(const CiteGroup& g, const std::vector<CiteGroup>& groups, qsizetype record) {
-    if (!g.quantity.isEmpty() || !g.units.isEmpty() || !g.rate.isEmpty()) return {};
-    static const QRegularExpression figures(
-        QStringLiteral("(-?\\d[\\d,]*(?:\\.\\d+)?)\\s+(\\S+)\\s+(-?\\d[\\d,]*\\.\\d\\d)$"));
-    const QRegularExpressionMatch m = figures.match(g.description);
-    if (!m.hasMatch() || !NamesAUnit(m.captured(2))) return {};
-    const QString quantity = QString(m.captured(1)).remove(u','), rate = QString(m.captured(3)).remove(u',');
-    const double amount = itemamount::PricedQuantity(vb::Val(quantity), m.captured(2)) * vb::Val(rate);
-    const QString before = groups.empty() ? QString() : groups.back().description.left(40);
-    return QStringLiteral("line %1: \"%2\" after \"%3\" (line %4): read as a heading, its text ending in "
-                          "%5 %6 \u00d7 %7 = %8")
-        .arg(g.firstLine)
-        .arg(g.description.left(40), before)
-        .arg(record)
-        .arg(quantity, m.captured(2), rate, itemamount::MoneyText(amount));
+// What the reading passed over, read otherwise or noticed, told in the closing notes.
+struct Told {
+    QStringList otherMark, afterFigures;
+    std::vector<Doubt> headless, orphans, shortLines, strays;
+    std::vector<WordQuantity> words;
+    qsizetype endLine = 0;   // the line that ended the bill, or 0
+    bool endRecord = false;  // the bill ended at "END OF BOQ"
+    qint64 dropped = 0;      // control characters dropped
+    qsizetype linesLeft = 0; // lines of text after the end
+};
+
+// The notes of a file read: what the line breaks did and the levels first, before anything the caller's
+// notes already hold, then what else the reading passed over or read otherwise.
+void Tell(const JoinedLines& joined, const Header& header, const std::vector<CiteGroup>& groups,
+          const Told& told, const QStringList& levels, QStringList* notes) {
+    const QChar decimal = header.decimal;
+    // What the line breaks did comes first, before anything the caller's notes already hold.
+    QStringList breaks;
+    QStringList joinedRecords;
+    for (size_t k = 0; k < joined.joinedRecords.size(); ++k)
+        joinedRecords << JoinLine(joined.joined.at(qsizetype(k)), joined.joinedRecords[k], groups, decimal);
+    NoteLines(&breaks, QStringLiteral("Line breaks inside records, dropped (each record read whole):"),
+              joinedRecords);
+    NoteLines(&breaks,
+              QStringLiteral("Lone line breaks read as the end of a line (a record, a page mark or the "
+                             "end follows them):"),
+              joined.ended);
+    QStringList doubtful;
+    for (const Doubt& d : joined.doubtful)
+        doubtful << DoubtLine(d, groups, decimal, QStringLiteral("after"));
+    NoteLines(&breaks, QStringLiteral("Lines of one or two characters inside the header, not read:"),
+              header.strays);
+    NoteLines(&breaks, QStringLiteral("Lines before the header, read as the file's title (not imported):"),
+              header.titles);
+    NoteLines(&breaks,
+              QStringLiteral("Lines among the header's keys that are none, not read (a line break may have "
+                             "cut a key; check the report heading and the levels):"),
+              header.pieces);
+    QStringList passed, readApart;
+    for (const Doubt& d : told.headless)
+        readApart << DoubtLine(d, groups, decimal, QStringLiteral("after"));
+    for (const Doubt& d : joined.passed)
+        passed << DoubtLine(d, groups, decimal, QStringLiteral("inside"));
+    NoteLines(&breaks,
+              QStringLiteral("Lines of one or two characters inside a record that a line break cut, not "
+                             "read (the record read whole around them):"),
+              passed);
+    QStringList either;
+    for (const Doubt& d : joined.either)
+        either << DoubtLine(d, groups, decimal, QStringLiteral("inside"), QStringLiteral("without it"));
+    NoteLines(&breaks,
+              QStringLiteral("Lines of one or two characters inside a record that a line break cut, which "
+                             "it reads priced with them and without them (check that record's figures):"),
+              either);
+    NoteLines(&breaks,
+              QStringLiteral("Lines read as they stand, though a line break may have cut them from the "
+                             "record before (check that record's figures):"),
+              doubtful);
+    NoteLines(
+        &breaks,
+        QStringLiteral("Lines read as records though they are not in a record's shape (a level digit, "
+                       "then the fields in their columns; a line break may have cut them from the record "
+                       "before):"),
+        readApart);
+    *notes = breaks + levels + *notes;
+    if (told.dropped > 0)
+        *notes << QStringLiteral("Control characters dropped from the file's text: %1.").arg(told.dropped);
+    NoteLines(notes,
+              QStringLiteral("Numbers written with the decimal mark the file does not declare (\"DEC=%1\"):")
+                  .arg(decimal),
+              told.otherMark);
+    NoteWordQuantities(groups, told.words, notes);
+    const auto after = [&](const std::vector<Doubt>& doubts) {
+        QStringList lines;
+        for (const Doubt& d : doubts)
+            lines << DoubtLine(d, groups, decimal, QStringLiteral("after"));
+        return lines;
+    };
+    NoteLines(notes, QStringLiteral("Numbers alone where a record should start, not read:"),
+              after(told.orphans));
+    NoteLines(notes, QStringLiteral("Lines of one or two characters where a record should start, not read:"),
+              after(told.shortLines));
+    NoteLines(notes, QStringLiteral("Lines out of a record's columns after a record, not read:"),
+              after(told.strays));
+    NoteLines(notes,
+              QStringLiteral("Lines under a record's figures, read as the rest of its description (the "
+                             "figures kept):"),
+              told.afterFigures);
+    if (told.linesLeft > 0)
+        *notes << QStringLiteral("Lines of text after the bill's end (line %1) that were not read: %2.")
+                      .arg(told.endLine)
+                      .arg(told.linesLeft);
+    if (!told.endRecord)
+        *notes << QStringLiteral("The file ends without its \"END OF BOQ\" line: it may be incomplete.");
 }
 
-// ParseCite on the file's lines with the records that line breaks cut joined again.
 std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QString& path, QString* error,
                                             QStringList* notes, bool lastLineEnded) {
     LineReader in(joined);
@@ -559,12 +665,8 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
 
     std::vector<CiteGroup> groups;
     std::vector<qint32> printedPages;
-    std::vector<WordQuantity> words;
     qint32 page = 1;
-    qsizetype endLine = 0;
-    bool endRecord = false;
-    QStringList otherMark, afterFigures, figuresInText;
-    std::vector<Doubt> headless, orphans, shortLines, strays;
+    Told told;
     // The last record of the group read last, and its line: a line without a level digit may be its rest.
     QString lastRecord;
     qsizetype lastRecordLine = 0;
@@ -586,9 +688,9 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
         if (std::optional<QString> number = FieldNumber(f.text, decimal)) return number;
         if (!decimal.isNull())
             if (std::optional<QString> number = FieldNumber(f.text, decimal == u'.' ? u',' : u'.')) {
-                otherMark << QStringLiteral("line %1: the %2 \"%3\" read as %4")
-                                 .arg(lineNo)
-                                 .arg(QLatin1String(what), f.text, *number);
+                told.otherMark << QStringLiteral("line %1: the %2 \"%3\" read as %4")
+                                      .arg(lineNo)
+                                      .arg(QLatin1String(what), f.text, *number);
                 return number;
             }
         return refuse(lineNo,
@@ -602,9 +704,14 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
         }
         const QString text = LineText(line);
         if (text.isEmpty()) continue;
+        // A key amid the records (a header's typed there) is no end of the bill: passed over, and named.
+        if (IsTrailerText(text) && text != QLatin1String("END OF BOQ") && !in.OnlyTrailerFollows()) {
+            told.strays.push_back(Headless(lastRecord, lastRecordLine, line, in.LineNo(), decimal));
+            continue;
+        }
         if (IsTrailerText(text)) {
-            endLine = in.LineNo();
-            endRecord = text == QLatin1String("END OF BOQ");
+            told.endLine = in.LineNo();
+            told.endRecord = text == QLatin1String("END OF BOQ");
             break;
         }
         // Text out of a record's columns after a record (a footer, a title), or any line out of a record's
@@ -613,7 +720,7 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
         const LineKind kind = KindOf(line);
         const bool empty = kind != LineKind::Record && DescriptionField(line).isEmpty();
         if ((in.Mark() == CutMark::Stray || (empty && text.size() > 2)) && !HoldsFigures(line)) {
-            strays.push_back(Headless(lastRecord, lastRecordLine, line, in.LineNo(), decimal));
+            told.strays.push_back(Headless(lastRecord, lastRecordLine, line, in.LineNo(), decimal));
             continue;
         }
         // Nor is a number alone, nor a line of one or two characters (a heading has its description; only a
@@ -624,7 +731,7 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
                                   (line.size() == kCiteDescriptionColumn - 1 ||
                                    (groups.empty() && header.heading && header.heading->isEmpty()));
         if (in.Mark() == CutMark::Orphan || (text.size() <= 2 && !emptyHeading)) {
-            (IsOrphanNumber(text) ? orphans : shortLines)
+            (IsOrphanNumber(text) ? told.orphans : told.shortLines)
                 .push_back(Headless(lastRecord, lastRecordLine, line, in.LineNo(), decimal));
             continue;
         }
@@ -632,7 +739,7 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
         // A sound file starts each record group with a level digit; a line without one read in its place
         // may be the rest of a record that line breaks cut apart.
         if (kind != LineKind::Record && !emptyHeading)
-            headless.push_back(Headless(lastRecord, lastRecordLine, line, in.LineNo(), decimal));
+            told.headless.push_back(Headless(lastRecord, lastRecordLine, line, in.LineNo(), decimal));
 
         CiteGroup g;
         g.page = page;
@@ -652,6 +759,11 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
         // group (a page number, a digit included), as do a page mark, the next record and the end record.
         while (in.Next(more)) {
             const QString moreText = LineText(more);
+            if (IsTrailerText(moreText) && moreText != QLatin1String("END OF BOQ") &&
+                !in.OnlyTrailerFollows()) {
+                told.strays.push_back(Headless(last, lastLine, more, in.LineNo(), decimal));
+                continue;
+            }
             if (more.contains(kFormFeed) || (moreText.size() > 2 && StartsNextRecord(line, last, more)) ||
                 (moreText == QLatin1String("END OF BOQ") && in.OnlyTrailerFollows()) ||
                 (IsTrailerText(moreText) && moreText != QLatin1String("END OF BOQ")) ||
@@ -667,7 +779,7 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
             // A footer or title under the record holds none of its fields: passed over, and named.
             if (in.Mark() == CutMark::Stray) {
                 if (!HoldsFigures(more)) {
-                    strays.push_back(Headless(last, lastLine, more, in.LineNo(), decimal));
+                    told.strays.push_back(Headless(last, lastLine, more, in.LineNo(), decimal));
                     continue;
                 }
                 if (!stray) stray = {in.LineNo(), moreText};
@@ -675,7 +787,8 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
             description += QLatin1Char(' ') + DescriptionField(more);
             // Text under a record that holds its figures, with none of its own, does not take them away.
             if (HoldsFigures(last) && !HoldsFigures(more)) {
-                afterFigures << QStringLiteral("line %1: \"%2\"").arg(in.LineNo()).arg(moreText.left(40));
+                told.afterFigures
+                    << QStringLiteral("line %1: \"%2\"").arg(in.LineNo()).arg(moreText.left(40));
                 continue;
             }
             last = more;
@@ -706,15 +819,13 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
             std::any_of(quantity->cbegin(), quantity->cend(), [](QChar c) { return c.isDigit(); }))
             g.quantity = *quantity;
         else
-            words.push_back(ReadWordQuantity(g, groups.size(), lastLine, *quantity));
+            told.words.push_back(ReadWordQuantity(g, groups.size(), lastLine, *quantity));
         if (!FiniteNumbers(g, lastLine, path, error)) return std::nullopt;
         if (stray)
             return refuse(stray->first,
                           QStringLiteral("\"%1\" is out of a record's columns and is not the rest "
                                          "of the record before it")
                               .arg(stray->second.left(40)));
-        if (QString told = FiguresInHeading(g, groups, lastRecordLine); !told.isEmpty())
-            figuresInText << told;
         lastRecord = last;
         lastRecordLine = lastLine;
         groups.push_back(std::move(g));
@@ -723,79 +834,9 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
     SetLevels(groups, header, &levels);
     SetPages(groups, printedPages);
     if (notes) {
-        // What the line breaks did comes first, before anything the caller's notes already hold.
-        QStringList breaks;
-        QStringList joinedRecords;
-        for (size_t k = 0; k < joined.joinedRecords.size(); ++k)
-            joinedRecords << JoinLine(joined.joined.at(qsizetype(k)), joined.joinedRecords[k], groups,
-                                      decimal);
-        NoteLines(&breaks, QStringLiteral("Line breaks inside records, dropped (each record read whole):"),
-                  joinedRecords);
-        NoteLines(&breaks,
-                  QStringLiteral("Lone line breaks read as the end of a line (a record, a page mark or the "
-                                 "end follows them):"),
-                  joined.ended);
-        QStringList doubtful;
-        for (const Doubt& d : joined.doubtful)
-            doubtful << DoubtLine(d, groups, decimal, QStringLiteral("after"));
-        NoteLines(&breaks, QStringLiteral("Lines of one or two characters inside the header, not read:"),
-                  header.strays);
-        QStringList passed, readApart;
-        for (const Doubt& d : headless)
-            readApart << DoubtLine(d, groups, decimal, QStringLiteral("after"));
-        for (const Doubt& d : joined.passed)
-            passed << DoubtLine(d, groups, decimal, QStringLiteral("inside"));
-        NoteLines(&breaks,
-                  QStringLiteral("Lines of one or two characters inside a record that a line break cut, not "
-                                 "read (the record read whole around them):"),
-                  passed);
-        NoteLines(&breaks,
-                  QStringLiteral("Headings whose text ends in an item's figures (a line break may have cut "
-                                 "the item's record before them; check its figures):"),
-                  figuresInText);
-        NoteLines(&breaks,
-                  QStringLiteral("Lines read as they stand, though a line break may have cut them from the "
-                                 "record before (check that record's figures):"),
-                  doubtful);
-        NoteLines(
-            &breaks,
-            QStringLiteral("Lines read as records though they are not in a record's shape (a level digit, "
-                           "then the fields in their columns; a line break may have cut them from the record "
-                           "before):"),
-            readApart);
-        *notes = breaks + levels + *notes;
-        if (in.Dropped() > 0)
-            *notes
-                << QStringLiteral("Control characters dropped from the file's text: %1.").arg(in.Dropped());
-        NoteLines(
-            notes,
-            QStringLiteral("Numbers written with the decimal mark the file does not declare (\"DEC=%1\"):")
-                .arg(decimal),
-            otherMark);
-        NoteWordQuantities(groups, words, notes);
-        const auto told = [&](const std::vector<Doubt>& doubts) {
-            QStringList lines;
-            for (const Doubt& d : doubts)
-                lines << DoubtLine(d, groups, decimal, QStringLiteral("after"));
-            return lines;
-        };
-        NoteLines(notes, QStringLiteral("Numbers alone where a record should start, not read:"),
-                  told(orphans));
-        NoteLines(notes,
-                  QStringLiteral("Lines of one or two characters where a record should start, not read:"),
-                  told(shortLines));
-        NoteLines(notes, QStringLiteral("Lines out of a record's columns after a record, not read:"),
-                  told(strays));
-        NoteLines(notes,
-                  QStringLiteral("Lines under a record's figures, read as the rest of its description (the "
-                                 "figures kept):"),
-                  afterFigures);
-        if (const qsizetype left = endLine ? in.TextLinesLeft() : 0; left > 0)
-            *notes << QStringLiteral("Lines of text after the bill's end (line %1) that were not read: %2.")
-                          .arg(endLine)
-                          .arg(left);
-        if (!endRecord)
-            *notes << QStringLiteral("The file ends without its \"END OF BOQ\" line: it may be incomplete.");
+        told.dropped = in.Dropped();
+        told.linesLeft = told.endLine ? in.TextLinesLeft() : 0;
+        Tell(joined, header, groups, told, levels, notes);
     }
     return groups;
 }

@@ -25,6 +25,12 @@ CutMark Unjoined(const JoinedLines& out, const QString& text, LineKind kind, boo
     return padded && text.size() <= 2 && out.kinds.back() != LineKind::Keyed ? CutMark::Stray : CutMark::None;
 }
 
+// Whether a record reads as a priced item: a quantity, units and a rate, the numbers with digits.
+bool Priced(const QString& record) {
+    return HasDigit(QuantityField(record).text) && !UnitsField(record).isEmpty() &&
+           HasDigit(RateField(record).text);
+}
+
 } // namespace
 
 RecordJoiner::RecordJoiner(const FileLines& in) : in_(in) {
@@ -55,8 +61,8 @@ JoinedLines RecordJoiner::Join() const {
     std::vector<QStringList> columns; // the columns of each line's breaks dropped
     std::vector<bool> ended, joinedAt;
     for (qsizetype i = 0; i < in.text.size(); ++i) {
-        const QString& line = in.text.at(i);
         const LineKind kind = kinds_[size_t(i)];
+        const QString line = Refilled(out, in.text.at(i), kind);
         const QString text = LineText(line);
         // In a file of CR LF lines, a lone CR or LF before the line was typed there: the line before it is
         // cut.
@@ -65,6 +71,8 @@ JoinedLines RecordJoiner::Join() const {
             out.passed.push_back({i + 1, text, out.numbers.back(), out.lines.back(), {}});
             continue;
         }
+        if (const auto [with, without] = EitherReading(out, i); !with.isEmpty())
+            out.either.push_back({i + 1, text, out.numbers.back(), with, without});
         const Target t = JoinTarget(out, line, text, kind, lone);
         if (t.at >= 0) {
             const QString before = out.lines.at(t.at);
@@ -135,9 +143,24 @@ JoinedLines RecordJoiner::Join() const {
     return out;
 }
 
-// Whether the line at `at`, of one or two characters, was typed inside the padded record before it, which a
-// break cut: the line after it makes that record up to its width exactly and reads with it as one record, so
-// that the line has no place in it.
+// The rest of a padded record a break cut, filled with blanks to the records' width again, as it stood: its
+// text with the blanks that make the record before up to its width. Any other line as it is.
+QString RecordJoiner::Refilled(const JoinedLines& out, const QString& line, LineKind kind) const {
+    if (!padded_ || out.lines.isEmpty() || line.size() < width_ - 1 || !HoldsRecord(out.kinds.back()) ||
+        (kind != LineKind::Piece && kind != LineKind::BareLevel))
+        return line;
+    const QString& before = out.lines.back();
+    const qsizetype whole = before.startsWith(u' ') ? width_ - 1 : width_;
+    qsizetype text = line.size();
+    while (text > 0 && line.at(text - 1) == u' ')
+        --text;
+    if (before.size() + text > whole) return line;
+    return line.left(text).leftJustified(whole - before.size());
+}
+
+// Whether the line at `at`, of one or two characters, was typed inside the record before it, which a break
+// cut: the line after it reads with that record as one record and has no place in it (a padded record made
+// up to its width exactly, a trimmed one priced by it as it is not with the line).
 bool RecordJoiner::StrayInside(const JoinedLines& out, qsizetype at) const {
     const QString text = LineText(in_.text.at(at));
     if (text.isEmpty() || text.size() > 2 || out.lines.isEmpty() || at + 1 >= in_.text.size()) return false;
@@ -155,7 +178,31 @@ bool RecordJoiner::StrayInside(const JoinedLines& out, qsizetype at) const {
     const bool record =
         HoldsRecord(out.kinds.back()) ||
         (out.kinds.back() != LineKind::PageMark && !before.isEmpty() && HoldsRecord(KindOf(before + next)));
-    return record && MadeUp(before, before.size() + next.size()) && Fits(before + next);
+    if (!record || !Fits(before + next)) return false;
+    if (padded_) return MadeUp(before, before.size() + next.size());
+    // In a file of trimmed records: text out of a record's columns that prices the record as its rest, as
+    // it does not with the line before it.
+    const QString with = before + in_.text.at(at) + next;
+    return (nextKind == LineKind::Piece || nextKind == LineKind::Continuation) && Priced(before + next) &&
+           !(Priced(with) && Fits(with));
+}
+
+// Whether the line at `at`, of one or two characters, is inside a trimmed record a break cut, where the
+// record reads priced both with it and without it, in other figures: the line may be the record's or typed
+// there. The record with the line, and without it; empty when it is not so.
+std::pair<QString, QString> RecordJoiner::EitherReading(const JoinedLines& out, qsizetype at) const {
+    const QString text = LineText(in_.text.at(at));
+    if (padded_ || text.isEmpty() || text.size() > 2 || out.lines.isEmpty() || at + 1 >= in_.text.size() ||
+        !HoldsRecord(out.kinds.back()))
+        return {};
+    const LineKind nextKind = kinds_[size_t(at + 1)];
+    if (nextKind != LineKind::Piece && nextKind != LineKind::Continuation) return {};
+    const QString& before = out.lines.back();
+    const QString without = before + in_.text.at(at + 1),
+                  with = before + in_.text.at(at) + in_.text.at(at + 1);
+    if (!Priced(without) || !Fits(without) || !Priced(with) || !Fits(with) || !ChangesFigures(with, without))
+        return {};
+    return {with, without};
 }
 
 // Whether a line `total` characters long with it makes the padded record `before` up to its width exactly.
@@ -173,6 +220,36 @@ bool RecordJoiner::Cut(const QString& before, qsizetype total) const {
     return before.size() < whole && total <= whole;
 }
 
+// The line that a line of `kind` may be the rest of: the line before it, or the record before one or two
+// blank pieces (their text put in *between). A record in its own columns after a short line not read (a
+// digit or two typed there) is told against the record before that line (*overStray set); it joins none.
+qsizetype RecordJoiner::RecordBefore(const JoinedLines& out, LineKind kind, QString* between,
+                                     bool* overStray) const {
+    qsizetype r = out.lines.size() - 1;
+    while (kind != LineKind::Blank && r > 0 && out.lines.size() - r <= 2 &&
+           out.kinds[size_t(r)] == LineKind::Blank && out.marks[size_t(r)] == CutMark::None) {
+        between->prepend(out.lines.at(r));
+        --r;
+    }
+    if ((kind != LineKind::Continuation && kind != LineKind::Record) || r <= 1 ||
+        out.kinds[size_t(r)] == LineKind::Blank || LineText(out.lines.at(r)).size() > 2)
+        return r;
+    qsizetype before = r - 1;
+    while (before > 0 && out.kinds[size_t(before)] == LineKind::Blank && r - before <= 2)
+        --before;
+    *overStray = HoldsRecord(out.kinds[size_t(before)]);
+    return *overStray ? before : r;
+}
+
+// Whether one or two characters that join a padded record short of its width would give it other figures:
+// they may as well be typed there (after a heading the program does not pad), and are read as they stand.
+bool RecordJoiner::FiguresFromShortLine(const QString& before, const QString& between,
+                                        const QString& line) const {
+    const QString whole = before + between + line;
+    const QString kept = before + between + kDropped + line;
+    return !MadeUp(before, whole.size()) && (ChangesFigures(before, whole) || ChangesFigures(before, kept));
+}
+
 // Where `line` is to be tried as the rest of a record a break cut: the line before it, or the record before
 // one or two blank pieces between. A separator of one or two characters, or a line in a record's own shape,
 // joins only a record that is plainly cut, or a header or trailer key it makes whole ("END OF B", "OQ");
@@ -181,25 +258,8 @@ RecordJoiner::Target RecordJoiner::JoinTarget(const JoinedLines& out, const QStr
                                               const QString& text, LineKind kind, bool afterLone) const {
     Target t;
     if (out.lines.isEmpty() || kind == LineKind::PageMark || kind == LineKind::Keyed) return t;
-    qsizetype r = out.lines.size() - 1;
-    while (kind != LineKind::Blank && r > 0 && out.lines.size() - r <= 2 &&
-           out.kinds[size_t(r)] == LineKind::Blank && out.marks[size_t(r)] == CutMark::None) {
-        t.between.prepend(out.lines.at(r));
-        --r;
-    }
-    // A record in its own columns after a short line not read (a digit or two typed there) is told against
-    // the record before that line; it joins none.
     bool overStray = false;
-    if (kind == LineKind::Continuation && r > 1 && out.kinds[size_t(r)] != LineKind::Blank &&
-        LineText(out.lines.at(r)).size() <= 2) {
-        qsizetype before = r - 1;
-        while (before > 0 && out.kinds[size_t(before)] == LineKind::Blank && r - before <= 2)
-            --before;
-        if (HoldsRecord(out.kinds[size_t(before)])) {
-            overStray = true;
-            r = before;
-        }
-    }
+    const qsizetype r = RecordBefore(out, kind, &t.between, &overStray);
     t.direct = r == out.lines.size() - 1;
     const QString& before = out.lines.at(r);
     const LineKind beforeKind = out.kinds[size_t(r)];
@@ -224,28 +284,25 @@ RecordJoiner::Target RecordJoiner::JoinTarget(const JoinedLines& out, const QStr
     } else {
         // Across a blank line only a record plainly cut takes its rest: a piece of some length, or any line
         // that makes a padded record up to its width exactly.
-        tries = (kind == LineKind::Piece && !shortLine && cut) || (kind == LineKind::BareLevel && cut) ||
-                MadeUp(before, before.size() + t.between.size() + line.size());
-        // A continuation with figures under a record without them reads as an item of its own, named.
-        t.doubtful = !tries && kind == LineKind::Continuation && HoldsRecord(beforeKind) &&
-                     !HoldsFigures(before) && HoldsFigures(line);
-    }
-    // A continuation's columns are a record's own: after a level digit alone each field would be a column
-    // off.
-    if (overStray || (kind == LineKind::Continuation && beforeKind == LineKind::BareLevel)) {
-        tries = false;
-        if (overStray) t.doubtful = HoldsRecord(beforeKind) && !HoldsFigures(before) && HoldsFigures(line);
-    }
-    // One or two characters that would give a padded record figures, short of its width, may as well be
-    // typed there (after a heading the program does not pad): read as they stand, named.
-    if (tries && padded_ && shortLine && kind != LineKind::Blank && HoldsRecord(beforeKind)) {
+        // So does a record that the piece prices, its figures in their columns.
         const QString whole = before + t.between + line;
-        const QString kept = before + t.between + kDropped + line;
-        if (!MadeUp(before, whole.size()) &&
-            (ChangesFigures(before, whole) || ChangesFigures(before, kept))) {
-            tries = false;
-            t.doubtful = Fits(whole);
-        }
+        tries = (kind == LineKind::Piece && !shortLine &&
+                 (cut || (!Priced(before) && Priced(whole) && Fits(whole)))) ||
+                (kind == LineKind::BareLevel && cut) || MadeUp(before, whole.size());
+        t.doubtful = !tries && HoldsRecord(beforeKind) && WouldPrice(before, before + t.between + line, kind);
+    }
+    // A record's and a continuation's columns are their own: after a level digit alone each field would be
+    // a column off.
+    if (overStray ||
+        ((kind == LineKind::Continuation || kind == LineKind::Record) && beforeKind == LineKind::BareLevel)) {
+        tries = false;
+        if (overStray) t.doubtful = HoldsRecord(beforeKind) && WouldPrice(before, before + line, kind);
+    }
+    // One or two characters that would give a padded record figures are read as they stand, named.
+    if (tries && padded_ && shortLine && kind != LineKind::Blank && HoldsRecord(beforeKind) &&
+        FiguresFromShortLine(before, t.between, line)) {
+        tries = false;
+        t.doubtful = Fits(before + t.between + line);
     }
     if (t.doubtful) t.record = r;
     if (tries) {
@@ -270,6 +327,16 @@ bool RecordJoiner::WouldComplete(const QString& before, const QString& line, Lin
     if (apart) return HasDigit(QuantityField(whole).text) || HasDigit(RateField(whole).text);
     return before.size() < kDescriptionEnd || QuantityField(whole).text != QuantityField(before).text ||
            RateField(whole).text != RateField(before).text;
+}
+
+// Whether a line of `kind`, read as a record of its own after the record `before`, would give it figures as
+// its rest (`whole`): a continuation with figures under a record without them, or a record without figures
+// of its own that the two would make a priced item.
+bool RecordJoiner::WouldPrice(const QString& before, const QString& whole, LineKind kind) const {
+    if (HoldsFigures(before)) return false;
+    const QString line = whole.mid(before.size());
+    if (kind == LineKind::Continuation) return HoldsFigures(line);
+    return kind == LineKind::Record && !HoldsFigures(line) && Priced(whole) && Fits(whole);
 }
 
 // Whether `whole` holds other figures than `before` (its quantity, units or rate).

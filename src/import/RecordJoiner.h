@@ -6,6 +6,7 @@
 #include "import/CiteLine.h"
 
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 namespace cite {
@@ -48,16 +49,21 @@ struct JoinedLines {
     // Lines of one or two characters typed inside a record that a break cut, passed over (the record read
     // whole around them).
     std::vector<Doubt> passed;
+    // Lines of one or two characters inside a trimmed record that a break cut, which it reads priced with
+    // and without (`before` with the line, `whole` without it).
+    std::vector<Doubt> either;
 };
 
 // Joins the pieces of records that line breaks cut. A piece (a line out of a record's columns) joins the
 // line before it, or the record before one or two blank pieces, when the two read as one record in its
-// columns; a break that took the place of a column is kept there as a control character. A line of one or
-// two characters is the separator after a record, and a line in a record's own shape a record, unless the
-// record before is plainly cut: one a lone CR or LF ended in a file of CR LF lines, one ending in a blank in
-// a file whose records end in text, or, in a file of padded records, one shorter than the records' width that
-// the line makes up to it. Where such a line would
-// also complete the record before, it is read as it stands and named.
+// columns (across blank pieces, when the record is plainly cut or the piece prices it); a break that took
+// the place of a column is kept there as a control character. A line of one or two characters is the
+// separator after a record, and a line in a record's own shape a record, unless the record before is plainly
+// cut: one a lone CR or LF ended in a file of CR LF lines, one ending in a blank in a file whose records end
+// in text, or, in a file of padded records, one shorter than the records' width that the line makes up to it
+// (the rest of such a record filled with blanks to the width again counts as its text alone). Where such a
+// line would also complete the record before, or price it, it is read as it stands and named. A line of one
+// or two characters between a cut record and its rest is passed over and named.
 class RecordJoiner {
 public:
     explicit RecordJoiner(const FileLines& in);
@@ -78,11 +84,16 @@ private:
         qsizetype record = -1; // the record it would complete
     };
 
+    qsizetype RecordBefore(const JoinedLines& out, LineKind kind, QString* between, bool* overStray) const;
+    bool FiguresFromShortLine(const QString& before, const QString& between, const QString& line) const;
     Target JoinTarget(const JoinedLines& out, const QString& line, const QString& text, LineKind kind,
                       bool afterLone) const;
+    QString Refilled(const JoinedLines& out, const QString& line, LineKind kind) const;
     bool StrayInside(const JoinedLines& out, qsizetype at) const;
+    std::pair<QString, QString> EitherReading(const JoinedLines& out, qsizetype at) const;
     bool Cut(const QString& before, qsizetype total) const;
     bool MadeUp(const QString& before, qsizetype total) const;
+    bool WouldPrice(const QString& before, const QString& whole, LineKind kind) const;
     bool ChangesFigures(const QString& before, const QString& whole) const;
     bool WouldComplete(const QString& before, const QString& line, LineKind kind, bool shortLine) const;
     bool Fits(const QString& line) const;

@@ -265,10 +265,10 @@ std::vector<SweepFile> SweepFiles() {
             {"peer's, framed by its report heading", peer, "\r\n"}};
 }
 
-// Our own file, padded or trimmed, and a peer's, with a stray line typed into it at every place (an empty
-// line, a CR, a lone "1", two letters, each alone or splitting a line): each heading keeps its level and
-// each item its quantity, units and rate, or the file is refused naming a line, or a note names the heading
-// or item whose reading changed and, for an item, its money.
+// Our own file, padded or trimmed, and a peer's, with a stray line typed into it at every place (a line
+// break, an empty line, a CR, a lone "1" or "0", two letters, each alone or splitting a line): each heading
+// keeps its level and each item its quantity, units and rate, or the file is refused naming a line, or a note
+// names the heading or item whose reading changed and, for an item, its money.
 TEST(CiteLineEnds, EveryStrayLineKeepsMoneyAndLevelsOrNamesWhatItChanged) {
     struct Read {
         QStringList figures, descriptions, amounts; // "level|quantity|units|rate", description, money
@@ -298,9 +298,8 @@ TEST(CiteLineEnds, EveryStrayLineKeepsMoneyAndLevelsOrNamesWhatItChanged) {
         ASSERT_TRUE(expected) << why.toStdString();
         ASSERT_GE(expected->figures.size(), 7);
         int silent = 0;
-        // A file of LF lines reads as one of CR LF lines but for a CR typed into it.
-        std::vector<QByteArray> strays = {QByteArray("\r")};
-        if (eol == "\r\n") strays.insert(strays.end(), {eol + eol, eol + "1" + eol, eol + "AB" + eol});
+        const std::vector<QByteArray> strays = {
+            "\r", eol, eol + eol, eol + "1" + eol, eol + "0" + eol, eol + "AB" + eol};
         for (const QByteArray& stray : strays)
             for (qsizetype at = 0; at <= sound.size(); ++at) {
                 if (at > 0 && sound[at - 1] == '\r' && sound[at] == '\n') continue;
@@ -327,7 +326,22 @@ TEST(CiteLineEnds, EveryStrayLineKeepsMoneyAndLevelsOrNamesWhatItChanged) {
                 // A group the stray line made, without a description, is named by the line's text.
                 const bool quoted = got->descriptions.value(i).isEmpty() &&
                                     told.contains('"' + QString::fromLatin1(stray).trimmed() + '"');
-                if (told.contains(named) && (names(*expected) || names(*got) || quoted)) continue;
+                // Money that one reading has and the other has not is named, both amounts.
+                QStringList lost = expected->amounts, gained;
+                for (const QString& amount : got->amounts)
+                    if (!lost.removeOne(amount)) gained << amount;
+                const bool money =
+                    std::all_of(lost.cbegin(), lost.cend(),
+                                [&](const QString& a) { return a.isEmpty() || told.contains(a); }) &&
+                    std::all_of(gained.cbegin(), gained.cend(),
+                                [&](const QString& a) { return a.isEmpty() || told.contains(a); });
+                // Where money moved, no note says that nothing moved between noughts.
+                const auto moved = [](const QString& a) { return !a.isEmpty() && a != "0.00"; };
+                const bool noughts = told.contains(QString::fromUtf8("= 0.00 (0.00)")) &&
+                                     (std::any_of(lost.cbegin(), lost.cend(), moved) ||
+                                      std::any_of(gained.cbegin(), gained.cend(), moved));
+                if (told.contains(named) && (names(*expected) || names(*got) || quoted) && money && !noughts)
+                    continue;
                 if (++silent > 5) continue;
                 ADD_FAILURE() << QByteArray(stray).toHex().toStdString() << " typed at byte " << at << "\n"
                               << QString::fromLatin1(bytes.mid(std::max<qsizetype>(0, at - 100), 200))
