@@ -131,7 +131,10 @@ QString RatesNotRebuiltText(int number, const QString& description) {
 }
 
 QString ReportBillUnwritable(const QString& billId) {
-    if (!IsWritableDocument(ReportBillPath(billId))) return QStringLiteral("is read-only");
+    const QString path = ReportBillPath(billId);
+    if (!IsWritableDocument(path))
+        return OnReadOnlyDisk(path) ? QStringLiteral("is on a read-only disk")
+                                    : QStringLiteral("is read-only");
     const BillContext* bill = CurrentBill();
     if (bill && jet::HeldForWritingElsewhere(bill->conData()))
         return QStringLiteral("is in use by another program");
