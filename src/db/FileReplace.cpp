@@ -2,6 +2,7 @@
 
 #include "platform/jet/FileInUse.h"
 #include "platform/jet/Jet.h"
+#include "platform/prompt/Prompt.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -14,6 +15,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -127,8 +130,22 @@ QString ReadOnlyReason() {
     return QStringLiteral("the file is read-only. Make it writable and try again.");
 }
 
+QString ReadOnlyDiskReason() {
+    return QStringLiteral("the file is on a read-only disk. Copy it to a writable folder and try again.");
+}
+
+bool OnReadOnlyDisk(const QString& path) {
+    struct statvfs st {};
+    return ::statvfs(QFile::encodeName(path).constData(), &st) == 0 && (st.f_flag & ST_RDONLY) != 0;
+}
+
+QString ReadOnlyReason(const QString& path) {
+    return OnReadOnlyDisk(path) ? ReadOnlyDiskReason() : ReadOnlyReason();
+}
+
 QString WriteFailureReason(const jet::Error& error) {
     if (error.number == jet::kErrDiskFull) return DiskFullReason();
+    if (jet::IsOnReadOnlyDisk(error)) return ReadOnlyDiskReason();
     if (jet::IsReadOnlyFile(error)) return ReadOnlyReason();
     if (jet::IsInUse(error)) return InUseReason();
     return error.description;
@@ -152,7 +169,30 @@ QString FolderWriteProblem(const QString& target) {
     const QString folder = QFileInfo(target).absolutePath();
     if (::access(QFile::encodeName(folder).constData(), W_OK) == 0) return {};
     if (errno == ENOENT || errno == ENOTDIR) return "the folder " + folder + " does not exist.";
+    // A disk mounted read-only cannot be made writable from here.
+    if (errno == EROFS)
+        return "the folder " + folder + " is on a read-only disk. Choose a folder on a writable disk.";
     return "the folder " + folder + " is read-only. Choose another folder, or make this one writable.";
+}
+
+bool FileIsReadOnly(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // No one may write it (the administrator could, but the user protected it), or this user may not.
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(name.constData(), W_OK) != 0;
+}
+
+bool SaidReadOnly(const QString& path) {
+    if (!FileIsReadOnly(path)) return false;
+    ui::MsgBox("Unable to replace " + path + ": " + ReadOnlyReason(path), ui::vbExclamation + ui::vbOKOnly,
+               QStringLiteral("Dunvary"));
+    return true;
+}
+
+QString ReplaceProblem(const QString& target) {
+    if (QString problem = FolderWriteProblem(target); !problem.isEmpty()) return problem;
+    return FileIsReadOnly(target) ? ReadOnlyReason(target) : QString();
 }
 
 bool IsWritableDocument(const QString& path) {
@@ -172,9 +212,23 @@ bool IsSoundDatabase(const QString& path) {
     return ok;
 }
 
+namespace {
+
+// ".NAME.<32 hex digits>.new": a work copy of NAME.
+const QRegularExpression& WorkCopyName() {
+    static const QRegularExpression name(QStringLiteral("^\\.(.+)\\.[0-9a-f]{32}\\.new$"));
+    return name;
+}
+
+} // namespace
+
 QString WorkPathBeside(const QString& path) {
     const QFileInfo fi(path);
-    return fi.dir().filePath("." + fi.fileName() + "." + QUuid::createUuid().toString(QUuid::Id128) + ".new");
+    // A document made by a maker that builds in a work copy of its own (an import makes its empty file so)
+    // is built under the name of the document it stands for: the sweep of that document finds it.
+    const QRegularExpressionMatch work = WorkCopyName().match(fi.fileName());
+    const QString name = work.hasMatch() ? work.captured(1) : fi.fileName();
+    return fi.dir().filePath("." + name + "." + QUuid::createUuid().toString(QUuid::Id128) + ".new");
 }
 
 void RemoveDatabaseFile(const QString& path) {
@@ -191,16 +245,21 @@ void RemoveLeftoverWork(const QString& target) {
     const Fd sweeping{LockFolder(folder.absolutePath(), LOCK_EX | LOCK_NB)};
     if (sweeping.fd < 0) return;
     // A folder of many documents is read once, unsorted; only names that begin as ours are looked at closely.
+    // Earlier runs built an import's empty file in a work copy of the import's work copy
+    // ("..NAME.<hex>.new.<hex>.new"): those are the document's leftovers too.
     const QString prefix = '.' + fi.fileName() + '.';
+    const QString nestedPrefix = '.' + prefix;
     QSet<QString> copies;
     QRegularExpression ours;
     QDirIterator it(folder.path(), QDir::Files | QDir::Hidden | QDir::System);
     while (it.hasNext()) {
         const QString name = it.nextFileInfo().fileName();
-        if (!name.startsWith(prefix)) continue;
+        if (!name.startsWith(prefix) && !name.startsWith(nestedPrefix)) continue;
         if (ours.pattern().isEmpty())
-            ours.setPattern("^(\\." + QRegularExpression::escape(fi.fileName()) +
-                            "\\.(?:[0-9a-f]{32}\\.new|dvcompact~))(?:-journal|-wal|-shm)?$");
+            ours.setPattern("^(\\.(?:\\." + QRegularExpression::escape(fi.fileName()) +
+                            "\\.[0-9a-f]{32}\\.new\\.[0-9a-f]{32}\\.new|" +
+                            QRegularExpression::escape(fi.fileName()) +
+                            "\\.(?:[0-9a-f]{32}\\.new|dvcompact~)))(?:-journal|-wal|-shm)?$");
         const QRegularExpressionMatch m = ours.match(name);
         if (m.hasMatch()) copies.insert(folder.filePath(m.captured(1)));
     }

@@ -23,10 +23,17 @@ bool IsDiskFullErrno(int errnum);
 QString DiskFullReason(); // "there is not enough space on the disk. Free some space and try again."
 QString InUseReason();    // "another program is using the file. Close it there and try again."
 QString ReadOnlyReason(); // "the file is read-only. Make it writable and try again."
+// "the file is on a read-only disk. Copy it to a writable folder and try again."
+QString ReadOnlyDiskReason();
+// Whether `path` lies on a disk mounted read-only (a CD, a protected stick, a read-only share).
+bool OnReadOnlyDisk(const QString& path);
+// Why the file at `path` cannot be written, by the cause: its disk is mounted read-only
+// (ReadOnlyDiskReason), else the file itself is read-only (ReadOnlyReason).
+QString ReadOnlyReason(const QString& path);
 // A document that is not written because this program or another holds it open, the file named.
 QString FileOpenText(const QString& path);
-// Why a write to a document failed, in the same words: a full disk, a read-only file, a file another program
-// holds; any other failure by the engine's own description.
+// Why a write to a document failed, in the same words: a full disk, a read-only disk, a read-only file, a
+// file another program holds; any other failure by the engine's own description.
 QString WriteFailureReason(const jet::Error& error);
 // "The change to item A.10 was not saved: the bill … could not be written: <why>", and, where the typed
 // change is kept in its row, how to write it again or undo it. `change` names what was changed ("the change
@@ -37,10 +44,21 @@ QString ChangeNotSavedText(const QString& change, const QString& document, const
 // the engine's lock), a file or folder that cannot be written (75, or the engine's read-only file). Such a
 // failure is said in words of the user's own file (WriteFailureReason), not asked about.
 bool IsRefusedWrite(const jet::Error& error);
-// Why no file can be made beside `target` (its folder is read-only, or is not there), phrased to follow
+// Why no file can be made beside `target` (its folder is read-only or on a read-only disk, or is not there),
+// phrased to follow
 // "Unable to … TARGET: "; empty when files can be made there. A document is built in a hidden work copy in
 // that folder: a failure is said of the folder, not of a name the user never chose.
 QString FolderWriteProblem(const QString& target);
+// Whether the file at `path` is one the user protected: no one may write it (the administrator, who still
+// could, keeps off it too), or this user may not. False when there is no file there.
+bool FileIsReadOnly(const QString& path);
+// Asked before offering to replace a file: one the user protected (FileIsReadOnly) is not offered. Says so,
+// naming it ("Unable to replace PATH: the file is read-only. …"), and gives true; false, saying nothing,
+// for any other file or none.
+bool SaidReadOnly(const QString& path);
+// Why `target` cannot be made or replaced: its folder cannot be written (FolderWriteProblem), or the file
+// there is read-only (ReadOnlyReason(path)); empty when it can be. Phrased as FolderWriteProblem.
+QString ReplaceProblem(const QString& target);
 // Whether a document can be written in its place: the file, and its folder (where the engine keeps its
 // journal while it writes), are writable by this user.
 bool IsWritableDocument(const QString& path);
@@ -53,11 +71,13 @@ bool IsSoundDatabase(const QString& path);
 // writes the same document removes them.
 
 // An unused hidden name beside `path`, where a replacement for it is built before it is moved into place.
+// Beside a work copy (a document built in two steps) it is a further work copy of the same document.
 QString WorkPathBeside(const QString& path);
 // Removes a database file and the journals the engine may keep beside it ("-journal", "-wal", "-shm").
 void RemoveDatabaseFile(const QString& path);
 // Removes the work copies of `target` that earlier runs left beside it, with their journals: only files whose
-// names are a work copy's name for `target`, and only those that no process holds open (another instance
+// names are a work copy's name for `target` (and the ".<work copy's name>.<hex>.new" that earlier versions
+// made of a work copy), and only those that no process holds open (another instance
 // may be writing the same document just now). Nothing is removed while a run of any instance has a work
 // copy under way in the folder (see WorkFile): such a copy may not be open yet. Nothing else in the folder is
 // touched.

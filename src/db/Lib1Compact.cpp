@@ -71,18 +71,8 @@ int FailReadOnlyDisk(const QString& path) {
     return LastDbResult = jet::kErrFileAccess;
 }
 
-bool OnReadOnlyDisk(const QString& path) {
-    return ::access(QFile::encodeName(path).constData(), W_OK) != 0 && errno == EROFS;
-}
-
 int FailErrno(const QString& path, int errnum) {
     return IsDiskFullErrno(errnum) ? FailDiskFull(path) : Fail(path, jet::kErrFileAccess);
-}
-
-// A file that is marked read-only (no write permission for anyone), or that this user cannot write.
-bool IsReadOnly(const struct stat& st, const QString& path) {
-    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-           ::access(QFile::encodeName(path).constData(), W_OK) != 0;
 }
 
 // Gives the copy the document's permissions and owner; false when the owner cannot be kept.
@@ -165,7 +155,7 @@ int CompactAndBackup(const QString& path, const QString& tempPath) {
     if (!QFileInfo(path).isFile() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
         return Fail(path, jet::kErrUnspecified);
     if (OnReadOnlyDisk(path)) return FailReadOnlyDisk(path);
-    if (IsReadOnly(st, path)) return FailReadOnly(path);
+    if (FileIsReadOnly(path)) return FailReadOnly(path);
     if (!FolderWriteProblem(path).isEmpty()) return FailFolderReadOnly(path);
 
     // Held against other writers until the compacted copy is in its place: a commit made to the document in

@@ -374,6 +374,12 @@ int clsDBManagement::BuildFile(const QString& strFilePath, Existing existing, co
             RaiseError(LastDbResult = jet::kErrUnspecified, CreateFailedText(strFilePath), procedure);
             return LastDbResult;
         }
+        // A file the user protected is not replaced, nor asked about.
+        if (FileIsReadOnly(strFilePath)) {
+            RaiseError(LastDbResult = jet::kErrFileAccess,
+                       "Unable to replace " + strFilePath + ": " + ReadOnlyReason(strFilePath), procedure);
+            return LastDbResult;
+        }
         if (existing == Existing::Ask &&
             ui::MsgBox("The file " + strFilePath + " already exists. Do you want to overwrite?",
                        ui::vbQuestion | ui::vbYesNo, QStringLiteral("Dunvary")) != ui::vbYes)

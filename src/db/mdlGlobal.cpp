@@ -139,7 +139,8 @@ int SaveBillAs(const QString& source, const QString& target, jet::ConnectionPtr 
         StopWith(failed + QStringLiteral("it is not a regular file."));
         return 1;
     }
-    if (const QString problem = FolderWriteProblem(target); !problem.isEmpty()) {
+    // A file the user protected is not replaced, nor asked about.
+    if (const QString problem = ReplaceProblem(target); !problem.isEmpty()) {
         LastDbResult = jet::kErrUnspecified;
         StopWith(failed + problem);
         return 1;

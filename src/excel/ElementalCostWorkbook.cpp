@@ -236,7 +236,7 @@ void XLCostPerAreaColumns(ReportRunState& run) {
 bool ElementalCostReport(ReportRunState& run, const QString& billId) {
     const BillContext* bill = CurrentBill();
     const QString path = bill && bill->conData() ? bill->conData()->Path() : billId;
-    const QString why = !IsWritableDocument(path)                               ? ReadOnlyReason()
+    const QString why = !IsWritableDocument(path)                               ? ReadOnlyReason(path)
                         : bill && jet::HeldForWritingElsewhere(bill->conData()) ? InUseReason()
                                                                                 : QString();
     if (!why.isEmpty()) {

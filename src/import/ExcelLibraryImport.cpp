@@ -264,7 +264,7 @@ ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
     if (!sheet) return Failure(0, "The workbook " + sourceFile + " has no worksheet.");
 
     const QString failed = "Unable to create the library " + destFile + ": ";
-    if (const QString problem = FolderWriteProblem(destFile); !problem.isEmpty())
+    if (const QString problem = ReplaceProblem(destFile); !problem.isEmpty())
         return Failure(0, failed + problem);
 
     WorkFile temp(TemporaryPath(destFile));

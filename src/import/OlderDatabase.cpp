@@ -215,7 +215,7 @@ Outcome BuildDocument(const QString& target, const std::function<bool(const QStr
     if (held.InUse()) return Failed(jet::kErrFileInUse, FileOpenText(target));
     // The document is built under a hidden name the user never chose: failures are said of the target.
     const QString failed = "Unable to create " + target + ": ";
-    if (const QString problem = FolderWriteProblem(target); !problem.isEmpty())
+    if (const QString problem = ReplaceProblem(target); !problem.isEmpty())
         return Failed(jet::kErrUnspecified, failed + problem);
     RemoveLeftoverWork(target);
     WorkFile temp(WorkPathBeside(target));

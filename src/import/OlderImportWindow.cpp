@@ -154,6 +154,7 @@ bool OlderImportWindow::MayWriteNewFile(const QString& path) {
         ui::MsgBox(FileOpenText(path), ui::vbExclamation + ui::vbOKOnly);
         return false;
     }
+    if (SaidReadOnly(path)) return false;
     return !FileExists(path) || ui::MsgBox(QStringLiteral("This file already exists. Overwrite?"),
                                            ui::vbExclamation + ui::vbYesNo) == ui::vbYes;
 }

@@ -1,5 +1,6 @@
 #include "import/OlderTemplateConversion.h"
 
+#include "db/FileReplace.h"
 #include "db/clsDBManagement.h"
 #include "import/OlderConversion.h"
 #include "platform/prompt/Prompt.h"
@@ -260,6 +261,7 @@ bool CreateTemplateFile(const QString& path, Outcome* failure) {
 
 bool MayReplaceTemplate(const QString& target) {
     if (!QFileInfo::exists(target)) return true;
+    if (SaidReadOnly(target)) return false;
     return ui::MsgBox("The file " + target + " already exists. Do you want to overwrite?",
                       ui::vbQuestion | ui::vbYesNo) == ui::vbYes;
 }

@@ -366,6 +366,10 @@ ImportOutcome clsImport::ExcelImport(const ImportColumns& given) {
         const SheetRows rows = ReadBillRows(*sheet_, c, RatesOnly, units);
         if (rows.rows.empty()) Fail(kErrNothingToImport, NothingToImport(*sheet_, rows));
         if (!RatesOnly) {
+            // A project the user protected is not replaced.
+            if (FileIsReadOnly(ProjectFilePath))
+                Fail(jet::kErrFileAccess, "The project " + ProjectFilePath +
+                                              " cannot be made: " + ReadOnlyReason(ProjectFilePath));
             RemoveLeftoverWork(ProjectFilePath);
             built.emplace(WorkPathBeside(ProjectFilePath));
             clsDBManagement cDBM;

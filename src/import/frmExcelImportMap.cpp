@@ -306,6 +306,7 @@ bool frmExcelImportMap::EnterMapping() {
     if (QFileInfo::exists(project)) {
         if (BillContext* open = CurrentBill(); open && SameFileTrimmed(open->ID(), project))
             return back(FileOpenText(project), ui::vbExclamation, QStringLiteral("File Open"));
+        if (!ratesOnly && SaidReadOnly(project)) return false;
         // Yes replaces the project only when the import has succeeded.
         if (!ratesOnly &&
             ui::MsgBox(project + " already exists!\nDo you want to replace it?",

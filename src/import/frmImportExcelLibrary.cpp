@@ -187,6 +187,7 @@ bool frmImportExcelLibrary::ValidatePaths(const QString& excelPath, const QStrin
         return false;
     }
     if (!QFileInfo(libraryPath).isFile()) return true;
+    if (SaidReadOnly(libraryPath)) return false;
     if (ui::MsgBox(libraryPath + " already exists!\r\nDo you want to replace it?",
                    ui::vbYesNo + ui::vbExclamation, QStringLiteral("Library Exists")) == ui::vbNo)
         return false;

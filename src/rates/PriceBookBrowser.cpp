@@ -1,6 +1,7 @@
 #include "rates/PriceBookBrowser.h"
 
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
 #include "db/Lib1.h"
 #include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
@@ -120,9 +121,10 @@ int PriceBookBrowser::RenameCategory(int level, const QString& name) {
                                            values)
             : jet::kErrObjectClosed;
     if (LastDbResult != 0) {
-        ReportError(LastDbResult,
-                    PriceBookConnection ? PriceBookConnection->LastError().description : QString(),
-                    QStringLiteral("AfterColUpdate"), kBuildRateModule);
+        const QString description =
+            PriceBookConnection ? PriceBookConnection->LastError().description : QString();
+        if (!SaidPriceBookNotUpdated(LastDbResult, description))
+            ReportError(LastDbResult, description, QStringLiteral("AfterColUpdate"), kBuildRateModule);
         return LastDbResult;
     }
     Load(level);
@@ -170,11 +172,20 @@ int PriceBookBrowser::AddPlaceholder(const QString& cat1, const QString& cat2, c
             : jet::kErrObjectClosed;
     if (rc != 0) {
         LastDbResult = rc;
-        ReportError(rc, description, QStringLiteral("AddNewResource"), kBuildRateModule);
+        if (!SaidPriceBookNotUpdated(rc, description))
+            ReportError(rc, description, QStringLiteral("AddNewResource"), kBuildRateModule);
         return rc;
     }
     Load(reread);
     return 0;
+}
+
+bool SaidPriceBookNotUpdated(int number, const QString& description) {
+    const jet::Error error{number, description};
+    if (!IsRefusedWrite(error)) return false;
+    ui::MsgBox("The resource library " + PriceBookPath + " was not updated: " + WriteFailureReason(error),
+               ui::vbExclamation, QStringLiteral("Dunvary"));
+    return true;
 }
 
 void EnsureBrowseIndexes(const jet::ConnectionPtr& book) {

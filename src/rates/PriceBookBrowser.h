@@ -64,5 +64,10 @@ private:
 // tblComposites when it lacks them. A book that cannot be written is left as it is.
 void EnsureBrowseIndexes(const jet::ConnectionPtr& book);
 
+// A write to the price book that the system refused (the book or its disk is read-only, the disk is full,
+// another program holds the book) is said in words naming the book, as an update of a resource library says
+// it: "The resource library PATH was not updated: <why>". True when said; any other failure is the caller's.
+bool SaidPriceBookNotUpdated(int number, const QString& description);
+
 // Whether the table's ResID is an autonumber; otherwise new rows take the next free number.
 bool ResIdIsAutonumber(const jet::ConnectionPtr& book, const QString& table);

@@ -14,6 +14,7 @@
 #include "platform/grid/PendingEdit.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "rates/PriceBookBrowser.h"
 #include "rates/RateBuildSetup.h"
 #include "rates/RatesShared.h"
 #include "rates/frmCompositeName.h"
@@ -486,7 +487,8 @@ void frmBuildRate::AddToComposites() {
     qint32 id = 0;
     CalcError err;
     if (int rc = AddCompositeToPriceBook(PriceBookConnection, composite, rates.conData, rates.lngBillId, &id,
-                                         &err))
+                                         &err);
+        rc != 0 && !SaidPriceBookNotUpdated(rc, err.description))
         ReportError(rc, err.description, QStringLiteral("ActiveBar21_ToolClick"), kBuildRateModule,
                     QStringLiteral("Add to Composites"));
 }

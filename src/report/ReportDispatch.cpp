@@ -140,7 +140,10 @@ QString ResourcesLeftOutText(const QStringList& leftOut, const QString& output) 
 }
 
 QString ReportBillUnwritable(const QString& billId) {
-    if (!IsWritableDocument(ReportBillPath(billId))) return QStringLiteral("is read-only");
+    const QString path = ReportBillPath(billId);
+    if (!IsWritableDocument(path))
+        return OnReadOnlyDisk(path) ? QStringLiteral("is on a read-only disk")
+                                    : QStringLiteral("is read-only");
     const BillContext* bill = CurrentBill();
     if (bill && jet::HeldForWritingElsewhere(bill->conData()))
         return QStringLiteral("is in use by another program");

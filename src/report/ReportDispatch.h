@@ -32,10 +32,10 @@ public:
 // run.Dialog and run.OutputOption. A failure of a step is reported; the caller closes the dialog afterwards.
 void CreateReport(ReportRunState& run, const QString& billId);
 
-// Why the current bill (else the file at `billId`) cannot be written now ("is read-only", "is in use by
-// another program"); empty when it can. A bill that cannot be written is printed as it is stored: the run
-// leaves out the steps that would write into it, the calculation check and the rebuild of its rate work
-// table.
+// Why the current bill (else the file at `billId`) cannot be written now ("is read-only", "is on a read-only
+// disk", "is in use by another program"); empty when it can. A bill that cannot be written is printed as it
+// is stored: the run leaves out the steps that would write into it, the calculation check and the rebuild of
+// its rate work table.
 QString ReportBillUnwritable(const QString& billId = QString());
 inline bool ReportBillWritable(const QString& billId = QString()) {
     return ReportBillUnwritable(billId).isEmpty();

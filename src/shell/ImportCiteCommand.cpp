@@ -54,7 +54,7 @@ int FNImportCite(ui::CommonDialog& CommonDialog1, clsDBManagement&) {
         ui::MsgBox(FileOpenText(bill), ui::vbExclamation, QStringLiteral("File Open"));
         return jet::kErrFileInUse;
     }
-    if (const QString problem = FolderWriteProblem(bill); !problem.isEmpty()) {
+    if (const QString problem = ReplaceProblem(bill); !problem.isEmpty()) {
         ui::MsgBox("Unable to import the CITE file into " + bill + ": " + problem, ui::vbExclamation,
                    QStringLiteral("Dunvary"));
         return jet::kErrFileAccess;

@@ -3,6 +3,7 @@
 #include "core/OpenDocument.h"
 #include "core/RecentFiles.h"
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
 #include "db/Lib1.h"
 #include "db/clsDBManagement.h"
 #include "platform/prompt/CommonDialog.h"
@@ -13,10 +14,12 @@
 
 namespace {
 
-// "This file already exists. Overwrite?" when it does; false when the user declined.
+// "This file already exists. Overwrite?" when it does; false when the user declined. A file the user
+// protected is not offered for replacing: it is said, naming it, and kept.
 bool OverwriteConfirmed(const QString& name) {
-    return !FileExists(name) ||
-           ui::MsgBox(QStringLiteral("This file already exists. Overwrite?"), ui::vbExclamation + ui::vbYesNo,
+    if (!FileExists(name)) return true;
+    if (SaidReadOnly(name)) return false;
+    return ui::MsgBox(QStringLiteral("This file already exists. Overwrite?"), ui::vbExclamation + ui::vbYesNo,
                       QStringLiteral("Dunvary")) != ui::vbNo;
 }
 

@@ -450,7 +450,8 @@ TEST_F(Create, OnAFullDiskEachMakerSaysSoLeavesNothingAndKeepsTheOldFile) {
     }
 }
 
-// Each maker in a folder on a read-only disk says so of the folder, by the name the user chose, and raises
+// Each maker in a folder on a read-only disk says so of the folder and its disk, by the name the user chose,
+// and raises
 // the number of a refused write.
 TEST_F(Create, InAReadOnlyFolderEachMakerSaysSoOfTheFolder) {
     const testsupport::SmallDisk readOnly(64, testsupport::SmallDisk::ReadOnly);
@@ -475,12 +476,53 @@ TEST_F(Create, InAReadOnlyFolderEachMakerSaysSoOfTheFolder) {
         m.make(cDBM, path);
         EXPECT_LIST_EQ(log.descriptions,
                        QStringList{"Unable to create " + path + ": the folder " + readOnly.path() +
-                                   " is read-only. Choose another folder, or make this "
-                                   "one writable."});
+                                   " is on a read-only disk. Choose a folder on a writable disk."});
         EXPECT_LIST_EQ(log.procedures, QStringList{m.procedure});
         ASSERT_EQ(log.numbers.size(), 1);
         EXPECT_TRUE(IsRefusedWrite({log.numbers[0], log.descriptions[0]})) << log.numbers[0];
         EXPECT_FALSE(QFileInfo::exists(path));
+    }
+}
+
+// A file the user protected (no one may write it) is not replaced by any maker, nor asked about: the refusal
+// names it, and the file keeps its bytes and its mode.
+TEST_F(Create, AReadOnlyFileIsNotReplacedByAnyMaker) {
+    const struct {
+        const char* file;
+        std::function<void(clsDBManagement&, const QString&)> make;
+    } makers[] = {
+        {"old.dvp",
+         [](clsDBManagement& m, const QString& p) { m.CreateBill(p, clsDBManagement::Existing::Replace); }},
+        {"old.dvl", [](clsDBManagement& m,
+                       const QString& p) { m.CreateDescLibrary(p, clsDBManagement::Existing::Replace); }},
+        {"old.dvt", [](clsDBManagement& m, const QString& p) { m.CreateTemplate(p); }},
+        {"old.dvr", [](clsDBManagement& m, const QString& p) { m.CreateResLibrary(p); }},
+    };
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    for (const auto& m : makers) {
+        SCOPED_TRACE(m.file);
+        const QString path = dir.file(m.file);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("the user's own file");
+        }
+        ASSERT_TRUE(QFile::setPermissions(path, readOnly));
+        ui::ScriptedAnswers none; // no question
+        clsDBManagement cDBM;
+        ClassErrorLog log(cDBM);
+        m.make(cDBM, path);
+        EXPECT_EQ(none.Log().size(), 0);
+        EXPECT_LIST_EQ(log.descriptions,
+                       QStringList{"Unable to replace " + path +
+                                   ": the file is read-only. Make it writable and try again."});
+        ASSERT_EQ(log.numbers.size(), 1);
+        EXPECT_TRUE(IsRefusedWrite({log.numbers[0], log.descriptions[0]})) << log.numbers[0];
+        EXPECT_EQ(QFileInfo(path).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther),
+                  0);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "the user's own file");
     }
 }
 

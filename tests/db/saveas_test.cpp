@@ -6,6 +6,7 @@
 #include "db/FileReplace.h"
 #include "db/clsDBManagement.h"
 #include "db/mdlGlobal.h"
+#include "platform/jet/FileInUse.h"
 #include "platform/ui/ScriptedAnswers.h"
 
 #include <QCryptographicHash>
@@ -195,10 +196,33 @@ TEST_F(SaveAs, AReadOnlyFolderIsSaidOnce) {
     const QString target = readOnly.file("Copy.dvp");
     ui::ScriptedAnswers s;
     s.Expect("Unable to save the bill as " + target + ": the folder " + readOnly.path() +
-                 " is read-only. Choose another folder, or make this one writable.",
+                 " is on a read-only disk. Choose a folder on a writable disk.",
              ui::vbOK);
     EXPECT_EQ(SaveBillAs(source, target, conData), 1);
     EXPECT_EQ(s.Remaining(), 0);
+}
+
+// A file the user protected is not offered for replacing: the refusal names it, no question is asked, and
+// the file keeps its bytes and its mode.
+TEST_F(SaveAs, AReadOnlyFileIsRefusedWithoutTheQuestion) {
+    const QString target = dir.file("Copy.dvp");
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("811 items");
+    }
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray before = Digest(target);
+    ui::ScriptedAnswers s;
+    s.Expect("Unable to save the bill as " + target +
+                 ": the file is read-only. Make it writable and try again.",
+             ui::vbOK);
+    EXPECT_EQ(SaveBillAs(source, target, conData), 1);
+    EXPECT_EQ(s.Prompts().size(), 1);
+    EXPECT_EQ(Digest(target), before);
+    EXPECT_EQ(QFileInfo(target).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther),
+              0);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".new"), QStringList());
 }
 
 // Wherever the disk fills (in the copy, in its journal, in the rewrite that drops the other tables), the
@@ -228,8 +252,13 @@ TEST_F(SaveAs, TheLeftoversOfAKilledRunGoAndNothingElse) {
     const QString hex(32, 'a');
     const QStringList leftovers = {".Copy.dvp." + hex + ".new", ".Copy.dvp." + hex + ".new-journal",
                                    ".Copy.dvp." + QString(32, 'b') + ".new-wal", ".Copy.dvp.dvcompact~",
-                                   ".Copy.dvp.dvcompact~-shm"};
+                                   ".Copy.dvp.dvcompact~-shm",
+                                   // as earlier versions made an import's empty file in its work copy
+                                   "..Copy.dvp." + hex + ".new." + QString(32, 'e') + ".new",
+                                   "..Copy.dvp." + hex + ".new." + QString(32, 'e') + ".new-journal"};
     const QStringList others = {".Copy.dvp." + QString(31, 'a') + ".new",
+                                "..Copy.dvp." + hex + ".new", // a work copy of .Copy.dvp
+                                "..Copy.dvp." + hex + ".new." + hex + ".new.bak",
                                 ".Copy.dvp." + hex + ".new.bak",
                                 ".Other.dvp." + hex + ".new",
                                 "Copy.dvp.old",
@@ -285,6 +314,23 @@ TEST_F(SaveAs, TheLeftoversOfAKilledRunGoAndNothingElse) {
     EXPECT_TRUE(QFileInfo::exists(held));
     EXPECT_TRUE(QFileInfo::exists(locked));
     holder->Close();
+}
+
+// A document built in two steps (an import builds the empty file in a work copy of its own, then fills
+// it) takes a work copy beside a work copy: both are the document's, which its sweep finds.
+TEST_F(SaveAs, AWorkCopyOfAWorkCopyIsTheDocumentsToo) {
+    const QString target = dir.file("Copy.dvp");
+    const QString outer = WorkPathBeside(target);
+    const QString inner = WorkPathBeside(outer);
+    EXPECT_NE(inner, outer);
+    EXPECT_EQ(QFileInfo(inner).path(), QFileInfo(target).path());
+    for (const QString& path : {outer, inner, inner + "-journal"}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        f.write("left by a killed import");
+    }
+    RemoveLeftoverWork(target);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".new"), QStringList());
 }
 
 // A work copy that another instance has just made and not opened yet is locked by nothing, yet is no
@@ -391,4 +437,30 @@ TEST(RefusedWrite, TheEnginesRefusalsAndTheMakersNumbersAreOneCheck) {
             << c.error.number << " " << c.error.description.toStdString();
     EXPECT_EQ(WriteFailureReason(readOnly), ReadOnlyReason());
     EXPECT_EQ(WriteFailureReason(locked), InUseReason());
+}
+
+// A write refused on a disk mounted read-only is said as the disk's, which no change of the file's mode
+// would mend; the same refusal on a writable disk is the file's.
+TEST(RefusedWrite, AReadOnlyDiskIsSaidAsTheDiskNotTheFile) {
+    const testsupport::SmallDisk disk(256);
+    if (!disk.Mounted()) GTEST_SKIP() << "a read-only disk needs the administrator's rights to mount";
+    const QString path = disk.file("job.dvp");
+    ASSERT_EQ(jet::CreateDatabase(path), 0);
+    {
+        jet::ConnectionPtr con = createfx::Open(path);
+        ASSERT_EQ(con->Execute("CREATE TABLE t (x INTEGER)"), 0);
+        con->Close();
+    }
+    EXPECT_EQ(ReadOnlyReason(path), ReadOnlyReason());
+    ASSERT_TRUE(disk.MakeReadOnly());
+    EXPECT_EQ(ReadOnlyReason(path), ReadOnlyDiskReason());
+    jet::ConnectionPtr con = jet::Connection::Create();
+    ASSERT_EQ(con->Open(path), 0);
+    EXPECT_NE(con->Execute("INSERT INTO t VALUES (1)"), 0);
+    const jet::Error refused = con->LastError();
+    con->Close();
+    EXPECT_TRUE(IsRefusedWrite(refused)) << refused.description.toStdString();
+    EXPECT_TRUE(jet::IsOnReadOnlyDisk(refused)) << refused.description.toStdString();
+    EXPECT_EQ(WriteFailureReason(refused),
+              "the file is on a read-only disk. Copy it to a writable folder and try again.");
 }

@@ -1258,12 +1258,14 @@ TEST_F(ExcelImportTest, AWriteRefusedHalfWayLeavesNoProjectAndTheOldOneUntouched
         << "no half-built project and no journal of one is left";
 }
 
-// A killed import leaves its work copy and the copy's journal beside the project: the next import removes
+// A killed import leaves its work copies and their journals beside the project: the next import removes
 // them and its project is whole.
 TEST_F(ExcelImportTest, TheLeftoversOfAKilledImportGoAtTheNextOne) {
     MakeBook(dir.file("b.xlsx"), [](excel::Worksheet& s) { excelfx::BillSheet(s, 5); });
     const QString left = dir.file(".b.dvp." + QString(32, 'e') + ".new");
-    for (const QString& path : {left, left + "-journal"}) {
+    // as earlier versions left the empty project made in the import's own work copy
+    const QString nested = dir.file("..b.dvp." + QString(32, 'e') + ".new." + QString(32, 'f') + ".new");
+    for (const QString& path : {left, left + "-journal", nested, nested + "-journal"}) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("left by a killed import");

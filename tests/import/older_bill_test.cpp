@@ -277,7 +277,7 @@ TEST_F(OlderBillRun, AFolderThatCannotTakeTheBillIsSaidByItsName) {
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.description, "Unable to create " + readOnly.file("a.dvp") + ": the folder " +
                                  readOnly.path() +
-                                 " is read-only. Choose another folder, or make this one writable.");
+                                 " is on a read-only disk. Choose a folder on a writable disk.");
 }
 
 // The user's Abort in the progress window of the read in hand: the reader's wait shows the window, and Abort

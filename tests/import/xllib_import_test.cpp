@@ -779,7 +779,7 @@ TEST_F(XlLibTest, AFolderThatCannotTakeTheLibraryIsSaidByItsName) {
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.description, "Unable to create the library " + readOnly.file("m.dvl") + ": the folder " +
                                  readOnly.path() +
-                                 " is read-only. Choose another folder, or make this one writable.");
+                                 " is on a read-only disk. Choose a folder on a writable disk.");
 }
 
 // What a killed import left beside the library goes at the next import of it.

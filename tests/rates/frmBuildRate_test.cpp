@@ -3,6 +3,7 @@
 
 #include "OtherWriter.h"
 #include "RatesFixture.h"
+#include "SmallDisk.h"
 #include "core/ActiveBarToolbar.h"
 #include "core/AppWindows.h"
 #include "core/frmLayout.h"
@@ -365,6 +366,34 @@ TEST_F(BuildRateWindow, AddToCompositesThroughItsDialog) {
               QStringList{"8|Brick panel|Cost Code|x|18.9|Mixes|Site|Mortar"});
     EXPECT_EQ(Rows(book, "SELECT SID, DID, Squant, Composite FROM tblCompBuild WHERE DID = 8"),
               QStringList{"1|8|4|0"});
+}
+
+// A price book on a read-only disk (a shared library on a read-only share) opens; adding to its composites is
+// refused in words that name the book and the cause, and the window stays.
+TEST_F(BuildRateWindow, AddToCompositesIntoAReadOnlyBookIsSaidInWords) {
+    const testsupport::SmallDisk disk(1024);
+    if (!disk.Mounted()) GTEST_SKIP() << "a read-only disk needs the administrator's rights to mount";
+    ASSERT_TRUE(QFile::copy(PriceBookPath, disk.file("book.dvr")));
+    PriceBookPath = disk.file("book.dvr");
+    ASSERT_TRUE(disk.MakeReadOnly());
+    QPointer<frmBuildRate> w = Open();
+    ASSERT_TRUE(w);
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<frmCompositeName*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->txtCompName->setText("Brick panel");
+        dialog->cmdClose->click();
+    });
+    ui::ScriptedAnswers answers;
+    answers.Expect(
+        "The resource library " + PriceBookPath +
+            " was not updated: the file is on a read-only disk. Copy it to a writable folder and try "
+            "again.",
+        ui::vbOK);
+    Press(w, "addcomposite");
+    EXPECT_EQ(answers.Prompts().size(), 1) << answers.Prompts().join("|").toStdString();
+    EXPECT_TRUE(w && w->isVisible());
+    EXPECT_EQ(Rows(ratesfx::Open(PriceBookPath), "SELECT COUNT(*) FROM tblComposites"), QStringList{"1"});
 }
 
 // A bill another program holds refuses the build-up's writes: a Required Quantity typed, and the item's rate

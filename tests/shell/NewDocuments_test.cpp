@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -198,6 +199,37 @@ TEST_F(NewDocumentsTest, AnExistingFileIsAskedAboutOnceThroughTheRealSaveDialog)
         EXPECT_EQ(QFile(name).size(), 4) << "kept on No";
     }
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// A bill or library the user protected is not offered for replacing: no question, the refusal names it, and
+// it keeps its bytes and its mode; nothing opens.
+TEST_F(NewDocumentsTest, AReadOnlyFileIsRefusedWithoutTheQuestion) {
+    for (const QString& name : {Bills("Job1.dvp"), dir.file("Civils.dvl")}) {
+        SCOPED_TRACE(name.toStdString());
+        {
+            QFile keep(name);
+            ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+            keep.write("811 items");
+        }
+        ASSERT_TRUE(QFile::setPermissions(name, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        ui::ScriptedAnswers answers;
+        answers.ExpectSave(name).Expect("Unable to replace " + name +
+                                            ": the file is read-only. Make it writable and try again.",
+                                        ui::vbOK);
+        if (name.endsWith(".dvp"))
+            NewBill(dialog, cDBM);
+        else
+            NewDescLib(dialog, cDBM);
+        EXPECT_EQ(answers.Remaining(), 0);
+        EXPECT_EQ(answers.Log().size(), 2);
+        QFile kept(name);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "811 items");
+        EXPECT_EQ(QFileInfo(name).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther),
+                  0);
+    }
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(classErrors.isEmpty());
 }
 
 TEST_F(NewDocumentsTest, NewDescLibMakesTheLibraryPutsItFirstInTheRecentFilesAndOpensIt) {

@@ -139,7 +139,7 @@ TEST_F(ImportCiteTest, AReadOnlyFolderIsSaidBeforeAnyProjectIsMade) {
     answers.ExpectOpen(dir.file("job.ebq"))
         .ExpectSave(readOnly.file("job"))
         .Expect("Unable to import the CITE file into " + readOnly.file("job.dvp") + ": the folder " +
-                    readOnly.path() + " is read-only. Choose another folder, or make this one writable.",
+                    readOnly.path() + " is on a read-only disk. Choose a folder on a writable disk.",
                 ui::vbOK);
     EXPECT_NE(main->FNImportCite(), 0);
     EXPECT_EQ(answers.Remaining(), 0);

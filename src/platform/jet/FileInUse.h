@@ -8,8 +8,10 @@ namespace jet {
 // Whether the failure is that of a file another program holds: locked by another program instance, or
 // another connection holding the engine's lock for longer than a statement waits.
 bool IsInUse(const Error& error);
-// Whether the failure is a write refused because the file (or its folder) cannot be written.
+// Whether the failure is a write refused because the file (or its folder, or its disk) cannot be written.
 bool IsReadOnlyFile(const Error& error);
+// Whether such a refused write is the disk's: the file lies on a disk mounted read-only.
+bool IsOnReadOnlyDisk(const Error& error);
 // Whether another program holds the engine's write lock on the file `con` has open, so that a write through
 // `con` would wait and then fail as locked. Asked without writing: the lock is taken and given back at once,
 // waiting as long as a statement waits for a writer that is just committing. False for a connection that is

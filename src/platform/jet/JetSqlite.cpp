@@ -13,6 +13,7 @@
 #include <limits>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
 
@@ -29,6 +30,23 @@ const QString kInUseStart = QStringLiteral("The file '");
 const QString kInUseEnd = QStringLiteral("' is in use by another program and cannot be opened or locked.");
 const QString kLockedStart = QStringLiteral("Could not update; currently locked (");
 const QString kReadOnlyStart = QStringLiteral("Cannot update. Database or object is read-only (");
+const QString kReadOnlyDiskStart =
+    QStringLiteral("Cannot update. Database or object is on a read-only disk (");
+
+// Whether every file the handle holds read-only lies on a disk mounted read-only: a write refused there is
+// the disk's doing, which no change of the file's own mode would mend.
+bool ReadOnlyFilesOnReadOnlyDisk(sqlite3* db) {
+    if (!db) return false;
+    bool any = false;
+    for (int i = 0; const char* name = sqlite3_db_name(db, i); ++i) {
+        if (sqlite3_db_readonly(db, name) != 1) continue;
+        const char* file = sqlite3_db_filename(db, name);
+        struct statvfs st {};
+        if (!file || !*file || ::statvfs(file, &st) != 0 || (st.f_flag & ST_RDONLY) == 0) return false;
+        any = true;
+    }
+    return any;
+}
 
 } // namespace
 
@@ -39,7 +57,12 @@ bool IsInUse(const Error& error) {
 }
 
 bool IsReadOnlyFile(const Error& error) {
-    return error.number == kErrUnspecified && error.description.startsWith(kReadOnlyStart);
+    return error.number == kErrUnspecified &&
+           (error.description.startsWith(kReadOnlyStart) || error.description.startsWith(kReadOnlyDiskStart));
+}
+
+bool IsOnReadOnlyDisk(const Error& error) {
+    return error.number == kErrUnspecified && error.description.startsWith(kReadOnlyDiskStart);
 }
 
 Error SqliteError(sqlite3* db, int rc) {
@@ -72,7 +95,8 @@ Error SqliteError(sqlite3* db, int rc) {
     case SQLITE_LOCKED:
         return {kErrUnspecified, kLockedStart + msg + ")."};
     case SQLITE_READONLY:
-        return {kErrUnspecified, kReadOnlyStart + msg + ")."};
+        return {kErrUnspecified,
+                (ReadOnlyFilesOnReadOnlyDisk(db) ? kReadOnlyDiskStart : kReadOnlyStart) + msg + ")."};
     case SQLITE_FULL:
         return {kErrDiskFull, "There is not enough space on the disk (" + msg + ")."};
     case SQLITE_NOTADB:
