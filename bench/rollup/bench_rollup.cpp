@@ -277,10 +277,12 @@ int main(int argc, char* argv[]) {
         last = Compare(dir.path(), composites);
         medians.push_back(bench::Median(last.program));
     }
-    if (sizes.size() > 1)
+    // Each library's comparison ended with its ratio; after the growth line, the largest one's again.
+    if (sizes.size() > 1) {
         std::printf("\ngrowth: %d to %d composites, %.2f times the composites, %.2f times the time\n",
                     sizes.front(), sizes.back(), double(sizes.back()) / sizes.front(),
                     medians.back() / medians.front());
-    std::printf("ratio %.3g\n", last.Ratio());
+        std::printf("ratio %.3g\n", last.Ratio());
+    }
     return 0;
 }

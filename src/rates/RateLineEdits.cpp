@@ -7,6 +7,7 @@
 #include "core/mdlGlobal.h"
 #include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
+#include "platform/vb/Vb.h"
 #include "rates/CompositeTotals.h"
 #include "rates/CompositeTree.h"
 #include "rates/RatesShared.h"
