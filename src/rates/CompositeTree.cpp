@@ -153,10 +153,13 @@ int CompositeTree::Cost(qint32 composite, double quantity, const PriceLookup& pr
 
 int ReadResourcePrice(const ResourceFields& fields, ResourcePrice* price, CalcError* err) {
     *price = ResourcePrice{};
-    const QString description = fields.description.toString().trimmed();
-    const QString name = description.isEmpty() ? QStringLiteral("resource %1").arg(fields.id) : description;
+    // Named only when refused: a walk reads the same resources many times over.
+    const auto name = [&fields] {
+        const QString description = fields.description.toString().trimmed();
+        return description.isEmpty() ? QStringLiteral("resource %1").arg(fields.id) : description;
+    };
     if (vb::IsNull(fields.supplyCost))
-        return Fail(err, kTreeSource, kErrTreeNull, name + " has no supply cost");
+        return Fail(err, kTreeSource, kErrTreeNull, name() + " has no supply cost");
     const auto figure = [&](const QVariant& value, const char* what, double whenEmpty, double* into) -> int {
         if (vb::IsNull(value)) {
             *into = whenEmpty;
@@ -169,7 +172,7 @@ int ReadResourcePrice(const ResourceFields& fields, ResourcePrice* price, CalcEr
         }
         return Fail(err, kTreeSource, vb::kErrTypeMismatch,
                     QStringLiteral("The %1 of %2 is not a number: %3")
-                        .arg(QString::fromLatin1(what), name, value.toString()));
+                        .arg(QString::fromLatin1(what), name(), value.toString()));
     };
     double cost = 0, supply = 1;
     if (int rc = figure(fields.supplyCost, "supply cost", 0, &cost)) return rc;

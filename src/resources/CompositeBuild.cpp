@@ -12,6 +12,8 @@
 #include "resources/ResLibrary.h"
 #include "resources/ResourcesShared.h"
 
+#include <memory>
+
 namespace {
 
 bool HasRow(const jet::RecordsetPtr& rs) {
@@ -44,7 +46,13 @@ const QString kBuildSource = QStringLiteral("ResLibrary");
 // be priced, is named with the composite that holds its line.
 CompositeTree::PriceLookup LibraryPrices(const QHash<qint64, ResourceFields>& rows,
                                          const CompositeTree& tree) {
-    return [&rows, &tree](qint32 resource, qint32 holder, ResourcePrice* price, CalcError* err) {
+    // Each resource is read once: a roll-up prices the same resources under every composite above them.
+    auto priced = std::make_shared<QHash<qint64, ResourcePrice>>();
+    return [&rows, &tree, priced](qint32 resource, qint32 holder, ResourcePrice* price, CalcError* err) {
+        if (const auto known = priced->constFind(resource); known != priced->constEnd()) {
+            *price = *known;
+            return 0;
+        }
         const auto found = rows.constFind(resource);
         if (found == rows.constEnd())
             return Fail(
@@ -54,6 +62,7 @@ CompositeTree::PriceLookup LibraryPrices(const QHash<qint64, ResourceFields>& ro
         if (int rc = ReadResourcePrice(*found, price, &why))
             return Fail(err, kBuildSource, rc,
                         why.description + ": the cost of " + tree.Name(holder) + " cannot be worked out.");
+        priced->insert(resource, *price);
         return 0;
     };
 }
