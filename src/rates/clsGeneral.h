@@ -1,9 +1,9 @@
 #pragma once
 // The composite cost calculator: the net and gross cost of a quantity of one composite, walked down its
-// build-up (tblCompBuild) through any sub-composites. Each resource is priced as a rate line of it is, with
-// its own waste, adjustment and discount (BuildUpLineCost); gross adds its own profit percentage on top. The
-// caller sets the connection that holds the build-up and the resource rows, then the composite and the
-// quantity, calls CompTotal and reads the results.
+// build-up (tblCompBuild) through any sub-composites by the composites' one walk (CompositeTree). Each
+// resource is priced as a rate line of it is, with its own waste, adjustment and discount (BuildUpLineCost);
+// gross adds its own profit percentage on top. The caller sets the connection that holds the build-up and the
+// resource rows, then the composite and the quantity, calls CompTotal and reads the results.
 //
 //   clsGeneral calc;
 //   calc.SetCon(con);

@@ -139,7 +139,8 @@ public:
     // A resource's supply cost per unit; nothing when the resource is gone or has no supply cost.
     std::optional<double> GetUnitRate(const QVariant& resID);
     // Re-costs each composite with a line of the resource list's current resource, and each composite built
-    // from those, level by level up. A composite whose cost cannot be worked out is told and keeps its cost.
+    // from those, level by level up, by the composites' one walk over the build-up read once; every new cost
+    // is written in one transaction. A composite whose cost cannot be worked out is told and keeps its cost.
     void UpdateComposites();
     // A cell of the build tab's resource picker was edited (the row is saved): the composites re-costed.
     void PickerEdited();
