@@ -165,7 +165,8 @@ int main(int argc, char* argv[]) {
     MakeLibrary(con, resources);
     std::printf("library of %d resources and 2000 composites made in %.0f ms\n", resources,
                 double(t.elapsed()));
-    clsGeneral().SetCon(con); // the build-up's index on DID, which the floor reads by too
+    // The floor reads the build-up by DID: it has an index for that (the calculator reads it whole).
+    Exec(con, "CREATE INDEX ix_tblCompBuild_DID ON tblCompBuild (DID)");
 
     std::vector<double> floorTotals, calcTotals;
     const bench::Timings times = bench::Alternate(

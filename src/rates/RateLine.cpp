@@ -1,11 +1,13 @@
 #include "rates/RateLine.h"
 
 #include "calc/Lib1.h"
+#include "calc/Money.h"
 #include "platform/vb/Vb.h"
 #include "rates/RateLines.h"
 #include "rates/RatesShared.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -71,6 +73,19 @@ double PricedQuantity(double quantity, double waste, double adjust, double disco
 
 bool RateFormula::Finite() const {
     return std::isfinite(buyQuantity) && std::isfinite(net) && std::isfinite(gross);
+}
+
+bool RateFormula::Holdable() const {
+    return Finite() && FitsMoney(net) && FitsMoney(gross);
+}
+
+bool FitsMoney(double amount) {
+    return std::isfinite(amount) && itemamount::Money::FromAmount(amount).Counts();
+}
+
+QString MoneyLimitText() {
+    const itemamount::Money most = itemamount::Money::FromPence(std::numeric_limits<std::int64_t>::max());
+    return "more than " + itemamount::Format(most, QStringLiteral("#,##0.00"));
 }
 
 double RateLine::ItemRate() const {

@@ -17,7 +17,15 @@ struct RateFormula {
     static RateFormula Of(double req, double waste, double adjust, double discount, double itemRate,
                           double profits);
     bool Finite() const;
+    // Finite, and its net and gross within what money can hold (FitsMoney): a line past that would store
+    // a rate no bill can total.
+    bool Holdable() const;
 };
+
+// True when `amount` is a number that money holds to the penny (itemamount::Money counts it).
+bool FitsMoney(double amount);
+// The money limit in words: "more than 92,233,720,368,547,758.07".
+QString MoneyLimitText();
 
 // A resource's price as a line of it takes it: its buy rate per unit and the percentages a new rate line
 // copies from the resource.

@@ -7,6 +7,9 @@
 #include "core/mdlGlobal.h"
 #include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
+#include "platform/vb/Vb.h"
+#include "rates/CompositeTotals.h"
+#include "rates/CompositeTree.h"
 #include "rates/RatesShared.h"
 
 #include <cmath>
@@ -54,6 +57,8 @@ int RateLines::AddLineToRate(qint32 resId, bool composite) {
         return LastDbResult;
     }
     if (source->Eof()) return LastDbResult = jet::kErrNoCurrentRecord;
+    if (composite)
+        if (int rc = RefuseUncostable(resId)) return LastDbResult = rc;
 
     auto percent = [&](const char* field) { return source->Value(QString::fromLatin1(field)).toDouble(); };
     const QVariant cost = source->Value(QStringLiteral("SupplyCost"));
@@ -82,6 +87,15 @@ int RateLines::AddLineToRate(qint32 resId, bool composite) {
         values);
     if (LastDbResult == 0) linesChanged_ = true;
     return LastDbResult;
+}
+
+int RateLines::RefuseUncostable(qint32 compositeId) {
+    double net = 0, gross = 0;
+    CalcError err;
+    const int rc = GetCompositeTotals(compositeId, 1, net, gross, conData, &err);
+    if (rc != kErrCompositeContainsItself && rc != vb::kErrTypeMismatch) return 0;
+    ui::MsgBox(err.description + ": it is not added to " + ItemName() + ".", ui::vbExclamation);
+    return rc;
 }
 
 void RateLines::DeleteRateLine(int row) {

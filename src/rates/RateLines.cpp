@@ -73,11 +73,16 @@ int RateLines::LoadRates() {
     lines.reserve(rs->RecordCount());
     for (; !rs->Eof(); rs->MoveNext()) {
         lines.push_back(ReadRateLine(*rs));
-        if (!lines.back().Formula().Finite()) {
+        if (!lines.back().Formula().Holdable()) {
+            // Closing writes nothing from lines that no money can hold.
             loadFailed_ = true;
             LastDbResult = vb::kErrOverflow;
-            ReportError(LastDbResult, QStringLiteral("Overflow"), procedure, kBuildRateModule,
-                        QStringLiteral("Rate line ") + QString::number(lines.back().lineId));
+            const QString desc = lines.back().description.trimmed();
+            ui::MsgBox("The line " + (desc.isEmpty() ? QString::number(lines.back().lineId) : desc) + " of " +
+                           ItemName() + " comes to more money than a bill can hold (" + MoneyLimitText() +
+                           "): its figures cannot be shown, and the item's rate is not written. Correct the "
+                           "line's quantity or percentages.",
+                       ui::vbExclamation);
             return LastDbResult;
         }
     }
@@ -185,10 +190,11 @@ void RateLines::Apply(int row, const char* column, double value, const Inputs& i
     const RateFormula f =
         RateFormula::Of(in.req, in.waste, in.adjust, in.discount, Cell(xRate, row, ratecol::ItemRate),
                         Cell(xRate, row, ratecol::Profits));
-    if (!f.Finite()) {
+    if (!f.Holdable()) {
         ui::MsgBox("The " + RateColumnCaption(ColumnOf(column)) + " typed for " + LineName(row) +
-                       " was not kept: the line's figures would be too large. The line keeps " +
-                       KeptValue(xRate, row, ColumnOf(column)) + ".",
+                       " was not kept: the line would come to more money than a bill can hold (" +
+                       MoneyLimitText() + "). The line keeps " + KeptValue(xRate, row, ColumnOf(column)) +
+                       ".",
                    ui::vbExclamation);
         return;
     }
@@ -260,9 +266,12 @@ void RateLines::EditComposite(int row, double quantity) {
                     Cell(xRate, row, ratecol::Discount)};
     const RateFormula f = RateFormula::Of(in.req, in.waste, in.adjust, in.discount, unitNet,
                                           Cell(xRate, row, ratecol::Profits));
-    if (!f.Finite()) {
-        ReportError(vb::kErrOverflow, QStringLiteral("Overflow"), QStringLiteral("grdRate_AfterColUpdate"),
-                    kBuildRateModule);
+    if (!f.Holdable()) {
+        ui::MsgBox("The Required Quantity typed for " + LineName(row) +
+                       " was not kept: the line would come to more money than a bill can hold (" +
+                       MoneyLimitText() + "). The line keeps " + KeptValue(xRate, row, ratecol::ReqQuantity) +
+                       ".",
+                   ui::vbExclamation);
         return;
     }
     // The quantity and the price it is costed at land together, so that the line reads back as shown.

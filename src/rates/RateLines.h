@@ -104,7 +104,9 @@ public:
     // Adds a line of the document's resource (or composite) `resId`, copied from its tblResources (or
     // tblComposites): required quantity 1, profit 0, a composite with supply quantity 1. 0, or the number of
     // the failure: a table that lacks a column asks for an upgrade and the window must close itself
-    // (MustClose); any other failure (no such resource) adds nothing, without a message.
+    // (MustClose); a composite that cannot be costed because it is built from itself (28) or holds a
+    // figure that is no number (13) is refused, said in words; any other failure (no such resource) adds
+    // nothing, without a message.
     int AddLineToRate(qint32 resId, bool composite);
     // Asks "Delete the resource, <description>?" for row `row` and on Yes deletes its line and rebuilds.
     void DeleteRateLine(int row);
@@ -146,6 +148,10 @@ public:
     QString LineName(int row) const;
 
 private:
+    // 0, or (said) the number of the walk's failure that keeps composite `compositeId` out of the build-up.
+    int RefuseUncostable(qint32 compositeId);
+    // True when the lines' total fits in money; otherwise said, naming the item.
+    bool RateFitsMoney() const;
     // The values of a line that its edits change.
     struct Inputs {
         double req;

@@ -30,7 +30,19 @@ jet::Error RunAll(const jet::ConnectionPtr& con, const QList<QPair<QString, QVar
 
 } // namespace
 
+// Lines that each fit may still add up past what money holds: such a rate is not written.
+bool RateLines::RateFitsMoney() const {
+    if (FitsMoney(totals.Net()) && FitsMoney(totals.Gross())) return true;
+    ui::MsgBox("The rate built up for " + ItemName() + " comes to more money than a bill can hold (" +
+                   MoneyLimitText() +
+                   "): the item keeps the rate it had. Correct the lines' quantities or "
+                   "percentages.",
+               ui::vbExclamation);
+    return false;
+}
+
 bool RateLines::UpdateBill() {
+    if (!RateFitsMoney()) return false;
     // The gross rate went in as a bare number, which the text column keeps in its shortest form.
     const jet::Error error =
         RunAll(conData, {{QStringLiteral("UPDATE tblMainData SET [Net Rate] = ? WHERE ItemID = ?"),
@@ -53,6 +65,7 @@ bool RateLines::UpdateBill() {
 }
 
 void RateLines::UpdateLibraryRate() {
+    if (!RateFitsMoney()) return;
     const jet::Error error =
         RunAll(conData, {{QStringLiteral("UPDATE tblMainData SET Rate = ? WHERE ItemID = ?"),
                           {RateWithPoint(dblNetTotal, QStringLiteral("Fixed")), lngBillId}}});

@@ -1,9 +1,9 @@
 #pragma once
 // The composite cost calculator: the net and gross cost of a quantity of one composite, walked down its
-// build-up (tblCompBuild) through any sub-composites. Each resource is priced as a rate line of it is, with
-// its own waste, adjustment and discount (BuildUpLineCost); gross adds its own profit percentage on top. The
-// caller sets the connection that holds the build-up and the resource rows, then the composite and the
-// quantity, calls CompTotal and reads the results.
+// build-up (tblCompBuild) through any sub-composites by the composites' one walk (CompositeTree). Each
+// resource is priced as a rate line of it is, with its own waste, adjustment and discount (BuildUpLineCost);
+// gross adds its own profit percentage on top. The caller sets the connection that holds the build-up and the
+// resource rows, then the composite and the quantity, calls CompTotal and reads the results.
 //
 //   clsGeneral calc;
 //   calc.SetCon(con);
@@ -14,25 +14,19 @@
 
 #include "calc/Lib1.h"
 #include "platform/jet/Jet.h"
+#include "rates/CompositeTree.h"
 
 #include <QHash>
 #include <QString>
 #include <QVariant>
 #include <optional>
-#include <unordered_map>
-#include <vector>
-
-struct ResourcePrice;
-
-// A composite among its own components, at any depth: the costing stops with this number.
-constexpr int kErrCompositeContainsItself = 28;
 
 class clsGeneral {
 public:
     // Costs composite ID at quantity Quant from zero totals. 0, or the number of the failure that stopped it
-    // (`err` says what): a build-up that cannot be read, a composite that contains itself (28), an empty
-    // SupplyCost or Squant (94), a total beyond the range of a number (6). After a failure the totals hold
-    // what was added before it.
+    // (`err` says what): a build-up that cannot be read, a composite that contains itself (28, named by its
+    // description), an empty SupplyCost or Squant (94), a figure that is no number (13), a total beyond the
+    // range of a number (6); the walk is CompositeTree's. After a failure the totals are 0.
     int CompTotal(CalcError* err = nullptr);
 
     void SetID(qint32 id) { id_ = id; }
@@ -41,8 +35,8 @@ public:
     // has them) as they are now: they are read once, at the next costing; set the recordset again after it
     // has been requeried.
     void SetRs(const jet::RecordsetPtr& rs);
-    // The database of the build-up. Each composite's lines are read once, at the first costing that meets
-    // it, and kept until the connection is set again.
+    // The database of the build-up. Its lines are read once, at the next costing, and kept until the
+    // connection is set again.
     void SetCon(const jet::ConnectionPtr& con);
 
     double NetTotal() const { return net_; }
@@ -65,26 +59,6 @@ public:
     QString Mcd() const;
 
 private:
-    struct Resource {
-        QVariant supplyCost;
-        QVariant supplyQuant;
-        QVariant profits;
-        QVariant waste, adjust, discount;
-    };
-    struct Line {
-        QVariant component;
-        QVariant quantity;
-        bool composite = false;
-    };
-
-    int AddCompositeLines(qint32 id, double quantity, CalcError* err);
-    // The build-up lines of composite `id`, read on first use; null after a failure.
-    const std::vector<Line>* Lines(qint32 id, CalcError* err);
-    int ReadResources(CalcError* err);
-    // One resource's unit cost (SupplyCost per SupplyQuant) and percentages; all 0 for a resource that the
-    // rows do not hold.
-    int GetResourceValue(qint32 id, ResourcePrice* price, CalcError* err);
-    void EnsureBuildIndex();
     static int Let(const QVariant& value, double& field);
     QString PercentOfNet(double value) const;
 
@@ -98,7 +72,6 @@ private:
     double discount_ = 0;
     double quant_ = 0;
 
-    std::optional<QHash<qint64, Resource>> resources_;    // by ResID; read at the first look-up
-    std::unordered_map<qint32, std::vector<Line>> build_; // by DID; each read at its first use
-    std::vector<qint32> path_;                            // the composites being walked, outermost first
+    std::optional<QHash<qint64, ResourceFields>> resources_; // by ResID; read at the next costing
+    std::optional<CompositeTree> tree_;                      // read at the next costing
 };

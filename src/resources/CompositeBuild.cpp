@@ -1,16 +1,18 @@
 // The build tab of the resource library editor: the build-up of one composite with its costs, lines added,
 // edited and deleted, and the roll-up that re-costs composites after a resource's price changes.
 
+#include "calc/CalcErrors.h"
 #include "calc/Lib1.h"
 #include "core/mdlGlobal.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbValues.h"
+#include "rates/CompositeTree.h"
 #include "rates/RateLine.h"
 #include "resources/ResLibrary.h"
 #include "resources/ResourcesShared.h"
 
-#include <QSet>
+#include <memory>
 
 namespace {
 
@@ -38,15 +40,37 @@ std::optional<double> UnitRate(const jet::RecordsetPtr& resources) {
     return cost.toDouble() / SafeDivisor(quantity.isValid() ? quantity.toDouble() : 1.0);
 }
 
-// The resource on the current row of `resources` as a composite's build-up prices it: its unit rate with its
-// own percentages (an empty one counts 0). Nothing without a supply cost.
-std::optional<ResourcePrice> PriceOf(const jet::RecordsetPtr& resources) {
-    const std::optional<double> rate = UnitRate(resources);
-    if (!rate) return std::nullopt;
-    const auto percent = [&](const char* field) {
-        return resources->Value(QString::fromLatin1(field)).toDouble();
+const QString kBuildSource = QStringLiteral("ResLibrary");
+
+// The library's resources as its composites' lines price them: a resource that is gone, or one that cannot
+// be priced, is named with the composite that holds its line.
+CompositeTree::PriceLookup LibraryPrices(const QHash<qint64, ResourceFields>& rows,
+                                         const CompositeTree& tree) {
+    // Each resource is read once: a roll-up prices the same resources under every composite above them.
+    auto priced = std::make_shared<QHash<qint64, ResourcePrice>>();
+    return [&rows, &tree, priced](qint32 resource, qint32 holder, ResourcePrice* price, CalcError* err) {
+        if (const auto known = priced->constFind(resource); known != priced->constEnd()) {
+            *price = *known;
+            return 0;
+        }
+        const auto found = rows.constFind(resource);
+        if (found == rows.constEnd())
+            return Fail(
+                err, kBuildSource, jet::kErrNoCurrentRecord,
+                QStringLiteral("Resource %1 of %2 no longer exists").arg(resource).arg(tree.Name(holder)));
+        CalcError why;
+        if (int rc = ReadResourcePrice(*found, price, &why))
+            return Fail(err, kBuildSource, rc,
+                        why.description + ": the cost of " + tree.Name(holder) + " cannot be worked out.");
+        priced->insert(resource, *price);
+        return 0;
     };
-    return ResourcePrice{*rate, percent("Waste"), percent("Adjust"), percent("Discount"), percent("Profits")};
+}
+
+// What the editor says of a composite whose cost the walk could not work out.
+QString Unworkable(const CalcError& err) {
+    return err.description.endsWith(QLatin1Char('.')) ? err.description
+                                                      : err.description + ": its cost cannot be worked out.";
 }
 
 void Tell(const QString& text) {
@@ -70,8 +94,7 @@ std::optional<double> ResLibrary::GetUnitRate(const QVariant& resID) {
 
 void ResLibrary::UpdateCompBuild() {
     xBuild->ReDim(1, 0, 1, kBuildID);
-    buildMissing_.clear();
-    double total = 0;
+    buildFault_.clear();
     auto addRow = [this](const jet::RecordsetPtr& item, const jet::RecordsetPtr& line) {
         const int row = xBuild->UpperBound(1) + 1;
         xBuild->InsertRows(row);
@@ -87,6 +110,7 @@ void ResLibrary::UpdateCompBuild() {
     jet::RecordsetPtr lines = jet::Recordset::Create();
     const QString sql =
         QStringLiteral("SELECT * FROM tblCompBuild WHERE Composite = %1 AND DID = ? ORDER BY ID");
+    std::vector<BuildRow> listed;
     if (ResLibraryConnection &&
         lines->Open(sql.arg(QStringLiteral("FALSE")), {lngCompositeID}, ResLibraryConnection, true) == 0) {
         for (; !lines->Eof(); lines->MoveNext()) {
@@ -97,18 +121,7 @@ void ResLibrary::UpdateCompBuild() {
                     QStringLiteral("DELETE FROM tblCompBuild WHERE SID = ? AND Composite = FALSE"), {sid});
                 continue;
             }
-            const int row = addRow(rsResources, lines);
-            const std::optional<ResourcePrice> price = PriceOf(rsResources);
-            if (!price) {
-                if (buildMissing_.isEmpty())
-                    buildMissing_ = rsResources->Value(QStringLiteral("Description")).toString();
-                continue;
-            }
-            const double extended =
-                BuildUpLineCost(lines->Value(QStringLiteral("Squant")).toDouble(), *price).net;
-            xBuild->SetValue(row, kBuildRate, price->unitRate);
-            xBuild->SetValue(row, kBuildExtendedRate, extended);
-            total += extended;
+            listed.push_back({addRow(rsResources, lines), sid.toInt(), false});
         }
     }
     lines = jet::Recordset::Create();
@@ -118,29 +131,67 @@ void ResLibrary::UpdateCompBuild() {
             // A sub-composite that is gone is left out.
             if (!FindRow(rsComposites, QStringLiteral("ResID"), lines->Value(QStringLiteral("SID"))))
                 continue;
-            const int row = addRow(rsComposites, lines);
-            const double cost = rsComposites->Value(QStringLiteral("SupplyCost")).toDouble();
-            const double extended = vb::Round(cost * lines->Value(QStringLiteral("Squant")).toDouble(), 2);
-            xBuild->SetValue(row, kBuildRate, cost);
-            xBuild->SetValue(row, kBuildExtendedRate, extended);
-            total += extended;
+            listed.push_back(
+                {addRow(rsComposites, lines), lines->Value(QStringLiteral("SID")).toInt(), true});
         }
     }
-    dblCompositeCost = total;
-    txtRate = vb::Format(total, QStringLiteral("#.00"));
+    PriceBuildRows(listed);
     if (BuildListed) BuildListed();
+}
+
+// Each listed line is priced by the walk that prices the composite, and the total is the walk's: a line
+// shows no price when its resource or sub-composite cannot be costed, and the composite shows no total
+// when it cannot be.
+void ResLibrary::PriceBuildRows(const std::vector<BuildRow>& listed) {
+    buildFaultNumber_ = 0;
+    dblCompositeCost = 0;
+    txtRate.clear();
+    CompositeTree tree;
+    CalcError err;
+    if (tree.Read(ResLibraryConnection, &err) != 0) {
+        buildFaultNumber_ = err.number;
+        buildFault_ = Unworkable(err);
+        return;
+    }
+    const QHash<qint64, ResourceFields> rows = ReadResourceRows(rsResources);
+    const CompositeTree::PriceLookup price = LibraryPrices(rows, tree);
+    for (const BuildRow& r : listed) {
+        bool ok = false;
+        const double quantity = xBuild->Value(r.row, kBuildQuantity).toDouble(&ok);
+        double rate = 0, extended = 0, gross = 0;
+        if (r.composite) {
+            if (tree.Cost(r.sid, 1, price, &rate, &gross) != 0 ||
+                tree.Cost(r.sid, quantity, price, &extended, &gross) != 0)
+                continue;
+        } else {
+            ResourcePrice p;
+            if (price(r.sid, lngCompositeID, &p, nullptr) != 0) continue;
+            rate = p.unitRate;
+            extended = BuildUpLineCost(quantity, p).net;
+        }
+        if (!ok) continue;
+        xBuild->SetValue(r.row, kBuildRate, rate);
+        xBuild->SetValue(r.row, kBuildExtendedRate, extended);
+    }
+    double net = 0, unused = 0;
+    if (tree.Cost(lngCompositeID, 1, price, &net, &unused, &err) != 0) {
+        buildFaultNumber_ = err.number;
+        buildFault_ = Unworkable(err);
+        return;
+    }
+    dblCompositeCost = net;
+    txtRate = vb::Format(net, QStringLiteral("#.00"));
 }
 
 bool ResLibrary::StoreBuildCost(const QString& procedure) {
     if (lngCompositeID == 0) return false;
-    if (!buildMissing_.isEmpty()) {
-        Tell(buildMissing_ + " has no supply cost: the cost of " + lblComposite + " is not stored.");
+    if (!buildFault_.isEmpty()) {
+        Tell(buildFault_ + " The cost of " + lblComposite + " is not stored.");
         return false;
     }
-    // The total as the rate box shows it, bound as a number.
-    const double shown = vb::Val(vb::ToDecimalPoint(txtRate));
+    // The walk's figure, as the roll-up stores it: the rate box only shows it to 2 places.
     return RunAll({QStringLiteral("UPDATE tblComposites SET SupplyCost = ? WHERE ResID = ?")},
-                  {{shown, lngCompositeID}}, procedure);
+                  {{dblCompositeCost, lngCompositeID}}, procedure);
 }
 
 void ResLibrary::AddComponent() {
@@ -166,12 +217,24 @@ bool ResLibrary::EditBuildQuantity(int row, const QString& typed) {
         UpdateCompBuild(); // the cell shows the stored quantity again
         return false;
     }
-    if (!RunAll({QStringLiteral("UPDATE tblCompBuild SET Squant = ? WHERE ID = ?")},
-                {{*quantity, xBuild->Value(row, kBuildID)}}, QStringLiteral("grdCompBuild_AfterColUpdate")))
-        return false;
+    const QVariant id = xBuild->Value(row, kBuildID);
+    const QVariant before = xBuild->Value(row, kBuildQuantity);
+    const QString procedure = QStringLiteral("grdCompBuild_AfterColUpdate");
+    const QString update = QStringLiteral("UPDATE tblCompBuild SET Squant = ? WHERE ID = ?");
+    if (!RunAll({update}, {{*quantity, id}}, procedure)) return false;
     if (rsCompBuild) rsCompBuild->Requery();
     UpdateCompBuild();
-    StoreBuildCost(QStringLiteral("grdCompBuild_AfterColUpdate"));
+    if (buildFaultNumber_ == vb::kErrOverflow) {
+        // A quantity whose money no bill can hold is not kept.
+        const QString why = buildFault_;
+        RunAll({update}, {{before, id}}, procedure);
+        if (rsCompBuild) rsCompBuild->Requery();
+        UpdateCompBuild();
+        Tell("The quantity " + typed.trimmed() + " of " + xBuild->Value(row, kBuildDescription).toString() +
+             " in " + lblComposite + " was not kept: " + why.left(1).toLower() + why.mid(1));
+        return false;
+    }
+    StoreBuildCost(procedure);
     return true;
 }
 
@@ -188,91 +251,29 @@ void ResLibrary::DeleteBuildLine(int row) {
     UpdateCompBuild();
 }
 
-QString ResLibrary::CompositeName(const QVariant& compositeID) const {
-    jet::RecordsetPtr rs = jet::Recordset::Create();
-    if (ResLibraryConnection &&
-        rs->Open(QStringLiteral("SELECT Description FROM tblComposites WHERE ResID = ?"), {compositeID},
-                 ResLibraryConnection, true) == 0 &&
-        !rs->Eof())
-        return rs->Value(0).toString();
-    return "composite " + compositeID.toString();
-}
-
-bool ResLibrary::AddCompositeCost(const QVariant& compositeID, double factor, double& cost,
-                                  QList<qint32>& path) {
-    const qint32 id = compositeID.toInt();
-    if (path.contains(id)) {
-        Tell(CompositeName(compositeID) + " is built from itself: its cost cannot be worked out.");
-        return false;
+void ResLibrary::RecostUsers(const QVariant& resID) {
+    CompositeTree tree;
+    CalcError err;
+    if (int rc = tree.Read(ResLibraryConnection, &err)) {
+        ReportError(rc, err.description, QStringLiteral("UpdateComposites"), kResLibraryModule);
+        return;
     }
-    jet::RecordsetPtr lines = jet::Recordset::Create();
-    const int rc = lines->Open(QStringLiteral("SELECT SID, Squant, Composite FROM tblCompBuild WHERE DID = ? "
-                                              "ORDER BY ID"),
-                               {compositeID}, ResLibraryConnection, true);
-    if (rc != 0) {
-        ReportError(rc, lines->LastError().description, QStringLiteral("AddCompositeCost"),
-                    kResLibraryModule);
-        return false;
-    }
-    path.push_back(id);
-    for (; !lines->Eof(); lines->MoveNext()) {
-        const QVariant sid = lines->Value(0);
-        const double quantity = lines->Value(1).toDouble() * factor;
-        const QVariant isComposite = lines->Value(2);
-        if (isComposite.isValid() && isComposite.toDouble() != 0) {
-            if (!AddCompositeCost(sid, quantity, cost, path)) return false;
+    const QHash<qint64, ResourceFields> rows = ReadResourceRows(rsResources);
+    const CompositeTree::PriceLookup price = LibraryPrices(rows, tree);
+    // Every new cost in one transaction: the roll-up lands whole or not at all.
+    QStringList sql;
+    QList<QVariantList> params;
+    for (qint32 did : tree.UsersOf(resID.toInt())) {
+        double net = 0, gross = 0;
+        CalcError why;
+        if (tree.Cost(did, 1, price, &net, &gross, &why) != 0) {
+            Tell(Unworkable(why));
             continue;
         }
-        if (!FindRow(rsResources, QStringLiteral("ResID"), sid)) {
-            Tell("Resource " + sid.toString() + " of " + CompositeName(compositeID) +
-                 " no longer exists: its cost cannot be worked out.");
-            return false;
-        }
-        const std::optional<ResourcePrice> price = PriceOf(rsResources);
-        if (!price) {
-            Tell(rsResources->Value(QStringLiteral("Description")).toString() +
-                 " has no supply cost: the cost of " + CompositeName(compositeID) + " cannot be worked out.");
-            return false;
-        }
-        cost += BuildUpLineCost(quantity, *price).net;
+        sql << QStringLiteral("UPDATE tblComposites SET SupplyCost = ? WHERE ResID = ?");
+        params << QVariantList{net, did};
     }
-    path.pop_back();
-    return true;
-}
-
-void ResLibrary::RecostUsers(const QVariant& resID) {
-    // The composites with a line of the resource, then those with a line of one of them, and so on up.
-    QList<QVariant> users;
-    QSet<qint32> seen;
-    const auto addUsers = [&](const QVariant& component, const char* composite) {
-        jet::RecordsetPtr rs = jet::Recordset::Create();
-        const int rc = rs->Open(QStringLiteral("SELECT DISTINCT DID FROM tblCompBuild WHERE SID = ? AND "
-                                               "Composite = %1 ORDER BY DID")
-                                    .arg(QString::fromLatin1(composite)),
-                                {component}, ResLibraryConnection, true);
-        if (rc != 0) {
-            ReportError(rc, rs->LastError().description, QStringLiteral("UpdateComposites"),
-                        kResLibraryModule);
-            return false;
-        }
-        for (; !rs->Eof(); rs->MoveNext())
-            if (!vb::IsNull(rs->Value(0)) && !seen.contains(rs->Value(0).toInt())) {
-                seen.insert(rs->Value(0).toInt());
-                users << rs->Value(0);
-            }
-        return true;
-    };
-    if (!addUsers(resID, "FALSE")) return;
-    for (qsizetype i = 0; i < users.size(); ++i)
-        if (!addUsers(users[i], "TRUE")) return;
-    for (const QVariant& did : users) {
-        double cost = 0;
-        QList<qint32> path;
-        if (!AddCompositeCost(did, 1, cost, path)) continue;
-        if (!RunAll({QStringLiteral("UPDATE tblComposites SET SupplyCost = ? WHERE ResID = ?")},
-                    {{cost, did}}, QStringLiteral("UpdateComposites")))
-            return;
-    }
+    if (!sql.isEmpty()) RunAll(sql, params, QStringLiteral("UpdateComposites"));
 }
 
 void ResLibrary::UpdateComposites() {

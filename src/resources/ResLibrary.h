@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // A column of an item list as its grid shows it: caption, field and number format (empty: as stored).
 struct ResLibraryColumn {
@@ -40,7 +41,7 @@ public:
     bool blnClosing = false;
     bool blnActivated = false;
     qint32 lngCompositeID = 0;
-    double dblCompositeCost = 0; // the listed total of the build-up of lngCompositeID
+    double dblCompositeCost = 0; // the listed total of the build-up of lngCompositeID, as it is stored
     // The bookmark last seen by each composite category list (entries 3 to 5).
     std::array<qint32, 6> intLastRow{};
 
@@ -61,7 +62,7 @@ public:
     std::shared_ptr<grid::XArrayDB> xBuild = std::make_shared<grid::XArrayDB>();
     QString lblComposite; // the description of the composite being built
     QString txtCostCode;  // its cost code
-    QString txtRate;      // the listed total, "#.00"
+    QString txtRate;      // the listed total, "#.00"; empty when it cannot be worked out
 
     jet::ConnectionPtr ResLibraryConnection;
     jet::RecordsetPtr rsResCat1, rsResCat2, rsResCat3, rsResDetails, rsResources;
@@ -121,21 +122,25 @@ public:
     // ---- the build tab ----
     // The current composite of the composite list becomes the one built (nothing changes on an empty list).
     void SelectComposite();
-    // Lists the build-up of lngCompositeID: a resource line priced from the resource's supply cost and
-    // quantity, a sub-composite line from its stored cost to 2 decimals. A resource line whose resource is
-    // gone is deleted, with the lines of that resource in every composite.
+    // Lists the build-up of lngCompositeID, each line and the total priced by the composites' one walk
+    // (CompositeTree): a resource line as a rate line of it, a sub-composite line at the sub-composite's cost
+    // as the walk works it out now, nothing rounded; a composite that cannot be costed (one built from
+    // itself) shows no total. A resource line whose resource is gone is deleted, with the lines of that
+    // resource in every composite.
     void UpdateCompBuild();
     // A line of quantity 1 of the picker's current resource in the composite being built.
     void AddComponent();
     // The quantity typed into build-up row `row` (from 1): stored, and the composite's cost with it. False
-    // (told) when the text is not a plain number or the row does not exist.
+    // (told) when the text is not a plain number, when the composite's cost would pass what money holds (the
+    // quantity is put back), or when the row does not exist.
     bool EditBuildQuantity(int row, const QString& typed);
     // Deletes build-up row `row` (from 1) after asking.
     void DeleteBuildLine(int row);
     // A resource's supply cost per unit; nothing when the resource is gone or has no supply cost.
     std::optional<double> GetUnitRate(const QVariant& resID);
     // Re-costs each composite with a line of the resource list's current resource, and each composite built
-    // from those, level by level up. A composite whose cost cannot be worked out is told and keeps its cost.
+    // from those, level by level up, by the composites' one walk over the build-up read once; every new cost
+    // is written in one transaction. A composite whose cost cannot be worked out is told and keeps its cost.
     void UpdateComposites();
     // A cell of the build tab's resource picker was edited (the row is saved): the composites re-costed.
     void PickerEdited();
@@ -168,11 +173,17 @@ private:
     bool SaveRow(const jet::RecordsetPtr& rs, const QString& procedure);
     // A failed write: a refusal (a held, full or read-only library) said in words, anything else reported.
     void SayFailure(const jet::Error& error, const QString& procedure) const;
-    bool AddCompositeCost(const QVariant& compositeID, double factor, double& cost, QList<qint32>& path);
-    QString CompositeName(const QVariant& compositeID) const;
+    // A listed build-up line: its grid row, its component and whether that is a composite.
+    struct BuildRow {
+        int row = 0;
+        qint32 sid = 0;
+        bool composite = false;
+    };
+    void PriceBuildRows(const std::vector<BuildRow>& listed);
     bool StoreBuildCost(const QString& procedure);
     void RecostUsers(const QVariant& resID);
-    QString buildMissing_; // a resource line of the listing without a supply cost
+    QString buildFault_; // why the listed composite has no cost (its walk failed), said when it is stored
+    int buildFaultNumber_ = 0;
 
     // The statements of one button, all or nothing; false after a reported failure.
     bool RunAll(const QStringList& sql, const QList<QVariantList>& params, const QString& procedure);

@@ -5,6 +5,7 @@
 #include "core/mdlGlobal.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
+#include "rates/RateLine.h"
 #include "resources/ResLibrary.h"
 #include "resources/ResourcesShared.h"
 
@@ -101,6 +102,13 @@ bool ResLibrary::CellTyped(const QString& caption, QVariant& typed) {
     const QString text = typed.toString().trimmed();
     if (!numbers.contains(caption) || text.isEmpty()) return true;
     if (const std::optional<double> number = vb::ReadTypedNumber(text)) {
+        // A figure no money can hold would make every composite built from the row uncostable.
+        if (!FitsMoney(*number)) {
+            ui::MsgBox("The " + caption + " " + text + " was not kept: it is more than a bill can hold (" +
+                           MoneyLimitText() + ").",
+                       ui::vbExclamation);
+            return false;
+        }
         typed = *number;
         return true;
     }

@@ -1,12 +1,13 @@
 #include "resources/ResourceAnalysis.h"
 
 #include "calc/BillContext.h"
+#include "calc/CalcErrors.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/jet/Transaction.h"
 #include "platform/vb/VbValues.h"
+#include "rates/CompositeTree.h"
 #include "rates/RateLine.h"
-#include "rates/clsGeneral.h"
 #include "report/ReportRunState.h"
 
 #include <QHash>
@@ -22,7 +23,6 @@ namespace {
 
 const QString kProcedure = QStringLiteral("SetupTempRates");
 const QString kModule = QStringLiteral("ResAnalysis");
-constexpr int kErrObjectNotSet = 91;
 constexpr int kErrInvalidUseOfNull = 94;
 
 using vb::IsNull;
@@ -40,12 +40,6 @@ QVariant NumberOrZero(const QVariant& v) {
 struct Resource {
     QVariant cat1, cat2, cat3, description, units, supplyQuant, supplyCost, adjust, profits, discount,
         supplier, costCode, waste;
-};
-
-struct Line {
-    QVariant sid;
-    QVariant squant;
-    bool composite = false;
 };
 
 const QString kInsert = QStringLiteral(
@@ -78,11 +72,11 @@ private:
     // `kind`, the number and the description `sql` finds for it: "composite 2 \"Fence\"".
     QString Named(const QString& kind, const QVariant& id, const QString& sql) const;
 
+    int InsertResource(qint32 sid, double quantity, qint32 holder);
+
     jet::ConnectionPtr con_;
-    bool hasBuild_ = false;
-    std::unordered_map<qint32, std::vector<Line>> build_;
+    CompositeTree tree_;
     std::optional<QHash<qint64, Resource>> resources_;
-    std::vector<qint32> path_;
     // The composite rate line being exploded.
     QVariant billId_, itemId_;
     // The line's required quantity with its own percentages on it: what the line pays for.
@@ -92,20 +86,8 @@ private:
 Rebuild* current = nullptr;
 
 void Rebuild::ReadBuild() {
-    hasBuild_ = TableExists(QStringLiteral("tblCompBuild"), con_);
-    if (!hasBuild_) return;
-    jet::RecordsetPtr rs = jet::Recordset::Create();
     // A build-up that cannot be read yields no rows, as a composite without lines does.
-    if (rs->Open(QStringLiteral("SELECT DID, SID, Squant, Composite FROM tblCompBuild"), con_, true) != 0) {
-        hasBuild_ = false;
-        return;
-    }
-    for (; !rs->Eof(); rs->MoveNext()) {
-        const QVariant did = rs->Value(0);
-        if (IsNull(did)) continue;
-        const QVariant flag = rs->Value(3);
-        build_[did.toInt()].push_back({rs->Value(1), rs->Value(2), IsNull(flag) || IsTrue(flag)});
-    }
+    if (tree_.Read(con_) != 0) tree_ = CompositeTree();
 }
 
 int Rebuild::ReadResources() {
@@ -149,33 +131,36 @@ int Rebuild::StartLine(const jet::RecordsetPtr& lines) {
 }
 
 int Rebuild::Expand(qint32 id, double factor) {
-    if (!hasBuild_) return 0;
-    if (std::find(path_.begin(), path_.end(), id) != path_.end())
-        return Fail(kErrCompositeContainsItself, QStringLiteral("Composite %1 contains itself").arg(id));
-    const auto found = build_.find(id);
-    if (found == build_.end()) return 0;
-    path_.push_back(id);
-    for (const Line& line : found->second) {
-        if (IsNull(line.sid) || IsNull(line.squant))
-            return Fail(
-                kErrInvalidUseOfNull,
-                QStringLiteral("A build-up line of composite %1 has no component or quantity").arg(id));
-        const double squant = line.squant.toDouble();
-        if (line.composite) {
-            if (int rc = Expand(line.sid.toInt(), factor * squant)) return rc;
-            continue;
-        }
-        if (!resources_)
-            if (int rc = ReadResources()) return rc;
-        const auto resource = resources_->constFind(line.sid.toLongLong());
-        if (resource == resources_->constEnd()) {
-            if (int rc = MissingResource(line.sid, id)) return rc;
-            continue;
-        }
-        if (int rc = Insert(line.sid, *resource, factor * (pricedQuantity_ * squant))) return rc;
-    }
-    path_.pop_back();
-    return 0;
+    CalcError err;
+    const int rc = tree_.Walk(
+        id, factor,
+        [this](qint32 sid, double quantity, qint32 holder) { return InsertResource(sid, quantity, holder); },
+        &err);
+    // A failure of the insert or of reading the resources has its text already.
+    if (rc != 0 && !err.description.isEmpty()) LastErrorText = err.description;
+    return rc;
+}
+
+int Rebuild::InsertResource(qint32 sid, double quantity, qint32 holder) {
+    if (!resources_)
+        if (int rc = ReadResources()) return rc;
+    const auto resource = resources_->constFind(sid);
+    // A resource the bill lacks stops the rebuild, or is named and its line passed over.
+    if (resource == resources_->constEnd()) return MissingResource(sid, holder);
+    // A percentage that is no number is refused as every costing of a composite refuses it; an empty cost
+    // is carried as it stands.
+    ResourcePrice price;
+    CalcError err;
+    ResourceFields fields{sid,
+                          resource->description,
+                          0,
+                          resource->supplyQuant,
+                          resource->waste,
+                          resource->adjust,
+                          resource->discount,
+                          resource->profits};
+    if (int rc = ReadResourcePrice(fields, &price, &err)) return Fail(rc, err.description);
+    return Insert(sid, *resource, quantity * pricedQuantity_);
 }
 
 int Rebuild::MissingResource(const QVariant& sid, qint32 id) {

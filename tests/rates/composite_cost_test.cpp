@@ -94,21 +94,22 @@ TEST_F(CompositeCost, FailuresStopTheCosting) {
         int number;
         QString text;
     } cases[] = {
-        {"self", [&] { AddBuild(con, 30, 30, 1, true); }, 30, 28, "Composite 30 contains itself"},
+        {"self", [&] { AddBuild(con, 30, 30, 1, true); }, 30, 28, "composite 30 is built from itself"},
         {"deep cycle",
          [&] {
              AddBuild(con, 31, 32, 1, true);
              AddBuild(con, 32, 33, 1, true);
              AddBuild(con, 33, 31, 2, true);
          },
-         31, 28, "Composite 31 contains itself"},
+         31, 28, "composite 31 is built from itself"},
         {"empty cost",
          [&] {
              AddResource(con, 6, QVariant(), 1);
              AddBuild(con, 34, 6, 1);
          },
-         34, 94, "Invalid use of Null"},
-        {"empty squant", [&] { AddBuild(con, 35, 1, QVariant()); }, 35, 94, "Invalid use of Null"},
+         34, 94, "resource 6 has no supply cost"},
+        {"empty squant", [&] { AddBuild(con, 35, 1, QVariant()); }, 35, 94,
+         "A build-up line of composite 35 has no component or no quantity"},
         {"overflow",
          [&] {
              AddResource(con, 7, 1e300, 1);
@@ -155,7 +156,7 @@ TEST_F(CompositeCost, GetCompositeTotalsTakesTheRateLinePercentages) {
     net = gross = -1;
     CalcError err;
     EXPECT_EQ(GetCompositeTotals(10, 1, net, gross, con, &err), 28);
-    EXPECT_EQ(err.description, "Composite 10 contains itself");
+    EXPECT_EQ(err.description, "composite 10 is built from itself");
     EXPECT_EQ(net, -1);
     EXPECT_EQ(gross, -1);
 

@@ -198,7 +198,7 @@ TEST_F(RateLinesTest, CompositeLineCostedAndWritten) {
     AddBuild(con, 10, 10, 1, true);
     {
         ui::ScriptedAnswers answers;
-        answers.Expect("Composite 10 contains itself", ui::vbNo);
+        answers.Expect("its composite could not be costed (composite 10 is built from itself)", ui::vbOK);
         EXPECT_TRUE(r.EditCell(1, "Required Quantity", "5"));
     }
     EXPECT_EQ(LastDbResult, 28);
@@ -236,6 +236,52 @@ TEST_F(RateLinesTest, FailuresWriteNothingBack) {
     EXPECT_NE(LastDbResult, 0);
     EXPECT_TRUE(broken.Unload());
     EXPECT_EQ(Rows(con, "SELECT [Net Rate] FROM tblMainData"), QStringList{"old"});
+}
+
+// Figures no money can hold are refused where they are typed, naming the item and the line; a line that holds
+// one already (another program wrote it) is said when the build-up opens, and closing keeps the item's rate.
+TEST_F(RateLinesTest, FiguresNoMoneyCanHoldAreRefusedNamingTheItemAndTheLine) {
+    const qint32 id = AddLine(con, 1, kBrick);
+    RateLines& r = Lines();
+    r.itemDesc = "Wall";
+    ASSERT_TRUE(r.Activate());
+    const std::pair<const char*, const char*> typed[] = {{"Waste (%)", "1e308"},
+                                                         {"Adjust (%)", "1e308"},
+                                                         {"Discount (%)", "-1e308"},
+                                                         {"Required Quantity", "99999999999999999999"},
+                                                         {"Required Quantity", "1e308"}};
+    for (const auto& [caption, text] : typed) {
+        ui::ScriptedAnswers answers;
+        answers.Expect(
+            QString("The %1 typed for the line Brick of the item Wall was not kept: the line would "
+                    "come to more money than a bill can hold (more than 92,233,720,368,547,758.07)")
+                .arg(caption),
+            ui::vbOK);
+        EXPECT_TRUE(r.EditCell(1, caption, text)) << caption;
+        EXPECT_EQ(answers.Log().size(), 1u) << caption;
+    }
+    EXPECT_EQ(Rows(con, "SELECT ReqQuantity, Waste, Adjust, Discount FROM tblRates WHERE ItemID = " +
+                            QString::number(id)),
+              QStringList{"4|5|0|10"});
+    EXPECT_EQ(Totals(r), "18.90 22.68");
+
+    ratesfx::Exec(con, "UPDATE tblRates SET Waste = 1e308");
+    RateLines stored;
+    stored.ID = path;
+    stored.conData = con;
+    stored.lngBillId = 1;
+    stored.strRateType = "bill";
+    stored.itemDesc = "Wall";
+    {
+        ui::ScriptedAnswers answers;
+        answers.Expect("The line Brick of the item Wall comes to more money than a bill can hold (more than "
+                       "92,233,720,368,547,758.07): its figures cannot be shown, and the item's rate is not "
+                       "written.",
+                       ui::vbOK);
+        stored.Activate();
+        EXPECT_TRUE(stored.Unload());
+    }
+    EXPECT_EQ(Item(), QStringList{"old|<null>|<null>"});
 }
 
 // Closing on a bill another program holds: the rate not written is said in words, with no error number and no

@@ -52,13 +52,16 @@ struct Library {
     QStringList Query(const QString& sql) { return Rows(con, sql); }
 };
 
-// "Block wall" (5, listed first) holds 3 × Block at 7.5 per 3 and 3 × Mortar (6) stored at 0.875.
+// "Block wall" (5, listed first) holds 3 × Block at 7.5 per 3 and 3 × Mortar (6), whose build-up of 0.25 ×
+// Cement at 3.50 costs 0.875 (its stored cost of 1 is not what its line is priced at).
 void BlockWall(Library& lib) {
     lib.Resource(1, "Mat/Gen/Bulk", "Block", 7.5, 3);
+    lib.Resource(4, "Mat/Gen/Bulk", "Cement", 3.5);
     lib.Composite(5, "Block wall");
-    lib.Composite(6, "Mortar", 0.875);
+    lib.Composite(6, "Mortar", 1);
     lib.Line(5, 1, false, 3);
     lib.Line(5, 6, true, 3);
+    lib.Line(6, 4, false, 0.25);
 }
 
 TEST(CompositeBuildTool, TheBuildUpListsLineCostsAndItsTotal) {
@@ -68,16 +71,17 @@ TEST(CompositeBuildTool, TheBuildUpListsLineCostsAndItsTotal) {
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.toStdString(),
               "Mat\tGen\tBulk\tBlock\t3\tt\t2.50\t7.50\tC\n"
-              "Walls\tBrick\tWall\tMortar\t3\tm2\t0.88\t2.62\tK\n" // 2.625 to the even digit
-              "Rate\t10.12\n");
+              "Walls\tBrick\tWall\tMortar\t3\tm2\t0.88\t2.63\tK\n" // Mortar's walk, unrounded: 2.625
+              "Rate\t10.13\n");
 
     // A quantity is stored with the composite's new total; a text that is no number changes nothing.
     r = lib.Run({"tab", "Build Composite", "qty", "1", "2", "build", "qty", "1", "abc", "qty", "1", "2x"});
     EXPECT_EQ(r.err.toStdString(), "The quantity must be a number\nThe quantity must be a number\n");
-    EXPECT_TRUE(r.out.endsWith("Rate\t7.62\n")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.endsWith("Rate\t7.63\n")) << r.out.toStdString();
     EXPECT_EQ(lib.Query("SELECT Squant FROM tblCompBuild WHERE DID = 5 ORDER BY ID"),
               QStringList({"2", "3"}));
-    EXPECT_EQ(lib.Query("SELECT SupplyCost FROM tblComposites WHERE ResID = 5"), QStringList({"7.62"}));
+    // The walk's figure is stored, not the box's 2-place text.
+    EXPECT_EQ(lib.Query("SELECT SupplyCost FROM tblComposites WHERE ResID = 5"), QStringList({"7.625"}));
 
     // Leaving for the composite list stores the total; deleting a line asks and stores nothing.
     r = lib.Run({"tab", "Build Composite", "yes", "delline", "2", "build", "tab", "Composite Library"});
@@ -101,9 +105,11 @@ TEST(CompositeBuildTool, LinesOfGoneOrUnpricedComponents) {
     EXPECT_EQ(r.out.toStdString(), "Mat\tGen\tBulk\tBlock\t3\tt\t2.50\t7.50\tC\n"
                                    "Mat\tGen\tBulk\tSand\t1\tt\t\t\tC\n"
                                    "Mat\tGen\tBulk\tLime\t1\tt\t4.00\t4.00\tC\n"
-                                   "Walls\tBrick\tWall\tMortar\t3\tm2\t0.88\t2.62\tK\n"
-                                   "Rate\t14.12\n");
-    EXPECT_EQ(r.err.toStdString(), "Sand has no supply cost: the cost of Block wall is not stored.\n");
+                                   "Walls\tBrick\tWall\tMortar\t3\tm2\t0.88\t2.63\tK\n"
+                                   "Rate\t\n"); // no total for a composite that cannot be costed
+    EXPECT_EQ(r.err.toStdString(),
+              "Sand has no supply cost: the cost of Block wall cannot be worked out. The "
+              "cost of Block wall is not stored.\n");
     EXPECT_EQ(lib.Query("SELECT SupplyCost FROM tblComposites WHERE ResID = 5"), QStringList({"0"}));
     EXPECT_EQ(lib.Query("SELECT DID, Composite FROM tblCompBuild WHERE SID = 9 ORDER BY ID"),
               QStringList({"5|-1"}));
@@ -164,7 +170,9 @@ TEST(CompositeBuildTool, AResourcesWasteCountsInItsLinesAndItsEditRecosts) {
     EXPECT_EQ(r.out.toStdString(), "Labour\tTrade\tSite\tLabourer\t0.5\tt\t18.50\t9.25\tC\n"
                                    "Fixings\tGen\tBulk\tTimber post\t0.4\tt\t12.00\t5.28\tC\n"
                                    "Rate\t14.53\n");
-    EXPECT_EQ(lib.Query("SELECT SupplyCost FROM tblComposites WHERE ResID = 5"), QStringList({"14.53"}));
+    // Stored as the walk works it out, unrounded (the box shows it to 2 places).
+    EXPECT_DOUBLE_EQ(lib.Query("SELECT SupplyCost FROM tblComposites WHERE ResID = 5").value(0).toDouble(),
+                     0.5 * 18.5 + 0.4 * 1.1 * 12);
 
     // A new waste re-costs Fence (0.4 x 1.25 x 12 = 6.00) and Gate, built from it (2 x 15.25).
     r = lib.Run({"edit", "3", "Waste (%)", "25"});

@@ -106,7 +106,7 @@ TEST_F(TempRatesTest, FailuresLeaveTheEarlierTable) {
           "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (21, 20, 1, True)",
           "INSERT INTO tblRates (BillID, ResID, ReqQuantity, Composite) VALUES (1, 20, 1, True)"},
          kErrCompositeContainsItself,
-         "Composite 20 contains itself"},
+         "composite 20 is built from itself"},
         {"a resource the bill does not hold",
          {"INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (30, 1, 1, False)",
           "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (30, 99, 1, False)",

@@ -49,7 +49,7 @@ TEST(ResourcesDvtool, TempratesCountsRowsAndStopsOnACycle) {
     // The cycle is reported, not followed (a run that followed it would never end).
     const Result loop = RunDvtool({"temprates", path}, dir.path());
     EXPECT_EQ(loop.exitCode, 1);
-    EXPECT_EQ(loop.err, "28 Composite 11 contains itself\n");
+    EXPECT_EQ(loop.err, "28 composite 11 is built from itself\n");
     EXPECT_EQ(Rows(Open(path), "SELECT COUNT(*) FROM tblRatesTemp"), QStringList({"3"}));
 }
 

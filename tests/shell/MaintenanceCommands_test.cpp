@@ -76,7 +76,7 @@ TEST_F(MaintenanceTest, ResAnalysisShowsAFailedRebuildAndNoWindow) {
          "INSERT INTO tblRates (BillID, ResID, ReqQuantity, Composite) VALUES (1, 1, 1, True)"});
     OpenBill();
     ui::ScriptedAnswers answers;
-    answers.Expect("Composite 1 contains itself (28)", ui::vbOK);
+    answers.Expect("composite 1 is built from itself (28)", ui::vbOK);
     Click("resanalysis");
     EXPECT_EQ(answers.Remaining(), 0);
     EXPECT_EQ(answers.Unexpected(), 0); // the analysis window's stand-in would have spoken

@@ -444,7 +444,7 @@ void ResWorkbooks::ReportCompBuild(qint32 lngDID, const QString& strSheetName, d
             continue;
         }
         if (std::find(path_.begin(), path_.end(), qint32(sid)) != path_.end()) {
-            ui::MsgBox(QStringLiteral("Composite %1 contains itself").arg(sid), ui::vbExclamation);
+            ui::MsgBox(*found + " is built from itself", ui::vbExclamation);
             continue;
         }
         sheet->Cells(intReportRow, 2).SetIndentLevel(3);

@@ -10,6 +10,7 @@
 #include "rates/CompositeTotals.h"
 #include "rates/RateBuildSetup.h"
 #include "rates/RateLines.h"
+#include "resources/ResLibrary.h"
 #include "resources/ResourceAnalysis.h"
 #include "resources/analysis/ResAnalysisModel.h"
 #include "resources/analysis/ResLibraryUpdate.h"
@@ -341,6 +342,145 @@ TEST_F(CompositePrice, EveryPathCostsABuildUpAsTheRateBuildUpPricesItsLines) {
                 .toDouble(),
             b.cost, 1e-9)
             << b.name;
+    // The library editor's build tab lists each composite at the walk's cost, unrounded, and stores that.
+    ResLibrary editor;
+    editor.strLibName = lib;
+    editor.SetupResLibrary();
+    for (const Build& b : builds) {
+        editor.lngCompositeID = b.id;
+        editor.UpdateCompBuild();
+        EXPECT_NEAR(editor.dblCompositeCost, b.cost, 1e-9) << b.name;
+        EXPECT_EQ(editor.txtRate, QString::number(b.cost, 'f', 2)) << b.name;
+    }
+    editor.Close();
+}
+
+// One library, one bill, one build-up held wrong in each case; every path that costs a composite refuses it
+// with the same words, naming the composite or the resource by its description: the rate build-up's
+// calculator, its adding of a composite line, the analysis's explosion, and the library editor's build tab.
+TEST_F(CompositePrice, ABuildUpThatCannotBeCostedIsRefusedInTheSameWordsOnEveryPath) {
+    struct Case {
+        const char* name;
+        const char* change;
+        int number;
+        QString words;
+    };
+    const Case cases[] = {
+        {"a composite built from itself",
+         "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (20, 21, 1, True)", 28,
+         "Fence is built from itself"},
+        {"a percentage that is no number", "UPDATE tblResources SET Waste = 'x' WHERE ResID = 2", 13,
+         "The waste of Timber post is not a number: x"},
+        {"a quantity that is no number", "UPDATE tblCompBuild SET Squant = 'lots' WHERE DID = 20 AND SID = 2",
+         13, "The quantity of a build-up line of Fence is not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewFile();
+        const QString lib = dir.file(QString("lib%1.dvr").arg(bills));
+        ASSERT_EQ(CreateJetDatabase(lib), 0);
+        // Fence: 0.5 Labourer + 0.4 Timber post; Gate: 1 Fence + 1 Labourer.
+        for (const QString& file : {path, lib}) {
+            jet::ConnectionPtr con = Open(file);
+            if (file == lib) {
+                ASSERT_EQ(CreateResourceTables(con), 0);
+            }
+            FenceResources(con);
+            for (const auto& [id, name] : {std::pair{20, "Fence"}, std::pair{21, "Gate"}})
+                Exec(con,
+                     "INSERT INTO tblComposites (ResID, Description, Units, SupplyCost) VALUES (?,?,'nr',1)",
+                     {id, name});
+            const QVariantList lines[] = {{20, kLabourer, 0.5, false},
+                                          {20, kPost, 0.4, false},
+                                          {21, 20, 1, true},
+                                          {21, kLabourer, 1, false}};
+            for (const QVariantList& line : lines)
+                Exec(con, "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (?,?,?,?)", line);
+            Exec(con, c.change);
+        }
+        jet::ConnectionPtr con = Open(path);
+
+        double net = -1, gross = -1;
+        CalcError err;
+        EXPECT_EQ(GetCompositeTotals(20, 1, net, gross, con, &err), c.number);
+        EXPECT_EQ(err.description, c.words);
+
+        const qint32 item = Item(con, "1");
+        RateLines rates;
+        rates.conData = con;
+        rates.lngBillId = item;
+        rates.strRateType = "bill";
+        rates.itemDesc = "Fencing";
+        {
+            ui::ScriptedAnswers answers;
+            answers.Expect(c.words + ": it is not added to the item Fencing.", ui::vbOK);
+            EXPECT_EQ(rates.AddLineToRate(20, true), c.number);
+        }
+        EXPECT_EQ(Rows(con, "SELECT COUNT(*) FROM tblRates"), QStringList{"0"});
+
+        Exec(con,
+             "INSERT INTO tblRates (BillID, ResID, Description, ReqQuantity, SupplyQuant, BuyRate, Waste, "
+             "Adjust, Discount, Profits, Composite) VALUES (?, 20, 'Fence', 1, 1, 1, 0, 0, 0, 0, True)",
+             {item});
+        EXPECT_EQ(SetupTempRates(con), c.number);
+        EXPECT_EQ(LastErrorText, c.words);
+
+        // The build tab shows no total for Fence and stores nothing.
+        ResLibrary editor;
+        editor.strLibName = lib;
+        editor.SetupResLibrary();
+        editor.lngCompositeID = 20;
+        editor.lblComposite = "Fence";
+        editor.UpdateCompBuild();
+        EXPECT_EQ(editor.txtRate, "");
+        {
+            ui::ScriptedAnswers answers;
+            answers.Expect(c.words, ui::vbOK);
+            editor.EditBuildQuantity(1, "2");
+            EXPECT_EQ(answers.Log().size(), 1u);
+        }
+        editor.Close();
+        EXPECT_EQ(Rows(Open(lib), "SELECT SupplyCost FROM tblComposites ORDER BY ResID"),
+                  QStringList({"1", "1"}));
+    }
+}
+
+// The build tab and the roll-up store one figure for a composite: the walk's, not its 2-place text. A
+// resource of 10.00 for 3 makes Part 3.333…; Half, built of 0.5 Part, costs 1.666…
+TEST_F(CompositePrice, TheBuildTabAndTheRollUpStoreTheSameUnroundedCost) {
+    const QString lib = dir.file("third.dvr");
+    ASSERT_EQ(CreateJetDatabase(lib), 0);
+    {
+        jet::ConnectionPtr con = Open(lib);
+        ASSERT_EQ(CreateResourceTables(con), 0);
+        Resource(con, 1, "Board", 10, 3, 0);
+        Exec(con,
+             "INSERT INTO tblComposites (ResID, Description, Units, SupplyCost) VALUES (5, 'Part', 'nr', 0), "
+             "(6, 'Half', 'nr', 0)");
+        Exec(con, "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (5, 1, 1, False), (6, 5, 1, "
+                  "True)");
+    }
+    ResLibrary editor;
+    editor.strLibName = lib;
+    editor.SetupResLibrary();
+    editor.lngCompositeID = 6;
+    editor.lblComposite = "Half";
+    editor.UpdateCompBuild();
+    ASSERT_TRUE(editor.EditBuildQuantity(1, "0.5"));
+    EXPECT_EQ(editor.txtRate, "1.67");
+    EXPECT_DOUBLE_EQ(editor.xBuild->Value(1, ResLibrary::kBuildExtendedRate).toDouble(), 0.5 * 10.0 / 3);
+    const auto stored = [&] {
+        return Rows(Open(lib), "SELECT SupplyCost FROM tblComposites WHERE ResID = 6").value(0).toDouble();
+    };
+    EXPECT_DOUBLE_EQ(stored(), 0.5 * 10.0 / 3);
+    // The roll-up after a new price stores the walk's figure as well.
+    ASSERT_EQ(OpenRecordset(editor.rsResDetails, editor.ResLibraryConnection,
+                            "SELECT * FROM tblResources WHERE ResID = 1", false),
+              0);
+    editor.rsResDetails->SetValue("SupplyCost", 20);
+    editor.ResourceEdited("Supply Cost");
+    EXPECT_DOUBLE_EQ(stored(), 0.5 * 20.0 / 3);
+    editor.Close();
 }
 
 } // namespace

@@ -384,7 +384,7 @@ TEST(ResAnalysisDvtool, LibUpdateWritesPricesAndRecostsComposites) {
     const Result failed =
         RunDvtool({"resanalysis", bill, "edit", "0", "Buy Rate", "12", "libupdate", loop}, dir.path());
     EXPECT_EQ(failed.exitCode, 1);
-    EXPECT_TRUE(failed.err.contains("contains itself")) << failed.err.toStdString();
+    EXPECT_TRUE(failed.err.contains("is built from itself")) << failed.err.toStdString();
     EXPECT_EQ(Rows(Open(loop), resources) + Rows(Open(loop), composites), loopBefore);
 
     const Result r =
