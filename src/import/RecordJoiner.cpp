@@ -284,10 +284,13 @@ RecordJoiner::Target RecordJoiner::JoinTarget(const JoinedLines& out, const QStr
     } else {
         // Across a blank line only a record plainly cut takes its rest: a piece of some length, or any line
         // that makes a padded record up to its width exactly.
-        // So does a record that the piece prices, its figures in their columns.
+        // So does a record that the line prices, its figures in their columns: a piece, or a line that reads
+        // as a record without figures of its own only by the digit its rest starts with ("Blockwork 10",
+        // "", "0 mm thick ... 61 m2 27.5").
         const QString whole = before + t.between + line;
         tries = (kind == LineKind::Piece && !shortLine &&
                  (cut || (!Priced(before) && Priced(whole) && Fits(whole)))) ||
+                (kind == LineKind::Record && WouldPrice(before, whole, kind)) ||
                 (kind == LineKind::BareLevel && cut) || MadeUp(before, whole.size());
         t.doubtful = !tries && HoldsRecord(beforeKind) && WouldPrice(before, before + t.between + line, kind);
     }
