@@ -282,17 +282,16 @@ RecordJoiner::Target RecordJoiner::JoinTarget(const JoinedLines& out, const QStr
             !apart && (cut || beforeKind == LineKind::Piece || (shortLine ? keyed : kind == LineKind::Piece));
         t.doubtful = !tries && HoldsRecord(beforeKind) && WouldComplete(before, line, kind, shortLine);
     } else {
-        // Across a blank line only a record plainly cut takes its rest: a piece of some length, or any line
-        // that makes a padded record up to its width exactly.
-        // So does a record that the line prices, its figures in their columns: a piece, or a line that reads
-        // as a record without figures of its own only by the digit its rest starts with ("Blockwork 10",
-        // "", "0 mm thick ... 61 m2 27.5").
+        // Across a blank line a record takes its rest where it is plainly cut (a piece of some length, a
+        // level digit alone), where the line makes a padded record up to its width exactly, or where the line
+        // prices a record without a price, its figures in their columns: a piece, or a line in a record's
+        // shape with no figures of its own ("Blockwork 10", "", "0 mm thick ... 61 m2 27.5").
         const QString whole = before + t.between + line;
-        tries = (kind == LineKind::Piece && !shortLine &&
-                 (cut || (!Priced(before) && Priced(whole) && Fits(whole)))) ||
-                (kind == LineKind::Record && WouldPrice(before, whole, kind)) ||
-                (kind == LineKind::BareLevel && cut) || MadeUp(before, whole.size());
-        t.doubtful = !tries && HoldsRecord(beforeKind) && WouldPrice(before, before + t.between + line, kind);
+        const bool rest = kind == LineKind::Piece || (kind == LineKind::Record && !HoldsFigures(line));
+        const bool prices = rest && !shortLine && !Priced(before) && Priced(whole) && Fits(whole);
+        tries = (cut && (kind == LineKind::BareLevel || (kind == LineKind::Piece && !shortLine))) || prices ||
+                MadeUp(before, whole.size());
+        t.doubtful = !tries && HoldsRecord(beforeKind) && WouldPrice(before, whole, kind);
     }
     // A record's and a continuation's columns are their own: after a level digit alone each field would be
     // a column off.
