@@ -280,7 +280,6 @@ RecordJoiner::Target RecordJoiner::JoinTarget(const JoinedLines& out, const QStr
         const bool keyed = beforeKind == LineKind::Keyed || KindOf(before + line) == LineKind::Keyed;
         tries =
             !apart && (cut || beforeKind == LineKind::Piece || (shortLine ? keyed : kind == LineKind::Piece));
-        t.doubtful = !tries && HoldsRecord(beforeKind) && WouldComplete(before, line, kind, shortLine);
     } else {
         // Across a blank line a record takes its rest where it is plainly cut (a piece of some length, a
         // level digit alone), where the line makes a padded record up to its width exactly, or where the line
@@ -291,15 +290,17 @@ RecordJoiner::Target RecordJoiner::JoinTarget(const JoinedLines& out, const QStr
         const bool prices = rest && !shortLine && !Priced(before) && Priced(whole) && Fits(whole);
         tries = (cut && (kind == LineKind::BareLevel || (kind == LineKind::Piece && !shortLine))) || prices ||
                 MadeUp(before, whole.size());
-        t.doubtful = !tries && HoldsRecord(beforeKind) && WouldPrice(before, whole, kind);
     }
+    // A record after a digit or two not read is one of its own; a line read as it stands is named where it
+    // would also complete the record before (the line before it) or price it (across lines between).
+    if (overStray) tries = false;
+    if (!tries && kind != LineKind::Blank && HoldsRecord(beforeKind))
+        t.doubtful = t.direct ? WouldComplete(before, line, kind, shortLine)
+                              : WouldPrice(before, before + t.between + line, kind);
     // A record's and a continuation's columns are their own: after a level digit alone each field would be
     // a column off.
-    if (overStray ||
-        ((kind == LineKind::Continuation || kind == LineKind::Record) && beforeKind == LineKind::BareLevel)) {
+    if ((kind == LineKind::Continuation || kind == LineKind::Record) && beforeKind == LineKind::BareLevel)
         tries = false;
-        if (overStray) t.doubtful = HoldsRecord(beforeKind) && WouldPrice(before, before + line, kind);
-    }
     // One or two characters that would give a padded record figures are read as they stand, named.
     if (tries && padded_ && shortLine && kind != LineKind::Blank && HoldsRecord(beforeKind) &&
         FiguresFromShortLine(before, t.between, line)) {
