@@ -252,8 +252,9 @@ bool RecordJoiner::FiguresFromShortLine(const QString& before, const QString& be
 
 // Where `line` is to be tried as the rest of a record a break cut: the line before it, or the record before
 // one or two blank pieces between. A separator of one or two characters, or a line in a record's own shape,
-// joins only a record that is plainly cut, or a header or trailer key it makes whole ("END OF B", "OQ");
-// blanks are tried only as the end of a padded record.
+// joins only a record that is plainly cut, or a header or trailer key it makes whole ("END OF B", "OQ"), or,
+// across blank pieces, a record without figures that the line prices; blanks are tried only as the end of a
+// padded record.
 RecordJoiner::Target RecordJoiner::JoinTarget(const JoinedLines& out, const QString& line,
                                               const QString& text, LineKind kind, bool afterLone) const {
     Target t;
