@@ -252,8 +252,9 @@ bool RecordJoiner::FiguresFromShortLine(const QString& before, const QString& be
 
 // Where `line` is to be tried as the rest of a record a break cut: the line before it, or the record before
 // one or two blank pieces between. A separator of one or two characters, or a line in a record's own shape,
-// joins only a record that is plainly cut, or a header or trailer key it makes whole ("END OF B", "OQ");
-// blanks are tried only as the end of a padded record.
+// joins only a record that is plainly cut, or a header or trailer key it makes whole ("END OF B", "OQ"), or,
+// across blank pieces, a record without figures that the line prices; blanks are tried only as the end of a
+// padded record.
 RecordJoiner::Target RecordJoiner::JoinTarget(const JoinedLines& out, const QString& line,
                                               const QString& text, LineKind kind, bool afterLone) const {
     Target t;
@@ -280,24 +281,27 @@ RecordJoiner::Target RecordJoiner::JoinTarget(const JoinedLines& out, const QStr
         const bool keyed = beforeKind == LineKind::Keyed || KindOf(before + line) == LineKind::Keyed;
         tries =
             !apart && (cut || beforeKind == LineKind::Piece || (shortLine ? keyed : kind == LineKind::Piece));
-        t.doubtful = !tries && HoldsRecord(beforeKind) && WouldComplete(before, line, kind, shortLine);
     } else {
-        // Across a blank line only a record plainly cut takes its rest: a piece of some length, or any line
-        // that makes a padded record up to its width exactly.
-        // So does a record that the piece prices, its figures in their columns.
+        // Across a blank line a record takes its rest where it is plainly cut (a piece of some length, a
+        // level digit alone), where the line makes a padded record up to its width exactly, or where the line
+        // prices a record without a price, its figures in their columns: a piece, or a line in a record's
+        // shape with no figures of its own ("Blockwork 10", "", "0 mm thick ... 61 m2 27.5").
         const QString whole = before + t.between + line;
-        tries = (kind == LineKind::Piece && !shortLine &&
-                 (cut || (!Priced(before) && Priced(whole) && Fits(whole)))) ||
-                (kind == LineKind::BareLevel && cut) || MadeUp(before, whole.size());
-        t.doubtful = !tries && HoldsRecord(beforeKind) && WouldPrice(before, before + t.between + line, kind);
+        const bool rest = kind == LineKind::Piece || (kind == LineKind::Record && !HoldsFigures(line));
+        const bool prices = rest && !shortLine && !Priced(before) && Priced(whole) && Fits(whole);
+        tries = (cut && (kind == LineKind::BareLevel || (kind == LineKind::Piece && !shortLine))) || prices ||
+                MadeUp(before, whole.size());
     }
+    // A record after a digit or two not read is one of its own; a line read as it stands is named where it
+    // would also complete the record before (the line before it) or price it (across lines between).
+    if (overStray) tries = false;
+    if (!tries && kind != LineKind::Blank && HoldsRecord(beforeKind))
+        t.doubtful = t.direct ? WouldComplete(before, line, kind, shortLine)
+                              : WouldPrice(before, before + t.between + line, kind);
     // A record's and a continuation's columns are their own: after a level digit alone each field would be
     // a column off.
-    if (overStray ||
-        ((kind == LineKind::Continuation || kind == LineKind::Record) && beforeKind == LineKind::BareLevel)) {
+    if ((kind == LineKind::Continuation || kind == LineKind::Record) && beforeKind == LineKind::BareLevel)
         tries = false;
-        if (overStray) t.doubtful = HoldsRecord(beforeKind) && WouldPrice(before, before + line, kind);
-    }
     // One or two characters that would give a padded record figures are read as they stand, named.
     if (tries && padded_ && shortLine && kind != LineKind::Blank && HoldsRecord(beforeKind) &&
         FiguresFromShortLine(before, t.between, line)) {

@@ -56,7 +56,7 @@ struct JoinedLines {
 
 // Joins the pieces of records that line breaks cut. A piece (a line out of a record's columns) joins the
 // line before it, or the record before one or two blank pieces, when the two read as one record in its
-// columns (across blank pieces, when the record is plainly cut or the piece prices it); a break that took
+// columns (across blank pieces, when the record is plainly cut or the line prices it); a break that took
 // the place of a column is kept there as a control character. A line of one or two characters is the
 // separator after a record, and a line in a record's own shape a record, unless the record before is plainly
 // cut: one a lone CR or LF ended in a file of CR LF lines, one ending in a blank in a file whose records end

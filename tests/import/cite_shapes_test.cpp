@@ -141,8 +141,9 @@ TEST(CiteShapes, ARatesRestFilledToTheWidthIsReadWithItsRecord) {
         << r.notes.join('\n').toStdString();
 }
 
-// An empty line typed inside a trimmed item's description just before a "0": the item keeps its money, or
-// the note names it with both amounts.
+// A line typed inside a trimmed item's description just before a "0": an empty one, which the rest prices
+// across, is passed over and the item read whole; with a digit the item keeps its money, or the note names
+// it with both amounts.
 TEST(CiteShapes, AnEmptyLineBeforeANoughtInADescriptionNamesTheItemsMoney) {
     QStringList lines = Trimmed(OwnFile(Records(false)));
     const QString block = Record('9', "Blockwork 100 mm thick", "61", "m2", "27.5");
@@ -159,6 +160,11 @@ TEST(CiteShapes, AnEmptyLineBeforeANoughtInADescriptionNamesTheItemsMoney) {
         cut.insert(at + 2, block.mid(25));
         const Reading r = Read(Bytes(cut));
         ASSERT_TRUE(r.read) << r.why.toStdString();
+        if (*typed == 0) {
+            EXPECT_EQ(r.total, sound.total);
+            EXPECT_EQ(r.headings, sound.headings);
+            EXPECT_TRUE(r.notes.join('\n').contains("Blockwork 10")) << r.notes.join('\n').toStdString();
+        }
         if (r.total == sound.total && r.headings == sound.headings) continue;
         const QString told = r.notes.join('\n');
         EXPECT_TRUE(told.contains("Blockwork 10") && told.contains("1,677.50")) << told.toStdString();
