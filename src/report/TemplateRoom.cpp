@@ -103,15 +103,21 @@ QStringList ReportRunState::NumberRefusals() const {
                                        {"x2", "its picture's right edge (x2)"},
                                        {"y2", "its picture's bottom edge (y2)"}};
     QStringList why;
+    // The page's own settings have no width or margin of their own to fall back on: an empty one would be
+    // read as 0 and print off the paper.
+    bool page = true;
     const auto check = [&](const Setting& s) {
         const QVariant stored =
             GetInfoValue(TemplateGeneral, QString::fromLatin1(s.key), QVariant(), QStringLiteral("string"));
-        if (!TemplateCentimetres(stored))
+        if (page && stored.toString().trimmed().isEmpty())
+            why << QString::fromLatin1(s.name) + " is empty, which is no number of centimetres";
+        else if (!TemplateCentimetres(stored))
             why << QString::fromLatin1(s.name) + " " + Quoted(stored.toString()) + " " +
                        NotCentimetresText(stored.toString());
     };
     for (const Setting& s : kPage)
         check(s);
+    page = false;
     // The picture's edges are read only for a picture the page draws.
     if (vb::Trim(Page.PictureName.toString()).size() > 1)
         for (const Setting& s : kPicture)
@@ -162,6 +168,9 @@ QStringList ReportRunState::MarginRefusals(const PaperSize& paper) {
     QStringList why;
     if (top < 0)
         why << "its top margin of " + vb::CStr(top) + " cm puts the bill's lines above the top of the page";
+    else if (top == 0)
+        why << QStringLiteral(
+            "its top margin of 0 cm puts the bill's first line on the top edge of the page");
     else if (lowestFoot > paper.height)
         why << "its bottom margin of " + vb::CStr(bottom) + " cm puts the bill's lines down to " +
                    CmText(lowestFoot) + " cm, below the foot of the " + vb::CStr(paper.height) + " cm page";
@@ -181,7 +190,9 @@ QStringList ReportRunState::DescriptionRefusals(const PaperSize& paper) const {
         return {"its description column is " + vb::CStr(width) +
                 " cm wide, too narrow to set a description in (" + vb::CStr(kLeastDescriptionWidth) +
                 " cm at least)"};
-    if (width < 0) return {"its description column is " + vb::CStr(width) + " cm wide, which is no width"};
+    if (width <= 0)
+        return {"its description column is " + vb::CStr(width == 0 ? 0.0 : width) +
+                " cm wide, which is no width"};
     if (width > 0 && end > paper.width)
         return {"its description column, " + vb::CStr(width) + " cm wide from x " +
                 CmText(Page.DescriptionX) + " cm, puts the descriptions' lines out to x " + CmText(end) +

@@ -93,16 +93,17 @@ ResWriteBack::Saved ResWriteBack::SaveAnalysis(const StatusSink& status) {
         show("");
         return Saved::All;
     }
+    // Nothing written, the bill is as it was and the edits are all still held: the caller says why, of the
+    // file, with its choices (another try, or giving them up), in one message.
+    if (!edits) return Saved::Nothing;
     // The step that stopped, without its "Please wait", and what became of the user's changes.
     QString stage = step;
     stage.remove(QStringLiteral(". Please wait"));
-    const QString kept = edits ? QStringLiteral(" The resources and their prices were saved; the items keep "
-                                                "their rates.")
-                               : QStringLiteral(" Nothing was saved.");
     ui::MsgBox(QStringLiteral("A serious error detected. ") + stage + QStringLiteral(": ") + LastErrorText +
-                   kept + QStringLiteral(" Dunvary has stopped processing this update"),
+                   QStringLiteral(" The resources and their prices were saved; the items keep their rates.") +
+                   QStringLiteral(" Dunvary has stopped processing this update"),
                ui::vbCritical | ui::vbOKOnly, QStringLiteral("Dunvary"));
-    return edits ? Saved::EditsOnly : Saved::Nothing;
+    return Saved::EditsOnly;
 }
 
 int ResWriteBack::UpdateResFromArray(const QString& table) {

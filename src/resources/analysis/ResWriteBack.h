@@ -24,10 +24,11 @@ public:
     enum class Saved {
         All,       // every step landed
         EditsOnly, // the resources landed; a later step stopped (reported) and the items keep their rates
-        Nothing,   // the resources could not be written (reported): the bill is as it was
+        Nothing, // the resources could not be written (LastErrorText, said by the caller): the bill is as it
+                 // was
     };
-    // The four steps with their progress texts; a step that fails shows "A serious error detected. …" with
-    // the step and what stopped it.
+    // The four steps with their progress texts; a step after the resources landed that fails shows "A serious
+    // error detected. …" with the step and what stopped it.
     Saved SaveAnalysis(const StatusSink& status = {});
 
     // Writes every changed detail row into `table` ("tblResources", "tblRatesTemp" or "tblRates") of the

@@ -2,6 +2,7 @@
 
 #include "DvTool.h"
 #include "DvToolSupport.h"
+#include "db/FileReplace.h"
 
 #include "bill/BillOpen.h"
 #include "core/mdlGlobal.h"
@@ -129,12 +130,16 @@ int RunSteps(ResAnalysisModel& model, HeadlessBillOpen& bill, FileAnsweringPromp
             if (const int rc = EditSummary(model, col, args[i + 1], args[i + 2], err)) return rc;
             i += 2;
         } else if (step == QLatin1String("close")) {
-            bool wrote = false;
+            bool wrote = false, kept = false;
             model.Close(
                 [&out](const QString& text) {
                     if (!text.isEmpty()) out << text << "\n";
                 },
-                &wrote);
+                &wrote, &kept);
+            if (kept)
+                err << "The resource analysis was not saved: the bill " << bill.conData()->Path()
+                    << " could not be written: " << WriteFailureReason({jet::kErrUnspecified, LastErrorText})
+                    << "\n";
             if (!wrote) return 1;
         } else if (step == QLatin1String("libupdate") && i + 1 < args.size()) {
             const QString file = args[++i];
