@@ -103,17 +103,22 @@ QStringList ReportRunState::NumberRefusals() const {
                                        {"x2", "its picture's right edge (x2)"},
                                        {"y2", "its picture's bottom edge (y2)"}};
     QStringList why;
-    // The page's own settings have no width or margin of their own to fall back on: an empty one would be
-    // read as 0 and print off the paper.
+    // A template without a setting has it as 0, as it always had; one stored empty, or a description width
+    // stored as 0, would print the bill's lines on the paper's edge or its words off it.
+    const QVariant missing(QStringLiteral("\x01missing"));
     bool page = true;
     const auto check = [&](const Setting& s) {
-        const QVariant stored =
-            GetInfoValue(TemplateGeneral, QString::fromLatin1(s.key), QVariant(), QStringLiteral("string"));
+        const QString key = QString::fromLatin1(s.key);
+        const QString name = QString::fromLatin1(s.name);
+        const QVariant stored = GetInfoValue(TemplateGeneral, key, missing, QStringLiteral("string"));
+        if (stored == missing) return;
+        const std::optional<double> cm = TemplateCentimetres(stored);
         if (page && stored.toString().trimmed().isEmpty())
-            why << QString::fromLatin1(s.name) + " is empty, which is no number of centimetres";
-        else if (!TemplateCentimetres(stored))
-            why << QString::fromLatin1(s.name) + " " + Quoted(stored.toString()) + " " +
-                       NotCentimetresText(stored.toString());
+            why << name + " is empty, which is no number of centimetres";
+        else if (!cm)
+            why << name + " " + Quoted(stored.toString()) + " " + NotCentimetresText(stored.toString());
+        else if (*cm == 0 && key == QLatin1String("col2width"))
+            why << QStringLiteral("its description column is 0 cm wide, which is no width");
     };
     for (const Setting& s : kPage)
         check(s);
@@ -168,9 +173,6 @@ QStringList ReportRunState::MarginRefusals(const PaperSize& paper) {
     QStringList why;
     if (top < 0)
         why << "its top margin of " + vb::CStr(top) + " cm puts the bill's lines above the top of the page";
-    else if (top == 0)
-        why << QStringLiteral(
-            "its top margin of 0 cm puts the bill's first line on the top edge of the page");
     else if (lowestFoot > paper.height)
         why << "its bottom margin of " + vb::CStr(bottom) + " cm puts the bill's lines down to " +
                    CmText(lowestFoot) + " cm, below the foot of the " + vb::CStr(paper.height) + " cm page";
@@ -190,9 +192,7 @@ QStringList ReportRunState::DescriptionRefusals(const PaperSize& paper) const {
         return {"its description column is " + vb::CStr(width) +
                 " cm wide, too narrow to set a description in (" + vb::CStr(kLeastDescriptionWidth) +
                 " cm at least)"};
-    if (width <= 0)
-        return {"its description column is " + vb::CStr(width == 0 ? 0.0 : width) +
-                " cm wide, which is no width"};
+    if (width < 0) return {"its description column is " + vb::CStr(width) + " cm wide, which is no width"};
     if (width > 0 && end > paper.width)
         return {"its description column, " + vb::CStr(width) + " cm wide from x " +
                 CmText(Page.DescriptionX) + " cm, puts the descriptions' lines out to x " + CmText(end) +

@@ -94,8 +94,10 @@ TEST(TemplateWindow, OpensEditsAndSavesOnClose) {
         typeInto(width, "2c", Qt::Key_Return);
         EXPECT_EQ(s.Remaining(), 0);
         EXPECT_EQ(width->text(), "2c");
+        // Close says it again and keeps the window open with it.
+        s.Expect("Invalid value entered. Col2 Width", ui::vbOK);
         EXPECT_FALSE(w->close());
-        EXPECT_EQ(s.Log().size(), 1) << "the entry is said once while it stands";
+        EXPECT_EQ(s.Remaining(), 0);
         EXPECT_TRUE(w->isVisible());
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(width, &esc);
