@@ -8,6 +8,7 @@
 #include "calc/mdlGlobal.h"
 #include "core/AppWindows.h"
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
 #include "db/Lib1.h"
 #include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
@@ -67,13 +68,23 @@ public:
         QString prevCode = FieldText(rs_, "Primary Code");
         qint32 prevId = rs_->Value(QStringLiteral("ItemID")).toInt();
         int shown = 0;
+        bool inRun = false;
         rs_->MoveNext();
         for (int done = 0; !rs_->Eof() && !stop_.Requested(); ++done, rs_->MoveNext()) {
             const QString description = FieldText(rs_, "Description");
             const QString code = FieldText(rs_, "Primary Code");
             const qint32 id = rs_->Value(QStringLiteral("ItemID")).toInt();
             if (description == prevDescription && code == prevCode) {
-                if (int rc = Fold(prevId, id)) return rc;
+                bool folded = false;
+                if (int rc = Fold(prevId, id, &folded)) return rc;
+                // A fold onto the item the last one made stays in its run: one item more, none kept more.
+                if (folded) {
+                    ++merges_;
+                    if (!inRun) ++kept_;
+                }
+                inRun = folded;
+            } else {
+                inRun = false;
             }
             prevDescription = description;
             prevCode = code;
@@ -87,16 +98,21 @@ public:
         return 0;
     }
 
+    // Items folded away, and the items they were folded into.
+    int Merges() const { return merges_; }
+    int Kept() const { return kept_; }
+
 private:
     // Folds item `from` into the current row `into`. A pair whose typed quantity is no number stays apart:
     // no sum holds it.
-    int Fold(qint32 from, qint32 into) {
+    int Fold(qint32 from, qint32 into, bool* done) {
         const QString units = FieldText(rs_, "Units");
         if (!units.isEmpty()) {
             bool folded = true;
             if (int rc = FoldQuantity(from, into, units, &folded)) return rc;
             if (!folded) return 0;
         }
+        *done = true;
         for (const ItemTable& t : tables_) {
             if (int rc = Run(QStringLiteral("DELETE * FROM ") + t.table + " WHERE " + t.key + " = " +
                              QString::number(from)))
@@ -173,12 +189,9 @@ private:
             QString::number(id);
         jet::RecordsetPtr total;
         LastDbResult = OpenRecordset(total, con_, sql, true);
-        if (LastDbResult != 0) {
-            const int rc = Fail(err_, QStringLiteral("RemoveDuplicates"), LastDbResult, LastErrorText);
-            ReportError(LastDbResult, LastErrorText, QStringLiteral("RemoveDuplicates"),
-                        QStringLiteral("frmBill2"), "Recordset failed " + sql);
-            return rc;
-        }
+        // Said by the command, as a failed statement of the fold is.
+        if (LastDbResult != 0)
+            return Fail(err_, QStringLiteral("RemoveDuplicates"), LastDbResult, LastErrorText);
         const QVariant sum = total->Eof() ? QVariant() : total->Value(QStringLiteral("TotalSum"));
         return WriteQuantity(
             id, units, FormattedQuantityNumber(FormatQuantity(sum.isNull() ? 0.0 : sum.toDouble(), units)));
@@ -203,22 +216,29 @@ private:
     CalcError* err_;
     os::RunStop stop_;
     std::vector<ItemTable> tables_;
+    int merges_ = 0, kept_ = 0;
 };
 
 } // namespace
 
 int RemoveDuplicates(CalcError* err) {
+    CalcError own;
+    if (!err) err = &own;
     const QString source = QStringLiteral("RemoveDuplicates");
     BillContext* bill = Bill();
     if (!bill) return FailObjectNotSet(err, source);
     const jet::RecordsetPtr rs = bill->cData();
     const jet::ConnectionPtr con = bill->conData();
+    const QString title = QStringLiteral("Remove Duplicates");
     rs->MoveLast();
-    if (rs->Eof())
+    if (rs->Eof()) {
+        ui::MsgBox("The bill " + con->Path() + " has no items: nothing was merged.", ui::vbInformation,
+                   title);
         return Fail(
             err, source, jet::kErrNoCurrentRecord,
             QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. Requested "
                            "operation requires a current record."));
+    }
     const int rowCount = rs->RecordCount();
     rs->MoveFirst();
 
@@ -235,18 +255,32 @@ int RemoveDuplicates(CalcError* err) {
     }
     // The last row is never folded away: the re-sort comes back to it.
     rs->MoveLast();
-    if (rc != 0) {
-        UnloadProgress();
-        bill->ResortBill(0, 0);
-        return rc;
-    }
+    UnloadProgress();
     bill->ResortBill(0, 0);
     bill->UpdateStatusBar();
-    UnloadProgress();
-    // Stopped, the bill shows the folds made: there is nothing to announce.
-    if (!stop.Requested()) ui::MsgBox(QStringLiteral("Finished"), ui::vbOKOnly);
-    bill->ResortBill(0, 0);
+    if (rc != 0) {
+        // The folds are one transaction: a failure anywhere takes every one of them back.
+        ui::MsgBox("Nothing was merged: the bill " + con->Path() +
+                       " could not be written: " + WriteFailureReason({err->number, err->description}),
+                   ui::vbExclamation, title);
+        return rc;
+    }
+    ui::MsgBox(RemoveDuplicatesText(folding.Merges(), folding.Kept(), stop.Requested()),
+               stop.Requested() || folding.Merges() == 0 ? ui::vbInformation : ui::vbOKOnly, title);
     return 0;
+}
+
+QString RemoveDuplicatesText(int merges, int kept, bool stopped) {
+    const auto items = [](int n) { return QString::number(n) + (n == 1 ? " item" : " items"); };
+    if (stopped)
+        return merges == 0 ? QStringLiteral("Stopped before any items were merged: the bill is as it was.")
+                           : "Stopped after " + QString::number(merges) +
+                                 (merges == 1 ? " merge" : " merges") + " (" + items(merges + kept) +
+                                 " merged into " + QString::number(kept) + "); the bill keeps them.";
+    if (merges == 0)
+        return QStringLiteral("Finished: no neighbouring items share a description and code, so nothing was "
+                              "merged.");
+    return "Finished: " + items(merges + kept) + " merged into " + QString::number(kept) + ".";
 }
 
 int ConvertRates(CalcError* err) {

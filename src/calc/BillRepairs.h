@@ -13,10 +13,12 @@
 // rows' total; typed or imported (no rows), the quantities' sum; a typed quantity in a run with rows becomes
 // a row of its own. Two items whose typed quantity is no number are not folded. The folded items are deleted
 // with their dimension and rate rows. Shows the progress window, whose Abort ends the walk between two folds
-// (the folds made are kept, and "Finished" is not said), re-sorts the bill, refreshes its total and says
-// "Finished". 0, or the error number: 3021 for an empty bill; a failure of the quantity query has been
-// reported through ReportError already.
+// (the folds made are kept), re-sorts the bill, refreshes its total and says what was done
+// (RemoveDuplicatesText), or why nothing was: an empty bill (3021), a write the file refused (every fold
+// taken back). 0, or the error number.
 int RemoveDuplicates(CalcError* err = nullptr);
+// What a run of RemoveDuplicates did: `merges` items folded into `kept` others, or stopped after them.
+QString RemoveDuplicatesText(int merges, int kept, bool stopped);
 
 // Sets SupplyQuant = 1 / CalcVal for every rate line whose CalcVal (the older files' conversion value) is
 // neither 0 nor empty, and copies its resource from the price book into the bill when the bill lacks it.

@@ -88,8 +88,11 @@ int AndOn::Run(const AndOnItem& target, const AndOnItem& source, const AndOnChoi
         ui::MsgBox(QStringLiteral("This calculation is already linked. Do you want to break this link?"),
                    ui::vbYesNo | ui::vbQuestion) != ui::vbYes)
         return 0;
-    const bool deleteFirst = ui::MsgBox(QStringLiteral("Delete existing calculations?"),
-                                        ui::vbYesNo | ui::vbQuestion) == ui::vbYes;
+    // Yes replaces the item's rows, No adds after them; Cancel (and Esc) runs nothing.
+    const int answer =
+        ui::MsgBox(QStringLiteral("Delete existing calculations?"), ui::vbYesNoCancel | ui::vbQuestion);
+    if (answer == ui::vbCancel) return 0;
+    const bool deleteFirst = answer == ui::vbYes;
     const double base = deleteFirst ? 0 : LastOrderNo(target.itemId);
 
     const int dims = GetUnitDims(target.units);

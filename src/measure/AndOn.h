@@ -35,7 +35,7 @@ public:
 
     // Copies the source's rows onto the target, asking first as the window does. Messages and questions go
     // through the prompter. The delete, the copies and the source marks are written together or not at all.
-    // Returns the number of rows added (0 after a refusal, a No or a failure).
+    // Returns the number of rows added (0 after a refusal, a No, a Cancel or a failure).
     int Run(const AndOnItem& target, const AndOnItem& source, const AndOnChoice& choice);
 
 private:

@@ -176,7 +176,9 @@ void frmAndOn::cmdOK_Click() {
         source.code = lblFrom->text();
         source.units = rsBillItems->Value(QStringLiteral("Units")).toString();
     }
-    AndOn(sheet_, bill->conData()).Run({lngTargetId, strTargetCode, targetUnits_}, source, Choice());
+    const int added =
+        AndOn(sheet_, bill->conData()).Run({lngTargetId, strTargetCode, targetUnits_}, source, Choice());
+    if (added > 0 && Added) Added();
     rsBillItems->Requery();
     rsBillItems->MoveFirst();
     rsBillItems->FindValue(QStringLiteral("ItemID"), lngSourceId);

@@ -6,6 +6,7 @@
 #include "measure/AndOn.h"
 
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QGroupBox;
@@ -23,7 +24,9 @@ public:
     explicit frmAndOn(DimensionSheet& sheet, QWidget* parent = nullptr);
     ~frmAndOn() override;
 
-    QString ID;       // the project's path
+    QString ID; // the project's path
+    // Called after each And On that added rows, so that the sheet behind shows them and their total.
+    std::function<void()> Added;
     qint32 lngId = 0; // the bill's current item: the list opens on it
 
     // Reads the target from the bill's current row, lists the bill's items and disables the frames the

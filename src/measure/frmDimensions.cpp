@@ -598,11 +598,18 @@ void frmDimensions::tAndOn() {
     dialog.ID = ID;
     dialog.lngId = cData->Value(QStringLiteral("ItemID")).toInt();
     andOn_ = &dialog;
+    dialog.Added = [this] { ShowRowsAnded(); };
     dialog.Form_Load();
     dialog.exec();
     AndOnActive = false;
+    ShowRowsAnded();
+}
+
+void frmDimensions::ShowRowsAnded() {
+    BillContext* bill = CurrentBill();
+    const jet::RecordsetPtr cData = bill ? bill->cData() : nullptr;
     // The sheet stays on its item: the bill's cursor may stand on another row, a heading among them.
-    if (cData->Value(QStringLiteral("ItemID")).toInt() == sheet.LoadedItemId()) {
+    if (HasRow(cData) && cData->Value(QStringLiteral("ItemID")).toInt() == sheet.LoadedItemId()) {
         if (sheet.cCalcs && sheet.cCalcs->IsOpen()) sheet.cCalcs->Requery();
         LoadData();
     } else {

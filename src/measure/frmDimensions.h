@@ -134,6 +134,8 @@ private:
     void tAdd();
     void tInsert();
     void tAndOn();
+    // The item's rows and total as an And On left them.
+    void ShowRowsAnded();
     void tToggle();
     void tConstant();
     void tAndOnSidecast();

@@ -14,6 +14,7 @@
 #include "report/ReportShared.h"
 #include "report/TemplateLookups.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 namespace {
@@ -126,10 +127,13 @@ void ReportRunState::Initialise(const QString& mode) {
     // Only read: other reports may print with the same template at the same time.
     LastDbResult = OpenReadConnection(ReportTemplateConnection, CurrentTemplatePath);
     if (LastDbResult != 0) {
-        ui::MsgBox(
-            "An error occurred in setting the connection while trying to initialise the printer template. "
-            "Please ensure that a valid template has been selected",
-            ui::vbExclamation, QStringLiteral("Dunvary"));
+        const QString why = CurrentTemplatePath.isEmpty() ? QStringLiteral("no template was chosen")
+                            : !QFileInfo(CurrentTemplatePath).isFile()
+                                ? QStringLiteral("there is no such file")
+                                : LastErrorText;
+        ui::MsgBox("The printer template \"" + CurrentTemplatePath + "\" could not be opened: " + why +
+                       ". Please ensure that a valid template has been selected",
+                   ui::vbExclamation, QStringLiteral("Dunvary"));
         return;
     }
     const QString general = TableExists(QStringLiteral("General"), ReportTemplateConnection)

@@ -5,6 +5,7 @@
 #include "platform/jet/FileInUse.h"
 #include "platform/jet/Transaction.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cmath>
@@ -237,6 +238,24 @@ void ReportOptions::OfferStandardTemplate() {
     if (texts_.value("txtPrinterTemplate") == QLatin1String("None") &&
         QFileInfo::exists(StandardTemplatePath()))
         texts_["txtPrinterTemplate"] = StandardTemplatePath();
+    else
+        texts_["txtPrinterTemplate"] = LocatedTemplate(texts_.value("txtPrinterTemplate"));
+}
+
+QString LocatedTemplate(const QString& stored) {
+    if (stored.isEmpty() || stored == QLatin1String("None") || QFileInfo(stored).isFile()) return stored;
+    // Another computer's path may be written with either separator.
+    const QString name = stored.mid(std::max(stored.lastIndexOf(u'/'), stored.lastIndexOf(u'\\')) + 1);
+    if (name.isEmpty()) return stored;
+    for (QString folder :
+         {DataFolder + QStringLiteral("Templates/"), Setting(settings::keys::DefTemplates)}) {
+        if (!folder.endsWith(u'/')) folder += u'/';
+        // A name written on a computer whose file names ignore letter case finds its file here too.
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        for (const QString& file : files)
+            if (file.compare(name, Qt::CaseInsensitive) == 0) return folder + file;
+    }
+    return stored;
 }
 
 void ReportOptions::SaveSettings(const jet::RecordsetPtr& store) const {

@@ -27,6 +27,11 @@ const QStringList& ReportOutputOptions();
 // The report styles of the dialog's list.
 const QStringList& ReportStyles();
 
+// A template stored by a bare name ("Standard A4.dvt") or by another computer's path, which is no file here:
+// the file of that name in the templates folder (the data folder's "Templates", or the folder templates were
+// last chosen from). Any other text comes back as it is.
+QString LocatedTemplate(const QString& stored);
+
 class ReportOptions {
 public:
     // The controls as designed, before any stored option is loaded.

@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <map>
 #include <memory>
+#include <optional>
 
 // The page settings as their controls show them: the text of every box (by control name, "txtWidthCol(0)"
 // for the Excel column widths), the orientation, the row increment's list position and the page-number
@@ -21,6 +22,9 @@ struct TemplateSettings {
     TemplateSettings();
 
     std::map<QString, QString> Text;
+    // What each number box last held that can be kept: its text as filled, or an entry since taken. A box is
+    // put back to it when its refused entry is given up.
+    std::map<QString, QString> Accepted;
     bool Landscape = false;
     int XlIncrement = 1; // list position: 0 for "1", 1 for "2"
     std::shared_ptr<grid::XArrayDB> xPage;
@@ -31,12 +35,21 @@ struct TemplateSettings {
     // Types `value` into the control (chooses it for an option or the combo box). The change check's
     // message, or an empty text; "unknown control" when there is none of that name.
     QString Enter(const QString& control, const QString& value);
+    // A number box left: its text taken (empty) or the check's message, which names the box and says that
+    // the box keeps the entry until it is corrected or given up.
+    QString Leave(const QString& control);
+    // The first number box holding an entry that is no number (nothing when none): its control and message.
+    std::optional<std::pair<QString, QString>> Refused() const;
+    // Gives up a box's refused entry: the box shows what it held before (returned).
+    QString GiveUp(const QString& control);
 
     // Fills every control from the name/value table (keys missing from a table with rows show their
     // defaults; a table without rows leaves the keys without a default empty).
     void Fill(const jet::RecordsetPtr& general);
-    // Writes every setting in order, all or none (a full disk leaves the stored settings as they were). 0, or
-    // the number of the failure that stopped it (with its text).
+    // Writes every setting in order, all or none (a full disk leaves the stored settings as they were). A
+    // number box holding a typed entry that is no number stops it before anything is written (its message,
+    // error 13); one still holding the stored text, unchanged, leaves that stored setting as it is. 0, or the
+    // number of the failure that stopped it (with its text).
     int Save(const jet::RecordsetPtr& general, QString* errorText) const;
 };
 

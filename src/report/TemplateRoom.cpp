@@ -103,15 +103,26 @@ QStringList ReportRunState::NumberRefusals() const {
                                        {"x2", "its picture's right edge (x2)"},
                                        {"y2", "its picture's bottom edge (y2)"}};
     QStringList why;
+    // A template without a setting has it as 0, as it always had; one stored empty, or a description width
+    // stored as 0, would print the bill's lines on the paper's edge or its words off it.
+    const QVariant missing(QStringLiteral("\x01missing"));
+    bool page = true;
     const auto check = [&](const Setting& s) {
-        const QVariant stored =
-            GetInfoValue(TemplateGeneral, QString::fromLatin1(s.key), QVariant(), QStringLiteral("string"));
-        if (!TemplateCentimetres(stored))
-            why << QString::fromLatin1(s.name) + " " + Quoted(stored.toString()) + " " +
-                       NotCentimetresText(stored.toString());
+        const QString key = QString::fromLatin1(s.key);
+        const QString name = QString::fromLatin1(s.name);
+        const QVariant stored = GetInfoValue(TemplateGeneral, key, missing, QStringLiteral("string"));
+        if (stored == missing) return;
+        const std::optional<double> cm = TemplateCentimetres(stored);
+        if (page && stored.toString().trimmed().isEmpty())
+            why << name + " is empty, which is no number of centimetres";
+        else if (!cm)
+            why << name + " " + Quoted(stored.toString()) + " " + NotCentimetresText(stored.toString());
+        else if (*cm == 0 && key == QLatin1String("col2width"))
+            why << QStringLiteral("its description column is 0 cm wide, which is no width");
     };
     for (const Setting& s : kPage)
         check(s);
+    page = false;
     // The picture's edges are read only for a picture the page draws.
     if (vb::Trim(Page.PictureName.toString()).size() > 1)
         for (const Setting& s : kPicture)

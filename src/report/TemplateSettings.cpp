@@ -18,18 +18,23 @@ struct NumberBox {
     const char* control;
     const char* readKey;
     const char* writeKey;
-    int fallback;
     const char* message;
 };
 const NumberBox kNumberBoxes[] = {
-    {"txtBottomMargin", "BottomMargin", "bottommargin", 1, "Invalid value entered. Bottom Margin"},
-    {"txtTopMargin", "TopMargin", "topmargin", 1, "Invalid value entered. Top Margin"},
-    {"txtX1", "x1", "X1", 1, "Invalid value entered. X1"},
-    {"txtX2", "x2", "X2", 2, "Invalid value entered. X2"},
-    {"txtY1", "y1", "Y1", 1, "Invalid value entered. Y1"},
-    {"txtY2", "y2", "Y2", 2, "Invalid value entered. Y2"},
-    {"txtCol2Width", "col2width", "col2width", 8, "Invalid value entered. Col2 Width"},
+    {"txtBottomMargin", "BottomMargin", "bottommargin", "Invalid value entered. Bottom Margin"},
+    {"txtTopMargin", "TopMargin", "topmargin", "Invalid value entered. Top Margin"},
+    {"txtX1", "x1", "X1", "Invalid value entered. X1"},
+    {"txtX2", "x2", "X2", "Invalid value entered. X2"},
+    {"txtY1", "y1", "Y1", "Invalid value entered. Y1"},
+    {"txtY2", "y2", "Y2", "Invalid value entered. Y2"},
+    {"txtCol2Width", "col2width", "col2width", "Invalid value entered. Col2 Width"},
 };
+
+bool IsNumberBox(const QString& control) {
+    for (const NumberBox& b : kNumberBoxes)
+        if (control == QLatin1String(b.control)) return true;
+    return false;
+}
 
 // Text settings read as text ("2 of" stays "2 of"); `blank`: written with one blank after the text.
 struct TextBox {
@@ -116,7 +121,7 @@ QString InvalidValueMessage(const QString& control, const QString& text) {
 
 TemplateSettings::TemplateSettings() : xPage(std::make_shared<grid::XArrayDB>(1, 1, 1, 6)) {
     for (const NumberBox& b : kNumberBoxes)
-        Text[b.control];
+        Accepted[b.control] = Text[b.control];
     for (const TextBox& b : kTextBoxes)
         Text[b.control];
     for (const ExcelBox& b : kExcelBoxes)
@@ -126,7 +131,7 @@ TemplateSettings::TemplateSettings() : xPage(std::make_shared<grid::XArrayDB>(1,
 
 void TemplateSettings::Fill(const jet::RecordsetPtr& general) {
     for (const NumberBox& b : kNumberBoxes)
-        Text[b.control] =
+        Accepted[b.control] = Text[b.control] =
             ShownCentimetres(GetInfoValue(general, b.readKey, QVariant(), QStringLiteral("string")));
     for (const TextBox& b : kTextBoxes)
         Text[b.control] = ShownText(GetInfoValue(general, b.key, QVariant(), QStringLiteral("string")));
@@ -148,6 +153,13 @@ int TemplateSettings::Save(const jet::RecordsetPtr& general, QString* errorText)
         if (errorText) *errorText = QStringLiteral("Object variable or With block variable not set");
         return 91;
     }
+    // A figure the user never typed is never saved in place of one refused.
+    if (const auto refused = Refused()) {
+        if (errorText)
+            *errorText = "The settings of the template " + general->ActiveConnection()->Path() +
+                         " were not saved: " + refused->second;
+        return 13;
+    }
     // Every write updates or adds its key, all in one transaction: the first that fails (a full disk) stops
     // the save and takes back the writes before it.
     jet::Transaction transaction(general->ActiveConnection());
@@ -156,12 +168,11 @@ int TemplateSettings::Save(const jet::RecordsetPtr& general, QString* errorText)
         if (failed == 0) failed = SetInfoValue(general, name, value);
     };
     const auto text = [this](const char* control) { return Text.at(control); };
+    // A stored setting that is no number, left as it is, stays stored: the report run names it.
     const auto numberBox = [&](const char* control) {
         for (const NumberBox& b : kNumberBoxes)
-            if (qstrcmp(b.control, control) == 0)
-                write(b.writeKey, InvalidValueMessage(control, text(control)).isEmpty()
-                                      ? QVariant(*TemplateCentimetres(text(control)))
-                                      : QVariant(b.fallback));
+            if (qstrcmp(b.control, control) == 0 && InvalidValueMessage(control, text(control)).isEmpty())
+                write(b.writeKey, *TemplateCentimetres(text(control)));
     };
     for (const char* c :
          {"txtX1", "txtY1", "txtX2", "txtY2", "txtTopMargin", "txtBottomMargin", "txtCol2Width"})
@@ -234,5 +245,33 @@ QString TemplateSettings::Enter(const QString& control, const QString& value) {
     const auto it = Text.find(control);
     if (it == Text.end()) return QStringLiteral("unknown control");
     it->second = value;
-    return InvalidValueMessage(control, value);
+    return Leave(control);
+}
+
+QString TemplateSettings::Leave(const QString& control) {
+    if (!IsNumberBox(control)) return {};
+    const QString& text = Text.at(control);
+    const QString message = InvalidValueMessage(control, text);
+    if (message.isEmpty() || text == Accepted.at(control)) {
+        Accepted[control] = text;
+        return {};
+    }
+    const QString before = Accepted.at(control);
+    return message + ". The box keeps it until it is corrected; Esc in the box puts back " +
+           (before.isEmpty() ? QStringLiteral("the empty box") : u'"' + before + u'"') + '.';
+}
+
+std::optional<std::pair<QString, QString>> TemplateSettings::Refused() const {
+    for (const NumberBox& b : kNumberBoxes) {
+        const QString control = QString::fromLatin1(b.control);
+        if (Text.at(control) == Accepted.at(control)) continue;
+        if (const QString message = InvalidValueMessage(control, Text.at(control)); !message.isEmpty())
+            return std::pair{control, message};
+    }
+    return std::nullopt;
+}
+
+QString TemplateSettings::GiveUp(const QString& control) {
+    if (!IsNumberBox(control)) return Text.at(control);
+    return Text[control] = Accepted.at(control);
 }

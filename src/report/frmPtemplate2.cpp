@@ -18,12 +18,14 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -268,12 +270,47 @@ QWidget* frmPtemplate2::Box(const QString& control) {
     auto* box = new QLineEdit;
     box->setObjectName(control);
     Boxes[control] = box;
-    connect(box, &QLineEdit::textEdited, this, [this, control](const QString& text) {
-        editor.Settings.Text[control] = text;
-        const QString message = InvalidValueMessage(control, text);
-        if (!message.isEmpty()) ui::MsgBox(message, ui::vbCritical, QStringLiteral("Dunvary"));
+    // A box is checked when it is left, as a grid's cell is: "2cm" is typed through without a word.
+    connect(box, &QLineEdit::textEdited, this,
+            [this, control](const QString& text) { editor.Settings.Text[control] = text; });
+    connect(box, &QLineEdit::editingFinished, this, [this, control] {
+        if (!closing_) SayRefusedBox(control);
     });
+    box->installEventFilter(this);
     return box;
+}
+
+bool frmPtemplate2::SayRefusedBox(const QString& control) {
+    const QString message = editor.Settings.Leave(control);
+    if (message.isEmpty()) {
+        saidRefusal_.remove(control);
+        return true;
+    }
+    QLineEdit* box = Boxes.at(control);
+    // Said once for an entry: leaving the box for the message is not a second leaving.
+    if (saidRefusal_.value(control) != box->text()) {
+        saidRefusal_[control] = box->text();
+        ui::MsgBox(message, ui::vbExclamation, QStringLiteral("Dunvary"));
+    }
+    SSTab1->setCurrentWidget(SSTab1->widget(TabOf(box)));
+    box->setFocus();
+    box->selectAll();
+    return false;
+}
+
+int frmPtemplate2::TabOf(QWidget* w) const {
+    for (int t = 0; t < SSTab1->count(); ++t)
+        if (SSTab1->widget(t)->isAncestorOf(w)) return t;
+    return SSTab1->currentIndex();
+}
+
+void frmPtemplate2::GiveUpBox(const QString& control) {
+    QLineEdit* box = Boxes.at(control);
+    const QString refused = box->text();
+    box->setText(editor.Settings.GiveUp(control));
+    saidRefusal_.remove(control);
+    statusBar()->showMessage("\"" + refused + "\" was not kept: the box shows \"" + box->text() +
+                             "\" again.");
 }
 
 void frmPtemplate2::MakeTabs() {
@@ -550,6 +587,13 @@ void frmPtemplate2::closeEvent(QCloseEvent* event) {
             event->ignore();
             return;
         }
+        // A box holding an entry that is no number keeps the window open with it, said.
+        if (const auto refused = editor.Settings.Refused()) {
+            saidRefusal_.remove(refused->first);
+            SayRefusedBox(refused->first);
+            event->ignore();
+            return;
+        }
         // Settings that could not be saved (a full disk) keep the window open with them, unless the user
         // gives them up.
         if (!editor.SaveNonDataBoundItems() &&
@@ -574,6 +618,13 @@ void frmPtemplate2::changeEvent(QEvent* event) {
 }
 
 bool frmPtemplate2::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        for (const auto& [control, box] : Boxes)
+            if (watched == box && editor.Settings.Accepted.count(control) &&
+                editor.Settings.Text.at(control) != editor.Settings.Accepted.at(control)) {
+                GiveUpBox(control);
+                return true;
+            }
     if (watched == grdLines && event->type() == QEvent::FocusIn) editor.CurrentGrid = QStringLiteral("Lines");
     if (grdFixedText && watched == grdFixedText->viewport() && event->type() == QEvent::MouseButtonDblClick &&
         !grdFixedText->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid())

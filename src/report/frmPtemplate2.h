@@ -8,6 +8,7 @@
 #include "core/HeldEdits.h"
 #include "report/TemplateEditor.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <map>
 #include <optional>
@@ -69,6 +70,13 @@ private:
     void AfterEdit(const QString& table, int col);
     void BeforeColumnRename(int col, const QVariant& oldValue, bool& cancel);
     void CarryColumnRename(); // after the renamed column's row was written
+    // A number box left or the window closing: a refused entry is said (once while it stands) and the box
+    // takes the focus back with it. True when the box holds what can be saved.
+    bool SayRefusedBox(const QString& control);
+    // Esc in a box holding a refused entry: the box shows what it held before, said in the status line.
+    void GiveUpBox(const QString& control);
+    int TabOf(QWidget* w) const;
+    QHash<QString, QString> saidRefusal_; // by control: the refused entry already said
     HeldEdits edits_;
     bool closing_ = false;
     std::optional<std::pair<QString, QString>> columnRename_; // accepted, waiting for its row to be written

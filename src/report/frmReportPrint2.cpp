@@ -2,6 +2,7 @@
 
 #include "calc/BillContext.h"
 #include "core/FormHelpers.h"
+#include "core/Startup.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/jet/FileInUse.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -435,6 +437,7 @@ void frmReportPrint2::cmdPrint_Click() {
         accept();
         return;
     }
+    if (!TemplateOnThisComputer()) return;
     // The run reads the dialog as it stood now: the controls are copied and locked until it returns.
     ReportRunOptions& options = run_.EditOptions();
     options.Dialog = Options();
@@ -457,6 +460,31 @@ void frmReportPrint2::cmdPrint_Click() {
     LockControls(false);
     LastDbResult = 0;
     accept();
+}
+
+bool frmReportPrint2::TemplateOnThisComputer() {
+    const QString output = SSTab1->currentIndex() == kExcelTab ? QStringLiteral("Preview + Excel")
+                                                               : cboOutputOption->currentText();
+    const QString chosen = LocatedTemplate(txtPrinterTemplate->text());
+    if (!TakesTemplatePath(output) || QFileInfo(chosen).isFile()) {
+        txtPrinterTemplate->setText(chosen);
+        return true;
+    }
+    const QString standard = StandardTemplatePath();
+    const QString missing = "The printer template \"" + chosen +
+                            "\" is not on this computer, nor in its templates folder " + DataFolder +
+                            QStringLiteral("Templates/");
+    if (!QFileInfo(standard).isFile() || QFileInfo(standard) == QFileInfo(chosen)) {
+        ui::MsgBox(missing + ". Choose a template with Modify and print again.", ui::vbExclamation,
+                   reportshared::kTitle);
+        return false;
+    }
+    // No (or Esc) prints nothing: the dialog stays for another template to be chosen.
+    if (ui::MsgBox(missing + ".\n\nPrint with the standard template \"" + standard + "\" instead?",
+                   ui::vbQuestion | ui::vbYesNo, reportshared::kTitle) != ui::vbYes)
+        return false;
+    txtPrinterTemplate->setText(standard);
+    return true;
 }
 
 void frmReportPrint2::LockControls(bool running) {

@@ -117,6 +117,10 @@ private:
     void ShowOptions(); // the option state into the widgets
     void TakeTexts();   // the widgets' texts into the option state
     void LockControls(bool running);
+    // The template the run will print with is a file here: a bare name or another computer's path is
+    // looked up in the templates folder; one still missing is named, and the standard template offered
+    // (false when the user declines, or there is none: nothing is printed).
+    bool TemplateOnThisComputer();
     // The bill's stored options, when another program held the bill as the dialog opened: read now, under
     // what the user has changed since. False, said, while the bill still cannot be read.
     bool ReadOptionsHeldAtLoad();

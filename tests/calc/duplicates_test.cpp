@@ -79,9 +79,11 @@ TEST(RemoveDuplicates, FoldsNeighbouringRepeatsIntoTheLastOfEachRun) {
     pbfx::RecordingProgress progress;
     {
         ui::ScriptedAnswers script;
-        script.Expect("Finished", ui::vbOK);
+        // Seven items folded away into six: each run counts its items once.
+        script.Expect("Finished: 13 items merged into 6.", ui::vbOK);
         CalcError err;
         ASSERT_EQ(RemoveDuplicates(&err), 0) << err.description.toStdString();
+        EXPECT_EQ(script.Log().value(0).prompt, "Finished: 13 items merged into 6.");
     }
     EXPECT_EQ(
         Rows(bill.conData(), "SELECT ItemID, Quantity, [Actual Quantity] FROM tblMainData ORDER BY ItemID"),
@@ -146,9 +148,13 @@ TEST(RemoveDuplicates, TypedAndMeasuredQuantitiesAddUp) {
         ASSERT_EQ(bill.Connect(path), 0);
         {
             ui::ScriptedAnswers script;
-            script.Expect("Finished", ui::vbOK);
+            script.Expect("Finished: ", ui::vbOK);
             CalcError err;
             ASSERT_EQ(RemoveDuplicates(&err), 0) << err.description.toStdString();
+            EXPECT_EQ(script.Log().value(0).prompt,
+                      c.items.size() == 1 ? "Finished: 2 items merged into 1."
+                                          : "Finished: no neighbouring items share a description "
+                                            "and code, so nothing was merged.");
         }
         EXPECT_EQ(Rows(bill.conData(),
                        "SELECT ItemID, Quantity, [Actual Quantity] FROM tblMainData ORDER BY ItemID"),
@@ -185,16 +191,20 @@ TEST(RemoveDuplicates, EmptyAndOneRowBills) {
     {
         HeadlessBillOpen bill;
         ASSERT_EQ(bill.Connect(MakeBill(env, {})), 0);
-        ui::ScriptedAnswers script; // nothing is said
+        ui::ScriptedAnswers script;
+        script.Expect("The bill " + bill.conData()->Path() + " has no items: nothing was merged.", ui::vbOK);
         CalcError err;
         EXPECT_EQ(RemoveDuplicates(&err), 3021);
+        EXPECT_EQ(script.Remaining(), 0);
     }
     QFile::remove(env.dir.file("Job.dvp"));
     HeadlessBillOpen bill;
     ASSERT_EQ(bill.Connect(MakeBill(env, {{"A.1", "Wall", "m2", {}}})), 0);
     ui::ScriptedAnswers script;
-    script.Expect("Finished", ui::vbOK);
+    script.Expect("Finished: no neighbouring items share a description and code, so nothing was merged.",
+                  ui::vbOK);
     EXPECT_EQ(RemoveDuplicates(), 0);
+    EXPECT_EQ(script.Remaining(), 0);
     EXPECT_EQ(Rows(bill.conData(), "SELECT ItemID FROM tblMainData"), QStringList{"1"});
 }
 
@@ -209,15 +219,37 @@ TEST(RemoveDuplicates, AFailureLeavesTheBillAsItWas) {
     // The headings fold first; the walls' dimension rows then cannot move.
     pbfx::Exec(bill.conData(), "DROP TABLE tblCalculations");
     pbfx::RecordingProgress progress;
-    ui::ScriptedAnswers script; // no "Finished"
+    ui::ScriptedAnswers script;
+    script.Expect("Nothing was merged: the bill " + bill.conData()->Path() + " could not be written: ",
+                  ui::vbOK);
     CalcError err;
     EXPECT_NE(RemoveDuplicates(&err), 0);
     EXPECT_FALSE(err.description.isEmpty());
+    EXPECT_EQ(script.Remaining(), 0);
+    EXPECT_TRUE(script.Log().value(0).prompt.contains(err.description)) << err.description.toStdString();
     EXPECT_EQ(Rows(bill.conData(), "SELECT ItemID FROM tblMainData ORDER BY ItemID"),
               (QStringList{"1", "2", "3", "4"}));
     EXPECT_EQ(Rows(bill.conData(), "SELECT BillID FROM tblRates ORDER BY BillID"),
               (QStringList{"1", "2", "3", "4"}));
     EXPECT_FALSE(progress.visible);
+}
+
+// What a run says it did: merged, stopped after some merges (which the bill keeps), or nothing to merge.
+TEST(RemoveDuplicates, SaysWhatWasDone) {
+    const struct {
+        int merges, kept;
+        bool stopped;
+        const char* said;
+    } cases[] = {
+        {1, 1, false, "Finished: 2 items merged into 1."},
+        {4719, 2000, false, "Finished: 6719 items merged into 2000."},
+        {0, 0, false, "Finished: no neighbouring items share a description and code, so nothing was merged."},
+        {4719, 2000, true, "Stopped after 4719 merges (6719 items merged into 2000); the bill keeps them."},
+        {1, 1, true, "Stopped after 1 merge (2 items merged into 1); the bill keeps them."},
+        {0, 0, true, "Stopped before any items were merged: the bill is as it was."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RemoveDuplicatesText(c.merges, c.kept, c.stopped), c.said);
 }
 
 // A bill whose rate lines carry the older conversion value CalcVal: (ResID, CalcVal) per line, SupplyQuant 7.
@@ -256,10 +288,12 @@ TEST(ConvertRates, AnAbortOfAnEarlierRunLeavesTheResourcesCopied) {
         testsupport::PressesDuringProgress user;
         user.abort = true;
         const testsupport::Installed<FeedbackWindows> installed(&user);
-        ui::ScriptedAnswers script; // stopped: no "Finished"
+        ui::ScriptedAnswers script;
+        script.Expect("Stopped before any items were merged: the bill is as it was.", ui::vbOK);
         EXPECT_EQ(RemoveDuplicates(), 0);
         EXPECT_GT(user.shown, 0);
         EXPECT_EQ(script.Unexpected(), 0);
+        EXPECT_EQ(script.Remaining(), 0);
         EXPECT_EQ(Rows(bill.conData(), "SELECT ItemID FROM tblMainData ORDER BY ItemID"),
                   (QStringList{"1", "2"}))
             << "stopped before its first fold";

@@ -39,7 +39,7 @@ TEST(PricebookDvtool, PlugsARateAndFoldsRepeatedItems) {
     const Result tidied = RunDvtool({"tidy", bill}, env.dir.path());
     EXPECT_EQ(tidied.exitCode, 0) << tidied.err.toStdString();
     EXPECT_EQ(tidied.out, "2 1\n");
-    EXPECT_EQ(tidied.err, "Finished\n");
+    EXPECT_EQ(tidied.err, "Finished: 2 items merged into 1.\n");
     jet::ConnectionPtr con = pbfx::Open(bill);
     EXPECT_EQ(Rows(con, "SELECT ItemID, Quantity, [Actual Quantity] FROM tblMainData"), QStringList{"2|5|5"});
     EXPECT_EQ(Rows(con, "SELECT COUNT(*) FROM tblRates"),

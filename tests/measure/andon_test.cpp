@@ -47,6 +47,19 @@ protected:
     }
 };
 
+// Cancel on the question (Esc answers it so) runs nothing: the target keeps its own rows alone.
+TEST_F(AndOnTest, CancelOnTheDeleteQuestionAddsNothing) {
+    Items();
+    Open();
+    Arrive("T1");
+    const QStringList before = Linked("T1");
+    ui::ScriptedAnswers answers;
+    answers.Expect(kDelete, ui::vbCancel);
+    EXPECT_EQ(Copy("S1", {}), 0);
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(Linked("T1"), before);
+}
+
 TEST_F(AndOnTest, TheDefaultsCopyTheRowsUnlinkedAfterTheTargetsOwn) {
     Items();
     Open();

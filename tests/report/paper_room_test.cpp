@@ -174,12 +174,15 @@ TEST_F(PaperRoom, SettingsThatPutATextOffThePaperAreRefusedNamingItAndWhereItLan
           "page"}},
         {{{"Column5", "25"}},
          {"the Rate of column 5 would print at x 25 cm, y 3 cm, past the right edge of the 21 cm wide page"}},
-        // An empty or Null margin is 0, as a template without it has it; a margin with its unit is its
-        // number;
-        // a bottom margin past the foot text stops the lines above it; a page number whose foot is just above
-        // the paper's prints.
-        {{{"TopMargin", ""}}, {}},
-        {{{"TopMargin", "NULL"}}, {}},
+        // A margin or width stored empty or Null, or a width of 0, would put the lines on the paper's edge
+        // or the words off it.
+        {{{"TopMargin", ""}}, {"its top margin is empty, which is no number of centimetres"}},
+        {{{"TopMargin", "NULL"}}, {"its top margin is empty, which is no number of centimetres"}},
+        {{{"col2width", ""}}, {"its description width is empty, which is no number of centimetres"}},
+        {{{"col2width", "NULL"}}, {"its description width is empty, which is no number of centimetres"}},
+        {{{"col2width", "0"}}, {"its description column is 0 cm wide, which is no width"}},
+        // A margin with its unit is its number; a bottom margin past the foot text stops the lines above it;
+        // a page number whose foot is just above the paper's prints.
         {{{"BottomMargin", "-1.3"}}, {}},
         {{{"TopMargin", "3cm"}}, {}},
         {{{"BottomMargin", "2.5 cm"}}, {}},

@@ -279,13 +279,20 @@ TEST(ReportDvtool, TheTemplateEditorsSettingsAndTools) {
     const QString templ = dir.file("t.dvt");
     ASSERT_EQ(RunDvtool({"new-template", templ}, dir.path()).exitCode, 0);
 
+    // A margin that is no number stops the save, said; no other figure is saved in its place.
     testsupport::DvtoolResult r = RunDvtool(
         {"template-settings", templ, "save", "txtTopMargin=abc", "cboXlincrement=1", "optLandscape=1"},
         dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("Invalid value entered. Top Margin\n"));
+    EXPECT_TRUE(r.err.contains("Invalid value entered. Top Margin. The box keeps it")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("were not saved: Invalid value entered. Top Margin")) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains("stored\tlandscape\tTrue\n"));
+    r = RunDvtool(
+        {"template-settings", templ, "save", "txtTopMargin=2cm", "cboXlincrement=1", "optLandscape=1"},
+        dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     for (const char* line :
-         {"txtTopMargin\tabc\n", "optLandscape\t1\n", "cboXlincrement\t1\n", "stored\ttopmargin\t1\n",
+         {"txtTopMargin\t2cm\n", "optLandscape\t1\n", "cboXlincrement\t1\n", "stored\ttopmargin\t2\n",
           "stored\txlincrement\t0\n", "stored\tlandscape\tTrue\n"})
         EXPECT_TRUE(r.out.contains(line)) << line;
 

@@ -95,6 +95,34 @@ TEST_F(ReportOptionsTest, UntilATemplateIsChosenTheStandardOneIsOffered) {
     EXPECT_EQ(Loaded().Text("txtPrinterTemplate"), "/t/Plain.dvt");
 }
 
+// A template stored by a bare name or another computer's path is found in the templates folder by its name
+// (letter case aside); one not there, and any real path, stay as stored.
+TEST_F(ReportOptionsTest, AStoredTemplateNameIsLookedUpInTheTemplatesFolder) {
+    ASSERT_TRUE(QDir().mkpath(DataFolder + "Templates"));
+    QFile standard(StandardTemplatePath());
+    ASSERT_TRUE(standard.open(QIODevice::WriteOnly));
+    standard.close();
+    const QString found = DataFolder + "Templates/Standard A4.dvt";
+    const std::pair<QString, QString> cases[] = {
+        {"Standard A4.dvt", found},
+        {"standard a4.DVT", found},
+        {"C:\\Users\\qs\\Templates\\Standard A4.dvt", found},
+        {"/home/other/Templates/Standard A4.dvt", found},
+        {"Office B4.dvt", "Office B4.dvt"},
+        {"C:\\Users\\qs\\Office B4.dvt", "C:\\Users\\qs\\Office B4.dvt"},
+        {"None", "None"},
+        {found, found},
+    };
+    for (const auto& [stored, shown] : cases) {
+        EXPECT_EQ(LocatedTemplate(stored), shown) << stored.toStdString();
+        ASSERT_EQ(con->Execute("DELETE FROM tblOptions WHERE Name = 'template'"), 0);
+        Stored("template", stored);
+        // "None" takes the standard template, as before.
+        EXPECT_EQ(Loaded().Text("txtPrinterTemplate"), stored == "None" ? found : shown)
+            << stored.toStdString();
+    }
+}
+
 TEST_F(ReportOptionsTest, WithoutAnOptionsTableTheDesignTextsStay) {
     ReportOptions o;
     o.LoadSettings(nullptr);

@@ -259,9 +259,11 @@ TEST_F(RunStateTest, ExcelColumnsFollowTheHighestTickedRate) {
 
 TEST_F(RunStateTest, ATemplateThatDoesNotOpenStopsTheRun) {
     ui::ScriptedAnswers answers;
-    answers.Expect("An error occurred in setting the connection while trying to initialise the printer "
-                   "template. Please ensure that a valid template has been selected",
-                   ui::vbOK);
+    answers.Expect(
+        "The printer template \"" + dir.file("missing.dvt") +
+            "\" could not be opened: there is no such file. Please ensure that a valid template has "
+            "been selected",
+        ui::vbOK);
     run.EditOptions().Dialog.SetText("txtStartingPage", "q"); // not read: no second message
     Initialise(dir.file("missing.dvt"), answers);
     EXPECT_NE(LastDbResult, 0);

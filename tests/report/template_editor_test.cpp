@@ -264,8 +264,18 @@ TEST_F(TemplateEditorTest, SettingsShowTheirDefaultsAndAreSavedInTheirForms) {
 
     {
         ui::ScriptedAnswers s;
-        EXPECT_EQ(e.Settings.Enter("txtTopMargin", "abc"), "Invalid value entered. Top Margin");
-        EXPECT_EQ(e.Settings.Enter("txtX1", ""), "Invalid value entered. X1");
+        // A refused entry is kept, said with what Esc puts back; the settings are not saved while it stands.
+        EXPECT_EQ(e.Settings.Enter("txtTopMargin", "abc"),
+                  "Invalid value entered. Top Margin. The box keeps it until it is corrected; Esc in the box "
+                  "puts back \"0\".");
+        EXPECT_TRUE(e.Settings.Enter("txtX1", "").startsWith("Invalid value entered. X1. "));
+        s.Expect("were not saved: Invalid value entered. Top Margin", ui::vbOK);
+        EXPECT_FALSE(e.SaveNonDataBoundItems());
+        EXPECT_EQ(s.Remaining(), 0);
+        EXPECT_EQ(e.Settings.GiveUp("txtTopMargin"), "0");
+        EXPECT_EQ(e.Settings.Refused()->first, "txtX1");
+        EXPECT_EQ(e.Settings.Enter("txtX1", "1"), "");
+        EXPECT_FALSE(e.Settings.Refused());
         EXPECT_EQ(e.Settings.Enter("txtCol2Width", "9.5"), "");
         EXPECT_EQ(e.Settings.Enter("txtPage1", "Page"), "");
         EXPECT_EQ(e.Settings.Enter("txtPage2", "2 of"), "");
@@ -275,7 +285,7 @@ TEST_F(TemplateEditorTest, SettingsShowTheirDefaultsAndAreSavedInTheirForms) {
     }
     e.Close();
     const std::pair<const char*, const char*> stored[] = {
-        {"topmargin", "1"},      {"x1", "1"},          {"col2width", "9.5"},  {"page1", "Page "},
+        {"topmargin", "0"},      {"x1", "1"},          {"col2width", "9.5"},  {"page1", "Page "},
         {"page2", "2 of "},      {"xlincrement", "0"}, {"landscape", "True"}, {"pagefontsize", "12"},
         {"txtpageheight", "770"}};
     for (const auto& [key, value] : stored)
@@ -310,9 +320,9 @@ TEST_F(TemplateEditorTest, ACentimetreBoxTakesWhatTheRunReadsAndSavesItsNumber) 
          "Invalid value entered. Top Margin: \"1,5\" is not a number of centimetres: where numbers are "
          "written "
          "with \".\", its comma could be a decimal point or a thousands separator",
-         "1"},
-        {'.', "1,000", "Invalid value entered. Top Margin: \"1,000\" is not", "1"},
-        {'.', "2 in", "Invalid value entered. Top Margin", "1"},
+         "3"},
+        {'.', "1,000", "Invalid value entered. Top Margin: \"1,000\" is not", "3"},
+        {'.', "2 in", "Invalid value entered. Top Margin", "3"},
         {',', "2,5cm", "", "2.5"},
         {',', "1.5", "", "1.5"},
     };
@@ -329,6 +339,8 @@ TEST_F(TemplateEditorTest, ACentimetreBoxTakesWhatTheRunReadsAndSavesItsNumber) 
         else
             EXPECT_TRUE(said.startsWith(QString::fromUtf8(c.message))) << said.toStdString();
         EXPECT_EQ(TemplateCentimetres(c.typed).has_value(), said.isEmpty());
+        // A refused entry is never saved as another figure: given up, the stored margin stays.
+        if (!said.isEmpty()) e.Settings.GiveUp("txtTopMargin");
         e.Close();
         const QVariant stored = Stored("SELECT [Value] FROM tblGeneral WHERE Name = 'topmargin'");
         EXPECT_EQ(stored.toString(), c.saved);

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QStatusBar>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -71,23 +72,49 @@ TEST(TemplateWindow, OpensEditsAndSavesOnClose) {
     EXPECT_EQ(w->editor.RsFixedText->RecordCount(), 1);
     EXPECT_EQ(w->editor.RsFixedText->Value("X").toDouble(), 5);
 
+    // A box is checked when it is left: "2cm" is typed straight through; a refused entry is said then and
+    // kept, the window staying open with it, until Esc gives it up.
+    const auto typeInto = [](QLineEdit* box, const QString& text, Qt::Key end) {
+        box->setFocus();
+        box->selectAll();
+        for (const QChar ch : text) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(box, &key);
+        }
+        QKeyEvent key(QEvent::KeyPress, end, Qt::NoModifier);
+        QApplication::sendEvent(box, &key);
+    };
+    QLineEdit* top = w->Boxes.at("txtTopMargin");
+    QLineEdit* width = w->Boxes.at("txtCol2Width");
     {
         ui::ScriptedAnswers s;
+        typeInto(top, "2cm", Qt::Key_Return);
+        EXPECT_EQ(s.Log().size(), 0);
         s.Expect("Invalid value entered. Col2 Width", ui::vbOK);
-        QLineEdit* box = w->Boxes.at("txtCol2Width");
-        box->setFocus();
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
-        QApplication::sendEvent(box, &key);
-        EXPECT_EQ(s.Log().size(), 1);
+        typeInto(width, "2c", Qt::Key_Return);
+        EXPECT_EQ(s.Remaining(), 0);
+        EXPECT_EQ(width->text(), "2c");
+        // Close says it again and keeps the window open with it.
+        s.Expect("Invalid value entered. Col2 Width", ui::vbOK);
+        EXPECT_FALSE(w->close());
+        EXPECT_EQ(s.Remaining(), 0);
+        EXPECT_TRUE(w->isVisible());
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(width, &esc);
+        EXPECT_EQ(width->text(), "");
+        EXPECT_TRUE(w->statusBar()->currentMessage().startsWith("\"2c\" was not kept"));
     }
     w->close();
     delete w;
     EXPECT_EQ(CurrentTemplatePath, "");
     jet::ConnectionPtr con = testsupport::Open(path);
     const jet::RecordsetPtr rs = jet::Recordset::Create();
-    ASSERT_EQ(rs->Open("SELECT [Value] FROM tblGeneral WHERE Name = 'col2width'", con, true), 0);
+    ASSERT_EQ(rs->Open("SELECT [Value] FROM tblGeneral WHERE Name IN ('col2width', 'topmargin')", con, true),
+              0);
     ASSERT_FALSE(rs->Eof());
-    EXPECT_EQ(rs->Value(0).toString(), "8");
+    EXPECT_EQ(rs->Value(0).toString(), "2") << "the margin typed, no width in place of the one refused";
+    rs->MoveNext();
+    EXPECT_TRUE(rs->Eof());
     const jet::RecordsetPtr columns = jet::Recordset::Create();
     ASSERT_EQ(columns->Open("SELECT * FROM Columns", con, true), 0);
     ASSERT_FALSE(columns->Eof());

@@ -123,6 +123,25 @@ TEST_F(InsertCodeTest, TheNewRowFollowsTheItemsRowsAndTheQuantityIsTheirTotal) {
     EXPECT_EQ(Quantity("K20.010.020.10"), QStringList({"12.50|12.50"}));
 }
 
+// A quantity given to an item already priced changes the bill's total: the window's Net Total shows it.
+TEST_F(InsertCodeTest, AQuantityGivenToAPricedItemRefreshesTheNetTotal) {
+    Item("K", 0, "Concrete work");
+    Item("K20", 1, "In situ concrete");
+    Item("K20.010", 2, "Slabs");
+    Item("K20.010.020", 3, "Thickness 150");
+    Item("K20.010.020.10", 4, "Reinforced slab", "50", "t");
+    Run({"UPDATE tblMainData SET [Net Rate] = '96.00', NetRateVal = 96, [Actual Quantity] = 50 WHERE "
+         "[Primary Code] = 'K20.010.020.10'",
+         "INSERT INTO tblCalculations (ItemID, A, B, C, TimesIn, TimesInVal, OrderNo) VALUES (" +
+             Id("K20.010.020.10") + ", 50, 1, 1, '1', 1, 1)"});
+    OpenWithLibrary();
+    bill->UpdateStatusBar();
+    ASSERT_TRUE(bill->NetTotalText().endsWith("4,800.00")) << bill->NetTotalText().toStdString();
+    Press("K20.010.020.10", "2");
+    EXPECT_EQ(Quantity("K20.010.020.10"), QStringList({"52.00|52.00"}));
+    EXPECT_TRUE(bill->NetTotalText().endsWith("4,992.00")) << bill->NetTotalText().toStdString();
+}
+
 TEST_F(InsertCodeTest, AnItemOnlyTheBillHasGetsTheQuantity) {
     Item("K", 0, "Concrete work");
     Item("K20", 1, "In situ concrete");

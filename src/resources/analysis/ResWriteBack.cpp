@@ -84,10 +84,6 @@ ResWriteBack::Saved ResWriteBack::SaveAnalysis(const StatusSink& status) {
     tx.Rollback();
     // The resources were read again inside the transaction; they are read as the bill stands now.
     if (model_.RsBillResources && TableExists(kResources, con_)) model_.RsBillResources->Requery();
-    ui::MsgBox(QStringLiteral("The analysis was not written into the bill: ") + LastErrorText +
-                   QStringLiteral(" Nothing was saved: the bill is as it was, and the analysis keeps your "
-                                  "changes."),
-               ui::vbExclamation | ui::vbOKOnly, QStringLiteral("Dunvary"));
     return Saved::Nothing;
 }
 

@@ -25,10 +25,10 @@ public:
 
     enum class Saved {
         All,     // every step landed
-        Nothing, // a step stopped (said): the bill is as it was
+        Nothing, // a step stopped (LastErrorText): the bill is as it was
     };
-    // The four steps with their progress texts, in one transaction; when one stops, the message says what
-    // stopped it and that nothing was saved, and LastErrorText keeps what stopped it.
+    // The four steps with their progress texts, in one transaction; when one stops, nothing is saved and
+    // LastErrorText says in words what stopped it (the caller says it once, with its choices).
     Saved SaveAnalysis(const StatusSink& status = {});
 
     // Writes every changed detail row into `table` ("tblResources", "tblRatesTemp" or "tblRates") of the

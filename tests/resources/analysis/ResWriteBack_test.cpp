@@ -220,25 +220,21 @@ TEST_F(WriteBack, ARefusedRowLeavesTheBillAsItWas) {
         Analyse();
         Edit(7, "Buy Rate", "11");
         const QStringList before = Snapshot();
+        // Nothing is asked here: the window says the refusal once, with its choices.
         ui::ScriptedAnswers answers;
-        answers.Expect("The analysis was not written into the bill: ", ui::vbOK);
         QStringList shown;
         bool wrote = true, keepOpen = false;
         EXPECT_TRUE(model->Close([&](const QString& t) { shown << t; }, &wrote, &keepOpen));
         EXPECT_FALSE(wrote);
         EXPECT_TRUE(keepOpen); // nothing is in the bill: the window keeps the edits
-        ASSERT_EQ(answers.Remaining(), 0);
-        const QString prompt = answers.Log().value(0).prompt;
-        EXPECT_TRUE(prompt.contains(c.said)) << prompt.toStdString();
+        EXPECT_TRUE(answers.Log().isEmpty());
+        const QString said = LastErrorText;
+        EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
         // The engine's own words for the refusal.
         if (QString(c.sql).startsWith("CREATE TRIGGER")) {
-            EXPECT_TRUE(prompt.contains("locked).")) << prompt.toStdString();
+            EXPECT_TRUE(said.contains("locked).")) << said.toStdString();
         }
-        EXPECT_TRUE(prompt.endsWith(" Nothing was saved: the bill is as it was, and the analysis keeps your "
-                                    "changes."))
-            << prompt.toStdString();
-        EXPECT_FALSE(prompt.contains("serious error"));
-        EXPECT_EQ(answers.Log().value(0).title, "Dunvary");
+        EXPECT_FALSE(said.contains("serious error"));
         EXPECT_EQ(shown.value(shown.size() - 1), c.stage);
         EXPECT_EQ(Snapshot(), before);
         EXPECT_EQ(Sql("SELECT SupplyCost FROM tblResources WHERE ResID = 7"), QStringList({"12.5"}));

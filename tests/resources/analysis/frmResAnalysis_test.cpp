@@ -302,8 +302,9 @@ TEST_F(ResAnalysisWindow, EveryWayOutWritesTheEditsBackWholeOrKeepsThemOrGivesTh
         bool written;     // the typed rate is in the bill in the end
     } cases[] = {
         {"X, the rate still typed", "10", false, nullptr, Then::Nothing, true},
-        {"X on a held bill, then X again", "11", true, "Nothing was saved", Then::X, true},
-        {"X on a held bill, then Esc", "12", true, "Nothing was saved", Then::Esc, false},
+        // Said once, in the status line naming the file, with its choices: no box before it.
+        {"X on a held bill, then X again", "11", true, nullptr, Then::X, true},
+        {"X on a held bill, then Esc", "12", true, nullptr, Then::Esc, false},
         // The refusal puts the stored rate back in the cell: nothing typed is left to keep, so X closes.
         {"X with a rate that is no number", "abc", false, "Invalid Entry", Then::Nothing, false},
     };
@@ -325,8 +326,8 @@ TEST_F(ResAnalysisWindow, EveryWayOutWritesTheEditsBackWholeOrKeepsThemOrGivesTh
             EXPECT_FALSE(q.prompt.contains("Error number") || q.prompt.contains("Quit?"))
                 << q.prompt.toStdString();
         if (other) {
-            EXPECT_TRUE(
-                w->StatusBar1->currentMessage().startsWith("The resource analysis was not saved: the bill "))
+            EXPECT_TRUE(w->StatusBar1->currentMessage().startsWith(
+                "The resource analysis was not saved: the bill " + path + " refused "))
                 << w->StatusBar1->currentMessage().toStdString();
             EXPECT_EQ(resfx::Rows(bill.conData(), rates), before);
             ASSERT_TRUE(other->Commit());

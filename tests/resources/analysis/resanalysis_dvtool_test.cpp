@@ -319,7 +319,7 @@ TEST(ResAnalysisDvtool, AFailedCloseSavesNothing) {
     const QStringList resources = Rows(Open(path), "SELECT SupplyCost FROM tblResources");
     const Result r = RunDvtool({"resanalysis", path, "edit", "0", "Buy Rate", "12", "close"}, dir.path());
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.startsWith("The analysis was not written into the bill: a rate line of item 1"))
+    EXPECT_TRUE(r.err.startsWith("The resource analysis was not saved: a rate line of item 1"))
         << r.err.toStdString();
     EXPECT_TRUE(r.err.endsWith(" Nothing was saved: the bill is as it was, and the analysis keeps your "
                                "changes.\n"))

@@ -30,7 +30,7 @@ public:
     QuestionPrompter& operator=(const QuestionPrompter&) = delete;
 
     int MsgBox(const QString& prompt, int buttons, const QString&) override {
-        if ((buttons & 7) != ui::vbYesNo) {
+        if ((buttons & 7) != ui::vbYesNo && (buttons & 7) != ui::vbYesNoCancel) {
             out_ << "asked " << prompt << "\n";
             return ui::vbOK;
         }

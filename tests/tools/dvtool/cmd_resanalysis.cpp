@@ -129,12 +129,16 @@ int RunSteps(ResAnalysisModel& model, HeadlessBillOpen& bill, FileAnsweringPromp
             if (const int rc = EditSummary(model, col, args[i + 1], args[i + 2], err)) return rc;
             i += 2;
         } else if (step == QLatin1String("close")) {
-            bool wrote = false;
+            bool wrote = false, kept = false;
             model.Close(
                 [&out](const QString& text) {
                     if (!text.isEmpty()) out << text << "\n";
                 },
-                &wrote);
+                &wrote, &kept);
+            // As the window says it: what stopped the write-back, in the words the write-back gave.
+            if (kept)
+                err << "The resource analysis was not saved: " << LastErrorText
+                    << " Nothing was saved: the bill is as it was, and the analysis keeps your changes.\n";
             if (!wrote) return 1;
         } else if (step == QLatin1String("libupdate") && i + 1 < args.size()) {
             const QString file = args[++i];
