@@ -119,6 +119,10 @@ QStringList ReportRunState::NumberRefusals() const {
             why << name + " " + Quoted(stored.toString()) + " " + NotCentimetresText(stored.toString());
         else if (*cm == 0 && key == QLatin1String("col2width"))
             why << QStringLiteral("its description column is 0 cm wide, which is no width");
+        // A sign typed before a nought is a top margin above the paper's edge that reads as none at all.
+        else if (*cm == 0 && std::signbit(*cm) && key == QLatin1String("TopMargin"))
+            why << name + " " + Quoted(stored.toString()) + " is below 0 cm and would be read as 0 cm, the " +
+                       "paper's top edge";
     };
     for (const Setting& s : kPage)
         check(s);

@@ -181,6 +181,8 @@ TEST_F(PaperRoom, SettingsThatPutATextOffThePaperAreRefusedNamingItAndWhereItLan
         {{{"col2width", ""}}, {"its description width is empty, which is no number of centimetres"}},
         {{{"col2width", "NULL"}}, {"its description width is empty, which is no number of centimetres"}},
         {{{"col2width", "0"}}, {"its description column is 0 cm wide, which is no width"}},
+        {{{"TopMargin", "-0"}},
+         {"its top margin \"-0\" is below 0 cm and would be read as 0 cm, the paper's top edge"}},
         // A margin with its unit is its number; a bottom margin past the foot text stops the lines above it;
         // a page number whose foot is just above the paper's prints.
         {{{"BottomMargin", "-1.3"}}, {}},
