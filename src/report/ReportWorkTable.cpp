@@ -416,7 +416,7 @@ struct Walk {
     int marked = 0;
     // The line of the run the row in hand may join, read from the run's first row only when a row of the same
     // description follows it: most rows start a run of their own that nothing joins.
-    std::optional<RunLine> line;
+    std::optional<RunLine> line{};
     jet::Recordset::Bookmark runStart = -1;
 
     // The checks of a row that has a unit, given its Quantity and Net Rate.
