@@ -161,10 +161,13 @@ bool IsWritableDocument(const QString& path) {
            ::access(QFile::encodeName(fi.absolutePath()).constData(), W_OK) == 0;
 }
 
-bool IsSoundCopy(const QString& path) {
+bool IsSoundDatabase(const QString& path) {
     auto con = jet::Connection::Create();
     if (con->Open(path)) return false;
-    const bool ok = jet::RebuildIndexesAndCheck(con);
+    auto rs = jet::Recordset::Create();
+    const bool ok =
+        rs->Open("PRAGMA integrity_check", con, true) == 0 && !rs->Eof() && rs->Value(0).toString() == "ok";
+    rs->Close();
     con->Close();
     return ok;
 }

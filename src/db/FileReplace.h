@@ -44,9 +44,8 @@ QString FolderWriteProblem(const QString& target);
 // Whether a document can be written in its place: the file, and its folder (where the engine keeps its
 // journal while it writes), are writable by this user.
 bool IsWritableDocument(const QString& path);
-// Whether a work copy just made is a sound database, with every index rebuilt from its table's rows (so
-// that no index the copy brought over disagrees with its rows). It writes the copy: never the user's file.
-bool IsSoundCopy(const QString& path);
+// Whether the file is a database that passes the engine's integrity check.
+bool IsSoundDatabase(const QString& path);
 
 // Work copies: a document is built or rewritten in a hidden file beside it (".NAME.<32 hex digits>.new", or
 // compaction's ".NAME.dvcompact~") and only then moved into its place. A run that is killed, or that fails

@@ -189,7 +189,7 @@ int CompactAndBackup(const QString& path, const QString& tempPath) {
         work.Keep(); // the copy stays, as a kill would leave it
         return kStopped;
     }
-    if (!IsSoundCopy(temp)) return Fail(path, jet::kErrUnspecified);
+    if (!IsSoundDatabase(temp)) return Fail(path, jet::kErrUnspecified);
     if (StopsAt(CompactStep::CopyChecked)) {
         work.Keep();
         return kStopped;

@@ -169,7 +169,7 @@ int SaveBillAs(const QString& source, const QString& target, jet::ConnectionPtr 
         StopWith(failed + (LastDbResult == jet::kErrDiskFull ? DiskFullReason() : err.description));
         return 1;
     }
-    if (!IsSoundCopy(fresh.Path())) {
+    if (!IsSoundDatabase(fresh.Path())) {
         LastDbResult = jet::kErrUnspecified;
         StopWith(failed + QStringLiteral("the copy could not be read back whole."));
         return 1;

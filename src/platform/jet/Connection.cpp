@@ -401,21 +401,6 @@ int CompactInto(const ConnectionPtr& con, const QString& target, Error* err) {
     return Exec(con->Handle(), "VACUUM INTO ?", &e, {target});
 }
 
-bool RebuildIndexesAndCheck(const ConnectionPtr& con) {
-    sqlite3* db = IdleHandle(con);
-    if (!db) return false;
-    Error e;
-    {
-        // A work copy is flushed by whoever puts it in its place: the rebuild need not wait for the disk.
-        const NewFileWrites writes(con, NewFileFlush::Later);
-        if (Exec(db, "REINDEX", &e)) return false;
-    }
-    Stmt check;
-    if (check.Prepare(db, "PRAGMA quick_check", &e) || sqlite3_step(check.get()) != SQLITE_ROW) return false;
-    const bool ok = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0))) == "ok";
-    return ok && sqlite3_step(check.get()) == SQLITE_DONE;
-}
-
 QString EscapeQuotes(const QString& text) {
     QString out = text;
     return out.replace(QLatin1Char('\''), QLatin1String("''"));

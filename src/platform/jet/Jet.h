@@ -254,11 +254,6 @@ int CreateDatabase(const QString& path, Error* err = nullptr, NewFileFlush flush
 // Writes a compacted copy of the open file at `con` to `target` (which must not exist).
 int CompactInto(const ConnectionPtr& con, const QString& target, Error* err = nullptr);
 
-// Rebuilds every index of the open file at `con` from its tables' rows, then checks the file's pages and
-// constraints: whether it is sound. An index whose rows broke its uniqueness fails the rebuild. Only for a
-// copy just made: it writes the file, and the rebuilt indexes match the rows whatever the copy brought over.
-bool RebuildIndexesAndCheck(const ConnectionPtr& con);
-
 // Writes a copy of the open file at `con` to `target` (which must not exist) that holds only the named
 // tables, each with its keys, indexes and autonumber counter, and no trace of the others.
 int CopyTablesInto(const ConnectionPtr& con, const QString& target, const QStringList& tables,
