@@ -113,9 +113,9 @@ private:
             if (!folded) return 0;
         }
         *done = true;
+        // The id is bound, so that each table's statement is translated and prepared once for the walk.
         for (const ItemTable& t : tables_) {
-            if (int rc = Run(QStringLiteral("DELETE * FROM ") + t.table + " WHERE " + t.key + " = " +
-                             QString::number(from)))
+            if (int rc = Run(QStringLiteral("DELETE * FROM ") + t.table + " WHERE " + t.key + " = ?", {from}))
                 return rc;
         }
         return 0;
@@ -129,20 +129,23 @@ private:
     };
 
     int ReadHeldQuantity(qint32 id, const QString& units, HeldQuantity* item) {
-        const QString sql =
-            "SELECT (SELECT COUNT(*) FROM tblCalculations WHERE ItemID = " + QString::number(id) +
-            ") AS DimRows, Quantity, [Actual Quantity] FROM tblMainData WHERE ItemID = " +
-            QString::number(id);
-        jet::RecordsetPtr rs;
-        LastDbResult = OpenRecordset(rs, con_, sql, true);
+        // The id is bound, as every statement of the walk's: one translation serves every call.
+        jet::Reader rs;
+        LastDbResult =
+            rs.Open(QStringLiteral("SELECT (SELECT COUNT(*) FROM tblCalculations WHERE ItemID = ?) "
+                                   "AS DimRows, Quantity, [Actual Quantity] FROM tblMainData "
+                                   "WHERE ItemID = ?"),
+                    con_, {id, id});
+        const bool read = LastDbResult == 0 && rs.Next();
+        if (LastDbResult == 0 && !read) LastDbResult = rs.LastError().number;
         // Said by the command, as a failed statement of the fold is.
-        if (LastDbResult != 0)
+        if (LastDbResult != 0) {
+            LastErrorText = rs.LastError().description;
             return Fail(err_, QStringLiteral("RemoveDuplicates"), LastDbResult, LastErrorText);
-        if (rs->Eof()) return 0;
-        item->rows = rs->Value(QStringLiteral("DimRows")).toInt();
-        item->typed = ReadItemQuantity(rs->Value(QStringLiteral("Quantity")),
-                                       rs->Value(QStringLiteral("Actual Quantity")), units)
-                          .number;
+        }
+        if (!read) return 0;
+        item->rows = rs.Value(0).toInt();
+        item->typed = ReadItemQuantity(rs.Value(1), rs.Value(2), units).number;
         return 0;
     }
 
@@ -162,8 +165,8 @@ private:
         // Each typed quantity's row goes with the item it was typed on: the earlier's moves with its rows.
         if (a.rows == 0)
             if (int rc = AddTypedRow(from, *a.typed)) return rc;
-        if (int rc = Run("UPDATE tblCalculations SET ItemID = " + QString::number(into) +
-                         " WHERE ItemID =" + QString::number(from)))
+        if (int rc =
+                Run(QStringLiteral("UPDATE tblCalculations SET ItemID = ? WHERE ItemID = ?"), {into, from}))
             return rc;
         if (b.rows == 0)
             if (int rc = AddTypedRow(into, *b.typed)) return rc;
@@ -184,15 +187,18 @@ private:
     // Quantity and Actual Quantity (÷ 100 in "%") from the item's dimension rows, as the number's shortest
     // text in the user's format.
     int WriteQuantity(qint32 id, const QString& units) {
-        const QString sql =
-            "SELECT SUM([TimesInVal]*[A]*[B]*[C]) as TotalSum from tblCalculations where itemID = " +
-            QString::number(id);
-        jet::RecordsetPtr total;
-        LastDbResult = OpenRecordset(total, con_, sql, true);
-        // Said by the command, as a failed statement of the fold is.
-        if (LastDbResult != 0)
+        const QString sql = QStringLiteral(
+            "SELECT SUM([TimesInVal]*[A]*[B]*[C]) as TotalSum from tblCalculations where itemID = ?");
+        jet::Reader total;
+        LastDbResult = total.Open(sql, con_, {id});
+        const bool read = LastDbResult == 0 && total.Next();
+        if (LastDbResult == 0 && !read) LastDbResult = total.LastError().number;
+        if (LastDbResult != 0) {
+            LastErrorText = total.LastError().description;
+            // Said by the command, as a failed statement of the fold is.
             return Fail(err_, QStringLiteral("RemoveDuplicates"), LastDbResult, LastErrorText);
-        const QVariant sum = total->Eof() ? QVariant() : total->Value(QStringLiteral("TotalSum"));
+        }
+        const QVariant sum = read ? total.Value(0) : QVariant();
         return WriteQuantity(
             id, units, FormattedQuantityNumber(FormatQuantity(sum.isNull() ? 0.0 : sum.toDouble(), units)));
     }
@@ -206,8 +212,9 @@ private:
         return 0;
     }
 
-    int Run(const QString& sql) {
-        if (con_->Execute(sql) != 0) return FailStatement(err_, QStringLiteral("RemoveDuplicates"), con_);
+    int Run(const QString& sql, const QVariantList& params) {
+        if (con_->Execute(sql, params) != 0)
+            return FailStatement(err_, QStringLiteral("RemoveDuplicates"), con_);
         return 0;
     }
 

@@ -75,7 +75,7 @@ std::optional<std::string> ExactPennies(double a, double b, int divisor) {
                 pennies.insert(pennies.begin(), '1');
         }
     }
-    if (pennies.empty()) pennies = "0";
+    if (pennies.empty()) return std::string("0");
     return pennies;
 }
 

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -327,8 +328,8 @@ struct RunLine {
     QChar quantityGroup; // the mark that grouped the digits of an item's quantity text, null when none did
     bool holdsQuantity = false, holdsActual = false; // whether any item holds the quantity at all
 
-    // The line the row in hand starts; `quantity` is its Quantity when already read.
-    static RunLine Of(const jet::RecordsetPtr& rs, const QVariant* quantity = nullptr) {
+    // The line the row in hand starts.
+    static RunLine Of(const jet::RecordsetPtr& rs) {
         RunLine line;
         line.level = Field(rs, kWalkLevel);
         line.units = Field(rs, kWalkUnits);
@@ -341,7 +342,7 @@ struct RunLine {
                                      ? line.rates[size_t(printed - kLineRates.begin())]
                                      : Field(rs, kMoneyRates[k]);
         }
-        line.firstQuantity = quantity ? *quantity : Field(rs, kWalkQuantity);
+        line.firstQuantity = Field(rs, kWalkQuantity);
         line.firstActual = Field(rs, kWalkActualQuantity);
         return line;
     }
@@ -413,7 +414,10 @@ struct Walk {
     QString prevCode{}, prevDesc{}, prevRate{};
     QString code{}, desc{}, rate{};
     int marked = 0;
-    RunLine line{}; // the line of the run the row in hand may join
+    // The line of the run the row in hand may join, read from the run's first row only when a row of the same
+    // description follows it: most rows start a run of their own that nothing joins.
+    std::optional<RunLine> line{};
+    jet::Recordset::Bookmark runStart = -1;
 
     // The checks of a row that has a unit, given its Quantity and Net Rate.
     // A failed write of the walk: one the disk or file refuses ends the walk, said once; any other is
@@ -441,7 +445,7 @@ struct Walk {
     // deleted. The cursor ends on that first row. False when the merged line would not print the items'
     // money to the penny; the row then prints on its own line.
     bool Merge(const QVariant& itemQuantity) {
-        RunLine merged = line;
+        RunLine merged = *line;
         merged.Add(itemQuantity, Field(rs, kWalkActualQuantity), rs);
         merged.MakeTexts();
         if (!merged.PrintsItsItems()) return false;
@@ -453,17 +457,28 @@ struct Walk {
         rs->MovePrevious();
         if (rs->Bof()) return true;
         // A quantity that none of the items holds stays empty.
-        if (line.holdsQuantity) rs->SetValue(QStringLiteral("Quantity"), line.quantityText);
-        if (line.holdsActual) rs->SetValue(QStringLiteral("Actual Quantity"), line.actualText);
+        if (line->holdsQuantity) rs->SetValue(QStringLiteral("Quantity"), line->quantityText);
+        if (line->holdsActual) rs->SetValue(QStringLiteral("Actual Quantity"), line->actualText);
         if (rs->Update() != 0) WriteFailed(50, rs->LastError());
         return true;
     }
 
-    void StartRun(const QVariant* quantity = nullptr) {
+    void StartRun() {
         prevCode = code;
         prevDesc = desc;
         prevRate = rate;
-        line = RunLine::Of(rs, quantity);
+        line.reset();
+        runStart = rs->GetBookmark();
+    }
+
+    // The run's line, read from its first row when not yet read; the cursor stays on the row in hand.
+    RunLine& Line() {
+        if (line) return *line;
+        const jet::Recordset::Bookmark here = rs->GetBookmark();
+        rs->SetBookmark(runStart);
+        line = RunLine::Of(rs);
+        rs->SetBookmark(here);
+        return *line;
     }
 
     void NextRow() {
@@ -476,12 +491,12 @@ struct Walk {
         if (code == prevCode && desc != prevDesc) Warn("Different Descriptions same code " + code);
         // Like items of one unit and rate print one line; items at other rates each print their own, so that
         // every item's money is in the bill.
-        if (desc == prevDesc && line.SameKind(rs)) {
+        if (desc == prevDesc && Line().SameKind(rs)) {
             if (code != prevCode) Warn("Different Codes " + desc + " | " + code + " | " + prevCode);
             if (rate != prevRate) Warn("Different Rates " + desc + " | " + code + " | " + prevCode);
-            if (line.SameRates(rs) && Merge(quantity)) return;
+            if (line->SameRates(rs) && Merge(quantity)) return;
         }
-        StartRun(&quantity);
+        StartRun();
     }
 
     // The row before the last takes the unit "NPU" when it has none (skipped for a single row, which has no

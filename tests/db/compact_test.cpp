@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -318,6 +319,53 @@ TEST_F(Compact, AFullDiskSaysSoAndLeavesTheDocumentAsItWas) {
     EXPECT_EQ(Bytes(doc), before);
     EXPECT_FALSE(QFileInfo::exists(Backup()));
     ExpectNoLeftovers();
+}
+
+// A document whose index disagrees with its rows (its entries made from one column, its stored text naming
+// another): the compacted document's index agrees with its rows, or the document is left as it was. Its rows
+// are never lost to an index copied as it stood.
+TEST_F(Compact, AnIndexThatDisagreesWithItsRowsIsMadeAgainOrRefused) {
+    for (const bool unique : {false, true}) {
+        SCOPED_TRACE(unique ? "unique" : "plain");
+        ASSERT_TRUE(QFile::remove(doc));
+        MakeDocument(doc);
+        auto con = jet::Connection::Create();
+        ASSERT_EQ(con->Open(doc), 0);
+        const QByteArray index = unique ? "UNIQUE INDEX" : "INDEX";
+        for (const QByteArray& sql : {QByteArray("ALTER TABLE tblMainData ADD COLUMN Grp INTEGER"),
+                                      QByteArray("UPDATE tblMainData SET Grp = ItemID % 5"),
+                                      "CREATE " + index + " ixGrp ON tblMainData (Description)",
+                                      QByteArray("PRAGMA writable_schema = ON"),
+                                      "UPDATE sqlite_master SET sql = 'CREATE " + index +
+                                          " ixGrp ON tblMainData (Grp)' WHERE name = 'ixGrp'",
+                                      QByteArray("PRAGMA writable_schema = OFF")})
+            ASSERT_EQ(sqlite3_exec(con->Handle(), sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+                << sql.constData();
+        con->Close();
+        const QByteArray before = Bytes(doc);
+
+        // Refused, the document is as it was; taken, its index agrees with its rows. A unique index the
+        // rows break is always refused.
+        const bool compacted = CompactAndBackup(doc) == 0;
+        if (unique) {
+            EXPECT_FALSE(compacted);
+        }
+        if (!compacted) {
+            EXPECT_EQ(Bytes(doc), before);
+        } else {
+            ASSERT_EQ(con->Open(doc), 0);
+            auto rs = jet::Recordset::Create();
+            ASSERT_EQ(rs->Open("PRAGMA integrity_check", con, true), 0);
+            EXPECT_EQ(rs->Value(0).toString(), "ok");
+            rs->Close();
+            ASSERT_EQ(rs->Open("SELECT COUNT(*) FROM tblMainData WHERE Grp = 3", con, true), 0);
+            EXPECT_EQ(rs->Value(0).toInt(), 10);
+            rs->Close();
+            con->Close();
+        }
+        EXPECT_EQ(RowDescriptions(doc), rows);
+        ExpectNoLeftovers();
+    }
 }
 
 TEST_F(Compact, AGivenCopyPathMakesNoBackup) {
