@@ -111,11 +111,11 @@ bool IsDiskFullErrno(int errnum) {
 }
 
 QString DiskFullReason() {
-    return QStringLiteral("there is not enough space on the disk. Free some space and try again.");
+    return jet::DiskFullWords();
 }
 
 QString InUseReason() {
-    return QStringLiteral("another program is using the file. Close it there and try again.");
+    return jet::InUseWords();
 }
 
 QString FileOpenText(const QString& path) {
@@ -124,14 +124,11 @@ QString FileOpenText(const QString& path) {
 }
 
 QString ReadOnlyReason() {
-    return QStringLiteral("the file is read-only. Make it writable and try again.");
+    return jet::ReadOnlyWords();
 }
 
 QString WriteFailureReason(const jet::Error& error) {
-    if (error.number == jet::kErrDiskFull) return DiskFullReason();
-    if (jet::IsReadOnlyFile(error)) return ReadOnlyReason();
-    if (jet::IsInUse(error)) return InUseReason();
-    return error.description;
+    return jet::WriteRefusalWords(error);
 }
 
 QString ChangeNotSavedText(const QString& change, const QString& document, const jet::Error& error,

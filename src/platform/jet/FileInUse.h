@@ -10,6 +10,12 @@ namespace jet {
 bool IsInUse(const Error& error);
 // Whether the failure is a write refused because the file (or its folder) cannot be written.
 bool IsReadOnlyFile(const Error& error);
+// Why a write to a file failed, phrased to follow "… could not be written: ": a full disk, a read-only file,
+// a file another program holds, each with what to do; any other failure by the engine's own description.
+QString WriteRefusalWords(const Error& error);
+QString DiskFullWords(); // "there is not enough space on the disk. Free some space and try again."
+QString InUseWords();    // "another program is using the file. Close it there and try again."
+QString ReadOnlyWords(); // "the file is read-only. Make it writable and try again."
 // Whether another program holds the engine's write lock on the file `con` has open, so that a write through
 // `con` would wait and then fail as locked. Asked without writing: the lock is taken and given back at once,
 // waiting as long as a statement waits for a writer that is just committing. False for a connection that is

@@ -42,6 +42,25 @@ bool IsReadOnlyFile(const Error& error) {
     return error.number == kErrUnspecified && error.description.startsWith(kReadOnlyStart);
 }
 
+QString DiskFullWords() {
+    return QStringLiteral("there is not enough space on the disk. Free some space and try again.");
+}
+
+QString InUseWords() {
+    return QStringLiteral("another program is using the file. Close it there and try again.");
+}
+
+QString ReadOnlyWords() {
+    return QStringLiteral("the file is read-only. Make it writable and try again.");
+}
+
+QString WriteRefusalWords(const Error& error) {
+    if (error.number == kErrDiskFull) return DiskFullWords();
+    if (IsReadOnlyFile(error)) return ReadOnlyWords();
+    if (IsInUse(error)) return InUseWords();
+    return error.description;
+}
+
 Error SqliteError(sqlite3* db, int rc) {
     const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const int ext = db ? sqlite3_extended_errcode(db) : rc;
