@@ -98,7 +98,6 @@ TEST_F(ClassificationWindowTest, AListRowDroppedOnSelectedBillRowsGoesIntoEachAn
 // keeps the list open with it, and so does the program's own File > Exit; Esc undoes it, and Exit then
 // closes.
 TEST_F(ClassificationWindowTest, AnEntryTheHeldBillRefusesKeepsTheListOpenUntilUndone) {
-    Run({"INSERT INTO tblGroups (Reference, Description) VALUES ('G7', 'Drainage')"});
     ASSERT_TRUE(OpenBill());
     Click("group");
     frmElement* list = frmElement_Instance();
@@ -106,6 +105,8 @@ TEST_F(ClassificationWindowTest, AnEntryTheHeldBillRefusesKeepsTheListOpenUntilU
     grid::Grid* g = list->TDBGElement;
     grid::Column* description = g->Columns("Description");
     ASSERT_TRUE(description);
+    const QStringList stored = Rows("SELECT Description FROM tblGroups ORDER BY ItemID");
+    const QString first = description->Text();
     description->SetValue("Drains");
     {
         testsupport::OtherWriter other(path);
@@ -121,12 +122,12 @@ TEST_F(ClassificationWindowTest, AnEntryTheHeldBillRefusesKeepsTheListOpenUntilU
         EXPECT_EQ(description->Text(), "Drains");
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(g, &esc);
-        EXPECT_EQ(description->Text(), "Drainage");
+        EXPECT_EQ(description->Text(), first);
         list->ActiveBar21_ToolClick("exit");
         billcmdfx::DeletePosted();
         EXPECT_FALSE(frmElement_Instance());
     }
-    EXPECT_EQ(Rows("SELECT Description FROM tblGroups"), QStringList({"Drainage"}));
+    EXPECT_EQ(Rows("SELECT Description FROM tblGroups ORDER BY ItemID"), stored);
 }
 
 } // namespace
