@@ -43,7 +43,7 @@ void PressInsertCode(BillContext* bill, LowerGrid* lower, const CodeInsertEntry&
     if (!CodeInsertQuantity(entry.quantity, nullptr)) {
         // Nothing is stored yet: the bill stays as it was.
         ui::MsgBox("Invalid value entered for quantity in the code insert of " + entry.code.toUpper() +
-                       ": \"" + vb::Trim(entry.quantity) +
+                       ": \"" + entry.quantity.trimmed() +
                        "\" is not a number. Nothing was inserted; the bill is as it was.",
                    ui::vbExclamation, title);
         return;
