@@ -588,9 +588,8 @@ bool WriteRefusedRateEdit(BillEditRow& row) {
     BillData& d = row.Bill().Data();
     const qint32 item = std::exchange(d.RefusedRateItem, 0);
     const QString caption = std::exchange(d.RefusedRateColumn, QString());
-    // Esc drops it (DropRefusedRate); a row whose change is gone otherwise (read again) holds nothing to
-    // write.
-    if (item == 0 || item != ItemId(row) || !row.RowChanged()) return true;
+    // Esc drops it (DropRefusedRate); a row read again since shows the stored rate: nothing to write.
+    if (item == 0 || item != ItemId(row) || Text(row.Cell(caption)) == Text(Field(row, caption))) return true;
     // The bill is not read again here: the cursor is on its way to another row.
     if (caption == QLatin1String("Net Total")) return WriteNetTotal(row, false);
     double rate = 0;
@@ -718,9 +717,9 @@ bool WriteHeldEditWhole(BillEditRow& row, bool rowChanged, QString* why) {
 
 bool HoldsRefusedRate(BillEditRow& row) {
     const BillData& d = row.Bill().Data();
-    // Esc forgets it (DropRefusedRate); a row whose change is gone otherwise (read again) holds nothing.
+    // Esc forgets it (DropRefusedRate); a row read again since shows the stored rate: nothing is held.
     return d.RefusedRateItem != 0 && HasCurrentRow(row) && d.RefusedRateItem == ItemId(row) &&
-           row.RowChanged();
+           Text(row.Cell(d.RefusedRateColumn)) != Text(Field(row, d.RefusedRateColumn));
 }
 
 void DropRefusedRate(BillEditRow& row) {

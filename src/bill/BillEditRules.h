@@ -33,8 +33,6 @@ public:
     // row, which the rules ask for before the edit ends, is the same write. False when the file refused it:
     // the row keeps its change and `why` receives the reason; the rules say it to the user.
     virtual bool WriteRow(jet::Error& why) = 0;
-    // True while the row holds a change not yet written.
-    virtual bool RowChanged() const = 0;
     // Re-reads the grid's rows, so that the computed columns are worked out again.
     virtual void Refresh() = 0;
     // Makes column `index` the current column.

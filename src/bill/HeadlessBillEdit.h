@@ -36,7 +36,6 @@ public:
     QVariant Cell(const QString& caption) const override;
     void SetCell(const QString& caption, const QVariant& value) override;
     bool WriteRow(jet::Error& why) override;
-    bool RowChanged() const override { return DataChanged(); }
     void Refresh() override;
     void SetCurrentColumn(int index) override { col_ = index; }
     std::array<QString, 7>& BillCodes() override { return billCodes_; }

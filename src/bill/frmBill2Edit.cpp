@@ -45,7 +45,6 @@ public:
         why = {w_.grdBill->LastErrorNumber(), w_.grdBill->LastErrorText()};
         return false;
     }
-    bool RowChanged() const override { return w_.grdBill->DataChanged(); }
     void Refresh() override { w_.grdBill->Refresh(); }
     void SetCurrentColumn(int index) override { w_.grdBill->SetCol(index); }
     void TakeFocus() override { w_.grdBill->setFocus(); }
