@@ -8,6 +8,7 @@
 #include "calc/ResourceUtils.h"
 #include "calc/mdlCodes.h"
 #include "calc/mdlGlobal.h"
+#include "core/InvalidValue.h"
 #include "core/MainToolbar.h"
 #include "core/mdlGlobal.h"
 #include "db/FileReplace.h"
@@ -23,8 +24,6 @@
 #include <vector>
 
 namespace {
-
-const QString kInvalidValue = QStringLiteral("Invalid value entered");
 
 // Null or a text of no characters.
 bool IsEmpty(const QVariant& v) {
@@ -198,6 +197,15 @@ bool DescriptionRule(BillEditRow& row, const QString& caption) {
     return false;
 }
 
+// A rate typed that is no number: the item's cell named, and the rate it keeps.
+void SayRateRefused(BillEditRow& row, const QString& caption, const QString& typed) {
+    const QString code = Text(Field(row, QStringLiteral("Primary Code")));
+    ui::MsgBox(InvalidValueText("the " + caption + " of " +
+                                    (code.isEmpty() ? QStringLiteral("the item") : "item " + code),
+                                typed, Text(Field(row, caption))),
+               ui::vbCritical);
+}
+
 bool MeasuredQuantityRule(BillEditRow& row, const QString& caption) {
     const QVariant units = Field(row, QStringLiteral("Units"));
     if (IsEmpty(units) || itemamount::IsPercentUnit(Text(units))) return true;
@@ -210,7 +218,7 @@ bool MeasuredQuantityRule(BillEditRow& row, const QString& caption) {
 bool NetRateRule(BillEditRow& row, const QString& caption) {
     double rate = 0;
     if (!TypedNumber(row.Cell(caption), &rate)) {
-        ui::MsgBox(kInvalidValue, ui::vbCritical);
+        SayRateRefused(row, caption, Text(row.Cell(caption)));
         row.SetCell(caption, QString());
         return true;
     }
@@ -438,7 +446,7 @@ bool WriteNetRate(BillEditRow& row, double rate) {
 bool AfterNetRate(BillEditRow& row, const QVariant& typed) {
     double rate = 0;
     if (!TypedNumber(typed, &rate)) {
-        ui::MsgBox(kInvalidValue, ui::vbCritical);
+        SayRateRefused(row, QStringLiteral("Net Rate"), Text(typed));
         row.SetCell(QStringLiteral("Net Rate"), QString());
         return false;
     }
@@ -580,6 +588,7 @@ bool WriteRefusedRateEdit(BillEditRow& row) {
     BillData& d = row.Bill().Data();
     const qint32 item = std::exchange(d.RefusedRateItem, 0);
     const QString caption = std::exchange(d.RefusedRateColumn, QString());
+    // Esc drops it (DropRefusedRate); a row read again since shows the stored rate: nothing to write.
     if (item == 0 || item != ItemId(row) || Text(row.Cell(caption)) == Text(Field(row, caption))) return true;
     // The bill is not read again here: the cursor is on its way to another row.
     if (caption == QLatin1String("Net Total")) return WriteNetTotal(row, false);
@@ -708,7 +717,7 @@ bool WriteHeldEditWhole(BillEditRow& row, bool rowChanged, QString* why) {
 
 bool HoldsRefusedRate(BillEditRow& row) {
     const BillData& d = row.Bill().Data();
-    // Undone by Esc, the cell shows the stored rate again: nothing is held.
+    // Esc forgets it (DropRefusedRate); a row read again since shows the stored rate: nothing is held.
     return d.RefusedRateItem != 0 && HasCurrentRow(row) && d.RefusedRateItem == ItemId(row) &&
            Text(row.Cell(d.RefusedRateColumn)) != Text(Field(row, d.RefusedRateColumn));
 }

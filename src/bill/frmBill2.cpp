@@ -121,8 +121,6 @@ void frmBill2::BuildControls() {
     grdBill2 = new grid::Grid(this);
     grdBill2->setObjectName(QStringLiteral("grdBill2"));
     grdBill2->hide();
-    SayWriteFailures(grdLib);
-    SayWriteFailures(grdBill2);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->hide();

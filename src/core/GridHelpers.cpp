@@ -101,16 +101,3 @@ void RequeryKeepPosition(const jet::RecordsetPtr& rs, grid::Grid* g) {
     }
     if (const grid::Column* d = g->Columns(QStringLiteral("Description"))) g->SetCol(d->Index());
 }
-
-void SayWriteFailures(grid::Grid* g) {
-    QObject::connect(g, &grid::Grid::UpdateError, g, [g](int number, const QString& description) {
-        const jet::RecordsetPtr rs = g->DataSource();
-        const jet::ConnectionPtr con = rs ? rs->ActiveConnection() : nullptr;
-        const QString file = con ? con->Path() : QString();
-        ui::MsgBox(
-            // A grid no longer shown keeps nothing to retry: its window is going.
-            ChangeNotSavedText(QStringLiteral("the change"), "the file " + file, {number, description},
-                               g->isVisible()),
-            ui::vbExclamation, QStringLiteral("Dunvary"));
-    });
-}

@@ -26,7 +26,3 @@ void ApplyGridStyle(grid::Grid* g);
 // Requeries the grid's recordset and puts the same item (column "ItemID") back at its place on the screen,
 // with "Description" as the current column.
 void RequeryKeepPosition(const jet::RecordsetPtr& rs, grid::Grid* g);
-// Says each row the grid cannot write to its database in words: the file and why (a full disk, a read-only
-// file, a file another program holds). The row keeps its change, which a move writes again and Esc undoes.
-// For every grid bound to a recordset that the user edits.
-void SayWriteFailures(grid::Grid* g);

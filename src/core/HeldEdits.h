@@ -57,11 +57,8 @@ public:
 private:
     struct Entry;
     Entry* Of(grid::Grid* g) const;
-    QString Describe(const Entry& e) const;
-    QString Reason(const Entry& e, int number, const QString& text) const;
     void Say(const QString& text);
 
     std::vector<std::unique_ptr<Entry>> entries_;
-    int quiet_ = 0; // while a settle writes, the grid's own refusal is said by the settle alone
     QString lastMessage_;
 };

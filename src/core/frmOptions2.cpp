@@ -4,6 +4,7 @@
 #include "core/GridHelpers.h"
 #include "core/GridNewRow.h"
 #include "core/HeldEdits.h"
+#include "core/InvalidValue.h"
 #include "core/OptionsLogic.h"
 #include "core/frmBrowse.h"
 #include "core/mdlGlobal.h"
@@ -360,14 +361,19 @@ void frmOptions2::ConnectHandlers() {
             [this](int col) { TDBGBillFonts_ButtonClick(col); });
     // A size is read as typed in either decimal separator and stored as the number, never as the text.
     connect(TDBGBillFonts, &grid::Grid::BeforeColUpdate, this,
-            [this](int col, const QVariant&, bool& cancel) {
+            [this](int col, const QVariant& oldValue, bool& cancel) {
                 grid::Column* c = TDBGBillFonts->Columns(col);
                 if (c->Caption() != QLatin1String("Size")) return;
                 const QString typed = vb::Trim(c->Value().toString());
                 if (typed.isEmpty()) return;
                 const std::optional<double> size = vb::ReadTypedNumber(typed);
                 if (!size || *size <= 0) {
-                    ui::MsgBox(QStringLiteral("Invalid value entered"), ui::vbExclamation);
+                    const grid::Column* level = TDBGBillFonts->Columns(QStringLiteral("Level"));
+                    ui::MsgBox(InvalidValueText("the Size of the bill font of level " +
+                                                    (level ? level->Text().trimmed() : QString()),
+                                                typed, oldValue.toString(),
+                                                QStringLiteral("is not a size above 0")),
+                               ui::vbExclamation);
                     cancel = true;
                     return;
                 }

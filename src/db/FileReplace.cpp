@@ -114,11 +114,11 @@ bool IsDiskFullErrno(int errnum) {
 }
 
 QString DiskFullReason() {
-    return QStringLiteral("there is not enough space on the disk. Free some space and try again.");
+    return jet::DiskFullWords();
 }
 
 QString InUseReason() {
-    return QStringLiteral("another program is using the file. Close it there and try again.");
+    return jet::InUseWords();
 }
 
 QString FileOpenText(const QString& path) {
@@ -127,11 +127,11 @@ QString FileOpenText(const QString& path) {
 }
 
 QString ReadOnlyReason() {
-    return QStringLiteral("the file is read-only. Make it writable and try again.");
+    return jet::ReadOnlyWords();
 }
 
 QString ReadOnlyDiskReason() {
-    return QStringLiteral("the file is on a read-only disk. Copy it to a writable folder and try again.");
+    return jet::ReadOnlyDiskWords();
 }
 
 bool OnReadOnlyDisk(const QString& path) {
@@ -144,11 +144,7 @@ QString ReadOnlyReason(const QString& path) {
 }
 
 QString WriteFailureReason(const jet::Error& error) {
-    if (error.number == jet::kErrDiskFull) return DiskFullReason();
-    if (jet::IsOnReadOnlyDisk(error)) return ReadOnlyDiskReason();
-    if (jet::IsReadOnlyFile(error)) return ReadOnlyReason();
-    if (jet::IsInUse(error)) return InUseReason();
-    return error.description;
+    return jet::WriteRefusalWords(error);
 }
 
 QString ChangeNotSavedText(const QString& change, const QString& document, const jet::Error& error,

@@ -41,7 +41,11 @@ void PressInsertCode(BillContext* bill, LowerGrid* lower, const CodeInsertEntry&
         return;
     }
     if (!CodeInsertQuantity(entry.quantity, nullptr)) {
-        ui::MsgBox(QStringLiteral("Invalid value entered for quantity"), ui::vbExclamation, title);
+        // Nothing is stored yet: the bill stays as it was.
+        ui::MsgBox("Invalid value entered for quantity in the code insert of " + entry.code.toUpper() +
+                       ": \"" + entry.quantity.trimmed() +
+                       "\" is not a number. Nothing was inserted; the bill is as it was.",
+                   ui::vbExclamation, title);
         return;
     }
     NewItemElement = entry.element;

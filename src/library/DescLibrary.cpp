@@ -2,6 +2,7 @@
 
 #include "bill/BillEditRules.h"
 #include "calc/mdlCodes.h"
+#include "core/InvalidValue.h"
 #include "core/RecentFiles.h"
 #include "core/mdlGlobal.h"
 #include "db/CompactAndBackup.h"
@@ -139,7 +140,7 @@ bool DescLibrary::OpenLevel(const QString& sql, const QVariantList& params, cons
 }
 
 void DescLibrary::TopLevel() {
-    view_.CommitEdit();
+    if (!view_.CommitEdit()) return;
     CurrentLevel = 0;
     if (!OpenLevel(QString::fromLatin1(kTopLevelSql), {}, "TopLevel")) return;
     view_.ShowRows(cData);
@@ -177,7 +178,7 @@ void DescLibrary::IncrementGridLayer() {
 }
 
 void DescLibrary::DecrementGridLayer() {
-    view_.CommitEdit();
+    if (!view_.CommitEdit()) return;
     --CurrentLevel;
     bool opened = false;
     if (CurrentLevel > 0) {
@@ -307,7 +308,7 @@ void DescLibrary::DeleteItem() {
     if (ui::MsgBox(QStringLiteral("Do you want to delete this item"), ui::vbQuestion + ui::vbYesNo, kTitle) ==
         ui::vbNo)
         return;
-    view_.CommitEdit();
+    if (!view_.CommitEdit()) return;
     if (cData->Delete() != 0) {
         ShowErrBox(cData->LastError());
         return;
@@ -337,7 +338,7 @@ void DescLibrary::DeleteMultipleRows(const QList<jet::Recordset::Bookmark>& sele
         return;
     }
     if (!Yes(QStringLiteral("Do you want to delete the selected rows?"))) return;
-    view_.CommitEdit();
+    if (!view_.CommitEdit()) return;
     for (auto it = selected.crbegin(); it != selected.crend(); ++it) {
         if (!cData->SetBookmark(*it)) continue; // gone already
         if (cData->Delete() != 0) {
@@ -352,7 +353,7 @@ void DescLibrary::DeleteWithChildren(const QList<qint32>& rows, const QList<qint
     const QString count =
         children.size() == 1 ? QStringLiteral("1 item") : QStringLiteral("%1 items").arg(children.size());
     if (!Yes(question.arg(count))) return;
-    view_.CommitEdit();
+    if (!view_.CommitEdit()) return;
     // All or nothing: a heading never goes without the rows that only it leads to.
     jet::Transaction tx(conLib);
     int rc = tx.BeginResult();
@@ -411,7 +412,7 @@ void DescLibrary::CopyItemsFromBill(const jet::RecordsetPtr& bill) {
     if (!Yes("About to copy " + Text(bill->Value(kCode)) + " " +
              Text(bill->Value(QStringLiteral("Description")))))
         return;
-    view_.CommitEdit();
+    if (!view_.CommitEdit()) return;
     jet::Transaction tx(conLib);
     int rc = tx.BeginResult();
     // Each row of the chain is looked for in the whole library (the list shown holds one level only, so
@@ -458,10 +459,14 @@ bool DescLibrary::UnitsCleared() {
     return true;
 }
 
-bool DescLibrary::RateTyped(const QVariant& typed) {
+bool DescLibrary::RateTyped(const QVariant& typed) const {
     // A rate the bill could not read would price the items copied from the library at nothing.
     if (vb::Trim(Text(typed)).isEmpty() || TypedNumber(typed)) return true;
-    ui::MsgBox(QStringLiteral("Invalid value entered"), ui::vbCritical);
+    const QString code = OnRow(cData) ? Text(cData->Value(kCode)).trimmed() : QString();
+    ui::MsgBox(InvalidValueText(code.isEmpty() ? QStringLiteral("the Rate") : "the Rate of " + code,
+                                Text(typed),
+                                OnRow(cData) ? Text(cData->Value(QStringLiteral("Rate"))) : QString()),
+               ui::vbCritical);
     return false;
 }
 
@@ -479,7 +484,7 @@ void DescLibrary::OtherColumnEntered() {
 
 void DescLibrary::BuildLibraryRate() {
     if (!OnRow(cData)) return;
-    view_.CommitEdit();
+    if (!view_.CommitEdit()) return;
     const QString units = Text(cData->Value(QStringLiteral("Units")));
     if (vb::Trim(units).isEmpty()) {
         ui::MsgBox(QStringLiteral("Invalid Units"), ui::vbExclamation, kTitle);
@@ -531,8 +536,7 @@ bool DescLibrary::RunTool(const QString& key, const QList<jet::Recordset::Bookma
     } else if (key == QLatin1String("tViewAll")) {
         ViewAll();
     } else if (key == QLatin1String("tDownLevel")) {
-        view_.CommitEdit();
-        IncrementGridLayer();
+        if (view_.CommitEdit()) IncrementGridLayer();
     } else {
         return false;
     }

@@ -21,8 +21,9 @@ public:
     virtual void LevelShown() {}
     // After TopLevel: the fonts.
     virtual void ApplyFonts() {}
-    // Writes a pending edit of the grid's row.
-    virtual void CommitEdit() {}
+    // Writes a pending edit of the grid's row. False when the file refused it (said): the row keeps it for
+    // another try or Esc, and what was to follow does not run.
+    virtual bool CommitEdit() { return true; }
     // The end of going down: events run, the grid focused, column 3 current.
     virtual void WentDown() {}
     // A new row was added at the end of the list: it is made the grid's current row, column 3 current.
@@ -100,7 +101,7 @@ public:
     bool UnitsCleared();
     // The Rate cell typed: a rate that is no number is refused with a message, the stored rate kept. A
     // rate left empty is taken. False when the edit is refused.
-    static bool RateTyped(const QVariant& typed);
+    bool RateTyped(const QVariant& typed) const;
     // The Use cell entered: asks "Use " + LastRowCode; Yes writes it. No keeps the stored value.
     void UseEntered();
     // Another column entered: LastRowCode follows the current row.

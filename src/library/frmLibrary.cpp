@@ -152,7 +152,11 @@ void frmLibrary::MakeGrid() {
             [this](int& key, Qt::KeyboardModifiers) { TDBGDlib_KeyDown(key); });
     connect(TDBGDlib, &grid::Grid::BeforeColUpdate, this,
             [this](int col, const QVariant&, bool& cancel) { TDBGDlib_BeforeColUpdate(col, cancel); });
-    SayWriteFailures(TDBGDlib);
+    edits_.Add({TDBGDlib, QStringLiteral("the library"), [this] {
+                    const grid::Column* code = ColumnOf(TDBGDlib, QStringLiteral("Primary Code"));
+                    const QString name = code ? code->Text().trimmed() : QString();
+                    return name.isEmpty() ? QString() : "for " + name;
+                }});
     connect(TDBGDlib, &grid::Grid::RowColChange, this,
             [this](grid::Bookmark, int) { TDBGDlib_RowColChange(); });
     connect(TDBGDlib, &grid::Grid::DragCell, this, [this](grid::Bookmark, int) { TDBGDlib->Drag(); });
@@ -269,11 +273,16 @@ void frmLibrary::FillUnitsList() {
     units->SetPresentation(grid::Presentation::ComboBox);
 }
 
+bool frmLibrary::QueryUnload() {
+    // Close, the frame's X and File > Exit: the row typed is written whole; refused, the window stays open
+    // with it (said), for another try or Esc.
+    return edits_.Settle(grid::EditEnd::Close);
+}
+
 void frmLibrary::Form_Unload() {
     Activated = false;
     SaveGridLayout(TDBGDlib);
     SaveFormPosition(this);
-    if (TDBGDlib->DataChanged()) TDBGDlib->Update();
     TDBGDlib->SetDataSource(nullptr);
     lib.Close();
 }
@@ -335,7 +344,7 @@ void frmLibrary::CopyItemsFromBill(const QString& key) {
 // ---- Grid events ----
 
 void frmLibrary::TDBGDlib_DblClick() {
-    CommitEdit();
+    if (!CommitEdit()) return;
     if (CurrentColumnIs(TDBGDlib, "Rate")) {
         lib.BuildLibraryRate();
     } else {
@@ -355,7 +364,7 @@ void frmLibrary::TDBGDlib_BeforeColUpdate(int col, bool& cancel) {
     const grid::Column* c = TDBGDlib->Columns(col);
     if (!c) return;
     if (c->DataField().compare(QLatin1String("Rate"), Qt::CaseInsensitive) == 0) {
-        cancel = !DescLibrary::RateTyped(c->Value());
+        cancel = !lib.RateTyped(c->Value());
         if (!cancel) TDBGDlib->Columns(col)->SetValue(TypedAsStored(c->Value()));
         return;
     }
@@ -404,8 +413,8 @@ void frmLibrary::ApplyFonts() {
     if (grid::Column* d = ColumnOf(TDBGDlib, QStringLiteral("Description"))) d->SetWrapText(true);
 }
 
-void frmLibrary::CommitEdit() {
-    if (TDBGDlib->DataChanged()) TDBGDlib->Update();
+bool frmLibrary::CommitEdit() {
+    return edits_.WriteNow(TDBGDlib);
 }
 
 void frmLibrary::WentDown() {

@@ -5,6 +5,7 @@
 // bill window are never open together; while it is open the main window's band barMain is hidden.
 
 #include "core/AppWindows.h"
+#include "core/HeldEdits.h"
 #include "library/DescLibrary.h"
 #include "platform/ui/UnloadingWindow.h"
 #include "rates/DescLibraryLink.h"
@@ -61,6 +62,9 @@ public:
     // The current item of the bill window under `key` copied in with its headings.
     void CopyItemsFromBill(const QString& key);
 
+    // The last message the held edit said, for tests.
+    QString HeldEditMessage() const { return edits_.LastMessage(); }
+
     // Grid events, also called by tests.
     void TDBGDlib_DblClick();
     void TDBGDlib_KeyDown(int& key);
@@ -72,7 +76,7 @@ public:
     void ShowRows(const jet::RecordsetPtr& rs) override;
     void LevelShown() override;
     void ApplyFonts() override;
-    void CommitEdit() override;
+    bool CommitEdit() override;
     void WentDown() override;
     void NewRowShown() override;
     int WriteUse(const jet::RecordsetPtr& rows, const QString& code) override;
@@ -93,9 +97,12 @@ private:
     // The window made 0.95 of the screen wide before the default layout is applied.
     void WidenForDefaultLayout();
     void SetTypingColumn();
+    bool QueryUnload() override;
     void Form_Unload() override;
     QWidget* Frame() const;
 
+    // The row typed in: written whole, kept (said) for another try or Esc, on every way out.
+    HeldEdits edits_;
     QPointer<QMdiSubWindow> subWindow_;
     bool Activated = false;
     bool loading_ = false;

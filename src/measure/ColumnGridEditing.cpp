@@ -3,6 +3,7 @@
 
 #include "calc/Lib1.h"
 #include "calc/mdlGlobal.h"
+#include "core/InvalidValue.h"
 #include "measure/DimensionPaper.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
@@ -105,8 +106,17 @@ bool ColumnGridEditing::BeforeColUpdate(int ColIndex, QVariant& value) {
         if (!refusal) value = TimesInAsStored(value.toString());
     }
     if (!refusal) return false;
+    // The cell and what it keeps are named with every refusal.
+    const QString cell = "the " + DimGridCaption(ColIndex) + " of the current row";
+    const QString stored = sheet_.cCalcs->Value(DimGridField(ColIndex)).toString();
+    const QString said =
+        *refusal == QLatin1String("Invalid value entered")
+            ? InvalidValueText(cell, value.toString(), stored,
+                               QStringLiteral("is not a number, or is 1E+15 or more in size"))
+            : *refusal + "\n\n" +
+                  InvalidValueText(cell, value.toString(), stored, QStringLiteral("was not taken"));
     window_.HideWindow();
-    ui::MsgBox(*refusal, ui::vbCritical);
+    ui::MsgBox(said, ui::vbCritical);
     window_.ShowWindow();
     // The refused value breaks nothing: the agreement was for this edit only.
     blnBreakLink = false;

@@ -33,7 +33,10 @@ ConstantResult AddConstant(DimensionSheet& sheet, const QString& field, const QS
                        field == QLatin1String("B") || field == QLatin1String("C");
     const std::optional<double> value = ConstantNumber(valueText);
     if (!known || !value) {
-        ui::MsgBox(QStringLiteral("Invalid value entered"), ui::vbCritical);
+        // Nothing is written: every row keeps its values.
+        ui::MsgBox("Invalid value entered for the constant " + field + ": \"" + valueText.trimmed() +
+                       "\" is not a number. Nothing was written; the rows keep their values.",
+                   ui::vbCritical);
         return ConstantResult::Refused;
     }
     // Asked only when there is a row to start from, so that a Yes is always carried out.

@@ -8,6 +8,7 @@
 #include "calc/CalcErrors.h"
 #include "calc/Lib1.h"
 #include "calc/mdlGlobal.h"
+#include "core/InvalidValue.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "measure/ItemQuantity.h"
@@ -228,9 +229,20 @@ void MarkupDimensions::AndOnMeasurements(const QList<int>& markupRows) {
     if (!overwrite && !rows.isEmpty()) currentRow = int(rows.size()) - 1;
 }
 
-bool MarkupDimensions::ValidCell(int column, const QString& text) const {
+bool MarkupDimensions::ValidCell(int row, int column, const QString& text) const {
     if (column == Notes || TypedNumber(text)) return true;
-    ui::MsgBox(QStringLiteral("Invalid value entered"), ui::vbCritical,
+    static const char* const kCaptions[] = {"Times In", "A", "B", "C"};
+    const bool onRow = row >= 0 && row < rows.size() && column >= TimesIn && column < Notes;
+    const MarkupDimRow* r = onRow ? &rows[row] : nullptr;
+    const QString stored = !r                  ? QString()
+                           : column == TimesIn ? r->TimesIn
+                           : column == A       ? r->A
+                           : column == B       ? r->B
+                                               : r->C;
+    const QString cell =
+        onRow ? "the " + QString::fromLatin1(kCaptions[column]) + " of row " + QString::number(row + 1)
+              : QStringLiteral("the cell");
+    ui::MsgBox(InvalidValueText(cell, text, stored), ui::vbCritical,
                os::AppTitle() + QStringLiteral(" Error"));
     return false;
 }
@@ -246,7 +258,7 @@ bool MarkupDimensions::EditCell(int row, int column, const QString& text) {
         rows[row].Notes = text;
         return true;
     }
-    if (!ValidCell(column, text)) return false;
+    if (!ValidCell(row, column, text)) return false;
     double number = 0;
     TypedNumber(text, &number);
     chosenColumn = column;

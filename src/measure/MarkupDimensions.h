@@ -46,9 +46,9 @@ public:
     // The markups (indexes into `markups`, in order) put into the chosen column: each over the current row
     // and the rows after it while Overwrite is ticked, else as new rows. One transaction with the quantity.
     void AndOnMeasurements(const QList<int>& markupRows);
-    // A value typed into a column of the rows grid: Notes takes any text, the others a number; false after
-    // "Invalid value entered".
-    bool ValidCell(int column, const QString& text) const;
+    // A value typed into a column of row `row` of the rows grid: Notes takes any text, the others a number;
+    // false after "Invalid value entered", which names the cell and the value it keeps.
+    bool ValidCell(int row, int column, const QString& text) const;
     // A typed cell of the rows grid written at once; false (and "Invalid value entered") for a value column
     // given no number.
     bool EditCell(int row, int column, const QString& text);

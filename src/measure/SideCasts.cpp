@@ -11,16 +11,13 @@
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 
-namespace {
-
-void Save(const jet::RecordsetPtr& rs) {
-    if (rs && rs->EditPending() && rs->Update() != 0) {
-        ShowErrBox(rs->LastError());
-        rs->CancelUpdate();
-    }
+bool SideCasts::Save(const jet::RecordsetPtr& rs) {
+    if (!rs || !rs->EditPending() || rs->Update() == 0) return true;
+    lastError_ = rs->LastError();
+    rs->CancelUpdate();
+    if (sayRefusals) ShowErrBox(lastError_);
+    return false;
 }
-
-} // namespace
 
 double SideCastResult(double value) {
     return QString::number(value, 'g', 15).toDouble();
@@ -64,22 +61,23 @@ bool SideCasts::Choose() {
     return true;
 }
 
-void SideCasts::AddSideCast(const QString& name) {
+bool SideCasts::AddSideCast(const QString& name) {
     names->AddNew();
     names->SetValue(QStringLiteral("Description"), name);
-    Save(names);
+    if (!Save(names)) return false;
     const QVariant id = names->Value(QStringLiteral("ItemID"));
     names->Requery();
     names->MoveFirst();
     names->FindValue(QStringLiteral("ItemID"), id);
     Choose();
+    return true;
 }
 
-void SideCasts::Rename(const QString& name) {
-    if (!OnRow(names)) return;
-    Save(lines);
+bool SideCasts::Rename(const QString& name) {
+    if (!OnRow(names)) return true;
+    if (!Save(lines)) return false;
     names->SetValue(QStringLiteral("Description"), name);
-    Save(names);
+    return Save(names);
 }
 
 QVariant SideCasts::LinesSum() const {
@@ -91,10 +89,10 @@ QVariant SideCasts::LinesSum() const {
     return OnRow(sum) ? sum->Value(0) : QVariant();
 }
 
-void SideCasts::SetValue(const QVariant& value) {
-    if (!OnRow(names)) return;
+bool SideCasts::SetValue(const QVariant& value) {
+    if (!OnRow(names)) return true;
     names->SetValue(QStringLiteral("Value"), value);
-    Save(names);
+    return Save(names);
 }
 
 void SideCasts::AddLine() {
@@ -108,8 +106,8 @@ void SideCasts::AddLine() {
     SetValue(lines->RecordCount() == 1 ? QVariant(0.0) : LinesSum());
 }
 
-void SideCasts::SetCalculation(const QString& text) {
-    if (!OnRow(lines)) return;
+bool SideCasts::SetCalculation(const QString& text) {
+    if (!OnRow(lines)) return true;
     CalcError err;
     double value = EvaluateExpression(text, &err);
     if (err.number != 0) {
@@ -120,20 +118,19 @@ void SideCasts::SetCalculation(const QString& text) {
     }
     lastValue = SideCastResult(value);
     lines->SetValue(QStringLiteral("Calculation"), text);
-    UpdateTotal();
+    return UpdateTotal();
 }
 
-void SideCasts::SetNotes(const QString& text) {
-    if (!OnRow(lines)) return;
+bool SideCasts::SetNotes(const QString& text) {
+    if (!OnRow(lines)) return true;
     lines->SetValue(QStringLiteral("Notes"), text);
-    Save(lines);
+    return Save(lines);
 }
 
-void SideCasts::UpdateTotal() {
-    if (!OnRow(lines)) return;
+bool SideCasts::UpdateTotal() {
+    if (!OnRow(lines)) return true;
     lines->SetValue(QStringLiteral("Result"), lastValue);
-    Save(lines);
-    SetValue(LinesSum());
+    return Save(lines) && SetValue(LinesSum());
 }
 
 void SideCasts::DeleteLine() {

@@ -22,18 +22,21 @@ public:
     // Makes the side casts' current row the chosen one: its lines and their sum are read again. A side cast
     // just typed is saved first, so that it has its ItemID.
     bool Choose();
+    // The writes below return false when the file refused them (LastError(); said too while sayRefusals):
+    // what was typed is not stored, and the rows read stand as they were.
+    //
     // A side cast typed on the new-row line: saved with its name, no lines and no value, and chosen.
-    void AddSideCast(const QString& name);
+    bool AddSideCast(const QString& name);
     // The chosen side cast's name changed.
-    void Rename(const QString& name);
+    bool Rename(const QString& name);
     // The new-row line of the lines entered: a line "0" with result 0; the value follows.
     void AddLine();
     // A calculation typed into the current line: evaluated (an expression that cannot be read gives "An error
     // occured " and the evaluator's text, and 0), stored with its result, and the value follows.
-    void SetCalculation(const QString& text);
-    void SetNotes(const QString& text);
+    bool SetCalculation(const QString& text);
+    bool SetNotes(const QString& text);
     // The current line's result and the side cast's value (the sum of its lines; Null without lines) stored.
-    void UpdateTotal();
+    bool UpdateTotal();
     // The Delete key: the current line, or the chosen side cast with its lines (no question).
     void DeleteLine();
     void DeleteSideCast();
@@ -46,11 +49,17 @@ public:
     jet::RecordsetPtr names; // the side casts in Description order, current: the chosen one
     jet::RecordsetPtr lines; // the chosen side cast's lines
     double lastValue = 0;    // the value last evaluated (or 0 for a new line)
+    // Whether a refused write is said here (ShowErrBox); the window says it itself, in the words of its edit.
+    bool sayRefusals = true;
+    jet::Error LastError() const { return lastError_; }
 
 private:
     QVariant ChosenId() const;
     QVariant LinesSum() const;
-    void SetValue(const QVariant& value);
+    bool SetValue(const QVariant& value);
+    bool Save(const jet::RecordsetPtr& rs);
+
+    jet::Error lastError_;
 };
 
 // The dimension window's side cast from the item's total: the name asked for ("" or Cancel does nothing),

@@ -106,7 +106,7 @@ frmAddDimFromFile::frmAddDimFromFile(QWidget* parent) : UnloadingWindow(parent) 
         if (!showing_ && grdDims->Col() >= 0 && grdDims->Col() < 4) optDim[grdDims->Col()]->setChecked(true);
     });
     connect(grdDims, &grid::Grid::BeforeColUpdate, this, [this](int col, const QVariant&, bool& cancel) {
-        cancel = !dims.ValidCell(col, grdDims->Columns(col)->Value().toString());
+        cancel = !dims.ValidCell(int(grdDims->GetBookmark()), col, grdDims->Columns(col)->Value().toString());
     });
     connect(grdDims, &grid::Grid::AfterColUpdate, this, [this](int col) {
         const int row = int(grdDims->GetBookmark());

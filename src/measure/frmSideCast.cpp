@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace {
@@ -83,13 +84,11 @@ frmSideCast::frmSideCast(QWidget* parent) : QDialog(parent) {
             [this](grid::Bookmark, int) { NamesRowChange(); });
     connect(TDBGCalcNames, &grid::Grid::BeforeColUpdate, this,
             [](int col, const QVariant&, bool& cancel) { cancel = col != 0; });
-    connect(TDBGCalcNames, &grid::Grid::AfterColUpdate, this, [this](int col) { NamesUpdate(col); });
     connect(TDBGCalcs, &grid::Grid::RowColChange, this, [this](grid::Bookmark, int) { LinesRowChange(); });
     // A click on the new-row line where the cursor already stands enters it too.
     connect(TDBGCalcs, &grid::Grid::Click, this, [this] { LinesRowChange(); });
     connect(TDBGCalcs, &grid::Grid::BeforeColUpdate, this,
             [](int col, const QVariant&, bool& cancel) { cancel = col == 1; });
-    connect(TDBGCalcs, &grid::Grid::AfterColUpdate, this, [this](int col) { LinesUpdate(col); });
     for (grid::Grid* g : {TDBGCalcNames, TDBGCalcs})
         connect(g, &grid::Grid::KeyDown, this, [this, g](int& key, Qt::KeyboardModifiers) {
             if (key == Qt::Key_Delete) DeleteKey(g);
@@ -105,11 +104,45 @@ bool frmSideCast::Form_Load() {
     if (!bill) return false;
     casts = std::make_unique<SideCasts>(bill->conData());
     if (!casts->Open()) return false;
+    HoldEdits();
     FillNames(0);
     FillLines(-1);
     CenterForm(this);
     RestoreFormPosition(this);
     return true;
+}
+
+void frmSideCast::HoldEdits() {
+    const QString bill = "the bill " + casts->con->Path();
+    const auto chosen = [this] {
+        const QString name =
+            OnRow(casts->names) ? casts->names->Value(QStringLiteral("Description")).toString() : QString();
+        return name.isEmpty() ? QString() : "in side cast " + name;
+    };
+    HeldEdits::Grid names{TDBGCalcNames, bill};
+    names.write = [this](int* number, QString* text) { return WriteName(number, text); };
+    names.drop = [this] { nameTyped_ = false; };
+    edits_.Add(std::move(names));
+    HeldEdits::Grid lines{TDBGCalcs, bill, chosen};
+    lines.write = [this](int* number, QString* text) { return WriteLine(number, text); };
+    lines.drop = [this] { linesTyped_.clear(); };
+    edits_.Add(std::move(lines));
+    connect(TDBGCalcNames, &grid::Grid::AfterColUpdate, this, [this](int col) { NamesUpdate(col); });
+    connect(TDBGCalcs, &grid::Grid::AfterColUpdate, this, [this](int col) { LinesUpdate(col); });
+    // A row the file refused is written again before the cursor leaves it; refused again, it stays.
+    connect(TDBGCalcNames, &grid::Grid::BeforeRowColChange, this, [this](bool& cancel) {
+        if (!TDBGCalcNames->EditActive())
+            cancel = !edits_.WriteNow(TDBGCalcs) || !edits_.WriteNow(TDBGCalcNames);
+    });
+    connect(TDBGCalcs, &grid::Grid::BeforeRowColChange, this, [this](bool& cancel) {
+        if (!TDBGCalcs->EditActive()) cancel = !edits_.WriteNow(TDBGCalcs);
+    });
+}
+
+bool frmSideCast::Refused(int* number, QString* text) const {
+    *number = casts->LastError().number;
+    *text = casts->LastError().description;
+    return false;
 }
 
 void frmSideCast::FillNames(int row) {
@@ -137,7 +170,6 @@ void frmSideCast::NamesRowChange() {
         return;
     }
     TDBGCalcs->setVisible(true);
-    if (TDBGCalcs->DataChanged()) TDBGCalcs->Update();
     casts->names->MoveFirst();
     casts->names->Move(row);
     casts->Choose();
@@ -146,16 +178,27 @@ void frmSideCast::NamesRowChange() {
 
 void frmSideCast::NamesUpdate(int col) {
     if (filling_ || col != 0) return;
+    nameTyped_ = true;
+    edits_.WriteNow(TDBGCalcNames);
+}
+
+bool frmSideCast::WriteName(int* number, QString* text) {
+    if (!nameTyped_ || !casts) {
+        TDBGCalcNames->Update(); // nothing of the file's: the list's own row
+        return true;
+    }
     const int row = int(TDBGCalcNames->GetBookmark());
     // The typed name is the cell's pending value: the array takes it only when the row is written.
     const QString name = TDBGCalcNames->Columns(0)->Value().toString();
+    const QScopedValueRollback quiet(casts->sayRefusals, false);
     if (row >= casts->names->RecordCount()) {
-        casts->AddSideCast(name);
+        if (!casts->AddSideCast(name)) return Refused(number, text);
     } else {
         casts->names->MoveFirst();
         casts->names->Move(row);
-        casts->Rename(name);
+        if (!casts->Rename(name)) return Refused(number, text);
     }
+    nameTyped_ = false;
     // The list is in name order: the side cast is found again where its name put it.
     const QVariant id = casts->names->Value(QStringLiteral("ItemID"));
     casts->names->Requery();
@@ -167,6 +210,7 @@ void frmSideCast::NamesUpdate(int col) {
     FillNames(at);
     TDBGCalcs->setVisible(true);
     FillLines(-1);
+    return true;
 }
 
 void frmSideCast::LinesRowChange() {
@@ -181,19 +225,29 @@ void frmSideCast::LinesRowChange() {
 }
 
 void frmSideCast::LinesUpdate(int col) {
-    if (filling_ || !casts) return;
+    if (filling_ || !casts || (col != 0 && col != 2)) return;
+    if (!linesTyped_.contains(col)) linesTyped_ << col;
+    edits_.WriteNow(TDBGCalcs);
+}
+
+bool frmSideCast::WriteLine(int* number, QString* text) {
     const int row = int(TDBGCalcs->GetBookmark());
-    if (row < 0 || row >= casts->lines->RecordCount()) return;
-    const QVariant text = TDBGCalcs->Columns(col)->Value();
+    if (!casts || linesTyped_.isEmpty() || row < 0 || row >= casts->lines->RecordCount()) {
+        TDBGCalcs->Update(); // nothing of the file's: the list's own row
+        return true;
+    }
     casts->lines->MoveFirst();
     casts->lines->Move(row);
-    if (col == 0)
-        casts->SetCalculation(text.toString());
-    else if (col == 2)
-        casts->SetNotes(text.toString());
+    const QScopedValueRollback quiet(casts->sayRefusals, false);
+    for (const int col : std::as_const(linesTyped_)) {
+        const QString typed = TDBGCalcs->Columns(col)->Value().toString();
+        if (!(col == 0 ? casts->SetCalculation(typed) : casts->SetNotes(typed))) return Refused(number, text);
+    }
+    linesTyped_.clear();
     const int nameRow = int(TDBGCalcNames->GetBookmark());
     FillLines(row);
     FillNames(nameRow);
+    return true;
 }
 
 void frmSideCast::DeleteKey(grid::Grid* g) {
@@ -219,8 +273,9 @@ void frmSideCast::DeleteKey(grid::Grid* g) {
 }
 
 void frmSideCast::cmdUpdateBill_Click() {
-    for (grid::Grid* g : {TDBGCalcs, TDBGCalcNames})
-        if (g->DataChanged()) g->Update();
+    // The bill takes the side casts as the file holds them: a name or line refused again stays (said), and
+    // the bill is not updated without it.
+    if (!edits_.Settle(grid::EditEnd::RowMove)) return;
     if (BillContext* bill = CurrentBill()) SideCasts::UpdateBill(*bill);
 }
 
@@ -240,10 +295,16 @@ void frmSideCast::Form_Resize() {
 }
 
 void frmSideCast::done(int r) {
-    for (grid::Grid* g : {TDBGCalcs, TDBGCalcNames})
-        if (g->DataChanged()) g->Update();
+    // Close: a name or line typed is written whole; refused, the window stays open with it (said).
+    if (!edits_.Settle(grid::EditEnd::Close)) return;
     SaveFormPosition(this);
     QDialog::done(r);
+}
+
+void frmSideCast::reject() {
+    // Esc: a name or line held is undone, nothing of it written, and the window closes.
+    edits_.Settle(grid::EditEnd::Cancel);
+    QDialog::reject();
 }
 
 void ShowSideCastWindow(const QString& ID) {

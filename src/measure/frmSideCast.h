@@ -3,6 +3,7 @@
 // calculation lines on the right, each list ending in a new-row line where a side cast is named or a line
 // added; Update Bill carries the values into the linked dimension columns. Modal; the work is SideCasts'.
 
+#include "core/HeldEdits.h"
 #include "measure/SideCasts.h"
 
 #include <QDialog>
@@ -33,12 +34,21 @@ public:
     QPushButton* cmdUpdateBill = nullptr;
     QPushButton* cmdClose = nullptr;
     std::unique_ptr<SideCasts> casts;
+    // The last message a held edit said, for tests.
+    QString HeldEditMessage() const { return edits_.LastMessage(); }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void done(int r) override;
+    void reject() override;
 
 private:
+    // A name or line typed is written at once; one the file refuses stays in its row (said), written again
+    // by a move, Update Bill or Close, or undone by Esc.
+    void HoldEdits();
+    bool WriteName(int* number, QString* text);
+    bool WriteLine(int* number, QString* text);
+    bool Refused(int* number, QString* text) const;
     void FillNames(int row);
     void FillLines(int row);
     void NamesRowChange();
@@ -48,6 +58,9 @@ private:
     void DeleteKey(grid::Grid* g);
 
     bool filling_ = false;
+    bool nameTyped_ = false;
+    QList<int> linesTyped_; // the line's columns typed since it was last written
+    HeldEdits edits_;
 };
 
 // Shows the side-cast window of the project `ID` modally.

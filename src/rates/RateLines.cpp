@@ -3,6 +3,7 @@
 
 #include "calc/CalcErrors.h"
 #include "calc/Lib1.h"
+#include "core/InvalidValue.h"
 #include "core/mdlGlobal.h"
 #include "db/FileReplace.h"
 #include "platform/jet/Transaction.h"
@@ -49,6 +50,13 @@ QString KeptValue(const grid::XArrayDB& a, int row, int col) {
 
 QString RateColumnCaption(int col) {
     return col >= 1 && col <= ratecol::kShown ? QString::fromLatin1(kCaptions[col]) : QString();
+}
+
+int RateColumnOf(const QString& caption) {
+    int col = ratecol::kShown;
+    while (col > 0 && RateColumnCaption(col) != caption)
+        --col;
+    return col;
 }
 
 int RateLines::LoadRates() {
@@ -142,16 +150,18 @@ void RateLines::ShowTotals() {
     if (Rebind) Rebind();
 }
 
-bool RateLines::BeforeColUpdate(int row, const QString& text) const {
+bool RateLines::BeforeColUpdate(int row, int col, const QString& text) const {
     if (row < 1 || row > LineCount()) return false; // the empty row of an item without lines
     if (vb::ReadTypedNumber(text)) return true;
     // Said as the other grids say it; the grid keeps the cell current for the number to be typed again.
-    ui::MsgBox(QStringLiteral("Invalid value entered"), ui::vbCritical);
+    ui::MsgBox(InvalidValueText("the " + RateColumnCaption(col) + " of " + LineName(row), text,
+                                vb::CStr(xRate.Value(row, col).toDouble())),
+               ui::vbCritical);
     return false;
 }
 
 bool RateLines::EditCell(int row, const QString& caption, const QString& text) {
-    if (!BeforeColUpdate(row, text)) return false;
+    if (!BeforeColUpdate(row, RateColumnOf(caption), text)) return false;
     AfterColUpdate(row, caption, text);
     return true;
 }

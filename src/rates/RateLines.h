@@ -44,6 +44,8 @@ constexpr int kCount = 16;
 
 // The caption of a shown column of the rate grid ("Description", "Required Quantity", …, "Cost Code").
 QString RateColumnCaption(int col);
+// The shown column of that caption; 0 when none.
+int RateColumnOf(const QString& caption);
 
 class RateLines {
 public:
@@ -81,9 +83,10 @@ public:
     // Adds every line's net and gross (rounded to 3 places) into the totals and shows them.
     void UpdateTotals();
 
-    // Whether the text typed into a cell of row `row` may be stored: a number (vb::ReadTypedNumber), on a row
-    // with a line behind it. Any other text is refused with "Invalid value entered".
-    bool BeforeColUpdate(int row, const QString& text) const;
+    // Whether the text typed into the cell of column `col` of row `row` may be stored: a number
+    // (vb::ReadTypedNumber), on a row with a line behind it. Any other text is refused with "Invalid value
+    // entered", the cell and the value it keeps named.
+    bool BeforeColUpdate(int row, int col, const QString& text) const;
     // Applies an accepted edit of the column captioned `caption` on row `row`: Required Quantity, Waste,
     // Adjust and Discount are written to the line at once and the line is recomputed (a composite line is
     // costed again); a write the file refuses is said in words and the line keeps its value; Profits and MCD

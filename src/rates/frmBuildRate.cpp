@@ -220,7 +220,6 @@ void frmBuildRate::MakeBrowser() {
             g->HoldFields();
             // Only the second and third resource levels can be renamed by typing.
             g->SetAllowUpdate(t == 0 && level > 0);
-            SayWriteFailures(g);
             connect(g, &grid::Grid::MouseDown, this,
                     [this, &browser, level, g](Qt::MouseButton, Qt::KeyboardModifiers, const QPoint& pos) {
                         CategoryMouseDown(browser, level, g, pos);
@@ -494,7 +493,9 @@ void frmBuildRate::AddToComposites() {
 }
 
 void frmBuildRate::grdRate_BeforeColUpdate(int col, const QVariant&, bool& cancel) {
-    cancel = !rates.BeforeColUpdate(int(grdRate->GetBookmark()), grdRate->Columns(col)->Value().toString());
+    // The grid's column c shows the lines' column c + 1.
+    cancel = !rates.BeforeColUpdate(int(grdRate->GetBookmark()), col + 1,
+                                    grdRate->Columns(col)->Value().toString());
 }
 
 void frmBuildRate::grdRate_AfterColUpdate(int col) {

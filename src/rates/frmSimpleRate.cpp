@@ -7,6 +7,7 @@
 #include "platform/bars/ActiveBar.h"
 #include "platform/bars/Tool.h"
 #include "platform/grid/Grid.h"
+#include "platform/grid/PendingEdit.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 
@@ -102,7 +103,6 @@ void frmSimpleRate::MakeGrid() {
     connect(TDBGrid1, &grid::Grid::KeyDown, this, &frmSimpleRate::TDBGrid1_KeyDown);
     connect(TDBGrid1, &grid::Grid::BeforeColUpdate, this, &frmSimpleRate::TDBGrid1_BeforeColUpdate);
     connect(TDBGrid1, &grid::Grid::AfterColUpdate, this, [this](int) { RefreshTotal(); });
-    SayWriteFailures(TDBGrid1);
     connect(TDBGrid1, &grid::Grid::RowColChange, this, [this](grid::Bookmark, int) { RefreshTotal(); });
 }
 
@@ -131,8 +131,9 @@ void frmSimpleRate::AddSimpleRate() {
 
 void frmSimpleRate::RefreshTotal() {
     if (!opened_) return;
-    // A typed amount counts in the total: the grid's pending row is written first.
-    if (TDBGrid1->DataChanged()) TDBGrid1->Update();
+    // A typed amount counts in the total: the grid's pending row is written first (refused, it is said and
+    // kept for another try or Esc).
+    if (grid::PendingEdit* held = TDBGrid1->HeldEdit()) held->Settle(grid::EditEnd::RowMove);
     ui::DoEvents();
     panel1_->setText(rate.TotalText());
 }
@@ -140,7 +141,8 @@ void frmSimpleRate::RefreshTotal() {
 void frmSimpleRate::ActiveBar31_ToolClick(const QString& key) {
     if (!opened_) return;
     if (key == QLatin1String("add")) {
-        if (TDBGrid1->DataChanged()) TDBGrid1->Update();
+        if (grid::PendingEdit* held = TDBGrid1->HeldEdit(); held && !held->SettledFor(grid::EditEnd::RowMove))
+            return;
         AddSimpleRate();
     } else if (key == QLatin1String("delete")) {
         // The current line goes at once, without a question; a pending edit of it goes with it.
@@ -173,8 +175,13 @@ void frmSimpleRate::TDBGrid1_BeforeColUpdate(int col, const QVariant&, bool& can
     TDBGrid1->Columns(col)->SetValue(amount);
 }
 
+bool frmSimpleRate::QueryUnload() {
+    // Exit: the line typed is written whole; refused, the window stays open with it (said).
+    grid::PendingEdit* held = opened_ ? TDBGrid1->HeldEdit() : nullptr;
+    return !held || held->SettledFor(grid::EditEnd::Close);
+}
+
 void frmSimpleRate::Form_Unload() {
     if (!opened_) return;
-    if (TDBGrid1->DataChanged()) TDBGrid1->Update();
     if (const int rc = rate.Close()) ReportError(rc, LastErrorText, QStringLiteral("Form_Unload"), kModule);
 }

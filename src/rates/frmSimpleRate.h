@@ -45,6 +45,7 @@ protected:
 
 private:
     void Form_Load(BillContext& bill);
+    bool QueryUnload() override;
     void Form_Unload() override;
     void MakeBand();
     void MakeGrid();

@@ -205,9 +205,12 @@ void ReportRunState::ReadWorkbookSettings() {
 
 void ReportRunState::ReadDialog() {
     const QString startingPage = Options().Dialog.Text(QStringLiteral("txtStartingPage"));
+    // The run goes on with the number the text starts with, as before; the message says which.
     if (!vb::IsNumeric(startingPage))
-        ui::MsgBox(QStringLiteral("Invalid value entered in starting page"), ui::vbExclamation,
-                   QStringLiteral("Dunvary"));
+        ui::MsgBox("Invalid value entered in starting page: \"" + vb::Trim(startingPage) +
+                       "\" is not a number. The pages are numbered from " +
+                       QString::number(qint64(vb::Val(startingPage))) + ".",
+                   ui::vbExclamation, QStringLiteral("Dunvary"));
     SectionCode = vb::Left(vb::Trim(Options().Dialog.Text(QStringLiteral("txtSectionText"))), 2);
     ItemNumber = 1;
     XLSheetNumber = 1;

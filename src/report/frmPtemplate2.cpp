@@ -4,6 +4,7 @@
 #include "core/FormHelpers.h"
 #include "core/GridHelpers.h"
 #include "core/HeldEdits.h"
+#include "core/InvalidValue.h"
 #include "core/mdlGlobal.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/bars/Band.h"
@@ -260,8 +261,13 @@ grid::Grid* frmPtemplate2::MakeGrid(const QString& name, const QString& table) {
     const QString where = "in " + FrameOf(table);
     edits_.Add({g, QStringLiteral("the template"), [where] { return where; }});
     connect(g, &grid::Grid::AfterColUpdate, this, [this, table](int col) { AfterEdit(table, col); });
-    connect(g, &grid::Grid::ValueRefused, this, [](int, const QString&) {
-        ui::MsgBox(QStringLiteral("Invalid value entered"), ui::vbCritical, QStringLiteral("Dunvary"));
+    // The column takes only its list's values: the cell keeps what it holds.
+    connect(g, &grid::Grid::ValueRefused, this, [g, where](int col, const QString& text) {
+        const grid::Column* c = g->Columns(col);
+        ui::MsgBox(InvalidValueText("the " + (c ? c->Caption() : QString()) + " " + where, text,
+                                    c ? c->Text() : QString(),
+                                    QStringLiteral("is not one of its list's values")),
+                   ui::vbCritical, QStringLiteral("Dunvary"));
     });
     return g;
 }

@@ -152,8 +152,10 @@ public:
     bool RenameCat(int list, const QString& newText, const QString& oldValue);
     // A resource or composite cell typed in the column `caption`: a supply cost, supply quantity or waste
     // that is no number is refused with a message (the cell keeps its value); a number typed becomes the
-    // number read (vb::ReadTypedNumber). False when refused.
-    static bool CellTyped(const QString& caption, QVariant& typed);
+    // number read (vb::ReadTypedNumber). False when refused. The message names the row by `row` (its
+    // description) and the value `stored` it keeps.
+    static bool CellTyped(const QString& caption, QVariant& typed, const QString& row = {},
+                          const QVariant& stored = {});
     // After a rename: the list read again, on the new name.
     void CatRenamed(int list);
     // A resource cell of the column `caption` was edited: the row saved; a new supply cost, quantity or waste

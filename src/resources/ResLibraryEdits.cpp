@@ -2,6 +2,7 @@
 // chosen path, and an item cell saves its row, a resource's new price re-costing the composites built from
 // it.
 
+#include "core/InvalidValue.h"
 #include "core/mdlGlobal.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
@@ -94,7 +95,8 @@ void ResLibrary::CatRenamed(int list) {
     RefreshList(list < 3 ? list : list - 1);
 }
 
-bool ResLibrary::CellTyped(const QString& caption, QVariant& typed) {
+bool ResLibrary::CellTyped(const QString& caption, QVariant& typed, const QString& row,
+                           const QVariant& stored) {
     // A number column is stored as the number typed: a text that is no number would sit in it and be costed
     // as nothing in every composite and rate that uses the row.
     static const QStringList numbers = {QStringLiteral("Supply Cost"), QStringLiteral("Supply Quantity"),
@@ -112,7 +114,10 @@ bool ResLibrary::CellTyped(const QString& caption, QVariant& typed) {
         typed = *number;
         return true;
     }
-    ui::MsgBox(QStringLiteral("Invalid value entered"), ui::vbCritical);
+    ui::MsgBox(
+        InvalidValueText("the " + caption + (row.trimmed().isEmpty() ? QString() : " of " + row.trimmed()),
+                         text, stored.toString()),
+        ui::vbCritical);
     return false;
 }
 

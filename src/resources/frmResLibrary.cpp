@@ -89,9 +89,11 @@ frmResLibrary::frmResLibrary(QWidget* parent) : QDialog(parent) {
         });
     }
     for (grid::Grid* g : {grdDetails, grdCompDetails, grdDetails2}) {
-        connect(g, &grid::Grid::BeforeColUpdate, this, [g](int col, const QVariant&, bool& cancel) {
+        connect(g, &grid::Grid::BeforeColUpdate, this, [g](int col, const QVariant& oldValue, bool& cancel) {
             QVariant value = g->Columns(col)->Value();
-            cancel = !ResLibrary::CellTyped(g->Columns(col)->Caption(), value);
+            const grid::Column* description = g->Columns(QStringLiteral("Description"));
+            cancel = !ResLibrary::CellTyped(g->Columns(col)->Caption(), value,
+                                            description ? description->Text() : QString(), oldValue);
             if (!cancel) g->Columns(col)->SetValue(value);
         });
         // An accepted cell is written at once; refused, the row keeps it for another try or Esc.

@@ -113,9 +113,22 @@ void frmElement::MakeGrids() {
     connect(cmdCopy, &QPushButton::clicked, this, &frmElement::cmdCopy_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmElement::cmdCancel_Click);
     connect(TDBGElement, &grid::Grid::DblClick, this, &frmElement::AssignToCurrentItem);
+    // A row typed in the list or its new-row line is held until written whole: every way out settles it.
+    const auto where = [this] { return "in the " + column_ + "s"; };
+    edits_.Add({TDBGElement, QStringLiteral("the bill"), where});
+    HeldEdits::Grid line{newRow_->Line(), QStringLiteral("the bill"),
+                         [where] { return "as a new entry " + where(); }};
+    line.write = [this](int* number, QString* text) {
+        if (newRow_->Commit(false) == 0) return true;
+        *number = newRow_->LastError().number;
+        *text = newRow_->LastError().description;
+        return false;
+    };
+    line.heldBesides = [this] { return newRow_->HasValues(); };
+    line.drop = [this] { newRow_->Clear(); };
+    edits_.Add(std::move(line));
     connect(TDBGElement, &grid::Grid::AfterColUpdate, this, [this](int) { blnListEdited = true; });
     connect(newRow_, &GridNewRow::RowAdded, this, [this] { blnListEdited = true; });
-    SayWriteFailures(TDBGElement);
     connect(TDBGElement, &grid::Grid::DragCell, this, [this](grid::Bookmark row, int) {
         TDBGElement->SetBookmark(row);
         TDBGElement->Drag();
@@ -137,7 +150,7 @@ void frmElement::MakeGrids() {
 }
 
 void frmElement::Form_Load() {
-    SaveListEdit();
+    if (!SaveListEdit(grid::EditEnd::OpenOther)) return;
     if (blnListEdited && !column_.isEmpty())
         if (frmBill2* bill = Bill()) bill->SetupElements(ClassificationTable(column_), column_);
     blnListEdited = false;
@@ -193,9 +206,8 @@ void frmElement::ActiveBar21_ToolClick(const QString& tool) {
         CloseList();
 }
 
-void frmElement::SaveListEdit() {
-    if (TDBGElement->DataChanged()) TDBGElement->Update();
-    newRow_->Commit();
+bool frmElement::SaveListEdit(grid::EditEnd why) {
+    return edits_.Settle(why);
 }
 
 void frmElement::SetAllAbove() {
@@ -245,7 +257,7 @@ void frmElement::AssignToCurrentItem() {
 }
 
 void frmElement::SetSelected() {
-    SaveListEdit();
+    if (!SaveListEdit()) return;
     SetTopMost(this, -2);
     if (!OnRow(rsList)) {
         SetTopMost(this, -1);
@@ -300,7 +312,7 @@ void frmElement::cmdCancel_Click() {
 }
 
 void frmElement::CloseList() {
-    SaveListEdit();
+    if (!SaveListEdit(grid::EditEnd::Close)) return;
     if (blnListEdited)
         if (frmBill2* bill = Bill()) bill->SetupElements(ClassificationTable(column_), column_);
     close();

@@ -5,6 +5,7 @@
 // "Copy from bill" lists the values the items carry that the table lacks. One instance, top-most, modeless;
 // it closes only by its Exit tool. The logic is in Classification.h.
 
+#include "core/HeldEdits.h"
 #include "platform/grid/XArrayDB.h"
 #include "platform/jet/Jet.h"
 #include "tools/Classification.h"
@@ -56,13 +57,18 @@ public:
     void cmdCopy_Click();
     void cmdCancel_Click();
     void CloseList();
-    // The list of ClassificationColumn, loaded afresh (a pending edit of the list it showed is stored).
+    // The list of ClassificationColumn, loaded afresh (a pending edit of the list it showed is written first;
+    // refused, that list stays, with the edit).
     void Form_Load();
+    // The last message the held edit said, for tests.
+    QString HeldEditMessage() const { return edits_.LastMessage(); }
 
 private:
     void MakeBand();
     void MakeGrids();
-    void SaveListEdit();
+    // The list's held edit and a row typed in its new-row line settled as `why` asks: false when the file
+    // refused it (said; kept for another try or Esc), and what was to follow does not run.
+    bool SaveListEdit(grid::EditEnd why = grid::EditEnd::RowMove);
     void SetRange(ClassifyRange range, const QString& questionStart);
     void DeleteSelectedRows();
     void ShowList(bool list);
@@ -71,6 +77,7 @@ private:
 
     QString column_;
     GridNewRow* newRow_ = nullptr;
+    HeldEdits edits_;
     QList<ClassificationRow> missing_;
 };
 

@@ -3,12 +3,14 @@
 #include "core/GridHelpers.h"
 #include "core/mdlGlobal.h"
 #include "platform/grid/Grid.h"
+#include "platform/grid/PendingEdit.h"
 #include "platform/ui/ScriptedAnswers.h"
 
 #include "TestSupport.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <gtest/gtest.h>
@@ -165,25 +167,38 @@ TEST_F(Items, RequeryOfAnEmptyRecordsetDoesNothing) {
     EXPECT_EQ(g.GetBookmark(), grid::kNoBookmark);
 }
 
-// A row the file refuses is said in words, with the file and why, and keeps its change; each try is said.
+// A grid bound to a file holds its edit in its own pending edit: a row the file refuses is said in words,
+// with the file and why, and keeps its change; each try is said; File > Exit is refused while it is held, and
+// Esc undoes it.
 TEST_F(Items, ARefusedRowIsSaidInWordsAndKeepsItsChange) {
     ASSERT_EQ(sqlite3_exec(con->Handle(),
                            "CREATE TRIGGER refuse BEFORE UPDATE ON tblMainData BEGIN SELECT "
                            "RAISE(ABORT, 'database or disk is full'); END",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
-    SayWriteFailures(&g);
     ui::ScriptedAnswers s;
-    const QString said = "The change was not saved: the file " + con->Path() + " could not be written: ";
-    s.Expect(said, ui::vbOK).Expect(said, ui::vbOK);
+    const QString said =
+        "The change typed was not saved: the file " + con->Path() + " could not be written: ";
+    s.Expect(said, ui::vbOK).Expect(said, ui::vbOK).Expect(said, ui::vbOK);
+    const QString stored = g.Columns("Description")->Text();
     g.Columns("Description")->SetValue("typed");
     EXPECT_NE(g.Update(), 0);
     EXPECT_NE(g.Update(), 0);
-    EXPECT_EQ(s.Remaining(), 0);
     EXPECT_TRUE(s.Log().first().prompt.contains("disk is full"));
     EXPECT_TRUE(s.Log().first().prompt.endsWith("press Esc to undo it."));
     EXPECT_TRUE(g.DataChanged());
     EXPECT_EQ(g.Columns("Description")->Text(), "typed");
+
+    ASSERT_NE(g.HeldEdit(), nullptr);
+    EXPECT_FALSE(grid::SettleAllEdits(grid::EditEnd::Exit));
+    EXPECT_EQ(s.Remaining(), 0);
+    EXPECT_TRUE(g.DataChanged());
+
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&g, &esc);
+    EXPECT_FALSE(g.DataChanged());
+    EXPECT_EQ(g.Columns("Description")->Text(), stored);
+    EXPECT_TRUE(grid::SettleAllEdits(grid::EditEnd::Exit));
 }
 
 } // namespace

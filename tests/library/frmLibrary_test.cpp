@@ -8,6 +8,8 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/ScriptedAnswers.h"
 
+#include "OtherWriter.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -214,7 +216,12 @@ TEST_F(LibraryWindowTest, ARateThatIsNoNumberIsRefusedWithAMessageAndTheStoredRa
     ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
     for (const char* bad : {"abc", "12.5x", "£12.50p"}) {
         PickRow(g, "A", rate);
-        answers.Expect("Invalid value entered", ui::vbOK);
+        // The cell and the rate it keeps are named.
+        answers.Expect(
+            QString("Invalid value entered in the Rate of A: \"%1\" is not a number. The stored value, "
+                    "5.00, is kept.")
+                .arg(QString::fromUtf8(bad)),
+            ui::vbOK);
         ASSERT_TRUE(type(bad)) << bad;
         EXPECT_EQ(answers.Remaining(), 0) << bad;
         EXPECT_EQ(Rows("SELECT Rate FROM tblMainData WHERE [Primary Code] = 'A'", library),
@@ -242,6 +249,72 @@ TEST_F(LibraryWindowTest, ARateThatIsNoNumberIsRefusedWithAMessageAndTheStoredRa
     EXPECT_EQ(Rows("SELECT Rate FROM tblMainData ORDER BY [Primary Code]", library),
               QStringList({"1234", "7,5"}));
     EXPECT_EQ(g->Columns(rate)->CellText(g->GetBookmark()), "7,50");
+}
+
+// A description typed while another program holds the library is kept, with the window and the program, by
+// File > Exit and by Close Library (said in words each time); once the library is free, Close writes it
+// whole.
+TEST_F(LibraryWindowTest, ADescriptionTypedWhileTheLibraryIsHeldKeepsTheWindowAndTheProgram) {
+    OpenDocument(library);
+    frmLibrary* w = Window();
+    ASSERT_TRUE(w);
+    grid::Grid* g = w->TDBGDlib;
+    PickRow(g, "A", ColumnOf(g, "Description"));
+    ASSERT_TRUE(g->EditCurrentCell());
+    const QList<QLineEdit*> editors = g->viewport()->findChildren<QLineEdit*>();
+    ASSERT_EQ(editors.size(), 1);
+    editors.first()->setText("Walls, rendered");
+    {
+        testsupport::OtherWriter other(library);
+        ASSERT_TRUE(other.Held());
+        ui::ScriptedAnswers answers;
+        const QString said =
+            "The Description typed for A was not saved: the library " + library +
+            " could not be written: another program is using the file. Close it there and try again.";
+        answers.Expect(said, ui::vbOK).Expect(said, ui::vbOK);
+        main->close(); // File > Exit
+        EXPECT_FALSE(main->IsUnloaded());
+        ASSERT_EQ(Window(), w);
+        w->ActiveBar21_ToolClick("tClose");
+        QApplication::processEvents();
+        EXPECT_EQ(answers.Remaining(), 0);
+        ASSERT_EQ(Window(), w);
+        EXPECT_EQ(g->Columns(ColumnOf(g, "Description"))->Text(), "Walls, rendered");
+    }
+    EXPECT_EQ(Rows("SELECT Description FROM tblMainData WHERE [Primary Code] = 'A'", library),
+              QStringList({"Walls"}));
+    w->ActiveBar21_ToolClick("tClose");
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Window());
+    EXPECT_EQ(Rows("SELECT Description FROM tblMainData WHERE [Primary Code] = 'A'", library),
+              QStringList({"Walls, rendered"}));
+}
+
+// Esc undoes a description the held library refused: nothing is written and the window closes without a word.
+TEST_F(LibraryWindowTest, EscUndoesARefusedDescription) {
+    OpenDocument(library);
+    frmLibrary* w = Window();
+    ASSERT_TRUE(w);
+    grid::Grid* g = w->TDBGDlib;
+    PickRow(g, "B", ColumnOf(g, "Description"));
+    g->Columns(ColumnOf(g, "Description"))->SetValue("Floors, tiled");
+    {
+        testsupport::OtherWriter other(library);
+        ASSERT_TRUE(other.Held());
+        ui::ScriptedAnswers answers;
+        answers.Expect("was not saved: the library", ui::vbOK);
+        w->ActiveBar21_ToolClick("tUpLevel"); // a command writes it first: refused, it does not run
+        EXPECT_EQ(answers.Remaining(), 0);
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(g, &esc);
+        EXPECT_FALSE(g->DataChanged());
+        EXPECT_EQ(g->Columns(ColumnOf(g, "Description"))->Text(), "Floors");
+    }
+    w->ActiveBar21_ToolClick("tClose");
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Window());
+    EXPECT_EQ(Rows("SELECT Description FROM tblMainData WHERE [Primary Code] = 'B'", library),
+              QStringList({"Floors"}));
 }
 
 } // namespace

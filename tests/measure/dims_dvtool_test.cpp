@@ -84,8 +84,11 @@ TEST_F(DimsDvtoolTest, EditPasteAndF3GoThroughTheGridsRules) {
         heading.startsWith("asked Invalid item selected - edit cancelled\nrefused\nstatus\tItem Total\t\n"))
         << heading.toStdString();
     EXPECT_FALSE(heading.contains("row")) << "nothing loaded, so no unit row made";
-    EXPECT_TRUE(Dvtool({"dims-edit", file, "A1", "2", "B", "7y"})
-                    .startsWith("asked Invalid value entered\nrefused\nrow\t0.5\t2\t2\t1.5\t1\t1\t"));
+    const QString refused = Dvtool({"dims-edit", file, "A1", "2", "B", "7y"});
+    EXPECT_TRUE(refused.startsWith(
+        "asked Invalid value entered in the B of the current row: \"7y\" is not a number, "
+        "or is 1E+15 or more in size. The stored value, 1, is kept.\nrefused\nrow\t0.5\t2\t2\t1.5\t1\t1\t"))
+        << refused.toStdString();
     Sql("UPDATE tblCalculations SET LinkType = 'ABCD', Link = 3, LinkCode = 'B.1' WHERE OrderNo = 2");
     const QString broken = Dvtool({"dims-edit", file, "A1", "2", "C", "4", "yes"});
     EXPECT_TRUE(

@@ -118,7 +118,9 @@ TEST_F(MarkupDvtoolTest, DeleteUndoAndEdit) {
         << deleted.toStdString();
     EXPECT_TRUE(deleted.endsWith("Quantity\t2\nActual Quantity\t2\n")) << deleted.toStdString();
     const QString refused = Dvtool({"markup-edit", file, "A1", "1", "A", "2x"});
-    EXPECT_TRUE(refused.startsWith("asked Invalid value entered\nrow\t1\t1\t1\t2\t"))
+    EXPECT_TRUE(refused.startsWith(
+        "asked Invalid value entered in the A of row 1: \"2x\" is not a number. The stored "
+        "value, 2, is kept.\nrow\t1\t1\t1\t2\t"))
         << refused.toStdString();
     const QString edited = Dvtool({"markup-edit", file, "A1", "1", "A", "4"});
     EXPECT_TRUE(edited.startsWith("row\t1\t1\t1\t4\t")) << edited.toStdString();

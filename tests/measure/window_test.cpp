@@ -15,6 +15,8 @@
 #include "platform/ui/ScriptedAnswers.h"
 #include "platform/vb/Vb.h"
 
+#include "OtherWriter.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <memory>
 #include <sqlite3.h>
 
 using billfx::BillWindowTest;
@@ -911,6 +914,54 @@ TEST_F(DimensionWindowTest, TheSideCastWindowAddsALineOnItsNewRowLine) {
     EXPECT_EQ(lines, 2) << "the line and the new-row line";
     EXPECT_EQ(value, "20");
     EXPECT_EQ(Rows("SELECT Calculation, Result FROM tblWasteCalcs"), QStringList{"4*5|20"});
+}
+
+// A line typed while another program holds the bill stays in its row, said in words: Update Bill does not run
+// without it and Close keeps the window; once the bill is free, Close writes it whole.
+TEST_F(DimensionWindowTest, ASideCastLineTheHeldBillRefusesStaysUntilWritten) {
+    Measured("A.10", "m", {"1:2:1:1"});
+    OpenWindow();
+    Run({"INSERT INTO tblWasteNames (Description, [Value]) VALUES ('Cover', 0)",
+         "INSERT INTO tblWasteCalcs (LinkID, Calculation, Result) SELECT ItemID, '0', 0 FROM tblWasteNames"});
+    bool stayed = false;
+    QStringList said;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<frmSideCast*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        grid::Grid* calcs = dialog->TDBGCalcs;
+        calcs->SetBookmark(0);
+        calcs->SetCol(0);
+        ASSERT_TRUE(calcs->EditCurrentCell());
+        QLineEdit* editor = VisibleEditor(calcs);
+        ASSERT_TRUE(editor);
+        editor->setText("4*5");
+        auto other = std::make_unique<testsupport::OtherWriter>(path);
+        ASSERT_TRUE(other->Held());
+        {
+            ui::ScriptedAnswers answers;
+            const QString refused = "The Calculation typed in side cast Cover was not saved: the bill " +
+                                    path + " could not be written: another program is using the file.";
+            answers.Expect(refused, ui::vbOK).Expect(refused, ui::vbOK).Expect(refused, ui::vbOK);
+            Press(editor, Qt::Key_Return);
+            QApplication::processEvents();
+            dialog->cmdUpdateBill
+                ->click(); // no "Sidecasts updated": the bill is not updated without the line
+            dialog->cmdClose->click();
+            QApplication::processEvents();
+            stayed = dialog->isVisible();
+            for (const auto& asked : answers.Log())
+                said << asked.prompt;
+            EXPECT_EQ(answers.Remaining(), 0);
+        }
+        EXPECT_EQ(calcs->Columns(0)->Text(), "4*5");
+        other.reset();
+        dialog->cmdClose->click();
+    });
+    ShowSideCastWindow(path);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(said.size(), 3);
+    EXPECT_EQ(Rows("SELECT Calculation, Result FROM tblWasteCalcs"), QStringList{"4*5|20"});
+    EXPECT_EQ(Rows("SELECT [Value] FROM tblWasteNames"), QStringList{"20"});
 }
 
 TEST_F(DimensionWindowTest, TheAndOnSidecastWindowPutsAValueIntoTheCurrentRow) {

@@ -63,7 +63,11 @@ TEST(RatesDvtool, RateLinesEditAndClose) {
     EXPECT_EQ(mcd.out, "accepted\nasked Change this value in resource analysis\n" + brick +
                            "net\t18.90\ngross\t22.68\n");
     const Result text = RunDvtool({"rate-edit", project, "1", "1", "Waste (%)", "abc"}, dir.path());
-    EXPECT_TRUE(text.out.startsWith("asked Invalid value entered\nrefused\n" + brick))
+    // The cell and the value it keeps are named.
+    EXPECT_TRUE(
+        text.out.startsWith("asked Invalid value entered in the Waste (%) of the line Brick of the item: "
+                            "\"abc\" is not a number. The stored value, 5, is kept.\nrefused\n" +
+                            brick))
         << text.out.toStdString();
 
     const Result edited =

@@ -1,5 +1,6 @@
 // Every window whose grids write rows to a file says a write the file refused, in words, on each of those
-// grids: none leaves the user believing a change was saved.
+// grids (its own voice, or the one every grid bound to a file has): none leaves the user believing a change
+// was saved.
 #include "BillCommandsFixture.h"
 #include "core/frmOptions2.h"
 #include "library/frmLibrary.h"
@@ -39,9 +40,17 @@ TEST_F(WriteFailures, EveryWritingWindowSaysItsGridsRefusedWrites) {
              return w;
          }},
         {"frmBuildRate",
-         [](Grids& g) {
+         [&](Grids& g) {
              auto* w = new frmBuildRate;
              g = {w->grdCat2, w->grdCat3};
+             // The lists say refusals once they are bound to the file they write, as browsing binds them.
+             jet::RecordsetPtr rs;
+             EXPECT_EQ(OpenRecordset(rs, bill->conData(),
+                                     "SELECT Description AS Cat2, Description AS Cat3 FROM tblMainData",
+                                     false),
+                       0);
+             for (grid::Grid* list : g)
+                 list->SetDataSource(rs);
              return w;
          }},
         {"frmLibrary",

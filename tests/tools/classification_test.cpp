@@ -7,7 +7,14 @@
 #include "bill/BillEvents.h"
 #include "bill/frmBill2.h"
 #include "platform/grid/Grid.h"
+#include "platform/grid/PendingEdit.h"
+#include "platform/ui/ScriptedAnswers.h"
 #include "tools/frmElement.h"
+
+#include "OtherWriter.h"
+
+#include <QApplication>
+#include <QKeyEvent>
 
 namespace {
 
@@ -85,6 +92,42 @@ TEST_F(ClassificationWindowTest, AListRowDroppedOnSelectedBillRowsGoesIntoEachAn
     QString description;
     EXPECT_FALSE(BillCurrentRow::Instance().ClassificationDescription(&description))
         << "no list, nothing to drop";
+}
+
+// A description typed in the list while another program holds the bill stays in its row (said in words): Exit
+// keeps the list open with it, and so does the program's own File > Exit; Esc undoes it, and Exit then
+// closes.
+TEST_F(ClassificationWindowTest, AnEntryTheHeldBillRefusesKeepsTheListOpenUntilUndone) {
+    ASSERT_TRUE(OpenBill());
+    Click("group");
+    frmElement* list = frmElement_Instance();
+    ASSERT_TRUE(list);
+    grid::Grid* g = list->TDBGElement;
+    grid::Column* description = g->Columns("Description");
+    ASSERT_TRUE(description);
+    const QStringList stored = Rows("SELECT Description FROM tblGroups ORDER BY ItemID");
+    const QString first = description->Text();
+    description->SetValue("Drains");
+    {
+        testsupport::OtherWriter other(path);
+        ASSERT_TRUE(other.Held());
+        ui::ScriptedAnswers answers;
+        const QString said = "was not saved: the bill " + path + " could not be written: another program";
+        answers.Expect(said, ui::vbOK).Expect(said, ui::vbOK);
+        list->ActiveBar21_ToolClick("exit");
+        billcmdfx::DeletePosted();
+        ASSERT_EQ(frmElement_Instance(), list);
+        EXPECT_FALSE(grid::SettleAllEdits(grid::EditEnd::Exit));
+        EXPECT_EQ(answers.Remaining(), 0);
+        EXPECT_EQ(description->Text(), "Drains");
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(g, &esc);
+        EXPECT_EQ(description->Text(), first);
+        list->ActiveBar21_ToolClick("exit");
+        billcmdfx::DeletePosted();
+        EXPECT_FALSE(frmElement_Instance());
+    }
+    EXPECT_EQ(Rows("SELECT Description FROM tblGroups ORDER BY ItemID"), stored);
 }
 
 } // namespace

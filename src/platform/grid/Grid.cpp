@@ -3,6 +3,7 @@
 #include "platform/grid/GridDelegate.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridSource.h"
+#include "platform/grid/PendingEdit.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbValues.h"
 
@@ -265,10 +266,28 @@ Grid::Grid(QWidget* parent) : QTableView(parent) {
     selForeColor_ = palette().color(QPalette::HighlightedText);
 }
 
-Grid::~Grid() = default;
+Grid::~Grid() {
+    ownEdit_.reset();
+}
 
 void Grid::SetDataSource(const jet::RecordsetPtr& rs) {
     Bind(rs ? std::make_unique<RecordsetSource>(rs) : nullptr);
+    // A grid that writes a file holds its edit in a pending edit, so that every way out settles it.
+    if (rs && !windowEdit_ && !ownEdit_)
+        ownEdit_.reset(new PendingEdit(this, VoicedSteps(this, {}), PendingEdit::GridsOwn{}));
+}
+
+PendingEdit* Grid::HeldEdit() const {
+    return windowEdit_ ? windowEdit_ : ownEdit_.get();
+}
+
+void Grid::WindowEditMade(PendingEdit* edit) {
+    windowEdit_ = edit;
+    ownEdit_.reset();
+}
+
+void Grid::WindowEditGone(PendingEdit* edit) {
+    if (windowEdit_ == edit) windowEdit_ = nullptr;
 }
 
 jet::RecordsetPtr Grid::DataSource() const {
@@ -1241,7 +1260,12 @@ void Grid::keyPressEvent(QKeyEvent* e) {
         action = MovePrevious;
         break;
     case Qt::Key_Escape:
-        SetDataChanged(false);
+        // Esc undoes the row the grid holds, and what its window holds with that row; a grid that holds
+        // nothing leaves its window's other edits alone.
+        if (PendingEdit* held = HeldEdit(); held && DataChanged())
+            held->Settle(EditEnd::Cancel);
+        else
+            SetDataChanged(false);
         return;
     case Qt::Key_F2:
         // F2 edits the text as it stands, the caret after it.

@@ -159,6 +159,7 @@ private:
 class GridModel;
 class GridDelegate;
 class GridSource;
+class PendingEdit;
 
 class Grid : public QTableView {
     Q_OBJECT
@@ -241,6 +242,9 @@ public:
     bool EditCurrentCell();
     int LastErrorNumber() const { return lastError_; }
     QString LastErrorText() const { return lastErrorText_; }
+    // What settles the edit this grid holds (Esc, a way out of its window, File > Exit): its window's pending
+    // edit, or the grid's own, made as it binds to a recordset; nullptr for a grid that holds neither.
+    PendingEdit* HeldEdit() const;
 
     // ---- Look ----
     double RowHeight() const { return rowHeight_; } // twips
@@ -352,6 +356,12 @@ private:
     friend class Column;
     friend class GridModel;
     friend class GridDelegate;
+    friend class PendingEdit;
+
+    // A window's pending edit for this grid replaces the grid's own; gone, none is made again until the
+    // grid binds anew.
+    void WindowEditMade(PendingEdit* edit);
+    void WindowEditGone(PendingEdit* edit);
 
     void Bind(std::unique_ptr<GridSource> source);
     void MakeColumnsFromFields();
@@ -402,6 +412,8 @@ private:
         std::map<const Column*, QVariant> values;
     };
     Pending pending_;
+    std::unique_ptr<PendingEdit> ownEdit_;
+    PendingEdit* windowEdit_ = nullptr;
     quint64 pendingSerial_ = 0; // grows whenever the buffer is written or discarded
     QPointer<QWidget> editor_;
     QWidget* closedEditor_ = nullptr; // compared only, never dereferenced: the editor may be gone

@@ -1,6 +1,11 @@
 #include "platform/grid/PendingEdit.h"
 
 #include "platform/grid/Grid.h"
+#include "platform/jet/FileInUse.h"
+#include "platform/prompt/Prompt.h"
+
+#include <memory>
+#include <utility>
 
 namespace grid {
 
@@ -9,25 +14,121 @@ QList<PendingEdit*>& OpenEdits() {
     static QList<PendingEdit*> edits;
     return edits;
 }
+
+// One grid's edit as the messages speak of it: the columns typed since its row was last written, and whether
+// a settle is writing it (the grid's own refusal is then said by the settle alone).
+struct Voice {
+    Voice(Grid* g, EditVoice v) : grid(g), spec(std::move(v)) {}
+    QPointer<Grid> grid;
+    EditVoice spec;
+    QStringList captions;
+    int quiet = 0;
+
+    QString Describe() const {
+        // One column typed is named; a row typed in several is "the row".
+        const QString what = captions.size() == 1 ? captions.first()
+                             : captions.isEmpty() ? QStringLiteral("change")
+                                                  : QStringLiteral("row");
+        const QString where = spec.where ? spec.where() : QString();
+        return "The " + what + " typed" + (where.isEmpty() ? QString() : " " + where);
+    }
+
+    QString Reason(int number, const QString& text) const {
+        const jet::RecordsetPtr rs = grid ? grid->DataSource() : nullptr;
+        const jet::ConnectionPtr con = rs ? rs->ActiveConnection() : nullptr;
+        QString document = spec.document.isEmpty() ? QStringLiteral("the file") : spec.document;
+        if (con && !con->Path().isEmpty()) document += " " + con->Path();
+        return document + " could not be written: " + jet::WriteRefusalWords({number, text});
+    }
+
+    void Say(const QString& text) const {
+        if (spec.say)
+            spec.say(text);
+        else
+            ui::MsgBox(text, ui::vbExclamation, QStringLiteral("Dunvary"));
+    }
+};
+
 } // namespace
+
+PendingEdit::Steps VoicedSteps(Grid* g, EditVoice spec) {
+    const auto voice = std::make_shared<Voice>(g, std::move(spec));
+    // The grid's signals reach the voice only while the steps (and so the pending edit holding them) exist.
+    const std::weak_ptr<Voice> weak = voice;
+    QObject::connect(g, &Grid::AfterColUpdate, g, [weak](int col) {
+        const std::shared_ptr<Voice> v = weak.lock();
+        if (!v || !v->grid) return;
+        const QString caption = v->grid->Columns(col)->Caption();
+        if (!caption.isEmpty() && !v->captions.contains(caption)) v->captions << caption;
+    });
+    QObject::connect(g, &Grid::UpdateError, g, [weak](int number, const QString& text) {
+        const std::shared_ptr<Voice> v = weak.lock();
+        if (!v || v->quiet > 0) return;
+        QString said = v->Describe() + " was not saved: " + v->Reason(number, text);
+        if (v->grid && v->grid->isVisible())
+            said += QStringLiteral("\n\nTry again, or press Esc to undo it.");
+        v->Say(said);
+    });
+
+    PendingEdit::Steps steps;
+    steps.write = [voice](QString* why) {
+        int number = 0;
+        QString text;
+        ++voice->quiet;
+        bool written = false;
+        if (voice->spec.write) {
+            written = voice->spec.write(&number, &text);
+        } else if (voice->grid) {
+            written = voice->grid->Update() == 0;
+            number = voice->grid->LastErrorNumber();
+            text = voice->grid->LastErrorText();
+        }
+        --voice->quiet;
+        if (!written) {
+            if (why) *why = voice->Reason(number, text);
+            return false;
+        }
+        const QStringList typed = std::exchange(voice->captions, {});
+        if (voice->spec.written) voice->spec.written(typed);
+        return true;
+    };
+    if (voice->spec.heldBesides) steps.heldBesides = voice->spec.heldBesides;
+    steps.drop = [voice] {
+        voice->captions.clear();
+        if (voice->spec.drop) voice->spec.drop();
+    };
+    steps.describe = [voice] { return voice->Describe(); };
+    steps.say = [voice](const QString& text) { voice->Say(text); };
+    return steps;
+}
 
 bool OffersRetry(EditEnd why) {
     switch (why) {
     case EditEnd::RowMove:
     case EditEnd::Close:
     case EditEnd::OpenOther:
-    case EditEnd::Exit: return true;
+    case EditEnd::Exit:
+        return true;
     case EditEnd::Cancel:
-    case EditEnd::OwnerClosing: return false;
+    case EditEnd::OwnerClosing:
+        return false;
     }
     return false;
 }
 
 PendingEdit::PendingEdit(Grid* grid, Steps steps) : grid_(grid), steps_(std::move(steps)) {
     OpenEdits().append(this);
+    if (grid_) grid_->WindowEditMade(this);
 }
 
-PendingEdit::~PendingEdit() { OpenEdits().removeAll(this); }
+PendingEdit::PendingEdit(Grid* grid, Steps steps, GridsOwn) : grid_(grid), steps_(std::move(steps)) {
+    OpenEdits().append(this);
+}
+
+PendingEdit::~PendingEdit() {
+    OpenEdits().removeAll(this);
+    if (grid_) grid_->WindowEditGone(this);
+}
 
 bool PendingEdit::Held() const {
     if (grid_ && (grid_->EditActive() || grid_->DataChanged())) return true;
@@ -124,6 +225,8 @@ bool PendingEdit::LiesIn(const QWidget* window) const {
     return grid_ && (grid_ == window || window->isAncestorOf(grid_));
 }
 
-int OpenPendingEdits() { return static_cast<int>(OpenEdits().size()); }
+int OpenPendingEdits() {
+    return static_cast<int>(OpenEdits().size());
+}
 
 } // namespace grid

@@ -5,9 +5,10 @@
 // said, or (where the way out allows a retry) kept with the window staying open. None drops a cell unsaid or
 // writes half of one.
 //
-// A window makes one PendingEdit for each grid it edits in and gives it its own write, drop and say steps.
-// While it exists it is listed, so that File > Exit and opening another file settle every open window's edit
-// first (SettleAllEdits).
+// A grid bound to a recordset makes its own PendingEdit as it binds, speaking in the words of EditVoice; a
+// window that gives its own write, drop and say steps makes one for the grid instead, which replaces the
+// grid's. While one exists it is listed, so that File > Exit and opening another file settle every open
+// window's edit first (SettleAllEdits), and Esc in a grid that holds a row settles it as EditEnd::Cancel.
 
 #include <QList>
 #include <QPointer>
@@ -58,6 +59,7 @@ public:
         std::function<void(const QString& text)> say;
     };
 
+    // The window's own pending edit for `grid`: it replaces the one the grid made for itself.
     PendingEdit(Grid* grid, Steps steps);
     ~PendingEdit();
     PendingEdit(const PendingEdit&) = delete;
@@ -83,6 +85,9 @@ public:
     QString LastMessage() const { return lastMessage_; }
 
 private:
+    friend class Grid;
+    struct GridsOwn {};
+    PendingEdit(Grid* grid, Steps steps, GridsOwn);
     void Say(const QString& text);
     void DropAll();
     QString What() const;
@@ -92,6 +97,30 @@ private:
     QString lastMessage_;
     bool settling_ = false; // a write's own message box may pump events that settle again
 };
+
+// The words a grid's held edit is said in: "The Description typed for Gravel was not saved: the library
+// /p/lib.dvl could not be written: another program is using the file. Close it there and try again.", and the
+// steps that write, drop and say it. A grid's own pending edit speaks so with nothing set.
+struct EditVoice {
+    // The file, as the messages name it before its path ("the library"); empty: "the file".
+    QString document;
+    // Where the row typed in is, as the messages say it after "typed": "for Gravel", "in Cat1".
+    std::function<QString()> where;
+    // What follows a row written whole (a re-costing, a rename carried on), with the columns typed.
+    std::function<void(const QStringList& captions)> written;
+    // Writes what the grid holds; unset: its pending row (Grid::Update). False when refused, with the
+    // refusal's number and text.
+    std::function<bool(int* number, QString* text)> write;
+    // Whether something is held beside the grid's row, and its undoing.
+    std::function<bool()> heldBesides;
+    std::function<void()> drop;
+    // Says a message; unset: a message box.
+    std::function<void(const QString& text)> say;
+};
+// The steps for `grid` in that voice. A row the grid writes itself (another row made current) and the file
+// refuses is said in the same words while the steps exist. Made before the window connects its own
+// AfterColUpdate handlers, so that the columns typed are known when a handler writes the row.
+PendingEdit::Steps VoicedSteps(Grid* grid, EditVoice voice);
 
 // Settles the held edit of every open window, in the order they were made, latest first (a window a later
 // one belongs to comes after it). False when one was kept: the exit or the opening must not go on.

@@ -12,6 +12,14 @@ bool IsInUse(const Error& error);
 bool IsReadOnlyFile(const Error& error);
 // Whether such a refused write is the disk's: the file lies on a disk mounted read-only.
 bool IsOnReadOnlyDisk(const Error& error);
+// Why a write to a file failed, phrased to follow "… could not be written: ": a full disk, a read-only file,
+// a read-only disk or a file another program holds, each with what to do; any other failure by the engine's
+// own description.
+QString WriteRefusalWords(const Error& error);
+QString DiskFullWords();     // "there is not enough space on the disk. Free some space and try again."
+QString InUseWords();        // "another program is using the file. Close it there and try again."
+QString ReadOnlyWords();     // "the file is read-only. Make it writable and try again."
+QString ReadOnlyDiskWords(); // "the file is on a read-only disk. Copy it to a writable folder and try again."
 // Whether another program holds the engine's write lock on the file `con` has open, so that a write through
 // `con` would wait and then fail as locked. Asked without writing: the lock is taken and given back at once,
 // waiting as long as a statement waits for a writer that is just committing. False for a connection that is

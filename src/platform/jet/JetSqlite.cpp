@@ -65,6 +65,31 @@ bool IsOnReadOnlyDisk(const Error& error) {
     return error.number == kErrUnspecified && error.description.startsWith(kReadOnlyDiskStart);
 }
 
+QString DiskFullWords() {
+    return QStringLiteral("there is not enough space on the disk. Free some space and try again.");
+}
+
+QString InUseWords() {
+    return QStringLiteral("another program is using the file. Close it there and try again.");
+}
+
+QString ReadOnlyWords() {
+    return QStringLiteral("the file is read-only. Make it writable and try again.");
+}
+
+QString ReadOnlyDiskWords() {
+    return QStringLiteral("the file is on a read-only disk. Copy it to a writable folder and try again.");
+}
+
+QString WriteRefusalWords(const Error& error) {
+    if (error.number == kErrDiskFull) return DiskFullWords();
+    // The disk's cause first: making the file writable cannot help there.
+    if (IsOnReadOnlyDisk(error)) return ReadOnlyDiskWords();
+    if (IsReadOnlyFile(error)) return ReadOnlyWords();
+    if (IsInUse(error)) return InUseWords();
+    return error.description;
+}
+
 Error SqliteError(sqlite3* db, int rc) {
     const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const int ext = db ? sqlite3_extended_errcode(db) : rc;

@@ -4,6 +4,7 @@
 #include "calc/Lib1.h"
 #include "calc/Money.h"
 #include "calc/mdlGlobal.h"
+#include "core/InvalidValue.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/jet/JetFunctions.h"
@@ -275,15 +276,28 @@ int ResAnalysisModel::ResourceCount() const {
 
 bool ResAnalysisModel::CheckDetailEdit(int row, int col, const QString& text) const {
     using namespace detailcol;
+    const QString resource = DetailArray->Value(row, Description).toString().trimmed();
+    const auto cell = [&](int c) {
+        return "the " + QString::fromLatin1(DetailColumnAt(c).caption) +
+               (resource.isEmpty() ? QString() : " of " + resource);
+    };
     for (const int c : {BuyRate, Waste, Adjust, Discount}) {
+        QString said;
         if (c == col) {
             if (vb::ReadTypedNumber(text)) continue;
+            said = InvalidValueText(cell(c), text, DetailArray->Value(row, c).toString(),
+                                    QStringLiteral("is not a number"), QStringLiteral("Invalid Entry"));
         } else {
             const QVariant held = DetailArray->Value(row, c);
             if (held.isNull() || held.typeId() == QMetaType::Double) continue;
             if (ReadHeldNumber(held.toString(), nullptr)) continue;
+            // The row's figures cannot be worked out from a held value that is no number.
+            said = "Invalid Entry in " + cell(col) + ": " + cell(c) + " holds \"" +
+                   held.toString().trimmed() +
+                   "\", which is not a number, so the row cannot be worked out. The stored value, " +
+                   DetailArray->Value(row, col).toString().trimmed() + ", is kept.";
         }
-        ui::MsgBox(QStringLiteral("Invalid Entry"), ui::vbExclamation, QStringLiteral("Dunvary"));
+        ui::MsgBox(said, ui::vbExclamation, QStringLiteral("Dunvary"));
         return false;
     }
     return true;

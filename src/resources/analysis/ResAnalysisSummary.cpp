@@ -3,6 +3,7 @@
 #include "calc/ItemAmount.h"
 #include "calc/Lib1.h"
 #include "calc/Money.h"
+#include "core/InvalidValue.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/jet/Transaction.h"
@@ -470,8 +471,15 @@ bool ResAnalysisModel::CheckSummaryEdit(int row, int col, const QString& text) c
         net = CellOrZero(SummaryArray->Value(row, sumcol::NetTotal));
         ok = net != 0 && !(col == sumcol::POC && poc == -100) && !(col == sumcol::MCD && mcd == 100);
     }
-    if (!ok)
-        ui::MsgBox(QStringLiteral("Invalid value entered"), ui::vbExclamation, QStringLiteral("Dunvary"));
+    if (!ok) {
+        const QString caption = QString::fromLatin1(SummaryColumns()[size_t(col - 1)].caption);
+        const QString what = SummaryArray->Value(row, sumcol::Description).toString().trimmed();
+        ui::MsgBox(InvalidValueText("the " + caption + (what.isEmpty() ? QString() : " of " + what), text,
+                                    SummaryArray->Value(row, col).toString(),
+                                    typed ? QStringLiteral("leaves nothing to work the totals from")
+                                          : QStringLiteral("is not a number")),
+                   ui::vbExclamation, QStringLiteral("Dunvary"));
+    }
     return ok;
 }
 

@@ -3,6 +3,8 @@
 
 #include "GridTestSupport.h"
 #include "TestSupport.h"
+#include "platform/grid/PendingEdit.h"
+#include "platform/ui/ScriptedAnswers.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -167,12 +169,41 @@ TEST_F(BoundGrid, FailedWriteIsReportedAndKeepsTheRow) {
     g.SetCol(kQuantity);
     Type(g, "5");
     const grid::Bookmark here = g.GetBookmark();
+    // The grid bound to a file says the refusal itself, naming the file.
+    ui::ScriptedAnswers answers;
+    answers.Expect("was not saved: the file " + con->Path() + " could not be written: ", ui::vbOK);
     Key(&g, Qt::Key_Down);
+    EXPECT_EQ(answers.Remaining(), 0);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_NE(g.LastErrorNumber(), 0);
     EXPECT_EQ(g.GetBookmark(), here); // the move is refused, the change still pending
     EXPECT_TRUE(g.DataChanged());
     EXPECT_EQ(events.count("AfterUpdate"), 0);
+}
+
+// A grid bound to a file holds its edit in its own pending edit until its window gives one of its own, which
+// then settles the grid's row; Esc settles it as a cancel only while the grid holds a row, so a window's
+// other held edit is not undone by an Esc in an empty row.
+TEST_F(BoundGrid, AWindowsPendingEditReplacesTheGridsOwn) {
+    ASSERT_NE(g.HeldEdit(), nullptr);
+    const int open = grid::OpenPendingEdits();
+    {
+        bool dropped = false;
+        grid::PendingEdit::Steps steps;
+        steps.heldBesides = [] { return true; };
+        steps.drop = [&] { dropped = true; };
+        grid::PendingEdit mine(&g, std::move(steps));
+        EXPECT_EQ(g.HeldEdit(), &mine);
+        EXPECT_EQ(grid::OpenPendingEdits(), open);
+        Key(&g, Qt::Key_Escape);
+        EXPECT_FALSE(dropped);
+        g.Columns(kDescription)->SetValue("typed");
+        Key(&g, Qt::Key_Escape);
+        EXPECT_TRUE(dropped);
+        EXPECT_FALSE(g.DataChanged());
+    }
+    EXPECT_EQ(g.HeldEdit(), nullptr);
+    EXPECT_EQ(grid::OpenPendingEdits(), open - 1);
 }
 
 TEST(GridArray, EditsAreWrittenToTheArrayAndNoRowIsEverAdded) {

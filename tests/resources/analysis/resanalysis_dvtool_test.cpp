@@ -250,7 +250,12 @@ TEST(ResAnalysisDvtool, LockedColumnsAndTypedNumbers) {
     for (const char* bad : {"1,2,3", "5$", "&H10", "0x10", "", "abc"}) {
         const Result r =
             RunDvtool({"resanalysis", path, "edit", "0", "Discount%", bad, "detail"}, dir.path());
-        EXPECT_EQ(r.err, "Invalid Entry\n") << bad;
+        EXPECT_EQ(
+            r.err,
+            QString("Invalid Entry in the Discount% of Sand: \"%1\" is not a number. The stored value, 0, "
+                    "is kept.\n")
+                .arg(QString::fromUtf8(bad)))
+            << bad;
         EXPECT_TRUE(r.out.endsWith("\t0\n")) << bad;
     }
     // A number as typed in any window: either decimal separator, a currency sign before it.

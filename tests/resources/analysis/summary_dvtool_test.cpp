@@ -175,7 +175,9 @@ TEST(ResSummaryDvtool, PercentagesThatDivideByZeroAreRefused) {
                                      QStringList{"poc", "2", "abc"}, QStringList{"poc", "3", "10"}}) {
         const Result r = Analyse(path, steps + QStringList{"summary"}, dir);
         EXPECT_EQ(r.exitCode, 0);
-        EXPECT_EQ(r.err, "Invalid value entered\n") << steps.join(' ').toStdString();
+        // The cell and the value it keeps are named.
+        EXPECT_TRUE(r.err.startsWith("Invalid value entered in the ") && r.err.endsWith(" is kept.\n"))
+            << r.err.toStdString();
         EXPECT_TRUE(r.out.contains("Plant\t50.00\t12.00\t10.71\t56.00\n")) << r.out.toStdString();
         EXPECT_EQ(Rows(Open(path), "SELECT Profits, MCD FROM tblRates ORDER BY ItemID"), before);
     }

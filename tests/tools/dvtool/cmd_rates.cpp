@@ -186,7 +186,7 @@ DV_COMMAND(
     int rc = 0;
     const auto lines = Activated(args[0], args[1], err, &rc);
     if (!lines) return rc;
-    const bool accepted = lines->BeforeColUpdate(line, args[4]);
+    const bool accepted = lines->BeforeColUpdate(line, RateColumnOf(args[3]), args[4]);
     out << (accepted ? "accepted" : "refused") << "\n";
     if (accepted) lines->AfterColUpdate(line, args[3], args[4]);
     PrintLines(*lines, out);
