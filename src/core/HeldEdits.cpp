@@ -14,18 +14,12 @@ HeldEdits::HeldEdits() = default;
 HeldEdits::~HeldEdits() = default;
 
 void HeldEdits::Add(Grid spec) {
-    grid::EditVoice voice;
-    voice.document = std::move(spec.document);
-    voice.where = std::move(spec.where);
-    voice.written = std::move(spec.written);
-    voice.write = std::move(spec.write);
-    voice.heldBesides = std::move(spec.heldBesides);
-    voice.drop = std::move(spec.drop);
+    grid::Grid* const g = spec.grid;
+    grid::EditVoice voice = std::move(spec);
     voice.say = [this](const QString& text) { Say(text); };
     auto entry = std::make_unique<Entry>();
-    entry->grid = spec.grid;
-    entry->pending =
-        std::make_unique<grid::PendingEdit>(spec.grid, grid::VoicedSteps(spec.grid, std::move(voice)));
+    entry->grid = g;
+    entry->pending = std::make_unique<grid::PendingEdit>(g, grid::VoicedSteps(g, std::move(voice)));
     entries_.push_back(std::move(entry));
 }
 

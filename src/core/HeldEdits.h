@@ -15,25 +15,17 @@
 
 class HeldEdits {
 public:
-    struct Grid {
+    // A grid and the voice its held edit is said in; the messages go through the window's one voice.
+    struct Grid : grid::EditVoice {
         Grid(grid::Grid* g, QString document_, std::function<QString()> where_ = {},
              std::function<void(const QStringList&)> written_ = {})
-            : grid(g), document(std::move(document_)), where(std::move(where_)),
-              written(std::move(written_)) {}
+            : grid(g) {
+            document = std::move(document_);
+            where = std::move(where_);
+            written = std::move(written_);
+        }
 
         grid::Grid* grid = nullptr;
-        // The file, as the messages name it before its path: "the library", "the template".
-        QString document;
-        // Where the row typed in is, as the messages say it after "typed": "for Gravel", "in Cat1".
-        std::function<QString()> where;
-        // What follows a row written whole (a re-costing, a rename carried on), with the columns typed.
-        std::function<void(const QStringList& captions)> written;
-        // Writes what the grid holds; unset: its pending row (Grid::Update). False when refused, with the
-        // refusal's number and text in `error`.
-        std::function<bool(int* number, QString* text)> write;
-        // Whether something is held beside the grid's row (a new row typed below it), and its undoing.
-        std::function<bool()> heldBesides;
-        std::function<void()> drop;
     };
 
     HeldEdits();

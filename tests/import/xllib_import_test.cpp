@@ -55,6 +55,29 @@ const std::vector<Cell> kMasonry = {
 const QStringList kMasonryRows = {"M| |0|Masonry|<null>", "M05| |1|Walls|<null>", "M05.015| |2|Brick|m2",
                                   "M05.020|M05.015|2|Block|m2", "M06| |1|Stone|<null>"};
 
+// Imports a sheet of `cells` in `dir`: with `imported` rows (>= 0) and exactly the notes `written`, or
+// (imported < 0) refused with each of `written` among its reasons and nothing left beside the workbook.
+void ExpectImportedOrRefused(testsupport::TempDir& dir, const std::vector<Cell>& cells, int imported,
+                             const QStringList& written) {
+    const QString book = dir.file("book.xlsx"), library = dir.file("book.dvl");
+    WriteBook(book, cells);
+    const xllib::ImportOutcome o = xllib::ImportXLlib(book, library);
+    if (imported >= 0) {
+        ASSERT_TRUE(o.ok) << o.description.toStdString();
+        EXPECT_EQ(o.count, imported);
+        EXPECT_EQ(o.notes, written) << o.notes.join('\n').toStdString();
+        QFile::remove(library);
+        return;
+    }
+    EXPECT_FALSE(o.ok);
+    EXPECT_TRUE(o.description.startsWith("Nothing was imported: the first worksheet of " + book +
+                                         " is not laid out as a library."))
+        << o.description.toStdString();
+    for (const QString& reason : written)
+        EXPECT_TRUE(o.description.contains(reason)) << o.description.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xlsx"});
+}
+
 QStringList LibraryRows(const QString& path) {
     jet::ConnectionPtr con = jet::Connection::Create();
     EXPECT_EQ(con->Open(path), 0);
@@ -223,23 +246,7 @@ TEST_F(XlLibTest, RowsThatAreNotALibrarysAreNamedOrTheSheetRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString book = dir.file("book.xlsx"), library = dir.file("book.dvl");
-        WriteBook(book, c.cells);
-        const xllib::ImportOutcome o = xllib::ImportXLlib(book, library);
-        if (c.imported >= 0) {
-            ASSERT_TRUE(o.ok) << o.description.toStdString();
-            EXPECT_EQ(o.count, c.imported);
-            EXPECT_EQ(o.notes, c.written) << o.notes.join('\n').toStdString();
-            QFile::remove(library);
-            continue;
-        }
-        EXPECT_FALSE(o.ok);
-        EXPECT_TRUE(o.description.startsWith("Nothing was imported: the first worksheet of " + book +
-                                             " is not laid out as a library."))
-            << o.description.toStdString();
-        for (const QString& reason : c.written)
-            EXPECT_TRUE(o.description.contains(reason)) << o.description.toStdString();
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xlsx"});
+        ExpectImportedOrRefused(dir, c.cells, c.imported, c.written);
     }
     // The units kept are what a library holds; a price left out leaves the row without units.
     WriteBook(dir.file("m.xlsx"), mixed);
@@ -665,23 +672,7 @@ TEST_F(XlLibTest, ListsOfOtherShapesAreRefusedOrTheirColumnsNamed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString book = dir.file("book.xlsx"), library = dir.file("book.dvl");
-        WriteBook(book, c.cells);
-        const xllib::ImportOutcome o = xllib::ImportXLlib(book, library);
-        if (c.imported >= 0) {
-            ASSERT_TRUE(o.ok) << o.description.toStdString();
-            EXPECT_EQ(o.count, c.imported);
-            EXPECT_EQ(o.notes, c.written) << o.notes.join('\n').toStdString();
-            QFile::remove(library);
-            continue;
-        }
-        EXPECT_FALSE(o.ok);
-        EXPECT_TRUE(o.description.startsWith("Nothing was imported: the first worksheet of " + book +
-                                             " is not laid out as a library."))
-            << o.description.toStdString();
-        for (const QString& reason : c.written)
-            EXPECT_TRUE(o.description.contains(reason)) << o.description.toStdString();
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xlsx"});
+        ExpectImportedOrRefused(dir, c.cells, c.imported, c.written);
     }
     WriteBook(dir.file("one.xlsx"), oneCode);
     ASSERT_TRUE(xllib::ImportXLlib(dir.file("one.xlsx"), dir.file("one.dvl")).ok);

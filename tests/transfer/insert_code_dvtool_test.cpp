@@ -59,9 +59,11 @@ TEST_F(InsertCodeDvtoolTest, TheChainComesOnceAndTheItemGathersItsQuantities) {
 }
 
 TEST_F(InsertCodeDvtoolTest, AQuantityThatIsNoNumberAddsNothing) {
-    for (const char* quantity : {"abc", ""})
+    for (const QString quantity : {"abc", ""})
         EXPECT_EQ(Insert("K20.010.020.10", quantity),
-                  "message Invalid value entered for quantity\ncurrent \n");
+                  "message Invalid value entered for quantity in the code insert of K20.010.020.10: \"" +
+                      quantity +
+                      "\" is not a number. Nothing was inserted; the bill is as it was.\ncurrent \n");
     EXPECT_EQ(Sql("SELECT COUNT(*) FROM tblMainData"), "COUNT(*)\n0\n");
 }
 
