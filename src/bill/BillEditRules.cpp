@@ -4,6 +4,7 @@
 #include "bill/BillShared.h"
 #include "bill/BillTransaction.h"
 #include "calc/ItemAmount.h"
+#include "calc/Money.h"
 #include "calc/Lib1.h"
 #include "calc/ResourceUtils.h"
 #include "calc/mdlCodes.h"
@@ -206,6 +207,23 @@ void SayRateRefused(BillEditRow& row, const QString& caption, const QString& typ
                ui::vbCritical);
 }
 
+// Money no bill can total, at a figure typed into `caption`: the item named with what the cell keeps.
+// True when it was so (said).
+bool SaidPastMoney(BillEditRow& row, const QString& caption, double priced, double rate) {
+    if (itemamount::FitsMoney(priced) && itemamount::FitsMoney(rate) &&
+        itemamount::FitsMoney(itemamount::ItemAmount(priced, rate)))
+        return false;
+    const QString code = Text(Field(row, QStringLiteral("Primary Code")));
+    const QString kept = Text(Field(row, caption));
+    ui::MsgBox("The " + caption + " typed for " +
+                   (code.isEmpty() ? QStringLiteral("the item") : "item " + code) +
+                   " was not kept: the item would come to more money than a bill can hold (" +
+                   itemamount::MoneyLimitText() + "). " +
+                   (kept.isEmpty() ? QStringLiteral("It keeps none.") : "It keeps " + kept + "."),
+               ui::vbExclamation);
+    return true;
+}
+
 bool MeasuredQuantityRule(BillEditRow& row, const QString& caption) {
     const QVariant units = Field(row, QStringLiteral("Units"));
     if (IsEmpty(units) || itemamount::IsPercentUnit(Text(units))) return true;
@@ -219,6 +237,12 @@ bool NetRateRule(BillEditRow& row, const QString& caption) {
     double rate = 0;
     if (!TypedNumber(row.Cell(caption), &rate)) {
         SayRateRefused(row, caption, Text(row.Cell(caption)));
+        row.SetCell(caption, QString());
+        return true;
+    }
+    double actual = 0;
+    StoredCellNumber(Field(row, QStringLiteral("Actual Quantity")), &actual);
+    if (SaidPastMoney(row, caption, actual, rate)) {
         row.SetCell(caption, QString());
         return true;
     }
@@ -302,6 +326,9 @@ bool QuantityRule(BillEditRow& row, const QString& caption) {
         ui::MsgBox(QStringLiteral("Item values must have a quantity of 1"), ui::vbInformation);
     }
     const double quantity = TypedOf(row.Cell(caption));
+    double rate = 0;
+    StoredCellNumber(Field(row, QStringLiteral("NetRateVal")), &rate);
+    if (SaidPastMoney(row, caption, itemamount::PricedQuantity(quantity, units), rate)) return true;
     row.SetCell(caption, QuantityText(FormatQuantity(quantity, units)));
     // Keeping the calculations keeps the quantity they total: the typed one is undone, and nothing is left
     // for the cursor's move to commit.

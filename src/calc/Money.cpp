@@ -50,6 +50,15 @@ QString TooLargeText() {
     return QStringLiteral("too large to add to the penny");
 }
 
+bool FitsMoney(double amount) {
+    return std::isfinite(amount) && Money::FromAmount(amount).Counts();
+}
+
+QString MoneyLimitText() {
+    return "more than " +
+           Format(Money::FromPence(std::numeric_limits<std::int64_t>::max()), QStringLiteral("#,##0.00"));
+}
+
 QString NotMadeText(const QString& output, const QString& what) {
     const QString most =
         Format(Money::FromPence(std::numeric_limits<std::int64_t>::max()), QStringLiteral("#,##0.00"));

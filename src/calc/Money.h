@@ -58,6 +58,10 @@ QString Format(Money amount, const QString& picture);
 QString PlainText(Money amount);
 // The words that stand where money too large to count would be shown.
 QString TooLargeText();
+// True when `amount` is a number that money holds to the penny (Money counts it).
+bool FitsMoney(double amount);
+// The money limit in words: "more than 92,233,720,368,547,758.07".
+QString MoneyLimitText();
 // What an output that makes nothing says of money too large to count: "The report was not made: the total
 // of the section "Works" is too large to add to the penny (more than 92,233,720,368,547,758.07)." `output`
 // names the output ("report", "valuation"), `what` the money.

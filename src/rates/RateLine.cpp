@@ -79,15 +79,6 @@ bool RateFormula::Holdable() const {
     return Finite() && FitsMoney(net) && FitsMoney(gross);
 }
 
-bool FitsMoney(double amount) {
-    return std::isfinite(amount) && itemamount::Money::FromAmount(amount).Counts();
-}
-
-QString MoneyLimitText() {
-    const itemamount::Money most = itemamount::Money::FromPence(std::numeric_limits<std::int64_t>::max());
-    return "more than " + itemamount::Format(most, QStringLiteral("#,##0.00"));
-}
-
 double RateLine::ItemRate() const {
     return buyRate / SafeDivisor(supplyQuant);
 }

@@ -2,6 +2,7 @@
 // One rate line: its stored values as the rebuild reads them from tblRates, and the formulas that turn them
 // into the figures of the rate grid.
 
+#include "calc/Money.h"
 #include "platform/grid/XArrayDB.h"
 #include "platform/jet/Jet.h"
 
@@ -22,10 +23,8 @@ struct RateFormula {
     bool Holdable() const;
 };
 
-// True when `amount` is a number that money holds to the penny (itemamount::Money counts it).
-bool FitsMoney(double amount);
-// The money limit in words: "more than 92,233,720,368,547,758.07".
-QString MoneyLimitText();
+using itemamount::FitsMoney;
+using itemamount::MoneyLimitText;
 
 // A resource's price as a line of it takes it: its buy rate per unit and the percentages a new rate line
 // copies from the resource.

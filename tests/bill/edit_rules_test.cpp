@@ -271,6 +271,38 @@ TEST_F(EditTest, NotANumberAndInfinityAreRefusedLikeAnyOtherText) {
     EXPECT_EQ(Stored("A.5", "Net Rate"), "4");
 }
 
+// A figure whose money no bill can total is refused where it is typed, the item named with what it keeps;
+// the largest quantity that money holds at the rate is taken.
+TEST_F(EditTest, AFigurePastTheMoneyLimitIsRefusedWhereItIsTyped) {
+    Item("A.5", 2, "Area", "3", "m2", "4");
+    Open();
+    At("A.5");
+    const struct {
+        const char* caption;
+        const char* typed;
+    } refused[] = {{"Quantity", "1e308"},
+                   {"Quantity", "99999999999999999999"},
+                   {"Quantity", "3e18"}, // 12e18 at the rate of 4
+                   {"Net Rate", "1e308"},
+                   {"Net Rate", "1e20"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(std::string(c.caption) + "=" + c.typed);
+        ui::ScriptedAnswers s;
+        s.Expect(
+            QStringLiteral("The %1 typed for item A.5 was not kept: the item would come to more money than "
+                           "a bill can hold (more than 92,233,720,368,547,758.07). It keeps ")
+                .arg(c.caption),
+            ui::vbOK);
+        EXPECT_FALSE(edit->Type(c.caption, c.typed));
+        EXPECT_EQ(s.Remaining(), 0);
+    }
+    EXPECT_EQ(Stored("A.5", "Quantity"), "3");
+    EXPECT_EQ(Stored("A.5", "Net Rate"), "4");
+    ui::ScriptedAnswers none;
+    ASSERT_TRUE(edit->Type("Quantity", "1e15"));
+    EXPECT_EQ(Stored("A.5", "Actual Quantity"), "1000000000000000");
+}
+
 TEST_F(EditTest, UnitsRules) {
     Item("A.1", 2, "Lump", "5", "m2", "2");
     Item("A.2", 2, "Area", "50", "m2", "2");
