@@ -446,7 +446,7 @@ TEST_F(CompositePrice, ABuildUpThatCannotBeCostedIsRefusedInTheSameWordsOnEveryP
 }
 
 // The build tab and the roll-up store one figure for a composite: the walk's, not its 2-place text. A
-// resource of 10.00 for 3 makes Part 3.333…; Half, built of 0.5 Part, costs 1.666…
+// resource of 10.00 for 3 makes the composite named "Part" cost 3.333…; Half, built of half of it, 1.666…
 TEST_F(CompositePrice, TheBuildTabAndTheRollUpStoreTheSameUnroundedCost) {
     const QString lib = dir.file("third.dvr");
     ASSERT_EQ(CreateJetDatabase(lib), 0);
