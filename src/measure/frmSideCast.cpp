@@ -7,12 +7,15 @@
 #include "platform/grid/Grid.h"
 #include "platform/vb/Vb.h"
 
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -119,7 +122,12 @@ void frmSideCast::HoldEdits() {
             OnRow(casts->names) ? casts->names->Value(QStringLiteral("Description")).toString() : QString();
         return name.isEmpty() ? QString() : "in side cast " + name;
     };
-    HeldEdits::Grid names{TDBGCalcNames, bill};
+    const auto named = [this] {
+        const int row = int(TDBGCalcNames->GetBookmark());
+        if (row < 0 || row >= casts->names->RecordCount()) return QStringLiteral("as a new side cast");
+        return "for side cast " + casts->names->Value(QStringLiteral("Description")).toString();
+    };
+    HeldEdits::Grid names{TDBGCalcNames, bill, named};
     names.write = [this](int* number, QString* text) { return WriteName(number, text); };
     names.drop = [this] { nameTyped_ = false; };
     edits_.Add(std::move(names));
@@ -129,13 +137,19 @@ void frmSideCast::HoldEdits() {
     edits_.Add(std::move(lines));
     connect(TDBGCalcNames, &grid::Grid::AfterColUpdate, this, [this](int col) { NamesUpdate(col); });
     connect(TDBGCalcs, &grid::Grid::AfterColUpdate, this, [this](int col) { LinesUpdate(col); });
-    // A row the file refused is written again before the cursor leaves it; refused again, it stays.
+    // A row the file refused is written again before the cursor leaves it; refused again, it stays. A cell
+    // left by the move itself (Tab, a click elsewhere) was just tried and said: the cursor stays, unsaid.
     connect(TDBGCalcNames, &grid::Grid::BeforeRowColChange, this, [this](bool& cancel) {
-        if (!TDBGCalcNames->EditActive())
+        if (std::exchange(refusedByMove_, false))
+            cancel = true;
+        else if (!TDBGCalcNames->EditActive())
             cancel = !edits_.WriteNow(TDBGCalcs) || !edits_.WriteNow(TDBGCalcNames);
     });
     connect(TDBGCalcs, &grid::Grid::BeforeRowColChange, this, [this](bool& cancel) {
-        if (!TDBGCalcs->EditActive()) cancel = !edits_.WriteNow(TDBGCalcs);
+        if (std::exchange(refusedByMove_, false))
+            cancel = true;
+        else if (!TDBGCalcs->EditActive())
+            cancel = !edits_.WriteNow(TDBGCalcs);
     });
 }
 
@@ -179,7 +193,7 @@ void frmSideCast::NamesRowChange() {
 void frmSideCast::NamesUpdate(int col) {
     if (filling_ || col != 0) return;
     nameTyped_ = true;
-    edits_.WriteNow(TDBGCalcNames);
+    WriteTyped(TDBGCalcNames);
 }
 
 bool frmSideCast::WriteName(int* number, QString* text) {
@@ -227,7 +241,15 @@ void frmSideCast::LinesRowChange() {
 void frmSideCast::LinesUpdate(int col) {
     if (filling_ || !casts || (col != 0 && col != 2)) return;
     if (!linesTyped_.contains(col)) linesTyped_ << col;
-    edits_.WriteNow(TDBGCalcs);
+    WriteTyped(TDBGCalcs);
+}
+
+void frmSideCast::WriteTyped(grid::Grid* g) {
+    if (edits_.WriteNow(g)) return;
+    // The cell may have been handed over by a move (Tab, a click on another cell) that asks for the row's
+    // write next: that refusal is this one, said already. The mark lasts until the move is done.
+    refusedByMove_ = true;
+    QTimer::singleShot(0, this, [this] { refusedByMove_ = false; });
 }
 
 bool frmSideCast::WriteLine(int* number, QString* text) {
@@ -299,6 +321,13 @@ void frmSideCast::done(int r) {
     if (!edits_.Settle(grid::EditEnd::Close)) return;
     SaveFormPosition(this);
     QDialog::done(r);
+}
+
+void frmSideCast::closeEvent(QCloseEvent* e) {
+    // The title-bar X (or the desktop's close key) is Close, not Esc: what is typed is written whole, and
+    // refused, the window stays open with it.
+    accept();
+    e->setAccepted(!isVisible());
 }
 
 void frmSideCast::reject() {

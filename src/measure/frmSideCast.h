@@ -41,6 +41,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void done(int r) override;
     void reject() override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     // A name or line typed is written at once; one the file refuses stays in its row (said), written again
@@ -56,10 +57,13 @@ private:
     void LinesRowChange();
     void LinesUpdate(int col);
     void DeleteKey(grid::Grid* g);
+    // Writes the row of a cell just typed in `g`; refused (said), the move that handed the cell over stops.
+    void WriteTyped(grid::Grid* g);
 
     bool filling_ = false;
     bool nameTyped_ = false;
-    QList<int> linesTyped_; // the line's columns typed since it was last written
+    QList<int> linesTyped_;      // the line's columns typed since it was last written
+    bool refusedByMove_ = false; // a cell's write was refused and said during the current move
     HeldEdits edits_;
 };
 

@@ -18,12 +18,14 @@
 #include "tools/ToolsShared.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -130,6 +132,8 @@ void frmElement::MakeGrids() {
     connect(TDBGElement, &grid::Grid::AfterColUpdate, this, [this](int) { blnListEdited = true; });
     connect(newRow_, &GridNewRow::RowAdded, this, [this] { blnListEdited = true; });
     connect(TDBGElement, &grid::Grid::DragCell, this, [this](grid::Bookmark row, int) {
+        // What is dropped on the bill is the entry as the file holds it: a held one is written first.
+        if (!SaveListEdit()) return;
         TDBGElement->SetBookmark(row);
         TDBGElement->Drag();
     });
@@ -150,7 +154,11 @@ void frmElement::MakeGrids() {
 }
 
 void frmElement::Form_Load() {
-    if (!SaveListEdit(grid::EditEnd::OpenOther)) return;
+    if (!SaveListEdit(grid::EditEnd::OpenOther)) {
+        // The list shown stays, and so the column its tools and a drop on the bill write into.
+        ClassificationColumn = column_;
+        return;
+    }
     if (blnListEdited && !column_.isEmpty())
         if (frmBill2* bill = Bill()) bill->SetupElements(ClassificationTable(column_), column_);
     blnListEdited = false;
@@ -219,6 +227,8 @@ void frmElement::SetAllBelow() {
 }
 
 void frmElement::SetRange(ClassifyRange range, const QString& questionStart) {
+    // The items take the entry as the file holds it: a held one is written first, or nothing is set.
+    if (!SaveListEdit()) return;
     // Each question is asked with the list out of the top-most band, so that it shows above it.
     SetTopMost(this, -2);
     BillContext* bill = CurrentBill();
@@ -240,6 +250,7 @@ void frmElement::SetRange(ClassifyRange range, const QString& questionStart) {
 }
 
 void frmElement::AssignToCurrentItem() {
+    if (!SaveListEdit()) return;
     SetTopMost(this, -2);
     BillContext* bill = CurrentBill();
     if (!bill || !BillOnItem()) {
@@ -312,10 +323,18 @@ void frmElement::cmdCancel_Click() {
 }
 
 void frmElement::CloseList() {
-    if (!SaveListEdit(grid::EditEnd::Close)) return;
-    if (blnListEdited)
-        if (frmBill2* bill = Bill()) bill->SetupElements(ClassificationTable(column_), column_);
     close();
+}
+
+void frmElement::closeEvent(QCloseEvent* e) {
+    // Exit and the title-bar X alike: the entry typed is written whole; refused, the list stays open with it.
+    if (!SaveListEdit(grid::EditEnd::Close)) {
+        e->ignore();
+        return;
+    }
+    if (std::exchange(blnListEdited, false))
+        if (frmBill2* bill = Bill()) bill->SetupElements(ClassificationTable(column_), column_);
+    QMainWindow::closeEvent(e);
 }
 
 void frmElement::DeleteSelectedRows() {

@@ -3,7 +3,8 @@
 // column, edited in place, and the tools that write a row of it into the open bill's items (all above, all
 // below, the selected ones, a double-clicked row into the current item) or make it the value of new items;
 // "Copy from bill" lists the values the items carry that the table lacks. One instance, top-most, modeless;
-// it closes only by its Exit tool. The logic is in Classification.h.
+// it closes by its Exit tool or its title-bar X, an entry typed written first. The logic is in
+// Classification.h.
 
 #include "core/HeldEdits.h"
 #include "platform/grid/XArrayDB.h"
@@ -62,6 +63,9 @@ public:
     void Form_Load();
     // The last message the held edit said, for tests.
     QString HeldEditMessage() const { return edits_.LastMessage(); }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void MakeBand();

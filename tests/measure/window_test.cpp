@@ -964,6 +964,89 @@ TEST_F(DimensionWindowTest, ASideCastLineTheHeldBillRefusesStaysUntilWritten) {
     EXPECT_EQ(Rows("SELECT [Value] FROM tblWasteNames"), QStringList{"20"});
 }
 
+// A cell the held bill refuses, left by Tab or by a click on another row, is said once, not again by the
+// move; the window's title-bar X is its Close, which keeps the window with the line (said), never its Esc; a
+// new side cast refused is named as one, and Close writes it once the bill is free.
+TEST_F(DimensionWindowTest, ASideCastCellLeftOrClosedOnAHeldBillIsSaidOnceAndKept) {
+    Measured("A.10", "m", {"1:2:1:1"});
+    OpenWindow();
+    Run({"INSERT INTO tblWasteNames (Description, [Value]) VALUES ('Cover', 0)",
+         "INSERT INTO tblWasteCalcs (LinkID, Calculation, Result) SELECT ItemID, '0', 0 FROM tblWasteNames",
+         "INSERT INTO tblWasteCalcs (LinkID, Calculation, Result) SELECT ItemID, '1', 1 FROM tblWasteNames"});
+    QList<int> said;
+    QStringList prompts;
+    bool stayed = false;
+    QString kept;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<frmSideCast*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        grid::Grid* calcs = dialog->TDBGCalcs;
+        auto other = std::make_unique<testsupport::OtherWriter>(path);
+        ASSERT_TRUE(other->Held());
+        const auto type = [&](grid::Grid* g, const QString& text, int key) {
+            ui::ScriptedAnswers answers;
+            answers.Expect("was not saved", ui::vbOK);
+            g->SetCol(0);
+            ASSERT_TRUE(g->EditCurrentCell());
+            QLineEdit* editor = VisibleEditor(g);
+            ASSERT_TRUE(editor);
+            editor->setText(text);
+            Press(editor, key);
+            QApplication::processEvents();
+            said << int(answers.Log().size());
+            for (const auto& asked : answers.Log())
+                prompts << asked.prompt;
+        };
+        calcs->SetBookmark(0);
+        type(calcs, "4*5", Qt::Key_Tab);
+        {
+            // A click on the other line: the line is tried again once, and the cursor stays.
+            ui::ScriptedAnswers answers;
+            answers.Expect("was not saved", ui::vbOK);
+            calcs->SetCol(0);
+            const QPoint at = calcs->visualRect(calcs->model()->index(1, 0)).center();
+            for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent e(t, at, calcs->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              t == QEvent::MouseButtonRelease ? Qt::NoButton
+                                                              : Qt::MouseButtons(Qt::LeftButton),
+                              Qt::NoModifier);
+                QApplication::sendEvent(calcs->viewport(), &e);
+            }
+            said << int(answers.Log().size());
+            EXPECT_EQ(calcs->GetBookmark(), 0);
+            for (const auto& asked : answers.Log())
+                prompts << asked.prompt;
+        }
+        {
+            ui::ScriptedAnswers answers;
+            answers.Expect("was not saved", ui::vbOK);
+            dialog->close(); // the title-bar X
+            QApplication::processEvents();
+            said << int(answers.Log().size());
+            stayed = dialog->isVisible();
+            for (const auto& asked : answers.Log())
+                prompts << asked.prompt;
+        }
+        kept = calcs->Columns(0)->Text();
+        Press(calcs, Qt::Key_Escape); // the line undone: the side casts may be moved through again
+        grid::Grid* names = dialog->TDBGCalcNames;
+        names->SetBookmark(1); // the new-row line
+        type(names, "Walls", Qt::Key_Return);
+        other.reset();
+        dialog->cmdClose->click();
+    });
+    ShowSideCastWindow(path);
+    EXPECT_EQ(said, QList<int>({1, 1, 1, 1})) << prompts.join("\n").toStdString();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(kept, "4*5");
+    ASSERT_EQ(prompts.size(), 4);
+    EXPECT_TRUE(prompts.last().startsWith("The Description typed as a new side cast was not saved"))
+        << prompts.last().toStdString();
+    EXPECT_EQ(Rows("SELECT Calculation FROM tblWasteCalcs ORDER BY ItemID"), QStringList({"0", "1"}));
+    EXPECT_EQ(Rows("SELECT Description FROM tblWasteNames ORDER BY Description"),
+              QStringList({"Cover", "Walls"}));
+}
+
 TEST_F(DimensionWindowTest, TheAndOnSidecastWindowPutsAValueIntoTheCurrentRow) {
     Measured("A.10", "m2", {"1:2:3:1"});
     frmBill2* w = OpenWindow();

@@ -130,4 +130,44 @@ TEST_F(ClassificationWindowTest, AnEntryTheHeldBillRefusesKeepsTheListOpenUntilU
     EXPECT_EQ(Rows("SELECT Description FROM tblGroups ORDER BY ItemID"), stored);
 }
 
+// An entry typed while the bill is held is what every later step takes, or nothing is done: All Above asks
+// about no stored value behind it, the title-bar X keeps the list, another column's command keeps the list
+// and the column its tools write into; once the bill is free All Above writes the entry as typed.
+TEST_F(ClassificationWindowTest, AHeldEntryIsWrittenBeforeTheListsToolsUseItOrNothingIsDone) {
+    Item("A.10", 4, "One", "1", "m", "1");
+    Run({"INSERT INTO tblGroups (Reference, Description) VALUES ('G7', 'Drainage')"});
+    frmBill2* w = OpenBill();
+    ASSERT_TRUE(w);
+    Click("group");
+    frmElement* list = frmElement_Instance();
+    ASSERT_TRUE(list);
+    grid::Grid* g = list->TDBGElement;
+    ASSERT_TRUE(list->rsList && list->rsList->Find("Reference = 'G7'"));
+    g->SetBookmark(list->rsList->GetBookmark());
+    g->Columns("Description")->SetValue("Drains");
+    {
+        testsupport::OtherWriter other(path);
+        ASSERT_TRUE(other.Held());
+        ui::ScriptedAnswers answers;
+        const QString said = "typed in the Groups was not saved: the bill " + path;
+        answers.Expect(said, ui::vbOK).Expect(said, ui::vbOK).Expect(said, ui::vbOK);
+        list->ActiveBar21_ToolClick("allabove");
+        list->close(); // the title-bar X
+        billcmdfx::DeletePosted();
+        ASSERT_EQ(frmElement_Instance(), list);
+        Click("element");
+        EXPECT_EQ(list->windowTitle(), "Groups");
+        EXPECT_EQ(ClassificationColumn, "Group");
+        EXPECT_EQ(answers.Remaining(), 0);
+    }
+    {
+        ui::ScriptedAnswers answers;
+        answers.Expect("Set all above to G7~Drains", ui::vbYes);
+        list->ActiveBar21_ToolClick("allabove");
+        EXPECT_EQ(answers.Remaining(), 0);
+    }
+    EXPECT_EQ(Rows("SELECT Description FROM tblGroups WHERE Reference = 'G7'"), QStringList{"Drains"});
+    EXPECT_EQ(Rows("SELECT [Group] FROM tblMainData"), QStringList{"G7~Drains"});
+}
+
 } // namespace
