@@ -51,6 +51,10 @@ public:
     // same column. A query that cannot be opened keeps the bill that was shown.
     void ResortBill(qint32 lngId = 0, int intRow = 0) override;
     void UpdateStatusBar() override;
+    // The net total read from the file into its box, without letting other events run first.
+    void ShowNetTotal();
+    // After the bill was read again: the net total with it, unless the open or the unload is running.
+    void ShowTotalOfReread();
     void SetRsTotal() override;
     void RefreshGrid() override;
     void ShowCurrentItem(const QString& column) override;
