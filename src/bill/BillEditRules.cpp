@@ -4,8 +4,8 @@
 #include "bill/BillShared.h"
 #include "bill/BillTransaction.h"
 #include "calc/ItemAmount.h"
-#include "calc/Money.h"
 #include "calc/Lib1.h"
+#include "calc/Money.h"
 #include "calc/ResourceUtils.h"
 #include "calc/mdlCodes.h"
 #include "calc/mdlGlobal.h"
@@ -615,8 +615,8 @@ bool WriteRefusedRateEdit(BillEditRow& row) {
     BillData& d = row.Bill().Data();
     const qint32 item = std::exchange(d.RefusedRateItem, 0);
     const QString caption = std::exchange(d.RefusedRateColumn, QString());
-    // Esc drops it (DropRefusedRate); a row read again since shows the stored rate: nothing to write.
-    if (item == 0 || item != ItemId(row) || Text(row.Cell(caption)) == Text(Field(row, caption))) return true;
+    // Esc drops it (DropHeldEdit); a row whose change is gone otherwise (read again) holds nothing to write.
+    if (item == 0 || item != ItemId(row) || !row.RowChanged()) return true;
     // The bill is not read again here: the cursor is on its way to another row.
     if (caption == QLatin1String("Net Total")) return WriteNetTotal(row, false);
     double rate = 0;
@@ -744,16 +744,17 @@ bool WriteHeldEditWhole(BillEditRow& row, bool rowChanged, QString* why) {
 
 bool HoldsRefusedRate(BillEditRow& row) {
     const BillData& d = row.Bill().Data();
-    // Esc forgets it (DropRefusedRate); a row read again since shows the stored rate: nothing is held.
+    // Esc forgets it (DropHeldEdit); a row whose change is gone otherwise (read again) holds nothing.
     return d.RefusedRateItem != 0 && HasCurrentRow(row) && d.RefusedRateItem == ItemId(row) &&
-           Text(row.Cell(d.RefusedRateColumn)) != Text(Field(row, d.RefusedRateColumn));
+           row.RowChanged();
 }
 
-void DropRefusedRate(BillEditRow& row) {
+void DropHeldEdit(BillEditRow& row) {
     BillData& d = row.Bill().Data();
     d.RefusedRateItem = 0;
     d.RefusedRateColumn.clear();
     d.EditWriteRefused = false;
+    if (!HasCurrentRow(row) || d.QuantityEditedItem == ItemId(row)) d.QuantityEditedItem = 0;
 }
 
 QString HeldEditName(BillEditRow& row) {
@@ -770,7 +771,7 @@ bool BeforeCellMoves(BillEditRow& row) {
     const qint32 edited = std::exchange(row.Bill().Data().QuantityEditedItem, 0);
     if (edited == 0 || edited != ItemId(row)) return true;
     // The Quantity cell, not the stored field: a pasted quantity is in the cell until the row is written.
-    // A stored quantity was written with its rows (an edit undone by Esc leaves only that): it stays.
+    // A stored quantity was written with its rows: it stays.
     const QString quantityCaption = QStringLiteral("Quantity");
     if (Text(row.Cell(quantityCaption)) == Text(Field(row, quantityCaption))) return true;
     const double total = GetDimTotal(row.Bill().conData(), ItemId(row));

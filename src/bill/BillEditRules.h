@@ -33,6 +33,8 @@ public:
     // row, which the rules ask for before the edit ends, is the same write. False when the file refused it:
     // the row keeps its change and `why` receives the reason; the rules say it to the user.
     virtual bool WriteRow(jet::Error& why) = 0;
+    // True while the row holds a change not yet written (gone once it is written, undone or read again).
+    virtual bool RowChanged() const = 0;
     // Re-reads the grid's rows, so that the computed columns are worked out again.
     virtual void Refresh() = 0;
     // Makes column `index` the current column.
@@ -96,8 +98,9 @@ bool WriteHeldEdit(BillEditRow& row);
 bool WriteHeldEditWhole(BillEditRow& row, bool rowChanged, QString* why);
 // Whether the current row holds a Net Rate or Net Total edit the file refused.
 bool HoldsRefusedRate(BillEditRow& row);
-// Forgets the refused rate edit (the row's change is undone with the grid's).
-void DropRefusedRate(BillEditRow& row);
+// Esc (the held edit settled as a cancel): forgets what the window holds with the row's change, a refused
+// rate edit and a quantity waiting to be committed; the row's change itself is undone with the grid's.
+void DropHeldEdit(BillEditRow& row);
 // "The change to item A.10", for the messages of a held edit.
 QString HeldEditName(BillEditRow& row);
 // Commits the Quantity cell: rounded by its unit, the dimension rows replaced without a question and the

@@ -157,7 +157,6 @@ void UpdateBillOf(BillOpenHost& bill) {
     bill.Rows().RequeryKeepingItem();
     for (const jet::RecordsetPtr& rs : {d.RsClone, d.RsNetTotal})
         if (rs && rs->IsOpen()) rs->Requery();
-    bill.UpdateStatusBar();
     bill.RefreshGrid();
 }
 

@@ -380,6 +380,11 @@ void HeadlessBillOpen::Close() {
 
 void HeadlessBillOpen::ResortBill(qint32 lngId, int intRow) {
     ResortBillRows(d_, Rows(), lngId, intRow);
+    RefreshGrid();
+}
+
+void HeadlessBillOpen::RefreshGrid() {
+    if (!d_.blnBusy && d_.conData) UpdateStatusBar();
 }
 
 void HeadlessBillOpen::UpdateStatusBar() {

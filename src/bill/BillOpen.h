@@ -155,7 +155,8 @@ public:
     void ResortBill(qint32 lngId, int intRow) override;
     void UpdateStatusBar() override;
     void SetRsTotal() override;
-    void RefreshGrid() override {}
+    // No grid to redraw: the net total is read again, as the window shows it with its rows.
+    void RefreshGrid() override;
     void ShowProgressBar(bool visible) override { progressVisible_ = visible; }
     void SetProgress(int percent) override { progress_ = percent; }
     void SetCopyRates(int value) override { copyRates_ = value; }

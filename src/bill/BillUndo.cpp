@@ -159,7 +159,6 @@ int DeleteCurrentItem(BillOpenHost& bill, DeletedItemRing& ring, BillRows& rows)
     ResortAfterChange(bill, rows, 0, 0);
     rows.Focus();
     bill.ResortBill(0, 0);
-    bill.UpdateStatusBar();
     return 0;
 }
 
@@ -195,7 +194,6 @@ int DeleteSelectedItems(BillOpenHost& bill, DeletedItemRing& ring, BillRows& row
     ring.MultipleDeleteActive = false;
     bill.RefreshGrid();
     ResortAfterChange(bill, rows, keepId, keepRow);
-    bill.UpdateStatusBar();
     rows.Focus();
     return rc;
 }
@@ -213,7 +211,6 @@ int UndoLastDeletion(BillOpenHost& bill, DeletedItemRing& ring, BillRows& rows) 
         return rc;
     }
     rows.RequeryKeepingItem();
-    bill.UpdateStatusBar();
     ring.DeletedItemIds[ring.DeletedItemPos] = 0;
     ResortAfterChange(bill, rows, 0, 0);
     return 0;

@@ -77,6 +77,13 @@ void HeadlessBillEdit::Refresh() {
     ++serial_;
 }
 
+bool HeadlessBillEdit::Escape() {
+    if (!DataChanged()) return false;
+    Refresh();
+    DropHeldEdit(*this);
+    return true;
+}
+
 bool HeadlessBillEdit::GoTo(qint32 itemId) {
     Refresh();
     const jet::RecordsetPtr cData = bill_.cData();

@@ -26,6 +26,10 @@ public:
     // then, when it accepted the cell, the derived values. True when the cell was accepted and written; false
     // when the rule refused it, or when the file refused the row (said; the row keeps the typed change).
     bool Type(const QString& caption, const QVariant& text);
+    // The person presses Esc: as in the bill grid, a row that holds a change has it undone with what the
+    // window holds besides (the held edit settled as a cancel); nothing is written. False when nothing was
+    // held.
+    bool Escape();
     // True while the row holds a change not yet written.
     bool DataChanged() const { return !pending_.empty(); }
     int Col() const { return col_; }
@@ -36,6 +40,7 @@ public:
     QVariant Cell(const QString& caption) const override;
     void SetCell(const QString& caption, const QVariant& value) override;
     bool WriteRow(jet::Error& why) override;
+    bool RowChanged() const override { return DataChanged(); }
     void Refresh() override;
     void SetCurrentColumn(int index) override { col_ = index; }
     std::array<QString, 7>& BillCodes() override { return billCodes_; }

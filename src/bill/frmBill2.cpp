@@ -366,6 +366,12 @@ void frmBill2::ShowCurrentItem(const QString& column) {
 
 void frmBill2::RefreshGrid() {
     grdBill->Refresh();
+    ShowTotalOfReread();
+}
+
+void frmBill2::ShowTotalOfReread() {
+    // The open and the unload read the bill again several times and show the total once, at their end.
+    if (!d_.blnBusy && d_.conData) ShowNetTotal();
 }
 
 void frmBill2::ShowProgressBar(bool visible) {

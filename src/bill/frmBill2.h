@@ -204,6 +204,10 @@ private:
     void ConnectEditHandlers();
     void ConnectDisplayHandlers(); // the bill grid's paint and selection events (frmBill2Display.cpp)
     void CommitQuantity();
+    // The net total read from the file into its box, without letting other events run first.
+    void ShowNetTotal();
+    // After the bill was read again: the net total with it, unless the open or the unload is running.
+    void ShowTotalOfReread();
     // The row's held edit (the cell being typed, the row's change, a rate edit the file refused) has one
     // owner that every way out settles (frmBill2Edit.cpp).
     void MakePendingEdit();

@@ -133,6 +133,10 @@ void frmBill2::DefaultBillLayout() {
 
 void frmBill2::UpdateStatusBar() {
     ui::DoEvents();
+    ShowNetTotal();
+}
+
+void frmBill2::ShowNetTotal() {
     const QString caption = NetTotalCaption(ReadNetTotal(d_));
     // The box keeps its place in the strip: a total too wide for it at the design size is set smaller, so
     // that every digit shows rather than its first ones being cut.

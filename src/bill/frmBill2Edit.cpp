@@ -45,6 +45,7 @@ public:
         why = {w_.grdBill->LastErrorNumber(), w_.grdBill->LastErrorText()};
         return false;
     }
+    bool RowChanged() const override { return w_.grdBill->DataChanged(); }
     void Refresh() override { w_.grdBill->Refresh(); }
     void SetCurrentColumn(int index) override { w_.grdBill->SetCol(index); }
     void TakeFocus() override { w_.grdBill->setFocus(); }
@@ -113,7 +114,7 @@ void frmBill2::MakePendingEdit() {
     };
     steps.drop = [this] {
         GridEditRow row(*this);
-        DropRefusedRate(row);
+        DropHeldEdit(row);
         grdBill->Refresh(); // the row shows what is stored again
     };
     steps.describe = [this] {

@@ -81,6 +81,7 @@ void GridRows::Focus() {
 
 void frmBill2::ResortBill(qint32 lngId, int intRow) {
     ResortBillAt(lngId, intRow);
+    ShowTotalOfReread();
 }
 
 void frmBill2::ResortBillAt(qint32& lngId, int& intRow) {

@@ -32,13 +32,15 @@ public:
     virtual QVariant BillGridBookmark() const { return {}; }
 
     // Reopens cData in the bill's sort order, remakes the clones and brings item `lngId` back at grid row
-    // `intRow` (0: the item or row that was current). Traps its own failures.
+    // `intRow` (0: the item or row that was current), and shows the net total as the file now has it.
+    // Traps its own failures.
     virtual void ResortBill(qint32 lngId, int intRow) = 0;
     // Recomputes the bill's net total and shows it.
     virtual void UpdateStatusBar() = 0;
     // Rebuilds the query of the bill's total: only the level-0 rows while CostPlanOn is true.
     virtual void SetRsTotal() = 0;
-    // Redraws the bill grid from cData.
+    // Redraws the bill grid from cData, with the net total as the file now has it: a command that changed
+    // money shows its rows read again, and the total with them.
     virtual void RefreshGrid() = 0;
     // The window's progress bar: shown or hidden, and its value from 0 to 100.
     virtual void ShowProgressBar(bool visible) = 0;

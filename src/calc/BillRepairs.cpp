@@ -264,7 +264,6 @@ int RemoveDuplicates(CalcError* err) {
     rs->MoveLast();
     UnloadProgress();
     bill->ResortBill(0, 0);
-    bill->UpdateStatusBar();
     if (rc != 0) {
         // The folds are one transaction: a failure anywhere takes every one of them back.
         ui::MsgBox("Nothing was merged: the bill " + con->Path() +

@@ -259,7 +259,6 @@ void DimensionSheet::ShowRowsAgain() {
         return;
     }
     loaded_.rows = StoredRows(itemId_);
-    bill->UpdateStatusBar();
     bill->ResortBill(0, 0);
 }
 
@@ -284,7 +283,6 @@ void DimensionSheet::UpdateBillQuant() {
         return;
     }
     loaded_ = Loaded{itemId, StoredRows(itemId), Description};
-    bill->UpdateStatusBar();
     bill->ResortBill(0, 0);
     DimsChanged = false;
 }

@@ -182,10 +182,7 @@ template <typename Change> bool Transact(const jet::ConnectionPtr& con, Change c
         ShowErrBox(rc, LastErrorText);
         return false;
     }
-    if (BillContext* bill = CurrentBill()) {
-        bill->ResortBill(0, 0);
-        bill->UpdateStatusBar();
-    }
+    if (BillContext* bill = CurrentBill()) bill->ResortBill(0, 0);
     return true;
 }
 

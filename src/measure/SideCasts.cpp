@@ -179,7 +179,6 @@ int SideCasts::UpdateBill(BillContext& bill) {
     bill.ResortBill(0, 0);
     ui::MsgBox(QStringLiteral("Sidecasts updated"), ui::vbInformation);
     bill.RefreshGrid();
-    bill.UpdateStatusBar();
     return 0;
 }
 

@@ -107,9 +107,6 @@ bool RateLines::Unload() {
     }
     if (write) SaveReqQuantities();
     ui::DoEvents();
-    if (BillContext* bill = CurrentBill()) {
-        bill->ResortBill(0, 0);
-        bill->UpdateStatusBar();
-    }
+    if (BillContext* bill = CurrentBill()) bill->ResortBill(0, 0);
     return true;
 }

@@ -55,7 +55,6 @@ void ApplySortKeys() {
     RsTemp1 = d.cData;
     if (grid::Grid* g = CommandBillGrid()) g->SetDataSource(d.cData);
     BillContext& bill = CommandBill();
-    bill.UpdateStatusBar();
     bill.RefreshGrid();
 }
 

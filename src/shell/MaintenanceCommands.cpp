@@ -73,7 +73,6 @@ void ResAnalysisCommand() {
     if (const jet::RecordsetPtr netTotal = CommandBillData().RsNetTotal; netTotal && netTotal->IsOpen())
         netTotal->Requery();
     bill.RefreshGrid();
-    bill.UpdateStatusBar();
 }
 
 void UpgradeCommand() {

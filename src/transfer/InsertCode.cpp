@@ -270,6 +270,4 @@ void LowerGrid::InsertCode(const QString& strCode, const QString& quantity, Code
         if (!WalkLevel(w, i)) break;
     if (w.target != 0) GiveQuantity(w.target, quantity);
     bill.ResortBill(0, 0);
-    // A quantity given to an item already priced changes the bill's total.
-    bill.UpdateStatusBar();
 }

@@ -411,7 +411,5 @@ void LowerGrid::AddRecordToProject() {
     bill.PumpEvents();
     bill.ResortBill(0, 0);
     bill.RefreshGrid();
-    // A copied rate and quantity count in the bill's net total at once, not at the next saved row.
-    bill.UpdateStatusBar();
     view_.ClearJoin();
 }

@@ -99,7 +99,6 @@ void LowerGrid::CopyItemsFromBill() {
 
     view_.PlaceLowerRow(chosen, visibleRow);
     bill.ResortBill(0, 0);
-    bill.UpdateStatusBar();
     const jet::RecordsetPtr cData = bill.cData();
     if (cData && cData->IsOpen() && cData->RecordCount() > 0) {
         cData->MoveFirst();

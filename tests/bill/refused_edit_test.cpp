@@ -101,7 +101,7 @@ TEST_F(RefusedEditTest, ARefusedQuantityLeavesTheItemAndItsRowsAsTheyWere) {
     EXPECT_EQ(s.Remaining(), 0);
     EXPECT_EQ(Everything(), before);
 
-    edit->Refresh(); // Esc
+    EXPECT_TRUE(edit->Escape());
     EXPECT_TRUE(edit->MoveTo(Id("A.20")));
     EXPECT_EQ(Everything(), before);
     EXPECT_EQ(s.Log().size(), 3);
@@ -218,7 +218,7 @@ TEST_F(RefusedEditTest, ARefusedRateUndoneByEscIsNotWrittenLater) {
     s.Expect("was not saved", ui::vbOK);
     EXPECT_FALSE(edit->Type("Net Rate", "7"));
     RefuseRateLines(bill->conData()->Handle(), false);
-    edit->Refresh(); // Esc
+    EXPECT_TRUE(edit->Escape());
     EXPECT_TRUE(edit->Type("Description", "Brick wall"));
     EXPECT_TRUE(edit->MoveTo(Id("A.20")));
     EXPECT_EQ(Stored("A.10", "Description"), "Brick wall");

@@ -100,7 +100,7 @@ TEST_F(RateLinesTest, RebuildEditAndClose) {
     RecordingBill bill(path, con);
     EXPECT_TRUE(r.Unload());
     EXPECT_EQ(Item(), QStringList{"9.45|9.45|11.34"});
-    EXPECT_EQ(bill.calls, QStringList({"ResortBill", "ResortBill", "UpdateStatusBar"}));
+    EXPECT_EQ(bill.calls, QStringList({"ResortBill", "ResortBill"})); // each re-read shows the total
 }
 
 TEST_F(RateLinesTest, EmptyFieldsAndSupplyQuantities) {

@@ -56,7 +56,7 @@ DV_COMMAND(
     // undoes it, and the tool fails.
     const bool saved = !edit.DataChanged() && edit.MoveTo(id);
     if (!saved) {
-        edit.GoTo(id);
+        edit.Escape();
         err << "the change was not saved\n";
     }
 
