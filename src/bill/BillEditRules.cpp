@@ -4,8 +4,8 @@
 #include "bill/BillShared.h"
 #include "bill/BillTransaction.h"
 #include "calc/ItemAmount.h"
-#include "calc/Money.h"
 #include "calc/Lib1.h"
+#include "calc/Money.h"
 #include "calc/ResourceUtils.h"
 #include "calc/mdlCodes.h"
 #include "calc/mdlGlobal.h"
@@ -735,7 +735,8 @@ bool WriteHeldEditWhole(BillEditRow& row, bool rowChanged, QString* why) {
     bool written = false;
     {
         const QScopedValueRollback quiet(d.QuietRefusal, &refusal);
-        written = WriteHeldEdit(row) && (!rowChanged || row.WriteRow(refusal));
+        // A typed quantity goes with the dimension rows it replaces, as the cursor's move writes it.
+        written = WriteHeldEdit(row) && WriteHeldQuantity(row) && (!rowChanged || row.WriteRow(refusal));
     }
     if (!written && why)
         *why = "the bill " + row.Bill().ID() + " could not be written: " + WriteFailureReason(refusal);
@@ -766,6 +767,10 @@ bool BeforeCellMoves(BillEditRow& row) {
     if (!WriteRefusedRateEdit(row)) return false;
     const QString units = Text(row.Cell(QStringLiteral("Units")));
     if (DimensionSheetShown() && !units.isEmpty()) row.WriteBackDimensionSheet();
+    return WriteHeldQuantity(row);
+}
+
+bool WriteHeldQuantity(BillEditRow& row) {
     // A row the cursor only passes through keeps its quantity and rows, whatever places its unit has now.
     const qint32 edited = std::exchange(row.Bill().Data().QuantityEditedItem, 0);
     if (edited == 0 || edited != ItemId(row)) return true;
@@ -775,6 +780,7 @@ bool BeforeCellMoves(BillEditRow& row) {
     if (Text(row.Cell(quantityCaption)) == Text(Field(row, quantityCaption))) return true;
     const double total = GetDimTotal(row.Bill().conData(), ItemId(row));
     if (LastDbResult != 0) return true;
+    const QString units = Text(row.Cell(QStringLiteral("Units")));
     double quantity = 0;
     if (units.isEmpty() || !StoredCellNumber(row.Cell(quantityCaption), &quantity)) return true;
     return std::abs(FormattedQuantityNumber(FormatQuantity(total, units)) - quantity) <= 0.001 ||

@@ -409,4 +409,45 @@ TEST_F(EditWindowTest, ARefusedRateIsWrittenWholeOrKeptWhenTheRowIsLeftWithoutAM
     }
 }
 
+// A typed quantity whose write the file refused, with the item's dimension rows to be replaced by it: when
+// the file takes it as the window is closed or the program left, the rows go with it, as a move writes them.
+TEST_F(EditWindowTest, ARefusedQuantityIsWrittenWithItsDimensionRowsWhenTheRowIsLeftWithoutAMove) {
+    for (const std::string way : {"close", "exit"}) {
+        SCOPED_TRACE(way);
+        Run({"DELETE FROM tblMainData", "DELETE FROM tblCalculations"});
+        Item("A.10", 2, "Wall", "7", "m2", "2");
+        Item("A.20", 2, "Floor", "1", "m2", "1");
+        Run({"INSERT INTO tblCalculations (ItemID, A, B, C, TimesIn, TimesInVal, OrderNo) SELECT ItemID, 1, "
+             "1, "
+             "1, '7', 7, 1 FROM tblMainData WHERE [Primary Code] = 'A.10'"});
+        QPointer<frmBill2> w = OpenWindow();
+        GoToRow(w, "A.10");
+        ASSERT_EQ(sqlite3_exec(w->conData()->Handle(),
+                               "CREATE TRIGGER refuse BEFORE INSERT ON tblCalculations BEGIN SELECT "
+                               "RAISE(ABORT, 'database is locked'); END",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
+        s.Expect("Are you sure you want to delete the existing calculations", ui::vbYes);
+        s.Expect("The change to item A.10 was not saved", ui::vbOK);
+        ASSERT_TRUE(Type(w, "Quantity", "10"));
+        ASSERT_EQ(s.Remaining(), 0);
+        EXPECT_EQ(Stored("A.10", "Quantity"), "7");
+        // The other program lets go, and the user leaves the row without moving off it.
+        ASSERT_EQ(sqlite3_exec(w->conData()->Handle(), "DROP TRIGGER refuse", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        if (way == "close") {
+            w->close();
+        } else {
+            EXPECT_TRUE(grid::SettleAllEdits(grid::EditEnd::Exit));
+            w->Unload();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(!w || w->IsUnloaded());
+        EXPECT_EQ(s.Remaining(), 0);
+        EXPECT_EQ(Stored("A.10", "Quantity") + "|" + Stored("A.10", "Actual Quantity"), "10|10");
+        EXPECT_EQ(Rows("SELECT TimesIn FROM tblCalculations"), QStringList({"10"}));
+    }
+}
+
 } // namespace
