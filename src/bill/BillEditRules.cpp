@@ -779,11 +779,13 @@ bool WriteHeldQuantity(BillEditRow& row) {
     const QString quantityCaption = QStringLiteral("Quantity");
     if (Text(row.Cell(quantityCaption)) == Text(Field(row, quantityCaption))) return true;
     const double total = GetDimTotal(row.Bill().conData(), ItemId(row));
-    if (LastDbResult != 0) return true;
+    // Rows that could not be read (another program holds the bill) are not known to agree: the quantity is
+    // written with them, or refused, said and kept, never forgotten to be written alone later.
+    const bool unread = LastDbResult != 0;
     const QString units = Text(row.Cell(QStringLiteral("Units")));
     double quantity = 0;
     if (units.isEmpty() || !StoredCellNumber(row.Cell(quantityCaption), &quantity)) return true;
-    return std::abs(FormattedQuantityNumber(FormatQuantity(total, units)) - quantity) <= 0.001 ||
+    return (!unread && std::abs(FormattedQuantityNumber(FormatQuantity(total, units)) - quantity) <= 0.001) ||
            CommitQuantity(row);
 }
 
