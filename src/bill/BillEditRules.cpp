@@ -735,7 +735,8 @@ bool WriteHeldEditWhole(BillEditRow& row, bool rowChanged, QString* why) {
     bool written = false;
     {
         const QScopedValueRollback quiet(d.QuietRefusal, &refusal);
-        written = WriteHeldEdit(row) && (!rowChanged || row.WriteRow(refusal));
+        // A typed quantity goes with the dimension rows it replaces, as the cursor's move writes it.
+        written = WriteHeldEdit(row) && WriteHeldQuantity(row) && (!rowChanged || row.WriteRow(refusal));
     }
     if (!written && why)
         *why = "the bill " + row.Bill().ID() + " could not be written: " + WriteFailureReason(refusal);
@@ -767,6 +768,10 @@ bool BeforeCellMoves(BillEditRow& row) {
     if (!WriteRefusedRateEdit(row)) return false;
     const QString units = Text(row.Cell(QStringLiteral("Units")));
     if (DimensionSheetShown() && !units.isEmpty()) row.WriteBackDimensionSheet();
+    return WriteHeldQuantity(row);
+}
+
+bool WriteHeldQuantity(BillEditRow& row) {
     // A row the cursor only passes through keeps its quantity and rows, whatever places its unit has now.
     const qint32 edited = std::exchange(row.Bill().Data().QuantityEditedItem, 0);
     if (edited == 0 || edited != ItemId(row)) return true;
@@ -775,10 +780,13 @@ bool BeforeCellMoves(BillEditRow& row) {
     const QString quantityCaption = QStringLiteral("Quantity");
     if (Text(row.Cell(quantityCaption)) == Text(Field(row, quantityCaption))) return true;
     const double total = GetDimTotal(row.Bill().conData(), ItemId(row));
-    if (LastDbResult != 0) return true;
+    // Rows that could not be read (another program holds the bill) are not known to agree: the quantity is
+    // written with them, or refused, said and kept, never forgotten to be written alone later.
+    const bool unread = LastDbResult != 0;
+    const QString units = Text(row.Cell(QStringLiteral("Units")));
     double quantity = 0;
     if (units.isEmpty() || !StoredCellNumber(row.Cell(quantityCaption), &quantity)) return true;
-    return std::abs(FormattedQuantityNumber(FormatQuantity(total, units)) - quantity) <= 0.001 ||
+    return (!unread && std::abs(FormattedQuantityNumber(FormatQuantity(total, units)) - quantity) <= 0.001) ||
            CommitQuantity(row);
 }
 

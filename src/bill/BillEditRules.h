@@ -87,14 +87,17 @@ void AfterRowWritten(BillEditRow& row);
 // differs from the item's rounded dimension total by more than 0.001 committed. False when a write was
 // refused (said): the cell should not move.
 bool BeforeCellMoves(BillEditRow& row);
+// A Quantity typed into the current item and not yet written with its dimension rows (its write refused, or
+// the cursor not yet moved), committed as a move commits it; true when there is none or it was written.
+bool WriteHeldQuantity(BillEditRow& row);
 // Before the row is left other than by a move of the cursor (the window closes, a command writes the row
 // itself): a Net Rate or Net Total edit the file refused, which the row still holds, written again as a
 // whole. False when the file refused it again (said): the caller keeps the row as it is, or drops its change
 // as Esc does, never writes its text alone.
 bool WriteHeldEdit(BillEditRow& row);
-// What the row holds as the window settles it (grid::PendingEdit): a refused rate edit whole, then, when
-// `rowChanged`, the row's pending change. Says nothing: false when the file refused it, `why` then saying why
-// in words ("the bill … could not be written: …").
+// What the row holds as the window settles it (grid::PendingEdit): a refused rate edit whole, a typed
+// quantity with its dimension rows, then, when `rowChanged`, the row's pending change. Says nothing: false
+// when the file refused it, `why` then saying why in words ("the bill … could not be written: …").
 bool WriteHeldEditWhole(BillEditRow& row, bool rowChanged, QString* why);
 // Whether the current row holds a Net Rate or Net Total edit the file refused.
 bool HoldsRefusedRate(BillEditRow& row);

@@ -306,7 +306,11 @@ bool frmExcelImportMap::EnterMapping() {
     if (QFileInfo::exists(project)) {
         if (BillContext* open = CurrentBill(); open && SameFileTrimmed(open->ID(), project))
             return back(FileOpenText(project), ui::vbExclamation, QStringLiteral("File Open"));
-        if (!ratesOnly && SaidReadOnly(project)) return false;
+        // Said and sent back like every refusal here: the column page's Next would import into the box.
+        if (!ratesOnly && SaidReadOnly(project)) {
+            SetCurrentStep(0);
+            return false;
+        }
         // Yes replaces the project only when the import has succeeded.
         if (!ratesOnly &&
             ui::MsgBox(project + " already exists!\nDo you want to replace it?",
@@ -315,8 +319,7 @@ bool frmExcelImportMap::EnterMapping() {
             return false;
         }
     } else if (ratesOnly) {
-        ui::MsgBox(QStringLiteral("The bill must exist to import rates"), ui::vbCritical, kTitle);
-        return false;
+        return back(QStringLiteral("The bill must exist to import rates"), ui::vbCritical, kTitle);
     }
     xlImport->XLFilePath = book;
     xlImport->ProjectFilePath = project;

@@ -409,4 +409,48 @@ TEST_F(EditWindowTest, ARefusedRateIsWrittenWholeOrKeptWhenTheRowIsLeftWithoutAM
     }
 }
 
+// A typed quantity whose write the file refused (another program holds the bill, so its rows cannot even be
+// read), with the item's dimension rows to be replaced by it: leaving the row without a move while the bill
+// is held is refused and said, and once the file takes it the rows go with it, as a move writes them.
+TEST_F(EditWindowTest, ARefusedQuantityIsWrittenWithItsDimensionRowsWhenTheRowIsLeftWithoutAMove) {
+    for (const std::string way : {"close", "exit"}) {
+        SCOPED_TRACE(way);
+        Run({"DELETE FROM tblMainData", "DELETE FROM tblCalculations"});
+        Item("A.10", 2, "Wall", "7", "m2", "2");
+        Item("A.20", 2, "Floor", "1", "m2", "1");
+        Run({"INSERT INTO tblCalculations (ItemID, A, B, C, TimesIn, TimesInVal, OrderNo) SELECT ItemID, 1, "
+             "1, "
+             "1, '7', 7, 1 FROM tblMainData WHERE [Primary Code] = 'A.10'"});
+        QPointer<frmBill2> w = OpenWindow();
+        GoToRow(w, "A.10");
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
+        s.Expect("Are you sure you want to delete the existing calculations", ui::vbYes);
+        s.Expect("The change to item A.10 was not saved", ui::vbOK);
+        ASSERT_TRUE(Type(w, "Quantity", "10"));
+        ASSERT_EQ(s.Remaining(), 0);
+        const auto leave = [&] {
+            if (way == "close") {
+                w->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return !w || w->IsUnloaded();
+            }
+            return grid::SettleAllEdits(grid::EditEnd::Exit);
+        };
+        s.Expect("The change to item A.10 was not saved", ui::vbOK);
+        EXPECT_FALSE(leave()) << "kept while the bill is held";
+        EXPECT_EQ(s.Remaining(), 0);
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        EXPECT_EQ(Stored("A.10", "Quantity"), "7");
+        EXPECT_TRUE(leave());
+        if (w && !w->IsUnloaded()) w->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(s.Remaining(), 0);
+        EXPECT_EQ(Stored("A.10", "Quantity") + "|" + Stored("A.10", "Actual Quantity"), "10|10");
+        EXPECT_EQ(Rows("SELECT TimesIn FROM tblCalculations"), QStringList({"10"}));
+    }
+}
 } // namespace

@@ -18,6 +18,7 @@
 #include "platform/ui/ScriptedAnswers.h"
 #include "platform/vb/Vb.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -1670,7 +1671,51 @@ TEST_F(WizardTest, EmptyPathsAndTheWorkbookAsProjectAreRefused) {
     wizard.cmdNext->click();
     EXPECT_EQ(wizard.CurrentStep(), 0);
     EXPECT_TRUE(QFile::exists(dir.file("w.dvp"))) << "No keeps the project";
+    wizard.txtStep1_DunvaryFilePath->setText(dir.file("none.dvp"));
+    wizard.chkRatesOnly->setChecked(true);
+    answers.Expect("The bill must exist to import rates", ui::vbOK);
+    wizard.cmdNext->click();
+    EXPECT_EQ(wizard.CurrentStep(), 0);
     EXPECT_EQ(answers.Remaining(), 0);
+}
+
+// A project the user protected is refused by name, with no question, and the wizard stays on its first page:
+// Next on the column page would otherwise run the import on whatever the box holds then.
+TEST_F(WizardTest, AReadOnlyProjectIsRefusedOnTheFirstPage) {
+    ui::ScriptedAnswers answers;
+    const QString project = dir.file("w.dvp");
+    {
+        QFile existing(project);
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write("protected");
+    }
+    const QFileDevice::Permissions readOnly =
+        QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(project, readOnly));
+    // Chosen again after the refusal (the retry), and after the column page was reached with another name.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        answers.Expect("Unable to replace " + project +
+                           ": the file is read-only. Make it writable and try again.",
+                       ui::vbOK);
+        wizard.txtStep1_DunvaryFilePath->setText(project);
+        wizard.cmdNext->click();
+        EXPECT_EQ(wizard.CurrentStep(), 0);
+        EXPECT_EQ(answers.Remaining(), 0);
+        wizard.txtStep1_DunvaryFilePath->setText(dir.file("other"));
+        wizard.cmdNext->click();
+        ASSERT_EQ(wizard.CurrentStep(), 1);
+        wizard.cmdBack->click();
+    }
+    EXPECT_EQ(answers.Unexpected(), 0);
+    QFile kept(project);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "protected");
+    constexpr QFileDevice::Permissions kModeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                   QFileDevice::ReadOther | QFileDevice::WriteOther;
+    EXPECT_EQ(QFile::permissions(project) & kModeBits, readOnly);
+    EXPECT_FALSE(QFile::exists(dir.file("other.dvp"))) << "the column page was only reached";
 }
 
 } // namespace
