@@ -209,13 +209,18 @@ bool IndexAgrees(sqlite3* db, const QString& table, const IndexOfTable& index, c
     sqlite3_stmt* e = entries.get();
     std::vector<bool> seen(rows.rowids.size(), false);
     StoredValues previous; // the key before, in a unique index
-    size_t count = 0;
+    size_t count = 0, next = 0;
     int rc;
     while ((rc = sqlite3_step(e)) == SQLITE_ROW) {
         const sqlite3_int64 rowid = sqlite3_column_int64(e, int(width));
-        const auto found = std::lower_bound(rows.rowids.begin(), rows.rowids.end(), rowid);
-        if (found == rows.rowids.end() || *found != rowid) return false; // an entry for no row
-        const size_t row = size_t(found - rows.rowids.begin());
+        // Entries of one key stand in rowid order: mostly the row after the one before.
+        size_t row = next;
+        if (row >= rows.rowids.size() || rows.rowids[row] != rowid) {
+            const auto found = std::lower_bound(rows.rowids.begin(), rows.rowids.end(), rowid);
+            if (found == rows.rowids.end() || *found != rowid) return false; // an entry for no row
+            row = size_t(found - rows.rowids.begin());
+        }
+        next = row + 1;
         if (seen[row]) return false; // a second entry for one row
         seen[row] = true;
         for (size_t c = 0; c < width; ++c)
