@@ -31,19 +31,22 @@ std::string_view ColumnBytes(sqlite3_stmt* s, int col, int type) {
 
 // Values read from statements, compared as the integrity check compares index keys under BINARY: numbers
 // by value whatever their storage class, text and blobs byte for byte. Their bytes share one buffer.
+// What the check holds of a table in memory at most (16 bytes a cell), beyond which SQLite checks it.
+constexpr size_t kMaxCells = size_t(1) << 23;
+constexpr size_t kMaxBytes = size_t(1) << 27;
+
 class StoredValues {
 public:
     void Append(sqlite3_stmt* s, int col) {
         Cell c;
-        c.type = sqlite3_column_type(s, col);
+        c.type = char(sqlite3_column_type(s, col));
         if (c.type == SQLITE_INTEGER) {
             c.whole = sqlite3_column_int64(s, col);
         } else if (c.type == SQLITE_FLOAT) {
             c.real = sqlite3_column_double(s, col);
         } else if (c.type != SQLITE_NULL) {
             const std::string_view b = ColumnBytes(s, col, c.type);
-            c.offset = bytes_.size();
-            c.length = b.size();
+            c.bytes = {quint32(bytes_.size()), quint32(b.size())};
             bytes_.append(b);
         }
         cells_.push_back(c);
@@ -63,20 +66,28 @@ public:
         }
         if (type != a.type) return false;
         return type == SQLITE_NULL ||
-               ColumnBytes(s, col, type) == std::string_view(bytes_).substr(a.offset, a.length);
+               ColumnBytes(s, col, type) == std::string_view(bytes_).substr(a.bytes.offset, a.bytes.length);
     }
     void Clear() {
         cells_.clear();
         bytes_.clear();
     }
     bool Empty() const { return cells_.empty(); }
+    // Whether more would pass what the check holds in memory (and what a cell can point to).
+    bool Full() const { return cells_.size() >= kMaxCells || bytes_.size() >= kMaxBytes; }
+    void Reserve(size_t cells) { cells_.reserve(cells); }
 
 private:
+    struct Span {
+        quint32 offset, length; // in bytes_
+    };
     struct Cell {
-        int type = SQLITE_NULL;
-        sqlite3_int64 whole = 0;
-        double real = 0;
-        size_t offset = 0, length = 0; // of its bytes in bytes_
+        union {
+            sqlite3_int64 whole;
+            double real;
+            Span bytes;
+        };
+        char type = SQLITE_NULL;
     };
     std::vector<Cell> cells_;
     std::string bytes_;
@@ -156,7 +167,11 @@ struct TableRows {
     StoredValues values; // row by row, columns.size() a row
 };
 
-bool ReadRows(sqlite3* db, const QString& table, const QVector<IndexOfTable>& indexes, TableRows* rows) {
+// Held: the rows are in memory; LeftToSqlite: the table is checked by SQLite alone (its indexes are not
+// plain, or its rows would take too much memory); Unreadable: the table could not be read.
+enum class Rows { Held, LeftToSqlite, Unreadable };
+
+Rows ReadRows(sqlite3* db, const QString& table, const QVector<IndexOfTable>& indexes, TableRows* rows) {
     for (const IndexOfTable& index : indexes)
         for (const QString& c : index.columns)
             if (!rows->columns.contains(c)) rows->columns << c;
@@ -166,15 +181,25 @@ bool ReadRows(sqlite3* db, const QString& table, const QVector<IndexOfTable>& in
                    "SELECT _rowid_, " + ColumnList(rows->columns) + " FROM " + QuoteName(table) +
                        " NOT INDEXED ORDER BY _rowid_",
                    &err) != 0)
-        return false;
+        return Rows::Unreadable;
     const int width = int(rows->columns.size());
+    // Sized once: grown step by step, ever larger blocks would be mapped, copied and released.
+    Stmt count;
+    if (count.Prepare(db, "SELECT count(*) FROM " + QuoteName(table) + " NOT INDEXED", &err) != 0 ||
+        sqlite3_step(count.get()) != SQLITE_ROW)
+        return Rows::Unreadable;
+    const size_t n = size_t(std::max<sqlite3_int64>(0, sqlite3_column_int64(count.get(), 0)));
+    if (n >= kMaxCells / size_t(width)) return Rows::LeftToSqlite;
+    rows->rowids.reserve(n);
+    rows->values.Reserve(n * size_t(width));
     int rc;
     while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        if (rows->values.Full()) return Rows::LeftToSqlite;
         rows->rowids.push_back(sqlite3_column_int64(st.get(), 0));
         for (int c = 0; c < width; ++c)
             rows->values.Append(st.get(), c + 1);
     }
-    return rc == SQLITE_DONE;
+    return rc == SQLITE_DONE ? Rows::Held : Rows::Unreadable;
 }
 
 // Whether the entry at `e` has a key unlike `previous` (the entry before it) or a NULL in its key; keeps
@@ -250,12 +275,14 @@ bool IsSound(const ConnectionPtr& con) {
     }
     for (const QString& table : tables) {
         QVector<IndexOfTable> indexes;
-        if (!PlainIndexes(db, table, &indexes)) {
+        TableRows rows;
+        const Rows read =
+            PlainIndexes(db, table, &indexes) ? ReadRows(db, table, indexes, &rows) : Rows::LeftToSqlite;
+        if (read == Rows::Unreadable) return false;
+        if (read == Rows::LeftToSqlite) {
             if (!SaysOk(db, "PRAGMA integrity_check(" + QuoteName(table) + ")")) return false;
             continue;
         }
-        TableRows rows;
-        if (!ReadRows(db, table, indexes, &rows)) return false;
         for (const IndexOfTable& index : indexes)
             if (!IndexAgrees(db, table, index, rows)) return false;
     }

@@ -10,8 +10,8 @@ namespace jet {
 // for every row of its table made from that row's values, and no two equal keys in a unique index: what the
 // full integrity check verifies, found by reading each index and its table once in order instead of seeking
 // every row in every index. A table whose indexes this cannot read plainly (an index on expressions or on
-// part of the rows, a unique index under another collation than BINARY, a table without rowids) gets
-// SQLite's own integrity check.
+// part of the rows, a unique index under another collation than BINARY, a table without rowids), or whose
+// rows would take too much memory to hold, gets SQLite's own integrity check.
 bool IsSound(const ConnectionPtr& con);
 
 } // namespace jet
