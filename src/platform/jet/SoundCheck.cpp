@@ -29,12 +29,12 @@ std::string_view ColumnBytes(sqlite3_stmt* s, int col, int type) {
              : std::string_view();
 }
 
-// Values read from statements, compared as the integrity check compares index keys under BINARY: numbers
-// by value whatever their storage class, text and blobs byte for byte. Their bytes share one buffer.
 // What the check holds of a table in memory at most (16 bytes a cell), beyond which SQLite checks it.
 constexpr size_t kMaxCells = size_t(1) << 23;
 constexpr size_t kMaxBytes = size_t(1) << 27;
 
+// Values read from statements, compared as the integrity check compares index keys under BINARY: numbers
+// by value whatever their storage class, text and blobs byte for byte. Their bytes share one buffer.
 class StoredValues {
 public:
     void Append(sqlite3_stmt* s, int col) {
