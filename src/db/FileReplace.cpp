@@ -2,6 +2,7 @@
 
 #include "platform/jet/FileInUse.h"
 #include "platform/jet/Jet.h"
+#include "platform/jet/SoundCheck.h"
 #include "platform/prompt/Prompt.h"
 
 #include <QDir>
@@ -200,10 +201,7 @@ bool IsWritableDocument(const QString& path) {
 bool IsSoundDatabase(const QString& path) {
     auto con = jet::Connection::Create();
     if (con->Open(path)) return false;
-    auto rs = jet::Recordset::Create();
-    const bool ok =
-        rs->Open("PRAGMA integrity_check", con, true) == 0 && !rs->Eof() && rs->Value(0).toString() == "ok";
-    rs->Close();
+    const bool ok = jet::IsSound(con);
     con->Close();
     return ok;
 }

@@ -62,7 +62,8 @@ QString ReplaceProblem(const QString& target);
 // Whether a document can be written in its place: the file, and its folder (where the engine keeps its
 // journal while it writes), are writable by this user.
 bool IsWritableDocument(const QString& path);
-// Whether the file is a database that passes the engine's integrity check.
+// Whether the file is a sound database: its pages and records whole and its indexes in agreement with its
+// rows (jet::IsSound).
 bool IsSoundDatabase(const QString& path);
 
 // Work copies: a document is built or rewritten in a hidden file beside it (".NAME.<32 hex digits>.new", or

@@ -1,0 +1,292 @@
+#include "platform/jet/SoundCheck.h"
+
+#include "platform/jet/JetSqlite.h"
+
+#include <algorithm>
+#include <sqlite3.h>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace jet {
+
+namespace {
+
+using detail::QuoteName;
+using detail::Stmt;
+
+bool SameWholeAndReal(sqlite3_int64 whole, double real) {
+    // 2^63 is the first double past the whole numbers a file holds.
+    return real >= -9223372036854775808.0 && real < 9223372036854775808.0 &&
+           static_cast<sqlite3_int64>(real) == whole && static_cast<double>(whole) == real;
+}
+
+// The bytes of a text or blob column of the current row.
+std::string_view ColumnBytes(sqlite3_stmt* s, int col, int type) {
+    const void* p = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(s, col))
+                                        : sqlite3_column_blob(s, col);
+    return p ? std::string_view(static_cast<const char*>(p), size_t(sqlite3_column_bytes(s, col)))
+             : std::string_view();
+}
+
+// What the check holds of a table in memory at most (16 bytes a cell), beyond which SQLite checks it.
+constexpr size_t kMaxCells = size_t(1) << 23;
+constexpr size_t kMaxBytes = size_t(1) << 27;
+
+// Values read from statements, compared as the integrity check compares index keys under BINARY: numbers
+// by value whatever their storage class, text and blobs byte for byte. Their bytes share one buffer.
+class StoredValues {
+public:
+    void Append(sqlite3_stmt* s, int col) {
+        Cell c;
+        c.type = char(sqlite3_column_type(s, col));
+        if (c.type == SQLITE_INTEGER) {
+            c.whole = sqlite3_column_int64(s, col);
+        } else if (c.type == SQLITE_FLOAT) {
+            c.real = sqlite3_column_double(s, col);
+        } else if (c.type != SQLITE_NULL) {
+            const std::string_view b = ColumnBytes(s, col, c.type);
+            c.bytes = {quint32(bytes_.size()), quint32(b.size())};
+            bytes_.append(b);
+        }
+        cells_.push_back(c);
+    }
+    // Whether value `i` equals the statement's column `col`.
+    bool SameAs(size_t i, sqlite3_stmt* s, int col) const {
+        const Cell& a = cells_[i];
+        const int type = sqlite3_column_type(s, col);
+        const bool aNumber = a.type == SQLITE_INTEGER || a.type == SQLITE_FLOAT;
+        if (type == SQLITE_INTEGER) {
+            const sqlite3_int64 whole = sqlite3_column_int64(s, col);
+            return aNumber && (a.type == SQLITE_INTEGER ? a.whole == whole : SameWholeAndReal(whole, a.real));
+        }
+        if (type == SQLITE_FLOAT) {
+            const double real = sqlite3_column_double(s, col);
+            return aNumber && (a.type == SQLITE_FLOAT ? a.real == real : SameWholeAndReal(a.whole, real));
+        }
+        if (type != a.type) return false;
+        return type == SQLITE_NULL ||
+               ColumnBytes(s, col, type) == std::string_view(bytes_).substr(a.bytes.offset, a.bytes.length);
+    }
+    void Clear() {
+        cells_.clear();
+        bytes_.clear();
+    }
+    bool Empty() const { return cells_.empty(); }
+    // Whether more would pass what the check holds in memory (and what a cell can point to).
+    bool Full() const { return cells_.size() >= kMaxCells || bytes_.size() >= kMaxBytes; }
+    void Reserve(size_t cells) { cells_.reserve(cells); }
+
+private:
+    struct Span {
+        quint32 offset, length; // in bytes_
+    };
+    struct Cell {
+        union {
+            sqlite3_int64 whole;
+            double real;
+            Span bytes;
+        };
+        char type = SQLITE_NULL;
+    };
+    std::vector<Cell> cells_;
+    std::string bytes_;
+};
+
+// The first row's text of a statement that returns one text, "ok" when the check found nothing.
+bool SaysOk(sqlite3* db, const QString& sql) {
+    Stmt st;
+    Error err;
+    if (st.Prepare(db, sql, &err) != 0 || sqlite3_step(st.get()) != SQLITE_ROW) return false;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+    return text && std::string(text) == "ok" && sqlite3_step(st.get()) == SQLITE_DONE;
+}
+
+// Prepares `sql` with `name` bound to its one parameter.
+bool PrepareFor(sqlite3* db, Stmt& st, const QString& sql, const QString& name) {
+    Error err;
+    if (st.Prepare(db, sql, &err) != 0) return false;
+    const QByteArray text = name.toUtf8();
+    return sqlite3_bind_text(st.get(), 1, text.constData(), int(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+}
+
+struct IndexOfTable {
+    QString name;
+    QStringList columns; // its key, in order
+    bool unique = false;
+};
+
+// The table's indexes, or false when one of them is not a plain index over stored columns (or a unique one
+// under a collation the byte comparison here does not follow), or the table has no rowids to match by.
+bool PlainIndexes(sqlite3* db, const QString& table, QVector<IndexOfTable>* out) {
+    Stmt st;
+    if (!PrepareFor(db, st, "SELECT wr FROM pragma_table_list WHERE schema = 'main' AND name = ?", table) ||
+        sqlite3_step(st.get()) != SQLITE_ROW || sqlite3_column_int(st.get(), 0) != 0)
+        return false;
+    // A column of that name would stand in for the rowid.
+    if (!PrepareFor(db, st, "SELECT 1 FROM pragma_table_xinfo(?) WHERE name = '_rowid_' COLLATE NOCASE",
+                    table) ||
+        sqlite3_step(st.get()) != SQLITE_DONE)
+        return false;
+    if (!PrepareFor(db, st, "SELECT name, \"unique\", partial FROM pragma_index_list(?)", table))
+        return false;
+    while (sqlite3_step(st.get()) == SQLITE_ROW) {
+        if (sqlite3_column_int(st.get(), 2) != 0) return false;
+        IndexOfTable index;
+        index.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+        index.unique = sqlite3_column_int(st.get(), 1) != 0;
+        Stmt cols;
+        if (!PrepareFor(db, cols,
+                        "SELECT cid, name, coll FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno",
+                        index.name))
+            return false;
+        while (sqlite3_step(cols.get()) == SQLITE_ROW) {
+            if (sqlite3_column_int(cols.get(), 0) < 0) return false; // an expression, or the rowid itself
+            const auto* coll = reinterpret_cast<const char*>(sqlite3_column_text(cols.get(), 2));
+            if (index.unique && (!coll || std::string(coll) != "BINARY")) return false;
+            index.columns << QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(cols.get(), 1)));
+        }
+        if (index.columns.isEmpty()) return false;
+        out->append(index);
+    }
+    return true;
+}
+
+QString ColumnList(const QStringList& columns) {
+    QStringList quoted;
+    for (const QString& c : columns)
+        quoted << QuoteName(c);
+    return quoted.join(", ");
+}
+
+// A table's rows in rowid order, with the values of every column one of its indexes is made from.
+struct TableRows {
+    QStringList columns;
+    std::vector<sqlite3_int64> rowids;
+    StoredValues values; // row by row, columns.size() a row
+};
+
+// Held: the rows are in memory; LeftToSqlite: the table is checked by SQLite alone (its indexes are not
+// plain, or its rows would take too much memory); Unreadable: the table could not be read.
+enum class Rows { Held, LeftToSqlite, Unreadable };
+
+Rows ReadRows(sqlite3* db, const QString& table, const QVector<IndexOfTable>& indexes, TableRows* rows) {
+    for (const IndexOfTable& index : indexes)
+        for (const QString& c : index.columns)
+            if (!rows->columns.contains(c)) rows->columns << c;
+    Stmt st;
+    Error err;
+    if (st.Prepare(db,
+                   "SELECT _rowid_, " + ColumnList(rows->columns) + " FROM " + QuoteName(table) +
+                       " NOT INDEXED ORDER BY _rowid_",
+                   &err) != 0)
+        return Rows::Unreadable;
+    const int width = int(rows->columns.size());
+    // Sized once: grown step by step, ever larger blocks would be mapped, copied and released.
+    Stmt count;
+    if (count.Prepare(db, "SELECT count(*) FROM " + QuoteName(table) + " NOT INDEXED", &err) != 0 ||
+        sqlite3_step(count.get()) != SQLITE_ROW)
+        return Rows::Unreadable;
+    const size_t n = size_t(std::max<sqlite3_int64>(0, sqlite3_column_int64(count.get(), 0)));
+    if (n >= kMaxCells / size_t(width)) return Rows::LeftToSqlite;
+    rows->rowids.reserve(n);
+    rows->values.Reserve(n * size_t(width));
+    int rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        if (rows->values.Full()) return Rows::LeftToSqlite;
+        rows->rowids.push_back(sqlite3_column_int64(st.get(), 0));
+        for (int c = 0; c < width; ++c)
+            rows->values.Append(st.get(), c + 1);
+    }
+    return rc == SQLITE_DONE ? Rows::Held : Rows::Unreadable;
+}
+
+// Whether the entry at `e` has a key unlike `previous` (the entry before it) or a NULL in its key; keeps
+// its key in `previous`.
+bool UniqueAfter(StoredValues& previous, sqlite3_stmt* e, size_t width) {
+    bool hasNull = false, same = !previous.Empty();
+    for (size_t c = 0; c < width; ++c) {
+        hasNull = hasNull || sqlite3_column_type(e, int(c)) == SQLITE_NULL;
+        same = same && previous.SameAs(c, e, int(c));
+    }
+    previous.Clear();
+    for (size_t c = 0; c < width; ++c)
+        previous.Append(e, int(c));
+    return hasNull || !same;
+}
+
+// Whether the index holds one entry for each row of the table, its key made from the row's values, and (a
+// unique index) no two entries with the same key but for NULLs.
+bool IndexAgrees(sqlite3* db, const QString& table, const IndexOfTable& index, const TableRows& rows) {
+    const size_t width = size_t(index.columns.size()), rowWidth = size_t(rows.columns.size());
+    std::vector<size_t> at; // where each key column's value stands in a row
+    for (const QString& c : index.columns)
+        at.push_back(size_t(rows.columns.indexOf(c)));
+    // Read from the index alone: every column named is in it.
+    Stmt entries;
+    Error err;
+    if (entries.Prepare(db,
+                        "SELECT " + ColumnList(index.columns) + ", _rowid_ FROM " + QuoteName(table) +
+                            " INDEXED BY " + QuoteName(index.name),
+                        &err) != 0)
+        return false;
+    sqlite3_stmt* e = entries.get();
+    std::vector<bool> seen(rows.rowids.size(), false);
+    StoredValues previous; // the key before, in a unique index
+    size_t count = 0, next = 0;
+    int rc;
+    while ((rc = sqlite3_step(e)) == SQLITE_ROW) {
+        const sqlite3_int64 rowid = sqlite3_column_int64(e, int(width));
+        // Entries of one key stand in rowid order: mostly the row after the one before.
+        size_t row = next;
+        if (row >= rows.rowids.size() || rows.rowids[row] != rowid) {
+            const auto found = std::lower_bound(rows.rowids.begin(), rows.rowids.end(), rowid);
+            if (found == rows.rowids.end() || *found != rowid) return false; // an entry for no row
+            row = size_t(found - rows.rowids.begin());
+        }
+        next = row + 1;
+        if (seen[row]) return false; // a second entry for one row
+        seen[row] = true;
+        for (size_t c = 0; c < width; ++c)
+            if (!rows.values.SameAs(row * rowWidth + at[c], e, int(c))) return false;
+        if (index.unique && !UniqueAfter(previous, e, width)) return false;
+        ++count;
+    }
+    return rc == SQLITE_DONE && count == rows.rowids.size();
+}
+
+} // namespace
+
+bool IsSound(const ConnectionPtr& con) {
+    if (!con || !con->IsOpen()) return false;
+    sqlite3* db = con->Handle();
+    if (!SaysOk(db, "PRAGMA quick_check")) return false;
+    QStringList tables;
+    {
+        Stmt st;
+        Error err;
+        if (st.Prepare(db, "SELECT DISTINCT tbl_name FROM sqlite_schema WHERE type = 'index'", &err) != 0)
+            return false;
+        int rc;
+        while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
+            tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+        if (rc != SQLITE_DONE) return false;
+    }
+    for (const QString& table : tables) {
+        QVector<IndexOfTable> indexes;
+        TableRows rows;
+        const Rows read =
+            PlainIndexes(db, table, &indexes) ? ReadRows(db, table, indexes, &rows) : Rows::LeftToSqlite;
+        if (read == Rows::Unreadable) return false;
+        if (read == Rows::LeftToSqlite) {
+            if (!SaysOk(db, "PRAGMA integrity_check(" + QuoteName(table) + ")")) return false;
+            continue;
+        }
+        for (const IndexOfTable& index : indexes)
+            if (!IndexAgrees(db, table, index, rows)) return false;
+    }
+    return true;
+}
+
+} // namespace jet

@@ -1,0 +1,98 @@
+// Whether a file's indexes agree with its rows: the check that stands between a compacted copy and the
+// document it replaces.
+
+#include "JetFixture.h"
+#include "platform/jet/SoundCheck.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+class SoundCheck : public JetTest {
+protected:
+    void SetUp() override {
+        JetTest::SetUp();
+        con->Close();
+        Raw({"CREATE TABLE t (id INTEGER PRIMARY KEY, a INTEGER, r REAL, b TEXT COLLATE NOCASE, g INTEGER, x "
+             "BLOB)",
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50) "
+             "INSERT INTO t SELECT i, i % 7, CASE WHEN i % 3 = 0 THEN NULL ELSE i / 2.0 END, 'Row ' || i, i "
+             "% 5, "
+             "CASE WHEN i % 2 = 0 THEN x'00ff' || i ELSE NULL END FROM n"});
+    }
+    // Runs statements on a connection of their own, the schema read again after each run.
+    void Raw(std::initializer_list<const char*> statements) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        for (const char* s : statements)
+            ASSERT_EQ(sqlite3_exec(db, s, nullptr, nullptr, nullptr), SQLITE_OK)
+                << s << ": " << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    // Rewrites the stored text of an index, leaving its entries as they are.
+    void RestateIndex(const char* name, const char* sql) {
+        const QByteArray update =
+            QByteArray("UPDATE sqlite_master SET sql = '") + sql + "' WHERE name = '" + name + "'";
+        Raw({"PRAGMA writable_schema = ON", update.constData(), "PRAGMA writable_schema = OFF"});
+    }
+    bool Sound() {
+        auto check = jet::Connection::Create();
+        EXPECT_EQ(check->Open(path), 0);
+        const bool sound = jet::IsSound(check);
+        check->Close();
+        return sound;
+    }
+};
+
+// Whole numbers and reals, text under another collation, blobs and NULLs in plain, unique and many-column
+// indexes, beside the indexes only SQLite's own check reads (on expressions, on part of the rows, of a table
+// without rowids): all sound.
+TEST_F(SoundCheck, AgreeingIndexesOfEveryKindAreSound) {
+    Raw({"CREATE INDEX ixA ON t (a)", "CREATE INDEX ixRB ON t (r DESC, b)",
+         "CREATE UNIQUE INDEX uxB ON t (b COLLATE BINARY)", "CREATE INDEX ixX ON t (x, g)",
+         "CREATE UNIQUE INDEX uxGA ON t (g, a, r)"});
+    EXPECT_TRUE(Sound());
+    Raw({"CREATE INDEX ixLower ON t (lower(b))", "CREATE INDEX ixPart ON t (a) WHERE g = 1",
+         "CREATE TABLE w (k TEXT PRIMARY KEY, v INTEGER) WITHOUT ROWID", "CREATE INDEX ixW ON w (v)",
+         "INSERT INTO w VALUES ('a', 1), ('b', 1), ('c', 2)"});
+    EXPECT_TRUE(Sound());
+}
+
+// Each way an index can disagree with its rows is found: entries made from another column, rows with no
+// entry, entries for rows that are gone, and a unique index holding one key twice.
+TEST_F(SoundCheck, AnIndexThatDisagreesWithItsRowsIsUnsound) {
+    struct Case {
+        const char* what;
+        std::initializer_list<const char*> made;
+        const char* index;
+        const char* restated; // the index's text once its entries are made
+    };
+    const Case cases[] = {
+        {"entries from another column", {"CREATE INDEX ix ON t (a)"}, "ix", "CREATE INDEX ix ON t (g)"},
+        {"text entries under another name", {"CREATE INDEX ix ON t (b)"}, "ix", "CREATE INDEX ix ON t (x)"},
+        {"rows without an entry",
+         {"CREATE INDEX ix ON t (a) WHERE id > 10"},
+         "ix",
+         "CREATE INDEX ix ON t (a)"},
+        {"a unique index holding a key twice",
+         {"CREATE INDEX ix ON t (g)"},
+         "ix",
+         "CREATE UNIQUE INDEX ix ON t (g)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Raw({"DROP INDEX IF EXISTS ix"});
+        Raw(c.made);
+        EXPECT_TRUE(Sound());
+        RestateIndex(c.index, c.restated);
+        EXPECT_FALSE(Sound());
+    }
+    // Entries for rows that are gone: the rows deleted while the index said it held only others.
+    Raw({"DROP INDEX IF EXISTS ix", "CREATE INDEX ix ON t (a)"});
+    RestateIndex("ix", "CREATE INDEX ix ON t (a) WHERE id > 40");
+    Raw({"DELETE FROM t WHERE id <= 10"});
+    RestateIndex("ix", "CREATE INDEX ix ON t (a)");
+    EXPECT_FALSE(Sound());
+}
+
+} // namespace
