@@ -64,7 +64,9 @@ DV_COMMAND(
             fields << rs->Value(QLatin1String(name)).toString();
         out << fields.join('\t') << "\n";
     }
+    // As the Cost Plan toggle does: the total's query is made again for the level-0 rows.
     CostPlanOn = true;
+    bill.SetRsTotal();
     bill.UpdateStatusBar();
     out << "total\t" << QString::number(bill.NetTotal(), 'g', 15) << "\n";
     return 0;
