@@ -45,6 +45,11 @@ int ResWriteBack::Refused(int rc, const QString& what) {
     return rc;
 }
 
+int ResWriteBack::Unpriced(const CalcError& err) {
+    LastErrorText = err.description + ". Nothing was written; correct the line's percentage.";
+    return err.number;
+}
+
 QString ResWriteBack::RowName(int row) const {
     return QStringLiteral("\"") + Text(model_.DetailArray->Value(row, detailcol::Description)) +
            QLatin1Char('"');
@@ -205,9 +210,7 @@ void ResWriteBack::UpdateBillComposites() {
 }
 
 QString ResWriteBack::LineName(const QVariant& description, const QVariant& itemId) const {
-    const QString line = Text(description).trimmed().isEmpty() ? QStringLiteral("a rate line")
-                                                               : "the rate line \"" + Text(description) + '"';
-    return line + " of item " + Text(itemId) + ItemName(itemId);
+    return RateLineName(con_, description, itemId);
 }
 
 QString ResWriteBack::ItemName(const QVariant& itemId) const {
@@ -249,6 +252,7 @@ int ResWriteBack::UpdateRatesDetails() {
         if (compositeLine) {
             // Priced as the rate build-up prices it: its composite's cost as now costed (or its own price,
             // when the composite could not be costed) with the line's own percentages on top.
+            if (CalcError err; CheckRateLine(*rs, con_, &err) != 0) return Unpriced(err);
             RateLine line = ReadRateLine(*rs);
             const auto cost = costs_.constFind(rs->Value(resId).toLongLong());
             if (cost != costs_.constEnd()) line.buyRate = *cost * SafeDivisor(line.supplyQuant);
@@ -275,8 +279,10 @@ int ResWriteBack::UpdateMainRates() {
     while (!rs->Eof()) {
         const QVariant item = rs->Value(billId);
         ItemRateSum rate;
-        for (; !rs->Eof() && rs->Value(billId) == item; rs->MoveNext())
+        for (; !rs->Eof() && rs->Value(billId) == item; rs->MoveNext()) {
+            if (CalcError err; CheckRateLine(*rs, con_, &err) != 0) return Unpriced(err);
             rate.Add(ReadRateLine(*rs).Formula());
+        }
         if (int rc = con_->Execute(update, {rate.NetText(), rate.NetValue(), rate.GrossText(), item}))
             return Refused(rc, "the rates of item " + Text(item) + ItemName(item));
     }
