@@ -1,6 +1,7 @@
 #pragma once
 // Names and small readers shared by the resource analysis code.
 
+#include "calc/Money.h"
 #include "db/FieldValues.h"
 #include "platform/vb/Vb.h"
 
@@ -38,6 +39,12 @@ inline double NumberOr(const QVariant& v, double whenEmpty) {
 inline double Percent(const QString& text) {
     double v = 0;
     return vb::ParseStoredNumber(text, &v) ? v : 0;
+}
+
+// Money the analysis shows, in `picture`: past what a bill can hold (or no number, as too large a sum of
+// pence reads) it says so in words ("more than 92,233,720,368,547,758.07"), never a figure.
+inline QString MoneyFigureText(double amount, const QString& picture) {
+    return itemamount::FitsMoney(amount) ? vb::Format(amount, picture) : itemamount::MoneyLimitText();
 }
 
 } // namespace

@@ -45,6 +45,13 @@ int ResWriteBack::Refused(int rc, const QString& what) {
     return rc;
 }
 
+int ResWriteBack::PastMoney(const QString& what) {
+    LastErrorText = what.left(1).toUpper() + what.mid(1) + " comes to more money than a bill can hold (" +
+                    itemamount::MoneyLimitText() +
+                    "). Nothing was written; correct the line's quantity or percentages.";
+    return vb::kErrOverflow;
+}
+
 int ResWriteBack::Unpriced(const CalcError& err) {
     LastErrorText = err.description + ". Nothing was written; correct the line's percentage.";
     return err.number;
@@ -246,6 +253,8 @@ int ResWriteBack::UpdateRatesDetails() {
                             QStringLiteral(" has no priced resources to total.");
             return 94;
         }
+        if (!itemamount::FitsMoney(full.toDouble()))
+            return PastMoney(LineName(rs->Value(description), rs->Value(billId)));
         // Rounded as the rate build-up rounds money: half away from zero.
         const double netRate = itemamount::AsPrinted(full.toDouble());
         int rc = 0;
@@ -256,6 +265,8 @@ int ResWriteBack::UpdateRatesDetails() {
             RateLine line = ReadRateLine(*rs);
             const auto cost = costs_.constFind(rs->Value(resId).toLongLong());
             if (cost != costs_.constEnd()) line.buyRate = *cost * SafeDivisor(line.supplyQuant);
+            if (!line.Formula().Holdable())
+                return PastMoney(LineName(rs->Value(description), rs->Value(billId)));
             rc = con_->Execute(composite, {line.buyRate, itemamount::AsPrinted(line.Formula().net), i});
         } else {
             rc = con_->Execute(resource, {netRate, i});
@@ -281,8 +292,12 @@ int ResWriteBack::UpdateMainRates() {
         ItemRateSum rate;
         for (; !rs->Eof() && rs->Value(billId) == item; rs->MoveNext()) {
             if (CalcError err; CheckRateLine(*rs, con_, &err) != 0) return Unpriced(err);
-            rate.Add(ReadRateLine(*rs).Formula());
+            const RateLine line = ReadRateLine(*rs);
+            if (!line.Formula().Holdable()) return PastMoney(LineName(line.description, item));
+            rate.Add(line.Formula());
         }
+        if (!itemamount::FitsMoney(rate.Net()) || !itemamount::FitsMoney(rate.Gross()))
+            return PastMoney("the rate of item " + Text(item) + ItemName(item));
         if (int rc = con_->Execute(update, {rate.NetText(), rate.NetValue(), rate.GrossText(), item}))
             return Refused(rc, "the rates of item " + Text(item) + ItemName(item));
     }

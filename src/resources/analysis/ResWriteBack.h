@@ -55,6 +55,9 @@ private:
     // A rate line that cannot be priced (CheckRateLine's refusal): LastErrorText says which and that nothing
     // was written. Returns its number.
     int Unpriced(const CalcError& err);
+    // `what` ("the rate line \"Sand\" of item 3 \"Posts\"") would store a rate past what a bill can hold:
+    // LastErrorText says so and that nothing was written. Returns 6.
+    int PastMoney(const QString& what);
     // ` "<description>"` of bill item `itemId` for a message, or nothing when it cannot be read.
     QString ItemName(const QVariant& itemId) const;
     // "the rate line \"<description>\" of item N \"<its description>\"" ("a rate line" without a

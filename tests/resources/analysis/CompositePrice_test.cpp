@@ -583,3 +583,63 @@ TEST_F(CompositePrice, ARateLinePercentageThatIsNoNumberIsRefusedByNameOnEveryPa
 }
 
 } // namespace
+
+namespace {
+
+// Money past what a bill can hold in the analysis: a rate line stored with a waste of 1e300 (an older file)
+// shows its money in words, never as a figure, and closing after an edit writes nothing; a price typed that
+// would bring a resource there is refused where it is typed.
+TEST_F(CompositePrice, TheAnalysisSaysMoneyPastTheLimitInWordsAndStoresNone) {
+    const QString limit = "more than 92,233,720,368,547,758.07";
+    jet::ConnectionPtr con = Open(path);
+    FenceResources(con);
+    const qint32 item = Item(con, "10");
+    Exec(con, "UPDATE tblMainData SET [Net Rate] = '18.50', NetRateVal = 18.5");
+    Exec(con,
+         "INSERT INTO tblRates (BillID, ResID, Cat1, Cat2, Cat3, Description, Units, ReqQuantity, "
+         "SupplyQuant, "
+         "BuyRate, Waste, Adjust, Discount, Profits, CostCode, Composite) VALUES (?, 1, 'Lab', 'Gen', 'Gen', "
+         "'Labourer', 'hr', 1, 1, 18.5, 1e300, 0, 0, 0, 'C1', False), (?, 2, 'Mat', 'Gen', 'Gen', "
+         "'Timber post', 'nr', 1, 1, 12, 0, 0, 0, 0, 'C1', False)",
+         {item, item});
+    con.reset();
+    Analyse();
+    const int labourer = RowOf(kLabourer);
+    EXPECT_EQ(model->DetailText(labourer, detailcol::NetTotal), limit);
+    EXPECT_EQ(model->DetailText(labourer, detailcol::Waste), vb::Format(1e300, "Fixed")); // as stored
+    for (int r = 1; r <= 5; ++r)
+        EXPECT_EQ(model->ContractText(r, 2), limit) << r;
+    const int totals = model->SummaryArray->Count(1);
+    EXPECT_EQ(model->SummaryText(totals, sumcol::NetTotal), limit);
+    EXPECT_EQ(model->SummaryText(totals, sumcol::POC), "");
+    EXPECT_TRUE(model->BillDifference().startsWith("The analysis totals " + limit + " where"));
+
+    // A price typed for the post that would bring it past the limit is refused, naming it and what it keeps.
+    {
+        ui::ScriptedAnswers answers;
+        answers.Expect(
+            "The Buy Rate typed for Timber post was not kept: the resource would come to more money "
+            "than a bill can hold (" +
+                limit + "). It keeps 12.",
+            ui::vbOK);
+        EXPECT_FALSE(model->CheckDetailEdit(RowOf(kPost), detailcol::BuyRate, "1e300"));
+        EXPECT_EQ(answers.Log().size(), 1u);
+    }
+    // Closing after an edit writes nothing.
+    Edit(kPost, "Buy Rate", "13");
+    bool wrote = true, keepOpen = false;
+    ASSERT_TRUE(model->Close({}, &wrote, &keepOpen));
+    EXPECT_FALSE(wrote);
+    EXPECT_TRUE(keepOpen);
+    EXPECT_EQ(LastErrorText,
+              QString("The rate line \"Labourer\" of item %1 \"item\" comes to more money than a "
+                      "bill can hold (%2). Nothing was written; correct the line's quantity or "
+                      "percentages.")
+                  .arg(item)
+                  .arg(limit));
+    EXPECT_EQ(Sql("SELECT [Net Rate], NetRateVal FROM tblMainData"), QStringList({"18.50|18.5"}));
+    EXPECT_EQ(Sql("SELECT BuyRate, NetRate FROM tblRates ORDER BY ItemID"),
+              QStringList({"18.5|<null>", "12|<null>"}));
+}
+
+} // namespace
