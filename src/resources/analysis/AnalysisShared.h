@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <cmath>
 
 // Each file that includes these keeps its own copy, as it did before they were gathered here.
 namespace {
@@ -45,6 +46,17 @@ inline double Percent(const QString& text) {
 // pence reads) it says so in words ("more than 92,233,720,368,547,758.07"), never a figure.
 inline QString MoneyFigureText(double amount, const QString& picture) {
     return itemamount::FitsMoney(amount) ? vb::Format(amount, picture) : itemamount::MoneyLimitText();
+}
+
+// A money cell of the analysis's grids: the amount, or past what a bill can hold (or no number) the words
+// that say so, which the grid shows as they stand.
+inline QVariant MoneyCell(double amount) {
+    return itemamount::FitsMoney(amount) ? QVariant(amount) : QVariant(itemamount::MoneyLimitText());
+}
+
+// A percentage cell worked out from money: empty where that money is too large to share (no number).
+inline QVariant ShareCell(double percent) {
+    return std::isfinite(percent) ? QVariant(percent) : QVariant();
 }
 
 } // namespace

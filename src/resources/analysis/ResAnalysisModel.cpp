@@ -257,7 +257,7 @@ bool ResAnalysisModel::FillDetail(int rows) {
                                    discount,
                                    m.ShownWaste(),
                                    buyRate / SafeDivisor(supply) * (1 - discount / 100),
-                                   m.net.Amount(),
+                                   MoneyCell(m.net.Amount()),
                                    Text(rs->Value(10)),
                                    rs->Value(0),
                                    NumberOr(rs->Value(11), 0),

@@ -291,7 +291,7 @@ void ResAnalysisModel::WriteContractValue(double netTotal, double grossTotal) {
                              (gross + tax).Amount()};
     if (ContractArray->Count(1) < 5) SetupContractValue();
     for (int r = 1; r <= 5; ++r)
-        ContractArray->SetValue(r, 2, values[r - 1]);
+        ContractArray->SetValue(r, 2, MoneyCell(values[r - 1]));
 }
 
 void ResAnalysisModel::ResSummary1() {
@@ -303,16 +303,17 @@ void ResAnalysisModel::ResSummary1() {
     for (int r = 1; r <= n; ++r) {
         const CategorySums& c = cats[size_t(r - 1)];
         SummaryArray->SetValue(r, sumcol::Description, c.category);
-        SummaryArray->SetValue(r, sumcol::NetTotal, CellOrZero(c.net));
-        SummaryArray->SetValue(r, sumcol::POC, vb::Round(Poc(c.exactNet, c.exactGross), 2));
-        SummaryArray->SetValue(r, sumcol::MCD, vb::Round(Mcd(c.exactNet, c.exactGross), 2));
-        SummaryArray->SetValue(r, sumcol::GrossTotal, CellOrZero(c.gross));
+        SummaryArray->SetValue(r, sumcol::NetTotal, MoneyCell(CellOrZero(c.net)));
+        SummaryArray->SetValue(r, sumcol::POC, ShareCell(vb::Round(Poc(c.exactNet, c.exactGross), 2)));
+        SummaryArray->SetValue(r, sumcol::MCD, ShareCell(vb::Round(Mcd(c.exactNet, c.exactGross), 2)));
+        SummaryArray->SetValue(r, sumcol::GrossTotal, MoneyCell(CellOrZero(c.gross)));
     }
     SummaryArray->SetValue(n + 1, sumcol::Description, QStringLiteral("Totals"));
-    SummaryArray->SetValue(n + 1, sumcol::NetTotal, netTotal);
-    SummaryArray->SetValue(n + 1, sumcol::POC, netTotal == 0 ? 0.0 : grossTotal / netTotal * 100 - 100);
-    SummaryArray->SetValue(n + 1, sumcol::MCD, vb::Round(Mcd(netTotal, grossTotal), 2));
-    SummaryArray->SetValue(n + 1, sumcol::GrossTotal, grossTotal);
+    SummaryArray->SetValue(n + 1, sumcol::NetTotal, MoneyCell(netTotal));
+    SummaryArray->SetValue(n + 1, sumcol::POC,
+                           ShareCell(netTotal == 0 ? 0.0 : grossTotal / netTotal * 100 - 100));
+    SummaryArray->SetValue(n + 1, sumcol::MCD, ShareCell(vb::Round(Mcd(netTotal, grossTotal), 2)));
+    SummaryArray->SetValue(n + 1, sumcol::GrossTotal, MoneyCell(grossTotal));
     WriteContractValue(netTotal, grossTotal);
 }
 
@@ -411,7 +412,7 @@ void ResAnalysisModel::FillLowerLevel(int level, const QString& cat1, const QStr
         const double poc = Poc(c.exactNet, c.exactGross);
         SummaryArray->SetValue(r, sumcol::NetTotal, MoneyFigureText(net, fixed));
         SummaryArray->SetValue(r, sumcol::POC, std::isfinite(poc) ? vb::Format(poc, fixed) : QString());
-        SummaryArray->SetValue(r, sumcol::MCD, vb::Round(Mcd(c.exactNet, c.exactGross), 2));
+        SummaryArray->SetValue(r, sumcol::MCD, ShareCell(vb::Round(Mcd(c.exactNet, c.exactGross), 2)));
         SummaryArray->SetValue(r, sumcol::GrossTotal, MoneyFigureText(gross, fixed));
     }
 }
@@ -581,5 +582,7 @@ QString ResAnalysisModel::SummaryText(int row, int col) const {
 QString ResAnalysisModel::ContractText(int row, int col) const {
     const QVariant v = ContractArray->Value(row, col);
     if (col == 1) return IsNull(v) ? QString() : v.toString();
-    return IsNull(v) ? QString() : MoneyFigureText(v.toDouble(), QStringLiteral("Fixed"));
+    if (IsNull(v)) return QString();
+    return v.typeId() == QMetaType::QString ? v.toString()
+                                            : MoneyFigureText(v.toDouble(), QStringLiteral("Fixed"));
 }
