@@ -1,5 +1,7 @@
 #include "calc/ItemAmount.h"
 
+#include "calc/Money.h"
+
 #include "platform/vb/FineSum.h"
 #include "platform/vb/Vb.h"
 
@@ -194,6 +196,9 @@ std::vector<double> SpreadToTotal(const std::vector<double>& amounts, double tot
     const size_t n = amounts.size();
     std::vector<double> out(n, 0);
     if (n == 0) return out;
+    // Money that pence cannot count has no pennies to share: each amount stays as it is, and is shown as
+    // too large where it is shown.
+    if (!FitsMoney(total) || !std::all_of(amounts.begin(), amounts.end(), FitsMoney)) return amounts;
     // The amounts have more digits than pence: their sum loses none of them.
     vb::FineSum sum;
     double weight = 0;

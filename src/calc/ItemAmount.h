@@ -59,7 +59,8 @@ double StoredNumber(const QVariant& value);
 // Amounts rounded once each, so that together they make `total` to the penny: the difference between
 // `total` and the amounts' own sum is shared out in proportion to their sizes, and the pennies that
 // rounding the shares leaves over go one each to the amounts whose shares lost most to it (gained most,
-// when pennies are taken). An amount of nothing gets no share while another amount can take it.
+// when pennies are taken). An amount of nothing gets no share while another amount can take it. Amounts or
+// a total past what money holds (FitsMoney; no number included) come back as they are.
 std::vector<double> SpreadToTotal(const std::vector<double>& amounts, double total);
 
 } // namespace itemamount

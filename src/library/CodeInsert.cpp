@@ -3,6 +3,7 @@
 #include "bill/BillResort.h"
 #include "calc/BillContext.h"
 #include "calc/BillRows.h"
+#include "calc/Money.h"
 #include "core/mdlGlobal.h"
 #include "library/LibraryShared.h"
 #include "platform/prompt/Prompt.h"
@@ -40,11 +41,20 @@ void PressInsertCode(BillContext* bill, LowerGrid* lower, const CodeInsertEntry&
             ui::vbExclamation, title);
         return;
     }
-    if (!CodeInsertQuantity(entry.quantity, nullptr)) {
+    double quantity = 0;
+    if (!CodeInsertQuantity(entry.quantity, &quantity)) {
         // Nothing is stored yet: the bill stays as it was.
         ui::MsgBox("Invalid value entered for quantity in the code insert of " + entry.code.toUpper() +
                        ": \"" + entry.quantity.trimmed() +
                        "\" is not a number. Nothing was inserted; the bill is as it was.",
+                   ui::vbExclamation, title);
+        return;
+    }
+    if (!itemamount::FitsMoney(quantity)) {
+        ui::MsgBox("The quantity typed in the code insert of " + entry.code.toUpper() + ", " +
+                       entry.quantity.trimmed() +
+                       ", was not kept: the item would come to more money than a bill can hold (" +
+                       itemamount::MoneyLimitText() + "). Nothing was inserted; the bill is as it was.",
                    ui::vbExclamation, title);
         return;
     }

@@ -1,6 +1,7 @@
 #include "library/DescLibrary.h"
 
 #include "bill/BillEditRules.h"
+#include "calc/Money.h"
 #include "calc/mdlCodes.h"
 #include "core/InvalidValue.h"
 #include "core/RecentFiles.h"
@@ -461,8 +462,20 @@ bool DescLibrary::UnitsCleared() {
 
 bool DescLibrary::RateTyped(const QVariant& typed) const {
     // A rate the bill could not read would price the items copied from the library at nothing.
-    if (vb::Trim(Text(typed)).isEmpty() || TypedNumber(typed)) return true;
+    if (vb::Trim(Text(typed)).isEmpty()) return true;
     const QString code = OnRow(cData) ? Text(cData->Value(kCode)).trimmed() : QString();
+    double rate = 0;
+    if (TypedNumber(typed, &rate)) {
+        // A rate no bill can total would come back with every item copied from the library.
+        if (itemamount::FitsMoney(rate)) return true;
+        const QString kept = OnRow(cData) ? Text(cData->Value(QStringLiteral("Rate"))).trimmed() : QString();
+        ui::MsgBox("The Rate typed for " + (code.isEmpty() ? QStringLiteral("the item") : "item " + code) +
+                       " was not kept: the item would come to more money than a bill can hold (" +
+                       itemamount::MoneyLimitText() + "). " +
+                       (kept.isEmpty() ? QStringLiteral("It keeps none.") : "It keeps " + kept + "."),
+                   ui::vbCritical);
+        return false;
+    }
     ui::MsgBox(InvalidValueText(code.isEmpty() ? QStringLiteral("the Rate") : "the Rate of " + code,
                                 Text(typed),
                                 OnRow(cData) ? Text(cData->Value(QStringLiteral("Rate"))) : QString()),

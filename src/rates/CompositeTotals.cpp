@@ -3,6 +3,7 @@
 #include "calc/CalcErrors.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
+#include "rates/RateLine.h"
 #include "rates/clsGeneral.h"
 
 int GetCompositeTotals(qint32 resID, double quantity, double& net, double& gross,
@@ -16,10 +17,11 @@ int GetCompositeTotals(qint32 resID, double quantity, double& net, double& gross
     if (LastDbResult != 0) return Fail(err, source, LastDbResult, LastErrorText);
 
     jet::RecordsetPtr line = jet::Recordset::Create();
-    if (line->Open(QStringLiteral("SELECT Adjust, Discount, Waste FROM tblRates WHERE Composite = TRUE AND "
-                                  "ResID = ?"),
+    if (line->Open(QStringLiteral("SELECT Adjust, Discount, Waste, Description, BillID FROM tblRates WHERE "
+                                  "Composite = TRUE AND ResID = ?"),
                    {resID}, con, true) == 0 &&
         !line->Eof()) {
+        if (int rc = CheckRateLine(*line, con, err)) return rc;
         calc.SetAdjust(NullToDefault(line->Value(0), 0));
         calc.SetDiscount(NullToDefault(line->Value(1), 0));
         calc.SetWaste(NullToDefault(line->Value(2), 0));

@@ -8,7 +8,8 @@
 
 // Costs `quantity` of the composite `resID` from the resources and build-up on `con`. The first composite
 // rate line of the document with that number (of any item) gives the calculator its waste, adjustment and
-// discount (an empty one counts 0); without such a line there are none. 0 with `net` and `gross` set, or the
+// discount (an empty one counts 0; one that is not a number is refused, 13, the line named); without such a
+// line there are none. 0 with `net` and `gross` set, or the
 // number of the failure (reading tblResources, or the calculator's, e.g. 28 for a composite that contains
 // itself; `err` says what) with `net` and `gross` untouched.
 int GetCompositeTotals(qint32 resID, double quantity, double& net, double& gross,

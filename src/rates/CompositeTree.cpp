@@ -15,19 +15,6 @@ namespace {
 const QString kTreeSource = QStringLiteral("CompositeTree");
 constexpr int kErrTreeNull = 94;
 
-// A stored figure as a number: a number as it is, a text when the whole of it reads as a stored number.
-std::optional<double> StoredFigure(const QVariant& v) {
-    if (v.typeId() == QMetaType::QString) {
-        double value = 0;
-        if (vb::ParseStoredNumber(v.toString(), &value)) return value;
-        return vb::ReadStoredNumber(v.toString());
-    }
-    bool ok = false;
-    const double value = v.toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
 CompositeTree::Line ReadLine(const QVariant& sid, const QVariant& squant, const QVariant& flag) {
     CompositeTree::Line line;
     line.composite = vb::IsNull(flag) || vb::IsTrue(flag);
@@ -171,8 +158,7 @@ int ReadResourcePrice(const ResourceFields& fields, ResourcePrice* price, CalcEr
             return 0;
         }
         return Fail(err, kTreeSource, vb::kErrTypeMismatch,
-                    QStringLiteral("The %1 of %2 is not a number: %3")
-                        .arg(QString::fromLatin1(what), name(), value.toString()));
+                    NotANumberText(QString::fromLatin1(what), name(), value));
     };
     double cost = 0, supply = 1;
     if (int rc = figure(fields.supplyCost, "supply cost", 0, &cost)) return rc;

@@ -1,5 +1,6 @@
 #include "rates/RateLine.h"
 
+#include "calc/CalcErrors.h"
 #include "calc/Lib1.h"
 #include "calc/Money.h"
 #include "platform/vb/Vb.h"
@@ -104,6 +105,67 @@ RateLine ReadRateLine(const jet::Recordset& rs) {
     line.profits = Number(rs, "Profits");
     line.mcd = Number(rs, "MCD");
     return line;
+}
+
+std::optional<double> StoredFigure(const QVariant& v) {
+    if (v.typeId() == QMetaType::QString) {
+        double value = 0;
+        if (vb::ParseStoredNumber(v.toString(), &value)) return value;
+        return vb::ReadStoredNumber(v.toString());
+    }
+    bool ok = false;
+    const double value = v.toDouble(&ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+QString NotANumberText(const QString& what, const QString& whose, const QVariant& value) {
+    return QStringLiteral("The %1 of %2 is not a number: %3").arg(what, whose, value.toString());
+}
+
+QString RateLineName(const jet::ConnectionPtr& con, const QVariant& description, const QVariant& itemId) {
+    const QString text = description.toString();
+    QString name =
+        (text.trimmed().isEmpty() ? QStringLiteral("a rate line") : "the rate line \"" + text + '"') +
+        " of item " + itemId.toString();
+    jet::RecordsetPtr rs = jet::Recordset::Create();
+    // An item whose description cannot be read is named by its number alone.
+    if (con &&
+        rs->Open(QStringLiteral("SELECT Description FROM tblMainData WHERE ItemID = ?"), {itemId}, con,
+                 true) == 0 &&
+        !rs->Eof() && !IsNull(rs->Value(0)))
+        name += " \"" + rs->Value(0).toString() + '"';
+    return name;
+}
+
+int CheckRateLine(const jet::Recordset& rs, const jet::ConnectionPtr& con, CalcError* err) {
+    static const char* const kPercentages[][2] = {
+        {"Waste", "waste"}, {"Adjust", "adjustment"}, {"Discount", "discount"}};
+    for (const auto& [column, what] : kPercentages) {
+        const int field = rs.FieldIndex(QString::fromLatin1(column));
+        if (field < 0) continue;
+        const QVariant value = rs.Value(field);
+        if (IsNull(value) || StoredFigure(value)) continue;
+        const auto named = [&](const char* name) {
+            const int f = rs.FieldIndex(QString::fromLatin1(name));
+            return f < 0 ? QVariant() : rs.Value(f);
+        };
+        return Fail(err, QStringLiteral("CheckRateLine"), vb::kErrTypeMismatch,
+                    NotANumberText(QString::fromLatin1(what),
+                                   RateLineName(con, named("Description"), named("BillID")), value));
+    }
+    return 0;
+}
+
+int CheckRateLines(const jet::ConnectionPtr& con, CalcError* err) {
+    const QString source = QStringLiteral("CheckRateLines");
+    if (int rc = CheckConnection(con, err, source)) return rc;
+    jet::RecordsetPtr rs = jet::Recordset::Create();
+    if (rs->Open(QStringLiteral("SELECT * FROM tblRates ORDER BY BillID, ItemID"), con, true) != 0)
+        return FailRecordset(err, source, rs);
+    for (; !rs->Eof(); rs->MoveNext())
+        if (int rc = CheckRateLine(*rs, con, err)) return rc;
+    return 0;
 }
 
 void FillRateRow(const RateLine& line, grid::XArrayDB& xRate, int row) {

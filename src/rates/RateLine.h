@@ -2,11 +2,14 @@
 // One rate line: its stored values as the rebuild reads them from tblRates, and the formulas that turn them
 // into the figures of the rate grid.
 
+#include "calc/Lib1.h"
 #include "calc/Money.h"
 #include "platform/grid/XArrayDB.h"
 #include "platform/jet/Jet.h"
 
 #include <QString>
+#include <QVariant>
+#include <optional>
 
 // The figures of a line: buy quantity = required quantity × (1 + waste/100) × (1 + adjust/100); net = buy
 // quantity × item rate × (1 − discount/100); gross = net × (1 + profits/100). Nothing is rounded.
@@ -94,7 +97,23 @@ struct RateLine {
 };
 
 // The line at the recordset's current row: empty numbers count 0 (SupplyQuant 1), empty texts are empty.
+// Its percentages are checked first (CheckRateLine) by every reader that prices it.
 RateLine ReadRateLine(const jet::Recordset& rs);
+
+// A stored figure as a number: a number as it is, a text when the whole of it reads as a stored number;
+// nothing for any other text or a figure beyond the range of a number.
+std::optional<double> StoredFigure(const QVariant& v);
+// The one wording of a stored figure that is not a number: "The waste of Timber post is not a number: x".
+QString NotANumberText(const QString& what, const QString& whose, const QVariant& value);
+// A rate line named for the user: "the rate line "Labourer" of item 12 "Fencing"" ("a rate line" without a
+// description; the item's description is read from tblMainData on `con`, left out when there is none).
+QString RateLineName(const jet::ConnectionPtr& con, const QVariant& description, const QVariant& itemId);
+// 0, or 13 when the waste, adjustment or discount of the line at `rs`'s current row is stored as something
+// other than a number (empty counts 0): `err` says which and its value, the line named (RateLineName on
+// `con`). Such a line is refused by every path that prices it, never read as 0 nor written over.
+int CheckRateLine(const jet::Recordset& rs, const jet::ConnectionPtr& con, CalcError* err = nullptr);
+// Every rate line on `con` checked so: 0, or the first refusal.
+int CheckRateLines(const jet::ConnectionPtr& con, CalcError* err = nullptr);
 
 // Columns 1 to 14 of row `row` of the rate grid's array (ratecol in RateLines.h).
 void FillRateRow(const RateLine& line, grid::XArrayDB& xRate, int row);

@@ -80,6 +80,16 @@ int RateLines::LoadRates() {
     std::vector<RateLine> lines;
     lines.reserve(rs->RecordCount());
     for (; !rs->Eof(); rs->MoveNext()) {
+        CalcError err;
+        if (CheckRateLine(*rs, conData, &err) != 0) {
+            // A percentage read as 0 would be shown, totalled and written back over the stored one.
+            loadFailed_ = true;
+            LastDbResult = err.number;
+            ui::MsgBox(err.description + ". The item's lines cannot be shown, and its rate is not written. " +
+                           "Correct the line's percentage.",
+                       ui::vbExclamation);
+            return LastDbResult;
+        }
         lines.push_back(ReadRateLine(*rs));
         if (!lines.back().Formula().Holdable()) {
             // Closing writes nothing from lines that no money can hold.

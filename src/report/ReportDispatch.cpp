@@ -6,6 +6,8 @@
 #include "db/FileReplace.h"
 #include "platform/jet/FileInUse.h"
 #include "platform/prompt/Prompt.h"
+#include "platform/vb/Vb.h"
+#include "rates/CompositeTree.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
 #include "report/ReportWorkTable.h"
@@ -124,6 +126,10 @@ QString BillUnreadableText(const QString& billId) {
 
 QString RatesNotRebuiltText(int number, const QString& description) {
     const jet::Error error{number, description};
+    // The bill's own figures that no costing takes, which the rebuild names in words.
+    if ((number == vb::kErrTypeMismatch || number == kErrCompositeContainsItself) && !description.isEmpty())
+        return "The rates of the bill " + ReportBillPath(QString()) +
+               " could not be worked out afresh: " + description + ".";
     if (number == 0 || !IsRefusedWrite(error)) return {};
     return "The rates of the bill " + ReportBillPath(QString()) +
            " could not be worked out afresh for the report, because the bill cannot be written: " +

@@ -46,8 +46,9 @@ QString BillUnreadableText(const QString& billId);
 // The path of the current bill, else `billId`: the file a message about the bill names.
 QString ReportBillPath(const QString& billId);
 // What is said when the rebuild of the current bill's rate work table for a report failed with a write the
-// system refused (a full disk, a read-only file, another program): the bill, what and why, ending in a full
-// stop; empty for any other failure.
+// system refused (a full disk, a read-only file, another program), or on a figure of the bill that no costing
+// takes (a rate line's percentage that is no number, a composite built from itself: 13 or 28, named in
+// `description`): the bill, what and why, ending in a full stop; empty for any other failure.
 QString RatesNotRebuiltText(int number, const QString& description);
 // What is said when the rebuild for `output` ("The report") left out build-up lines whose resource the bill
 // does not hold: each line of `leftOut` names a composite and the resource it lacks, then what the output

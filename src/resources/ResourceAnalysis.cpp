@@ -218,6 +218,11 @@ int ExplodeCompositeLines(Rebuild& rebuild) {
 }
 
 int RebuildTable(const jet::ConnectionPtr& con, QStringList* leftOut) {
+    // A line's percentage that is no number would be copied and totalled as 0.
+    if (CalcError err; CheckRateLines(con, &err) != 0) {
+        LastErrorText = err.description;
+        return err.number;
+    }
     if (TableExists(QStringLiteral("tblRatesTemp"), con))
         if (int rc = con->Execute(QStringLiteral("DROP TABLE tblRatesTemp"))) return Failed(con, rc);
     if (int rc =

@@ -20,9 +20,9 @@ inline jet::RecordsetPtr rsCompositeRates;
 // Rebuilds tblRatesTemp in the current bill (CurrentBill()). 0, or the number of the failure that stopped
 // it, its text in LastErrorText (empty when the failure was reported already): no tblRates, a composite met
 // again on its own path (28, "Fence is built from itself"), a resource line naming a resource the bill does
-// not hold (3021), an empty quantity (94), a build-up quantity or a resource's percentage that is no number
-// (13, named). The composites are walked as every costing walks them (CompositeTree). LastDbResult keeps the
-// result of opening the composite rate lines.
+// not hold (3021), an empty quantity (94), a build-up quantity, a resource's percentage or a rate line's
+// waste, adjustment or discount that is no number (13, named). The composites are walked as every costing
+// walks them (CompositeTree). LastDbResult keeps the result of opening the composite rate lines.
 int SetupTempRates();
 // The same on the document at `con`.
 int SetupTempRates(const jet::ConnectionPtr& con);

@@ -94,4 +94,13 @@ TEST(SpreadToTotal, TheAmountsMakeTheTotalAndEachMovesAsLittleAsItCan) {
     }
 }
 
+// Money past what pence count has no pennies to share (and once had the spreading loop for ever).
+TEST(SpreadToTotal, MoneyPastTheLimitComesBackAsItIs) {
+    const double nan = std::nan("");
+    const std::vector<double> huge{1e300, 5.004};
+    EXPECT_EQ(itemamount::SpreadToTotal(huge, nan), huge);
+    EXPECT_EQ(itemamount::SpreadToTotal(huge, 1e300), huge);
+    EXPECT_EQ(itemamount::SpreadToTotal({1.5, 2.5}, 1e300), std::vector<double>({1.5, 2.5}));
+}
+
 } // namespace

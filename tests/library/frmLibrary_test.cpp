@@ -231,6 +231,19 @@ TEST_F(LibraryWindowTest, ARateThatIsNoNumberIsRefusedWithAMessageAndTheStoredRa
         EXPECT_EQ(g->DataSource()->Value("Primary Code").toString(), "A") << bad;
         EXPECT_EQ(g->Col(), rate) << bad;
     }
+    // A rate no bill can total is refused in words, the rate kept.
+    for (const char* huge : {"1e308", "99999999999999999999"}) {
+        PickRow(g, "A", rate);
+        answers.Expect(
+            "The Rate typed for item A was not kept: the item would come to more money than a bill "
+            "can hold (more than 92,233,720,368,547,758.07). It keeps 5.00.",
+            ui::vbOK);
+        ASSERT_TRUE(type(huge)) << huge;
+        EXPECT_EQ(answers.Remaining(), 0) << huge;
+        EXPECT_EQ(Rows("SELECT Rate FROM tblMainData WHERE [Primary Code] = 'A'", library),
+                  QStringList({"5.00"}))
+            << huge;
+    }
     // A currency sign before the number is typed as one: the rate is stored as its number.
     PickRow(g, "A", rate);
     ASSERT_TRUE(type("£12.5"));

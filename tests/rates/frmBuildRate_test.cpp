@@ -172,6 +172,30 @@ TEST_F(BuildRateWindow, TwoWindowsForOneItemAndClosingWritesTheRate) {
     EXPECT_TRUE(second->isVisible());
 }
 
+// A line whose waste is stored as no number: opening says which line of which item, shows no lines, and
+// closing writes nothing over the item's rate.
+TEST_F(BuildRateWindow, ALineWhosePercentageIsNoNumberIsNamedAndNothingIsWritten) {
+    ratesfx::Exec(con, "UPDATE tblRates SET Waste = 'x'");
+    ratesfx::Exec(con, "UPDATE tblMainData SET [Net Rate] = '7.00', NetRateVal = 7");
+    const QStringList before = Item();
+    ui::ScriptedAnswers answers;
+    answers.Expect(
+        "The waste of the rate line \"Brick\" of item 1 \"Wall\" is not a number: x. The item's lines "
+        "cannot be shown, and its rate is not written. Correct the line's percentage.",
+        ui::vbOK);
+    frmBuildRate* w = Open();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_LT(w->rates.LineCount(), 1);
+    QPointer<frmBuildRate> closing = w;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    Press(w, "tExit");
+    QApplication::processEvents();
+    EXPECT_TRUE(closing.isNull());
+    EXPECT_EQ(Item(), before);
+    EXPECT_EQ(Rows(con, "SELECT Waste FROM tblRates"), QStringList{"x"});
+}
+
 TEST_F(BuildRateWindow, AMissingPriceBookKeepsTheWindowShut) {
     PriceBookPath = dir.file("gone.dvr");
     ui::ScriptedAnswers answers;

@@ -185,6 +185,28 @@ TEST_F(RunStateTest, ACompositeWhoseResourceTheBillLacksIsSaidInWords) {
               QStringList({"2|7|1", "3|5|2"}));
 }
 
+// A rate line whose waste is stored as no number: the run names it in words with OK (no question whether
+// to quit) and goes on with the rates as they were last worked out.
+TEST_F(RunStateTest, ARateLinePercentageThatIsNoNumberIsNamedAndTheRunGoesOn) {
+    const QString templ = MakeTemplate(dir.file("t.dvt"), {});
+    const jet::ConnectionPtr& con = bill.conData();
+    ASSERT_EQ(CreateResourceTables(con), 0);
+    Exec(con, "INSERT INTO tblRates (BillID, ResID, Cat1, Description, ReqQuantity, SupplyQuant, BuyRate, "
+              "Waste, Composite) VALUES (2, 7, 'Labour', 'Labourer', 1, 1, 18.5, 'x', False)");
+    const QString item =
+        testsupport::Rows(con, "SELECT Description FROM tblMainData WHERE ItemID = 2").value(0);
+    ui::ScriptedAnswers answers;
+    answers.Expect(
+        "The rates of the bill " + path +
+            " could not be worked out afresh: The waste of the rate line \"Labourer\" of item 2 \"" + item +
+            "\" is not a number: x. The report shows the rates as they were last worked out.",
+        ui::vbOK);
+    Initialise(templ, answers);
+    ASSERT_EQ(answers.Log().size(), 1);
+    EXPECT_EQ(answers.Log()[0].buttons, ui::vbExclamation + ui::vbOKOnly);
+    EXPECT_EQ(run.ItemCount, 3);
+}
+
 TEST_F(RunStateTest, AnUnsavedTemplateGetsTheRunsDefaults) {
     const QString templ = MakeTemplate(dir.file("t.dvt"), {}, {}, false);
     ui::ScriptedAnswers answers;

@@ -64,6 +64,12 @@ TEST_F(InsertCodeDvtoolTest, AQuantityThatIsNoNumberAddsNothing) {
                   "message Invalid value entered for quantity in the code insert of K20.010.020.10: \"" +
                       quantity +
                       "\" is not a number. Nothing was inserted; the bill is as it was.\ncurrent \n");
+    // A quantity whose money no bill can hold, even at a rate of 1.
+    for (const QString quantity : {"1e308", "99999999999999999999"})
+        EXPECT_EQ(Insert("K20.010.020.10", quantity),
+                  "message The quantity typed in the code insert of K20.010.020.10, " + quantity +
+                      ", was not kept: the item would come to more money than a bill can hold (more than "
+                      "92,233,720,368,547,758.07). Nothing was inserted; the bill is as it was.\ncurrent \n");
     EXPECT_EQ(Sql("SELECT COUNT(*) FROM tblMainData"), "COUNT(*)\n0\n");
 }
 

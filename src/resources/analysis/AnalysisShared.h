@@ -1,11 +1,13 @@
 #pragma once
 // Names and small readers shared by the resource analysis code.
 
+#include "calc/Money.h"
 #include "db/FieldValues.h"
 #include "platform/vb/Vb.h"
 
 #include <QString>
 #include <QVariant>
+#include <cmath>
 
 // Each file that includes these keeps its own copy, as it did before they were gathered here.
 namespace {
@@ -38,6 +40,23 @@ inline double NumberOr(const QVariant& v, double whenEmpty) {
 inline double Percent(const QString& text) {
     double v = 0;
     return vb::ParseStoredNumber(text, &v) ? v : 0;
+}
+
+// Money the analysis shows, in `picture`: past what a bill can hold (or no number, as too large a sum of
+// pence reads) it says so in words ("more than 92,233,720,368,547,758.07"), never a figure.
+inline QString MoneyFigureText(double amount, const QString& picture) {
+    return itemamount::FitsMoney(amount) ? vb::Format(amount, picture) : itemamount::MoneyLimitText();
+}
+
+// A money cell of the analysis's grids: the amount, or past what a bill can hold (or no number) the words
+// that say so, which the grid shows as they stand.
+inline QVariant MoneyCell(double amount) {
+    return itemamount::FitsMoney(amount) ? QVariant(amount) : QVariant(itemamount::MoneyLimitText());
+}
+
+// A percentage cell worked out from money: empty where that money is too large to share (no number).
+inline QVariant ShareCell(double percent) {
+    return std::isfinite(percent) ? QVariant(percent) : QVariant();
 }
 
 } // namespace

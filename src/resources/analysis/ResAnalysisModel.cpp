@@ -84,6 +84,8 @@ struct ResourceMoney {
     bool mixed = false; // the lines carry different wastes
     // The effective waste as the grid shows it: a whole number worked from the rounded money.
     double ShownWaste() const {
+        // Money too large to count has no share to show: the lines' own waste stands.
+        if (!net.Counts() || !dry.Counts()) return waste.value_or(0);
         return dry.IsZero() ? 0.0 : vb::Round(100 * (net - dry).Amount() / dry.Amount());
     }
     // The waste the lines store when they agree (none stored counting as 0); Null when they differ.
@@ -255,7 +257,7 @@ bool ResAnalysisModel::FillDetail(int rows) {
                                    discount,
                                    m.ShownWaste(),
                                    buyRate / SafeDivisor(supply) * (1 - discount / 100),
-                                   m.net.Amount(),
+                                   MoneyCell(m.net.Amount()),
                                    Text(rs->Value(10)),
                                    rs->Value(0),
                                    NumberOr(rs->Value(11), 0),
@@ -300,7 +302,31 @@ bool ResAnalysisModel::CheckDetailEdit(int row, int col, const QString& text) co
         ui::MsgBox(said, ui::vbExclamation, QStringLiteral("Dunvary"));
         return false;
     }
-    return true;
+    return FitsMoneyTyped(row, col, text);
+}
+
+bool ResAnalysisModel::FitsMoneyTyped(int row, int col, const QString& text) const {
+    using namespace detailcol;
+    if (col != BuyRate && col != Adjust && col != Discount) return true;
+    const grid::XArrayDB& a = *DetailArray;
+    const auto figure = [&](int c) {
+        return c == col ? vb::ReadTypedNumber(text).value_or(0) : NumericOrZeroFormatted(a.Value(row, c));
+    };
+    // The row's money as UpdateDetail would work it out.
+    const double buyQty =
+        col == Adjust ? figure(WastedQuantity) * (1 + figure(Adjust) / 100) : figure(BuyQty);
+    const double net =
+        figure(BuyRate) / SafeDivisor(figure(SupplyQuantity)) * (1 - figure(Discount) / 100) * buyQty;
+    if (itemamount::FitsMoney(figure(BuyRate)) && itemamount::FitsMoney(net)) return true;
+    const QString resource = a.Value(row, Description).toString().trimmed();
+    const QString kept = a.Value(row, col).toString().trimmed();
+    ui::MsgBox("The " + QString::fromLatin1(DetailColumnAt(col).caption) + " typed for " +
+                   (resource.isEmpty() ? QStringLiteral("the resource") : resource) +
+                   " was not kept: the resource would come to more money than a bill can hold (" +
+                   itemamount::MoneyLimitText() + "). " +
+                   (kept.isEmpty() ? QStringLiteral("It keeps none.") : "It keeps " + kept + "."),
+               ui::vbExclamation, QStringLiteral("Dunvary"));
+    return false;
 }
 
 void ResAnalysisModel::UpdateDetail(int row, int col, const QString& text) {
@@ -358,6 +384,8 @@ void ResAnalysisModel::UpdateDetail(int row, int col, const QString& text) {
 QString ResAnalysisModel::DetailText(int row, int col) const {
     const QVariant v = DetailArray->Value(row, col);
     if (col == detailcol::ResID) return v.isNull() ? QString() : QString::number(v.toLongLong());
+    if (col == detailcol::NetTotal && v.typeId() == QMetaType::Double)
+        return MoneyFigureText(v.toDouble(), QString::fromLatin1(kDetailColumns[col].format));
     const char* format = kDetailColumns[col].format;
     return *format ? vb::Format(v, QString::fromLatin1(format)) : Text(v);
 }

@@ -97,7 +97,9 @@ public:
     // The number of resources (rows of RsResourceList), 0 without the list.
     int ResourceCount() const;
 
-    // Whether a typed `text` may be stored in column `col` of row `row`; says "Invalid Entry" when not.
+    // Whether a typed `text` may be stored in column `col` of row `row`; says "Invalid Entry" when not, and
+    // refuses in words a price, adjustment or discount that would bring the row's money past what a bill can
+    // hold.
     bool CheckDetailEdit(int row, int col, const QString& text) const;
     // Stores a checked edit of column `col` in row `row`, recomputes the row and adds the column's bit; an
     // edit of a price, adjustment or discount refreshes the summary at its level and the contract value.
@@ -165,6 +167,9 @@ public:
     const jet::ConnectionPtr& conData() const { return con_; }
 
 private:
+    // CheckDetailEdit's money check of a typed price, adjustment or discount: false (said) when the row's
+    // money would pass what a bill can hold.
+    bool FitsMoneyTyped(int row, int col, const QString& text) const;
     struct CategorySums;
     void OpenLibraryTables();
     // Each category's net and gross at `level` under the path, in list order; false when the list could not

@@ -281,13 +281,17 @@ bool ResAnalysisModel::TopFigures(std::vector<CategorySums>* cats, double* netTo
 void ResAnalysisModel::WriteContractValue(double netTotal, double grossTotal) {
     // The tax is money as the others are: rounded to the penny as it prints, and added in whole pence.
     using itemamount::Money;
-    const Money net = Money::FromAmount(netTotal), gross = Money::FromAmount(grossTotal);
-    const Money tax = Money::FromAmount(grossTotal * BillVatRate / 100);
+    // A total no money holds is kept as no number, which is shown in words (ContractText).
+    const auto money = [](double amount) {
+        return itemamount::FitsMoney(amount) ? Money::FromAmount(amount) : Money::TooLarge();
+    };
+    const Money net = money(netTotal), gross = money(grossTotal);
+    const Money tax = gross.Counts() ? money(grossTotal * BillVatRate / 100) : Money::TooLarge();
     const double values[] = {net.Amount(), (gross - net).Amount(), gross.Amount(), tax.Amount(),
                              (gross + tax).Amount()};
     if (ContractArray->Count(1) < 5) SetupContractValue();
     for (int r = 1; r <= 5; ++r)
-        ContractArray->SetValue(r, 2, values[r - 1]);
+        ContractArray->SetValue(r, 2, MoneyCell(values[r - 1]));
 }
 
 void ResAnalysisModel::ResSummary1() {
@@ -299,16 +303,17 @@ void ResAnalysisModel::ResSummary1() {
     for (int r = 1; r <= n; ++r) {
         const CategorySums& c = cats[size_t(r - 1)];
         SummaryArray->SetValue(r, sumcol::Description, c.category);
-        SummaryArray->SetValue(r, sumcol::NetTotal, CellOrZero(c.net));
-        SummaryArray->SetValue(r, sumcol::POC, vb::Round(Poc(c.exactNet, c.exactGross), 2));
-        SummaryArray->SetValue(r, sumcol::MCD, vb::Round(Mcd(c.exactNet, c.exactGross), 2));
-        SummaryArray->SetValue(r, sumcol::GrossTotal, CellOrZero(c.gross));
+        SummaryArray->SetValue(r, sumcol::NetTotal, MoneyCell(CellOrZero(c.net)));
+        SummaryArray->SetValue(r, sumcol::POC, ShareCell(vb::Round(Poc(c.exactNet, c.exactGross), 2)));
+        SummaryArray->SetValue(r, sumcol::MCD, ShareCell(vb::Round(Mcd(c.exactNet, c.exactGross), 2)));
+        SummaryArray->SetValue(r, sumcol::GrossTotal, MoneyCell(CellOrZero(c.gross)));
     }
     SummaryArray->SetValue(n + 1, sumcol::Description, QStringLiteral("Totals"));
-    SummaryArray->SetValue(n + 1, sumcol::NetTotal, netTotal);
-    SummaryArray->SetValue(n + 1, sumcol::POC, netTotal == 0 ? 0.0 : grossTotal / netTotal * 100 - 100);
-    SummaryArray->SetValue(n + 1, sumcol::MCD, vb::Round(Mcd(netTotal, grossTotal), 2));
-    SummaryArray->SetValue(n + 1, sumcol::GrossTotal, grossTotal);
+    SummaryArray->SetValue(n + 1, sumcol::NetTotal, MoneyCell(netTotal));
+    SummaryArray->SetValue(n + 1, sumcol::POC,
+                           ShareCell(netTotal == 0 ? 0.0 : grossTotal / netTotal * 100 - 100));
+    SummaryArray->SetValue(n + 1, sumcol::MCD, ShareCell(vb::Round(Mcd(netTotal, grossTotal), 2)));
+    SummaryArray->SetValue(n + 1, sumcol::GrossTotal, MoneyCell(grossTotal));
     WriteContractValue(netTotal, grossTotal);
 }
 
@@ -342,8 +347,8 @@ QString ResAnalysisModel::BillDifference() {
                "The analysis totals %1 where the bill's rates make %2: %3 item(s) are stored at a "
                "rate their lines no longer cost (a composite priced before its resources' waste was "
                "counted, or changed since). Closing after an edit prices them from their resources.")
-        .arg(vb::Format(net, QStringLiteral("Standard")),
-             vb::Format(billNet.Amount(), QStringLiteral("Standard")))
+        .arg(MoneyFigureText(net, QStringLiteral("Standard")),
+             MoneyFigureText(billNet.Amount(), QStringLiteral("Standard")))
         .arg(differing);
 }
 
@@ -404,10 +409,11 @@ void ResAnalysisModel::FillLowerLevel(int level, const QString& cat1, const QStr
         const CategorySums& c = cats[size_t(r - 1)];
         const double net = CellOrZero(c.net), gross = CellOrZero(c.gross);
         SummaryArray->SetValue(r, sumcol::Description, c.category);
-        SummaryArray->SetValue(r, sumcol::NetTotal, vb::Format(net, fixed));
-        SummaryArray->SetValue(r, sumcol::POC, vb::Format(Poc(c.exactNet, c.exactGross), fixed));
-        SummaryArray->SetValue(r, sumcol::MCD, vb::Round(Mcd(c.exactNet, c.exactGross), 2));
-        SummaryArray->SetValue(r, sumcol::GrossTotal, vb::Format(gross, fixed));
+        const double poc = Poc(c.exactNet, c.exactGross);
+        SummaryArray->SetValue(r, sumcol::NetTotal, MoneyFigureText(net, fixed));
+        SummaryArray->SetValue(r, sumcol::POC, std::isfinite(poc) ? vb::Format(poc, fixed) : QString());
+        SummaryArray->SetValue(r, sumcol::MCD, ShareCell(vb::Round(Mcd(c.exactNet, c.exactGross), 2)));
+        SummaryArray->SetValue(r, sumcol::GrossTotal, MoneyFigureText(gross, fixed));
     }
 }
 
@@ -566,12 +572,17 @@ QString ResAnalysisModel::SummaryText(int row, int col) const {
     const QVariant v = SummaryArray->Value(row, col);
     if (col == sumcol::Description) return IsNull(v) ? QString() : v.toString();
     double d = 0;
-    return HeldCellNumber(v, &d) ? vb::Format(d, QStringLiteral("Fixed"))
-                                 : (IsNull(v) ? QString() : v.toString());
+    if (!HeldCellNumber(v, &d)) return IsNull(v) ? QString() : v.toString();
+    if (col == sumcol::NetTotal || col == sumcol::GrossTotal)
+        return MoneyFigureText(d, QStringLiteral("Fixed"));
+    // A share of money too large to count is no figure.
+    return std::isfinite(d) ? vb::Format(d, QStringLiteral("Fixed")) : QString();
 }
 
 QString ResAnalysisModel::ContractText(int row, int col) const {
     const QVariant v = ContractArray->Value(row, col);
     if (col == 1) return IsNull(v) ? QString() : v.toString();
-    return IsNull(v) ? QString() : vb::Format(v.toDouble(), QStringLiteral("Fixed"));
+    if (IsNull(v)) return QString();
+    return v.typeId() == QMetaType::QString ? v.toString()
+                                            : MoneyFigureText(v.toDouble(), QStringLiteral("Fixed"));
 }

@@ -45,6 +45,18 @@ int ResWriteBack::Refused(int rc, const QString& what) {
     return rc;
 }
 
+int ResWriteBack::PastMoney(const QString& what) {
+    LastErrorText = what.left(1).toUpper() + what.mid(1) + " comes to more money than a bill can hold (" +
+                    itemamount::MoneyLimitText() +
+                    "). Nothing was written; correct the line's quantity or percentages.";
+    return vb::kErrOverflow;
+}
+
+int ResWriteBack::Unpriced(const CalcError& err) {
+    LastErrorText = err.description + ". Nothing was written; correct the line's percentage.";
+    return err.number;
+}
+
 QString ResWriteBack::RowName(int row) const {
     return QStringLiteral("\"") + Text(model_.DetailArray->Value(row, detailcol::Description)) +
            QLatin1Char('"');
@@ -205,9 +217,7 @@ void ResWriteBack::UpdateBillComposites() {
 }
 
 QString ResWriteBack::LineName(const QVariant& description, const QVariant& itemId) const {
-    const QString line = Text(description).trimmed().isEmpty() ? QStringLiteral("a rate line")
-                                                               : "the rate line \"" + Text(description) + '"';
-    return line + " of item " + Text(itemId) + ItemName(itemId);
+    return RateLineName(con_, description, itemId);
 }
 
 QString ResWriteBack::ItemName(const QVariant& itemId) const {
@@ -243,15 +253,20 @@ int ResWriteBack::UpdateRatesDetails() {
                             QStringLiteral(" has no priced resources to total.");
             return 94;
         }
+        if (!itemamount::FitsMoney(full.toDouble()))
+            return PastMoney(LineName(rs->Value(description), rs->Value(billId)));
         // Rounded as the rate build-up rounds money: half away from zero.
         const double netRate = itemamount::AsPrinted(full.toDouble());
         int rc = 0;
         if (compositeLine) {
             // Priced as the rate build-up prices it: its composite's cost as now costed (or its own price,
             // when the composite could not be costed) with the line's own percentages on top.
+            if (CalcError err; CheckRateLine(*rs, con_, &err) != 0) return Unpriced(err);
             RateLine line = ReadRateLine(*rs);
             const auto cost = costs_.constFind(rs->Value(resId).toLongLong());
             if (cost != costs_.constEnd()) line.buyRate = *cost * SafeDivisor(line.supplyQuant);
+            if (!line.Formula().Holdable())
+                return PastMoney(LineName(rs->Value(description), rs->Value(billId)));
             rc = con_->Execute(composite, {line.buyRate, itemamount::AsPrinted(line.Formula().net), i});
         } else {
             rc = con_->Execute(resource, {netRate, i});
@@ -275,8 +290,14 @@ int ResWriteBack::UpdateMainRates() {
     while (!rs->Eof()) {
         const QVariant item = rs->Value(billId);
         ItemRateSum rate;
-        for (; !rs->Eof() && rs->Value(billId) == item; rs->MoveNext())
-            rate.Add(ReadRateLine(*rs).Formula());
+        for (; !rs->Eof() && rs->Value(billId) == item; rs->MoveNext()) {
+            if (CalcError err; CheckRateLine(*rs, con_, &err) != 0) return Unpriced(err);
+            const RateLine line = ReadRateLine(*rs);
+            if (!line.Formula().Holdable()) return PastMoney(LineName(line.description, item));
+            rate.Add(line.Formula());
+        }
+        if (!itemamount::FitsMoney(rate.Net()) || !itemamount::FitsMoney(rate.Gross()))
+            return PastMoney("the rate of item " + Text(item) + ItemName(item));
         if (int rc = con_->Execute(update, {rate.NetText(), rate.NetValue(), rate.GrossText(), item}))
             return Refused(rc, "the rates of item " + Text(item) + ItemName(item));
     }

@@ -11,6 +11,7 @@
 // cycle, a resource without a price) is no refusal: it keeps its values and the rest lands. The items' rates
 // are totalled from their lines as the rate build-up totals them.
 
+#include "calc/Lib1.h"
 #include "resources/analysis/ResAnalysisModel.h"
 
 #include <QHash>
@@ -51,6 +52,12 @@ private:
     // A statement that failed on `what` ("the rates of item 3 \"Posts\""): LastErrorText says that it could
     // not be written and why, in words. Returns `rc`.
     int Refused(int rc, const QString& what);
+    // A rate line that cannot be priced (CheckRateLine's refusal): LastErrorText says which and that nothing
+    // was written. Returns its number.
+    int Unpriced(const CalcError& err);
+    // `what` ("the rate line \"Sand\" of item 3 \"Posts\"") would store a rate past what a bill can hold:
+    // LastErrorText says so and that nothing was written. Returns 6.
+    int PastMoney(const QString& what);
     // ` "<description>"` of bill item `itemId` for a message, or nothing when it cannot be read.
     QString ItemName(const QVariant& itemId) const;
     // "the rate line \"<description>\" of item N \"<its description>\"" ("a rate line" without a

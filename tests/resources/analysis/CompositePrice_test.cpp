@@ -484,3 +484,162 @@ TEST_F(CompositePrice, TheBuildTabAndTheRollUpStoreTheSameUnroundedCost) {
 }
 
 } // namespace
+
+namespace {
+
+// A bill whose rate line holds a waste, adjustment or discount that is not a number ("x"): every path that
+// prices the line refuses it in the one wording, naming the item and the line, and nothing it writes takes
+// the figure as 0. Fence (0.5 Labourer + 0.4 Timber post) is priced on the item "Fencing" by a composite
+// line and a resource line; one of them holds the "x".
+TEST_F(CompositePrice, ARateLinePercentageThatIsNoNumberIsRefusedByNameOnEveryPath) {
+    const struct {
+        const char* column;
+        const char* what;
+        bool composite; // the composite line holds it, else the resource line
+    } cases[] = {
+        {"Waste", "waste", false},
+        {"Adjust", "adjustment", true},
+        {"Discount", "discount", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        NewFile();
+        jet::ConnectionPtr con = Open(path);
+        FenceResources(con);
+        Exec(con,
+             "INSERT INTO tblComposites (ResID, Description, Units, SupplyCost) VALUES (20, 'Fence', 'nr', "
+             "14.53)");
+        Exec(con,
+             "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (20, 1, 0.5, False), (20, 2, "
+             "0.4, False)");
+        Exec(con, "INSERT INTO tblMainData ([Level], Description, Quantity, [Actual Quantity], [Net Rate], "
+                  "NetRateVal) VALUES (1, 'Fencing', '10', '10', '33.03', 33.03)");
+        const qint32 item = qint32(con->LastInsertId());
+        Exec(con,
+             "INSERT INTO tblRates (BillID, ResID, Cat1, Cat2, Cat3, Description, Units, ReqQuantity, "
+             "SupplyQuant, "
+             "BuyRate, Waste, Adjust, Discount, Profits, CostCode, Composite) VALUES (?, 20, 'Mat', 'Gen', "
+             "'Gen', "
+             "'Fence', 'nr', 1, 1, 14.53, 0, 0, 0, 0, 'C1', True), (?, 1, 'Lab', 'Gen', 'Gen', 'Labourer', "
+             "'hr', "
+             "1, 1, 18.5, 0, 0, 0, 0, 'C1', False)",
+             {item, item});
+        Exec(con, QString("UPDATE tblRates SET %1 = 'x' WHERE Composite = %2")
+                      .arg(c.column, c.composite ? "True" : "False"));
+        const QString words =
+            QString("The %1 of the rate line \"%2\" of item %3 \"Fencing\" is not a number: x")
+                .arg(c.what, c.composite ? "Fence" : "Labourer")
+                .arg(item);
+        const QStringList stored = Rows(con, "SELECT ItemID, Waste, Adjust, Discount, NetRate FROM tblRates "
+                                             "ORDER BY ItemID");
+        const QString rate = "SELECT [Net Rate], NetRateVal FROM tblMainData";
+
+        // The rate build-up: opened, it shows no lines and says why; closed, it writes nothing.
+        RateLines rates;
+        rates.conData = con;
+        rates.lngBillId = item;
+        rates.strRateType = "bill";
+        rates.itemDesc = "Fencing";
+        {
+            ui::ScriptedAnswers answers;
+            answers.Expect(words + ". The item's lines cannot be shown, and its rate is not written. Correct "
+                                   "the line's percentage.",
+                           ui::vbOK);
+            EXPECT_TRUE(rates.Activate());
+            EXPECT_LT(rates.LineCount(), 1); // no line shown
+            EXPECT_TRUE(rates.Unload());
+            EXPECT_EQ(answers.Log().size(), 1u);
+        }
+        EXPECT_EQ(Rows(con, rate), QStringList({"33.03|33.03"}));
+
+        // The composite calculator, when the composite's line holds it.
+        double net = -1, gross = -1;
+        CalcError err;
+        EXPECT_EQ(GetCompositeTotals(20, 1, net, gross, con, &err), c.composite ? 13 : 0);
+        if (c.composite) {
+            EXPECT_EQ(err.description, words);
+        }
+
+        // The rate work table every resource total reads: the analysis, the report run and the resource
+        // workbook rebuild it first.
+        EXPECT_EQ(SetupTempRates(con), 13);
+        EXPECT_EQ(LastErrorText, words);
+
+        // The analysis's write-back, with the figure stored after the analysis was opened.
+        Exec(con, QString("UPDATE tblRates SET %1 = 0").arg(c.column));
+        Analyse();
+        Exec(bill.conData(), QString("UPDATE tblRates SET %1 = 'x' WHERE Composite = %2")
+                                 .arg(c.column, c.composite ? "True" : "False"));
+        Edit(kLabourer, "Buy Rate", "20");
+        bool wrote = true, keepOpen = false;
+        ASSERT_TRUE(model->Close({}, &wrote, &keepOpen));
+        EXPECT_FALSE(wrote);
+        EXPECT_TRUE(keepOpen);
+        EXPECT_EQ(LastErrorText, words + ". Nothing was written; correct the line's percentage.");
+        EXPECT_EQ(Sql(rate), QStringList({"33.03|33.03"}));
+        EXPECT_EQ(Sql("SELECT ItemID, Waste, Adjust, Discount, NetRate FROM tblRates ORDER BY ItemID"),
+                  stored);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Money past what a bill can hold in the analysis: a rate line stored with a waste of 1e300 (an older file)
+// shows its money in words, never as a figure, and closing after an edit writes nothing; a price typed that
+// would bring a resource there is refused where it is typed.
+TEST_F(CompositePrice, TheAnalysisSaysMoneyPastTheLimitInWordsAndStoresNone) {
+    const QString limit = "more than 92,233,720,368,547,758.07";
+    jet::ConnectionPtr con = Open(path);
+    FenceResources(con);
+    const qint32 item = Item(con, "10");
+    Exec(con, "UPDATE tblMainData SET [Net Rate] = '18.50', NetRateVal = 18.5");
+    Exec(con,
+         "INSERT INTO tblRates (BillID, ResID, Cat1, Cat2, Cat3, Description, Units, ReqQuantity, "
+         "SupplyQuant, "
+         "BuyRate, Waste, Adjust, Discount, Profits, CostCode, Composite) VALUES (?, 1, 'Lab', 'Gen', 'Gen', "
+         "'Labourer', 'hr', 1, 1, 18.5, 1e300, 0, 0, 0, 'C1', False), (?, 2, 'Mat', 'Gen', 'Gen', "
+         "'Timber post', 'nr', 1, 1, 12, 0, 0, 0, 0, 'C1', False)",
+         {item, item});
+    con.reset();
+    Analyse();
+    const int labourer = RowOf(kLabourer);
+    EXPECT_EQ(model->DetailText(labourer, detailcol::NetTotal), limit);
+    EXPECT_EQ(model->DetailText(labourer, detailcol::Waste), vb::Format(1e300, "Fixed")); // as stored
+    for (int r = 1; r <= 5; ++r)
+        EXPECT_EQ(model->ContractText(r, 2), limit) << r;
+    const int totals = model->SummaryArray->Count(1);
+    EXPECT_EQ(model->SummaryText(totals, sumcol::NetTotal), limit);
+    EXPECT_EQ(model->SummaryText(totals, sumcol::POC), "");
+    EXPECT_TRUE(model->BillDifference().startsWith("The analysis totals " + limit + " where"));
+
+    // A price typed for the post that would bring it past the limit is refused, naming it and what it keeps.
+    {
+        ui::ScriptedAnswers answers;
+        answers.Expect(
+            "The Buy Rate typed for Timber post was not kept: the resource would come to more money "
+            "than a bill can hold (" +
+                limit + "). It keeps 12.",
+            ui::vbOK);
+        EXPECT_FALSE(model->CheckDetailEdit(RowOf(kPost), detailcol::BuyRate, "1e300"));
+        EXPECT_EQ(answers.Log().size(), 1u);
+    }
+    // Closing after an edit writes nothing.
+    Edit(kPost, "Buy Rate", "13");
+    bool wrote = true, keepOpen = false;
+    ASSERT_TRUE(model->Close({}, &wrote, &keepOpen));
+    EXPECT_FALSE(wrote);
+    EXPECT_TRUE(keepOpen);
+    EXPECT_EQ(LastErrorText,
+              QString("The rate line \"Labourer\" of item %1 \"item\" comes to more money than a "
+                      "bill can hold (%2). Nothing was written; correct the line's quantity or "
+                      "percentages.")
+                  .arg(item)
+                  .arg(limit));
+    EXPECT_EQ(Sql("SELECT [Net Rate], NetRateVal FROM tblMainData"), QStringList({"18.50|18.5"}));
+    EXPECT_EQ(Sql("SELECT BuyRate, NetRate FROM tblRates ORDER BY ItemID"),
+              QStringList({"18.5|<null>", "12|<null>"}));
+}
+
+} // namespace

@@ -188,6 +188,28 @@ TEST_F(ResAnalysisWindow, ABuyRateTypedWithTheOtherDecimalSeparatorIsTaken) {
 
 // 134 at 1.00 with 2.5 % waste, priced 1.03 a unit: the grid shows the whole-number waste of that money (3),
 // and an adjustment typed in the grid buys from the waste the line stores (134 × 1.025 × 1.01).
+// A line stored with a waste of 1e300 (an older file): the grids say its money is past what a bill can hold,
+// in words, where they once showed "n.n0".
+TEST_F(ResAnalysisWindow, MoneyPastTheLimitIsShownInWords) {
+    Line grit;
+    grit.resId = 2, grit.description = "Grit", grit.req = 1, grit.buyRate = 1, grit.supply = 1,
+    grit.waste = 1e300;
+    ResourceLine(bill.conData(), Item(bill.conData(), "1"), grit);
+    ASSERT_EQ(SetupTempRates(), 0);
+    auto w = Opened();
+    const QString limit = "more than 92,233,720,368,547,758.07";
+    EXPECT_EQ(w->grdDetail->CellText(0, detailcol::Description), "Grit");
+    EXPECT_EQ(w->grdDetail->CellText(0, detailcol::NetTotal), limit);
+    EXPECT_EQ(w->grdDetail->CellText(1, detailcol::NetTotal), "61.80"); // the sand, as before
+    grid::Grid* g = w->grdSummary;
+    for (int row = 1; row <= 2; ++row) // the one category and the totals
+        for (const int col : {1, 4})
+            EXPECT_EQ(g->CellText(row, col), limit) << row << "," << col;
+    EXPECT_EQ(g->CellText(1, 2), "");
+    for (int row = 1; row <= 5; ++row)
+        EXPECT_EQ(w->grdContractValue->CellText(row, 1), limit) << row;
+}
+
 TEST_F(ResAnalysisWindow, TheWasteShownAndTheQuantityToBuyAreTheLinesOwn) {
     Line grit;
     grit.resId = 2, grit.description = "Grit", grit.req = 1, grit.buyRate = 1, grit.supply = 1,
