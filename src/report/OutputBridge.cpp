@@ -239,7 +239,9 @@ void OutputSink::StartPDF(bool portrait) {
 void OutputSink::WriteText(int doc, double x, double top, int align, const QString& text) {
     Printer().Text(doc, x, top, align, text);
     if (!PdfOn()) return;
-    for (char32_t c : pdf::CharactersWithoutFace(text))
+    // Read as const: an empty list walked as a changeable one would be given storage for every text.
+    const QList<char32_t> missing = pdf::CharactersWithoutFace(text);
+    for (char32_t c : missing)
         if (!undrawn_.contains(c)) undrawn_ << c;
     if (align == print::kAlignCentre) {
         // Centred on x as on the page: a left-aligned cell that starts half the text's width before it.

@@ -71,7 +71,18 @@ void convert_cost(itemamount::Money amount, QVariant& cost, QVariant& pounds, QV
         return;
     }
     const itemamount::SplitMoney split = itemamount::Split(amount);
-    cost = itemamount::Format(amount, QStringLiteral("Fixed"));
+    // An item's amount is split for its whole units' column and again for its hundredths' column: its text
+    // is made once, in the separators of the time.
+    struct Fixed {
+        itemamount::Money amount;
+        QChar decimal, group;
+        QString text;
+    };
+    thread_local std::optional<Fixed> last;
+    const QChar decimal = vb::DecimalSeparator(), group = vb::ThousandsSeparator();
+    if (!last || last->amount != amount || last->decimal != decimal || last->group != group)
+        last = Fixed{amount, decimal, group, itemamount::Format(amount, QStringLiteral("Fixed"))};
+    cost = last->text;
     // -1 × 0 is a negative zero: an amount between -1 and 0 keeps its sign in the whole units.
     pounds = split.whole != 0 ? QVariant(qint64(split.whole)) : QVariant(split.negative ? -0.0 : 0.0);
     pence = double(split.hundredths);

@@ -10,6 +10,7 @@
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbValues.h"
+#include "report/FieldPositions.h"
 #include "report/PaperRoom.h"
 #include "report/ReportPrinter.h"
 #include "report/ReportRunState.h"
@@ -43,6 +44,31 @@ template <class F> void ForEachRow(const jet::RecordsetPtr& rs, F&& take) {
     if (!HasRows(rs)) return;
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
         take(rs);
+}
+
+// A field of the row on which `rs` stands by its position in `fields` (looked up once for the table), or by
+// its name when the table has no such field, which says so as reading it by name always did.
+QVariant FieldAt(const jet::RecordsetPtr& rs, const FieldPositions& fields, int which, const char* name) {
+    const int at = fields.At(which);
+    return at < 0 ? rs->Value(QString::fromLatin1(name)) : rs->Value(at);
+}
+
+// The rules of a Lines table, each drawn by `draw` from its ends and width: a page draws them all, so the
+// fields are found by name once for the table, not for every rule of every page.
+template <class F> void ForEachRule(const jet::RecordsetPtr& rs, FieldPositions& fields, F&& draw) {
+    if (!HasRows(rs)) return;
+    fields.Use(rs);
+    static const char* const kNames[] = {"X1", "Y1", "X2", "Y2", "Size"};
+    const auto number = [&](const jet::RecordsetPtr& r, int which) {
+        return Number(FieldAt(r, fields, which, kNames[which]));
+    };
+    ForEachRow(rs, [&](const jet::RecordsetPtr& r) {
+        draw(number(r, 0), number(r, 1), number(r, 2), number(r, 3), number(r, 4));
+    });
+}
+
+FieldPositions RuleFields() {
+    return FieldPositions({"X1", "Y1", "X2", "Y2", "Size"});
 }
 
 // A picture that a template names is read into an output only when the file decodes as an image, and into
@@ -131,21 +157,26 @@ void ReportRunState::BasePage(const QString& mode) {
     Page.y = Number(Page.MarginTop);
 
     StageText = QStringLiteral("Drawing lines");
-    ForEachRow(TemplateLines, [this](const jet::RecordsetPtr& r) {
-        Out.Drawline(Out.DocHandle, NumberField(r, "X1"), NumberField(r, "Y1"), NumberField(r, "X2"),
-                     NumberField(r, "Y2"), NumberField(r, "Size"));
+    static FieldPositions lineFields = RuleFields();
+    ForEachRule(TemplateLines, lineFields, [this](double x1, double y1, double x2, double y2, double size) {
+        Out.Drawline(Out.DocHandle, x1, y1, x2, y2, size);
     });
 
     StageText = QStringLiteral("writing fixed text");
     const QString reference = Options().Dialog.Text(QStringLiteral("txtProjReference"));
+    enum { kSize, kName, kText, kX, kY };
+    static FieldPositions fixedFields({"FontSize", "FontName", "Text", "X", "Y"});
+    if (HasRows(TemplateFixedText)) fixedFields.Use(TemplateFixedText);
     ForEachRow(TemplateFixedText, [&](const jet::RecordsetPtr& r) {
         Out.SelectFont(
-            Out.DocHandle, TextStyleBits(r), Number(NullToDefault(r->Value(QStringLiteral("FontSize")), 11)),
-            0, NullToDefault(r->Value(QStringLiteral("FontName")), QStringLiteral("Arial")).toString());
-        const QString text = FixedTextShown(r->Value(QStringLiteral("Text")), reference);
-        StageText = "dbfxx + dbfxy  strtext = " + r->Value(QStringLiteral("X")).toString() + "," +
-                    r->Value(QStringLiteral("Y")).toString() + "," + text;
-        Out.WriteText(Out.DocHandle, NumberField(r, "X"), NumberField(r, "Y"), 0, text);
+            Out.DocHandle, TextStyleBits(r),
+            Number(NullToDefault(FieldAt(r, fixedFields, kSize, "FontSize"), 11)), 0,
+            NullToDefault(FieldAt(r, fixedFields, kName, "FontName"), QStringLiteral("Arial")).toString());
+        const QString text = FixedTextShown(FieldAt(r, fixedFields, kText, "Text"), reference);
+        const QVariant x = FieldAt(r, fixedFields, kX, "X");
+        const QVariant y = FieldAt(r, fixedFields, kY, "Y");
+        StageText = "dbfxx + dbfxy  strtext = " + x.toString() + "," + y.toString() + "," + text;
+        Out.WriteText(Out.DocHandle, Number(x), Number(y), 0, text);
     });
 
     // An empty heading or section text table is a template without that text: the page goes on without it.
@@ -190,10 +221,11 @@ void ReportRunState::CollectionAdditions(const QString& text) {
         WriteStyledText(TemplateCollectionText,
                         text.isEmpty() ? GeneralText(QStringLiteral("collection")) : text, 2);
     }
-    ForEachRow(TemplateCollectionLines, [this](const jet::RecordsetPtr& r) {
-        Out.Drawline(Out.DocHandle, NumberField(r, "X1"), NumberField(r, "Y1"), NumberField(r, "X2"),
-                     NumberField(r, "Y2"), NumberField(r, "Size"));
-    });
+    static FieldPositions lineFields = RuleFields();
+    ForEachRule(TemplateCollectionLines, lineFields,
+                [this](double x1, double y1, double x2, double y2, double size) {
+                    Out.Drawline(Out.DocHandle, x1, y1, x2, y2, size);
+                });
 }
 
 void ReportRunState::PreviewBasePage(int hfile) {

@@ -2,6 +2,7 @@
 #include "platform/vb/Vb.h"
 
 #include <QLocale>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -179,9 +180,10 @@ QString ToDecimalPoint(QString text) {
 }
 
 bool ParseStoredNumber(const QString& text, double* value) {
-    const QString s = text.trimmed();
-    QByteArray plain;
-    plain.reserve(s.size());
+    // Every stored quantity and rate a report prints is read here: no copy of the text is made, and its
+    // characters are gathered without the heap unless the text is a long one.
+    const QStringView s = QStringView(text).trimmed();
+    QVarLengthArray<char, 64> plain;
     int i = 0, digits = 0;
     const auto isDigit = [&](int k) {
         return k < s.size() && s[k] >= QLatin1Char('0') && s[k] <= QLatin1Char('9');

@@ -13,6 +13,9 @@
 #include "report/ReportShared.h"
 #include "report/content/ColumnSteps.h"
 
+#include <array>
+#include <cmath>
+
 using namespace colcontent;
 
 namespace {
@@ -24,6 +27,24 @@ using reportshared::kMoney;
 const QString kTotal = QStringLiteral("#,####.00");
 const QString kPerArea = QStringLiteral("#.00");
 const QString kHundredths = QStringLiteral("00");
+
+// The hundredths of an amount as their column shows them: each of the hundred is formatted once for the
+// separators of the time, not again for every item.
+QString HundredthsText(double pence) {
+    struct Kept {
+        QChar decimal, group;
+        std::array<QString, 100> texts;
+    };
+    thread_local Kept kept;
+    const int whole = int(pence);
+    if (whole != pence || whole < 0 || whole > 99 || std::signbit(pence))
+        return vb::FormatNumber(pence, kHundredths);
+    const QChar decimal = vb::DecimalSeparator(), group = vb::ThousandsSeparator();
+    if (kept.decimal != decimal || kept.group != group) kept = Kept{decimal, group, {}};
+    QString& text = kept.texts[size_t(whole)];
+    if (text.isNull()) text = vb::FormatNumber(pence, kHundredths);
+    return text;
+}
 
 } // namespace
 
@@ -122,7 +143,7 @@ void ReportRunState::PrintMinor(const QString& content, double x) {
     const itemamount::Money amount =
         MoneyAmount(CurrentItem.ActualQuantity(), gross ? CurrentItem.GrossRate() : CurrentItem.RateVal());
     convert_cost(amount, ItemExtension, pounds, pence);
-    WriteItemFigure(x, vb::FormatNumber(pence.toDouble(), kHundredths));
+    WriteItemFigure(x, HundredthsText(pence.toDouble()));
 }
 
 void ReportRunState::PrintGrossExtCostMajor(double x) {
