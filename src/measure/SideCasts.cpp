@@ -95,15 +95,15 @@ bool SideCasts::SetValue(const QVariant& value) {
     return Save(names);
 }
 
-void SideCasts::AddLine() {
-    if (!OnRow(names) || !lines) return;
+bool SideCasts::AddLine() {
+    if (!OnRow(names) || !lines) return true;
     lines->AddNew();
     lines->SetValue(QStringLiteral("LinkID"), ChosenId());
     lines->SetValue(QStringLiteral("Calculation"), QStringLiteral("0"));
     lines->SetValue(QStringLiteral("Result"), 0.0);
+    if (!Save(lines)) return false;
     lastValue = 0;
-    Save(lines);
-    SetValue(lines->RecordCount() == 1 ? QVariant(0.0) : LinesSum());
+    return SetValue(lines->RecordCount() == 1 ? QVariant(0.0) : LinesSum());
 }
 
 bool SideCasts::SetCalculation(const QString& text) {

@@ -29,8 +29,9 @@ public:
     bool AddSideCast(const QString& name);
     // The chosen side cast's name changed.
     bool Rename(const QString& name);
-    // The new-row line of the lines entered: a line "0" with result 0; the value follows.
-    void AddLine();
+    // The new-row line of the lines entered: a line "0" with result 0, made the current line; the value
+    // follows. Refused, no line is added and the value stays.
+    bool AddLine();
     // A calculation typed into the current line: evaluated (an expression that cannot be read gives "An error
     // occured " and the evaluator's text, and 0), stored with its result, and the value follows.
     bool SetCalculation(const QString& text);

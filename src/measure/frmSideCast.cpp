@@ -231,8 +231,10 @@ void frmSideCast::LinesRowChange() {
     if (filling_ || !casts || !OnRow(casts->names)) return;
     const int row = int(TDBGCalcs->GetBookmark());
     if (row < casts->lines->RecordCount()) return;
-    // The new-row line entered: a line "0" is added there.
-    casts->AddLine();
+    // The new-row line entered: a line "0" is added there. Refused, the new-row line stays the list's own,
+    // and what is typed there is written as the line when the cell is left (and said then, if refused).
+    const QScopedValueRollback quiet(casts->sayRefusals, false);
+    if (!casts->AddLine()) return;
     FillLines(casts->lines->RecordCount() - 1);
     FillNames(int(TDBGCalcNames->GetBookmark()));
     TDBGCalcs->setFocus();
@@ -254,13 +256,21 @@ void frmSideCast::WriteTyped(grid::Grid* g) {
 
 bool frmSideCast::WriteLine(int* number, QString* text) {
     const int row = int(TDBGCalcs->GetBookmark());
-    if (!casts || linesTyped_.isEmpty() || row < 0 || row >= casts->lines->RecordCount()) {
+    // A line typed on the new-row line (its "0" line could not be added as it was entered) is added now.
+    const bool added =
+        casts && !linesTyped_.isEmpty() && row == casts->lines->RecordCount() && OnRow(casts->names);
+    if (!casts || linesTyped_.isEmpty() || row < 0 || (row >= casts->lines->RecordCount() && !added)) {
         TDBGCalcs->Update(); // nothing of the file's: the list's own row
         return true;
     }
-    casts->lines->MoveFirst();
-    casts->lines->Move(row);
     const QScopedValueRollback quiet(casts->sayRefusals, false);
+    if (added) {
+        if (!casts->AddLine()) return Refused(number, text);
+        casts->lines->MoveLast();
+    } else {
+        casts->lines->MoveFirst();
+        casts->lines->Move(row);
+    }
     for (const int col : std::as_const(linesTyped_)) {
         const QString typed = TDBGCalcs->Columns(col)->Value().toString();
         if (!(col == 0 ? casts->SetCalculation(typed) : casts->SetNotes(typed))) return Refused(number, text);

@@ -1047,6 +1047,70 @@ TEST_F(DimensionWindowTest, ASideCastCellLeftOrClosedOnAHeldBillIsSaidOnceAndKep
               QStringList({"Cover", "Walls"}));
 }
 
+// The first line of a side cast, typed while another program holds the bill: entering the new-row line adds
+// nothing and says nothing; the line typed there, left by Tab or by the title-bar X, is said once in words
+// and kept on screen with the window open; once the bill is free, the X writes it as the side cast's line.
+TEST_F(DimensionWindowTest, AFirstSideCastLineTypedOnAHeldBillIsKeptSaidOnceThenWritten) {
+    Measured("A.10", "m", {"1:2:1:1"});
+    OpenWindow();
+    Run({"INSERT INTO tblWasteNames (Description, [Value]) VALUES ('Cover', NULL)"});
+    QStringList prompts;
+    QString kept;
+    bool stayed = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<frmSideCast*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        grid::Grid* calcs = dialog->TDBGCalcs;
+        auto other = std::make_unique<testsupport::OtherWriter>(path);
+        ASSERT_TRUE(other->Held());
+        const auto log = [&](const ui::ScriptedAnswers& answers) {
+            for (const auto& asked : answers.Log())
+                prompts << asked.prompt;
+        };
+        {
+            ui::ScriptedAnswers none;
+            calcs->SetBookmark(0); // the new-row line
+            QApplication::processEvents();
+            log(none);
+        }
+        {
+            ui::ScriptedAnswers answers;
+            answers.Expect("was not saved", ui::vbOK);
+            calcs->SetCol(0);
+            ASSERT_TRUE(calcs->EditCurrentCell());
+            QLineEdit* editor = VisibleEditor(calcs);
+            ASSERT_TRUE(editor);
+            editor->setText("4*5");
+            Press(editor, Qt::Key_Tab);
+            QApplication::processEvents();
+            log(answers);
+        }
+        {
+            ui::ScriptedAnswers answers;
+            answers.Expect("was not saved", ui::vbOK);
+            dialog->close(); // the title-bar X
+            QApplication::processEvents();
+            stayed = dialog->isVisible();
+            log(answers);
+        }
+        kept = calcs->Columns(0)->Text();
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM tblWasteCalcs"), QStringList{"0"});
+        other.reset();
+        ui::ScriptedAnswers none;
+        dialog->close();
+        log(none);
+    });
+    ShowSideCastWindow(path);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(kept, "4*5");
+    ASSERT_EQ(prompts.size(), 2) << prompts.join("\n").toStdString();
+    for (const QString& said : prompts)
+        EXPECT_TRUE(said.startsWith("The Calculation typed in side cast Cover was not saved: the bill"))
+            << said.toStdString();
+    EXPECT_EQ(Rows("SELECT Calculation, Result FROM tblWasteCalcs"), QStringList{"4*5|20"});
+    EXPECT_EQ(Rows("SELECT [Value] FROM tblWasteNames"), QStringList{"20"});
+}
+
 TEST_F(DimensionWindowTest, TheAndOnSidecastWindowPutsAValueIntoTheCurrentRow) {
     Measured("A.10", "m2", {"1:2:3:1"});
     frmBill2* w = OpenWindow();

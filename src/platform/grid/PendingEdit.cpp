@@ -4,6 +4,8 @@
 #include "platform/jet/FileInUse.h"
 #include "platform/prompt/Prompt.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <memory>
 #include <utility>
 
@@ -47,6 +49,31 @@ struct Voice {
         else
             ui::MsgBox(text, ui::vbExclamation, QStringLiteral("Dunvary"));
     }
+};
+
+// A close request to a window (its Close, its title-bar X, the desktop's close key) settles the edits held in
+// it as Close before the window's own handler runs: written whole, or kept with the window open, said once.
+// So no window that holds an edit can go without it, whether or not it settles its edits itself; one that
+// does finds them settled. Esc and a dialog's Cancel reach no close request and stay the window's own.
+class CloseRequests : public QObject {
+public:
+    static void Watch() {
+        static CloseRequests* watcher = nullptr;
+        if (watcher || !QCoreApplication::instance()) return;
+        watcher = new CloseRequests(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(watcher);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::Close || !o->isWidgetType()) return false;
+        if (SettleEditsIn(static_cast<QWidget*>(o), EditEnd::Close)) return false;
+        e->ignore();
+        return true;
+    }
+
+private:
+    using QObject::QObject;
 };
 
 } // namespace
@@ -117,11 +144,13 @@ bool OffersRetry(EditEnd why) {
 }
 
 PendingEdit::PendingEdit(Grid* grid, Steps steps) : grid_(grid), steps_(std::move(steps)) {
+    CloseRequests::Watch();
     OpenEdits().append(this);
     if (grid_) grid_->WindowEditMade(this);
 }
 
 PendingEdit::PendingEdit(Grid* grid, Steps steps, GridsOwn) : grid_(grid), steps_(std::move(steps)) {
+    CloseRequests::Watch();
     OpenEdits().append(this);
 }
 

@@ -9,6 +9,8 @@
 // window that gives its own write, drop and say steps makes one for the grid instead, which replaces the
 // grid's. While one exists it is listed, so that File > Exit and opening another file settle every open
 // window's edit first (SettleAllEdits), and Esc in a grid that holds a row settles it as EditEnd::Cancel.
+// A close request to a window (its title-bar X, the desktop's close key, close()) settles the edits held in
+// it as EditEnd::Close before the window's own handler runs; one kept refuses the close.
 
 #include <QList>
 #include <QPointer>

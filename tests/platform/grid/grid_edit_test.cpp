@@ -2,6 +2,7 @@
 // row changes, handlers that refuse, rewrite, rebind or pump events, and how typed keys start an edit.
 
 #include "GridTestSupport.h"
+#include "OtherWriter.h"
 #include "TestSupport.h"
 #include "platform/grid/PendingEdit.h"
 #include "platform/ui/ScriptedAnswers.h"
@@ -9,8 +10,14 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace gridtest;
 using grid::Grid;
@@ -398,4 +405,85 @@ TEST(GridTyping, ListCellsStillOfferTheirListAndItsRule) {
     only.TypeKeys("ft");
     EXPECT_EQ(only.Entered(kUnits), "m2");
     EXPECT_EQ(refused, QStringList({"ft"}));
+}
+
+// A close request to any window that holds a grid's edit (a main window, a dialog whose own close is its
+// Cancel, a document in a workspace) is its Close: the typed cell is written whole; refused by a file another
+// program holds, the window stays open with it, said once; the file never holds half of it. Esc in a dialog
+// is its Cancel and writes nothing.
+TEST(GridCloseRequest, AnyWindowHoldingAGridEditWritesItOrStaysOpenSaidOnce) {
+    for (const char* kind : {"main window", "dialog", "workspace document", "dialog Esc"}) {
+        SCOPED_TRACE(kind);
+        testsupport::TempDir dir;
+        jet::ConnectionPtr con = MakeItems(dir.file("items.dvp"), 3);
+        std::unique_ptr<QWidget> window;
+        QWidget* closed = nullptr; // what the close request goes to
+        QWidget* host = nullptr;   // where the grid lies
+        QMdiArea* area = nullptr;
+        if (QString(kind) == "workspace document") {
+            auto* main = new QMainWindow;
+            area = new QMdiArea(main);
+            main->setCentralWidget(area);
+            window.reset(main);
+            host = new QWidget;
+            closed = area->addSubWindow(host);
+        } else if (QString(kind).startsWith("dialog")) {
+            window = std::make_unique<QDialog>();
+            host = closed = window.get();
+        } else {
+            window = std::make_unique<QMainWindow>();
+            host = new QWidget;
+            static_cast<QMainWindow*>(window.get())->setCentralWidget(host);
+            closed = window.get();
+        }
+        auto* g = new Grid(host);
+        auto* layout = new QVBoxLayout(host);
+        layout->addWidget(g);
+        g->SetDataSource(OpenItems(con));
+        window->resize(600, 300);
+        window->show();
+        QApplication::processEvents();
+        const auto stored = [&] {
+            auto fresh = jet::Recordset::Create();
+            fresh->Open(QStringLiteral("SELECT Description FROM tblItems WHERE ItemID = 1"), con, true);
+            return fresh->Value(0).toString();
+        };
+
+        g->SetCol(kDescription);
+        ASSERT_TRUE(g->EditCurrentCell());
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
+        ASSERT_TRUE(editor);
+        editor->setText("Typed");
+        if (QString(kind) == "dialog Esc") {
+            Key(editor, Qt::Key_Escape);
+            Key(g, Qt::Key_Escape);
+            Key(window.get(), Qt::Key_Escape);
+            QApplication::processEvents();
+            EXPECT_FALSE(window->isVisible());
+            EXPECT_EQ(stored(), "Item 1");
+            continue;
+        }
+        {
+            auto other = std::make_unique<testsupport::OtherWriter>(con->Path());
+            ASSERT_TRUE(other->Held());
+            ui::ScriptedAnswers answers;
+            answers.Expect("The Description typed was not saved: the file " + con->Path() +
+                               " could not be written: another program is using the file",
+                           ui::vbOK);
+            EXPECT_FALSE(closed->close());
+            EXPECT_EQ(answers.Log().size(), 1U);
+            EXPECT_TRUE(closed->isVisible());
+            EXPECT_EQ(g->Columns(kDescription)->Text(), "Typed");
+        }
+        EXPECT_EQ(stored(), "Item 1");
+        ui::ScriptedAnswers none;
+        EXPECT_TRUE(closed->close());
+        EXPECT_TRUE(none.Log().isEmpty());
+        EXPECT_EQ(stored(), "Typed");
+        if (area) {
+            EXPECT_TRUE(area->subWindowList().isEmpty() || !area->subWindowList().first()->isVisible());
+        }
+    }
 }
