@@ -47,6 +47,12 @@ QString StoredText(const QVariant& value) {
     }
 }
 
+// Whether the stored value is the text a write would store (both Null, or the same text).
+bool StoredAs(const QVariant& stored, const QVariant& text) {
+    if (IsNull(stored) || IsNull(text)) return IsNull(stored) && IsNull(text);
+    return stored.typeId() == QMetaType::QString && stored.toString() == text.toString();
+}
+
 } // namespace
 
 double LeadingNumber(const QString& text) {
@@ -84,6 +90,8 @@ int SetInfoValue(const jet::RecordsetPtr& store, const QString& name, const QVar
     bool found = false;
     if (store->RecordCount() > 0) found = FindRow(*store, QStringLiteral("Name"), key);
     const QVariant text = IsNull(value) ? QVariant() : QVariant(StoredText(value));
+    // A value stored as it stands is not written again: each write is a commit that waits for the disk.
+    if (found && StoredAs(store->Value(QStringLiteral("Value")), text)) return 0;
     if (!found) {
         if (const int rc = store->AddNew()) return rc;
         store->SetValue(QStringLiteral("Name"), key);

@@ -93,7 +93,7 @@ bool RenameOver(const QString& fresh, const QString& target, int* errnum) {
     return true;
 }
 
-int CopyFileSynced(const QString& source, const QString& target) {
+int CopyFileUnsynced(const QString& source, const QString& target) {
     const Fd in{::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC)};
     if (in.fd < 0) return errno;
     const Fd out{
@@ -107,7 +107,7 @@ int CopyFileSynced(const QString& source, const QString& target) {
         if (n == 0) break;
         if (!WriteAll(out.fd, buf, n)) return errno;
     }
-    return ::fsync(out.fd) == 0 ? 0 : errno;
+    return 0;
 }
 
 bool IsDiskFullErrno(int errnum) {

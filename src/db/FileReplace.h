@@ -14,9 +14,9 @@ int SyncPath(const QString& path, bool folder = false);
 // Flushes `fresh`, renames it over `target` in one step and flushes the folder. On failure `target` is as
 // it was, `fresh` is left where it is and `errnum` receives the system's error number.
 bool RenameOver(const QString& fresh, const QString& target, int* errnum = nullptr);
-// Copies a file byte for byte into `target` (which is created or truncated) and flushes it; 0 or the
-// system's error number.
-int CopyFileSynced(const QString& source, const QString& target);
+// Copies a file byte for byte into `target` (which is created or truncated), unflushed: RenameOver flushes
+// it before it takes its place; 0 or the system's error number.
+int CopyFileUnsynced(const QString& source, const QString& target);
 // Whether the system's error number means that the disk (or the user's share of it) is full.
 bool IsDiskFullErrno(int errnum);
 // Why a replacing write did not go ahead, phrased to follow "Unable to … FILE: ".

@@ -99,7 +99,7 @@ bool AutoBackupSetting(int* value) {
 int WriteBackup(const QString& path, const QString& backup) {
     const QString part = backup + ".part";
     QFile::remove(part);
-    if (const int rc = CopyFileSynced(path, part)) {
+    if (const int rc = CopyFileUnsynced(path, part)) {
         QFile::remove(part);
         return rc;
     }
@@ -173,7 +173,8 @@ int CompactAndBackup(const QString& path, const QString& tempPath) {
     auto con = jet::Connection::Create();
     if (int rc = con->Open(path)) return Fail(path, rc);
     jet::Error err;
-    if (const int rc = jet::CompactInto(con, temp, &err))
+    // Flushed once, as it is renamed into place.
+    if (const int rc = jet::CompactInto(con, temp, &err, jet::NewFileFlush::Later))
         return rc == jet::kErrDiskFull ? FailDiskFull(path) : Fail(path, rc);
     if (StopsAt(CompactStep::CopyWritten)) {
         work.Keep(); // the copy stays, as a kill would leave it

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -100,6 +101,32 @@ TEST_F(NameValueStore, SetInfoValueWritesOneLowerCaseRow) {
     EXPECT_EQ(check->Value("Name").toString(), "it's");
     EXPECT_EQ(check->Value("Value").toString(), "12.5");
     EXPECT_EQ(GetInfoValue(Store(), "IT'S"), QVariant(12.5));
+}
+
+// Setting a value it already holds commits nothing; any other text, even one that reads the same, is written.
+TEST_F(NameValueStore, SetInfoValueWritesOnlyWhatChanges) {
+    Add("locale", "1");
+    Add("size", " 12 ");
+    Add("none", QVariant());
+    auto rs = Store();
+    const int before = sqlite3_total_changes(con->Handle());
+    EXPECT_EQ(SetInfoValue(rs, "Locale", 1), 0);
+    EXPECT_EQ(SetInfoValue(rs, "none", QVariant()), 0);
+    EXPECT_EQ(sqlite3_total_changes(con->Handle()), before);
+    struct Case {
+        const char* name;
+        QVariant value, stored;
+    };
+    const Case cases[] = {{"size", 12, "12"}, {"none", "", ""}, {"locale", QVariant(), QVariant()}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(SetInfoValue(rs, c.name, c.value), 0) << c.name;
+        auto check = jet::Recordset::Create();
+        ASSERT_EQ(
+            check->Open(QString("SELECT [Value] FROM tblOptions WHERE Name = '%1'").arg(c.name), con, true),
+            0);
+        EXPECT_EQ(check->Value("Value"), c.stored) << c.name;
+    }
+    EXPECT_EQ(sqlite3_total_changes(con->Handle()), before + 3);
 }
 
 TEST_F(NameValueStore, StoredNumbersReadBackWholeUnderACommaSeparator) {

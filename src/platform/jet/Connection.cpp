@@ -382,7 +382,7 @@ int CreateDatabase(const QString& path, Error* err, NewFileFlush flush) {
     return 0;
 }
 
-int CompactInto(const ConnectionPtr& con, const QString& target, Error* err) {
+int CompactInto(const ConnectionPtr& con, const QString& target, Error* err, NewFileFlush flush) {
     Error local;
     Error& e = err ? *err : local;
     e = {};
@@ -398,7 +398,21 @@ int CompactInto(const ConnectionPtr& con, const QString& target, Error* err) {
         e = {kErrUnspecified, "A file cannot be compacted during a transaction."};
         return e.number;
     }
-    return Exec(con->Handle(), "VACUUM INTO ?", &e, {target});
+    if (flush == NewFileFlush::Now) return Exec(con->Handle(), "VACUUM INTO ?", &e, {target});
+    // The copy takes the connection's synchronous setting: off, its journal and its pages are written
+    // without the four or five waits for the disk that a copy flushed once afterwards does not need.
+    sqlite3* db = con->Handle();
+    int synchronous = 2;
+    {
+        Stmt st;
+        if (int rc = st.Prepare(db, "PRAGMA synchronous", &e)) return rc;
+        if (sqlite3_step(st.get()) == SQLITE_ROW) synchronous = sqlite3_column_int(st.get(), 0);
+    }
+    if (int rc = Exec(db, "PRAGMA synchronous = OFF", &e)) return rc;
+    const int rc = Exec(db, "VACUUM INTO ?", &e, {target});
+    Error restoring;
+    Exec(db, "PRAGMA synchronous = " + QString::number(synchronous), &restoring);
+    return rc;
 }
 
 QString EscapeQuotes(const QString& text) {

@@ -251,8 +251,11 @@ enum class NewFileFlush { Now, Later };
 // the disk has no room for it (nothing is left at the path then).
 int CreateDatabase(const QString& path, Error* err = nullptr, NewFileFlush flush = NewFileFlush::Now);
 
-// Writes a compacted copy of the open file at `con` to `target` (which must not exist).
-int CompactInto(const ConnectionPtr& con, const QString& target, Error* err = nullptr);
+// Writes a compacted copy of the open file at `con` to `target` (which must not exist). With
+// NewFileFlush::Later the copy is written without waiting for the disk, for a caller that flushes it itself
+// before it is put in its place.
+int CompactInto(const ConnectionPtr& con, const QString& target, Error* err = nullptr,
+                NewFileFlush flush = NewFileFlush::Now);
 
 // Writes a copy of the open file at `con` to `target` (which must not exist) that holds only the named
 // tables, each with its keys, indexes and autonumber counter, and no trace of the others.

@@ -29,67 +29,73 @@ std::string_view ColumnBytes(sqlite3_stmt* s, int col, int type) {
              : std::string_view();
 }
 
-// What the check holds of a table in memory at most (16 bytes a cell), beyond which SQLite checks it.
+// What the check holds of a table in memory at most (9 bytes a cell), beyond which SQLite checks it.
 constexpr size_t kMaxCells = size_t(1) << 23;
 constexpr size_t kMaxBytes = size_t(1) << 27;
 
 // Values read from statements, compared as the integrity check compares index keys under BINARY: numbers
-// by value whatever their storage class, text and blobs byte for byte. Their bytes share one buffer.
+// by value whatever their storage class, text and blobs byte for byte. Their bytes share one buffer; the
+// storage classes stand apart from the values, so that a cell takes 9 bytes, not 16 with its padding.
 class StoredValues {
 public:
     void Append(sqlite3_stmt* s, int col) {
-        Cell c;
-        c.type = char(sqlite3_column_type(s, col));
-        if (c.type == SQLITE_INTEGER) {
-            c.whole = sqlite3_column_int64(s, col);
-        } else if (c.type == SQLITE_FLOAT) {
-            c.real = sqlite3_column_double(s, col);
-        } else if (c.type != SQLITE_NULL) {
-            const std::string_view b = ColumnBytes(s, col, c.type);
-            c.bytes = {quint32(bytes_.size()), quint32(b.size())};
+        const char type = char(sqlite3_column_type(s, col));
+        Value v{};
+        if (type == SQLITE_INTEGER) {
+            v.whole = sqlite3_column_int64(s, col);
+        } else if (type == SQLITE_FLOAT) {
+            v.real = sqlite3_column_double(s, col);
+        } else if (type != SQLITE_NULL) {
+            const std::string_view b = ColumnBytes(s, col, type);
+            v.bytes = {quint32(bytes_.size()), quint32(b.size())};
             bytes_.append(b);
         }
-        cells_.push_back(c);
+        types_.push_back(type);
+        values_.push_back(v);
     }
     // Whether value `i` equals the statement's column `col`.
     bool SameAs(size_t i, sqlite3_stmt* s, int col) const {
-        const Cell& a = cells_[i];
+        const Value& a = values_[i];
+        const int aType = types_[i];
         const int type = sqlite3_column_type(s, col);
-        const bool aNumber = a.type == SQLITE_INTEGER || a.type == SQLITE_FLOAT;
+        const bool aNumber = aType == SQLITE_INTEGER || aType == SQLITE_FLOAT;
         if (type == SQLITE_INTEGER) {
             const sqlite3_int64 whole = sqlite3_column_int64(s, col);
-            return aNumber && (a.type == SQLITE_INTEGER ? a.whole == whole : SameWholeAndReal(whole, a.real));
+            return aNumber && (aType == SQLITE_INTEGER ? a.whole == whole : SameWholeAndReal(whole, a.real));
         }
         if (type == SQLITE_FLOAT) {
             const double real = sqlite3_column_double(s, col);
-            return aNumber && (a.type == SQLITE_FLOAT ? a.real == real : SameWholeAndReal(a.whole, real));
+            return aNumber && (aType == SQLITE_FLOAT ? a.real == real : SameWholeAndReal(a.whole, real));
         }
-        if (type != a.type) return false;
+        if (type != aType) return false;
         return type == SQLITE_NULL ||
                ColumnBytes(s, col, type) == std::string_view(bytes_).substr(a.bytes.offset, a.bytes.length);
     }
+    // Empties the values and keeps their memory for the next ones.
     void Clear() {
-        cells_.clear();
+        types_.clear();
+        values_.clear();
         bytes_.clear();
     }
-    bool Empty() const { return cells_.empty(); }
+    bool Empty() const { return types_.empty(); }
     // Whether more would pass what the check holds in memory (and what a cell can point to).
-    bool Full() const { return cells_.size() >= kMaxCells || bytes_.size() >= kMaxBytes; }
-    void Reserve(size_t cells) { cells_.reserve(cells); }
+    bool Full() const { return types_.size() >= kMaxCells || bytes_.size() >= kMaxBytes; }
+    void Reserve(size_t cells) {
+        types_.reserve(cells);
+        values_.reserve(cells);
+    }
 
 private:
     struct Span {
         quint32 offset, length; // in bytes_
     };
-    struct Cell {
-        union {
-            sqlite3_int64 whole;
-            double real;
-            Span bytes;
-        };
-        char type = SQLITE_NULL;
+    union Value {
+        sqlite3_int64 whole;
+        double real;
+        Span bytes;
     };
-    std::vector<Cell> cells_;
+    std::vector<char> types_;
+    std::vector<Value> values_;
     std::string bytes_;
 };
 
@@ -160,11 +166,17 @@ QString ColumnList(const QStringList& columns) {
     return quoted.join(", ");
 }
 
-// A table's rows in rowid order, with the values of every column one of its indexes is made from.
+// A table's rows in rowid order, with the values of every column one of its indexes is made from. One
+// holds each table in turn, its memory kept from table to table.
 struct TableRows {
     QStringList columns;
     std::vector<sqlite3_int64> rowids;
     StoredValues values; // row by row, columns.size() a row
+    void Clear() {
+        columns.clear();
+        rowids.clear();
+        values.Clear();
+    }
 };
 
 // Held: the rows are in memory; LeftToSqlite: the table is checked by SQLite alone (its indexes are not
@@ -273,9 +285,10 @@ bool IsSound(const ConnectionPtr& con) {
             tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
         if (rc != SQLITE_DONE) return false;
     }
+    TableRows rows;
     for (const QString& table : tables) {
         QVector<IndexOfTable> indexes;
-        TableRows rows;
+        rows.Clear();
         const Rows read =
             PlainIndexes(db, table, &indexes) ? ReadRows(db, table, indexes, &rows) : Rows::LeftToSqlite;
         if (read == Rows::Unreadable) return false;

@@ -426,17 +426,23 @@ TEST_F(JetTest, ExecuteBindsValuesAndCountsRows) {
     EXPECT_NE(con->Execute("INSERT INTO tblBills (Reference) VALUES (?)", {}), 0); // a value is missing
 }
 
+// Either way the copy is whole, and the connection's own commits still wait for the disk as before.
 TEST_F(JetTest, CompactIntoWritesACopyThatOpens) {
     MakeBills();
     Run({"INSERT INTO tblBills (Reference) VALUES ('a')"});
-    const QString copy = dir.file("copy.dvp");
-    ASSERT_EQ(jet::CompactInto(con, copy), 0);
-    EXPECT_NE(jet::CompactInto(con, copy), 0); // never over an existing file
-    auto c = jet::Connection::Create();
-    ASSERT_EQ(c->Open(copy), 0);
-    auto rs = jet::Recordset::Create();
-    ASSERT_EQ(rs->Open("SELECT Reference FROM tblBills", c, true), 0);
-    EXPECT_EQ(rs->Value("Reference").toString(), "a");
+    const int synchronous = Scalar("PRAGMA synchronous").toInt();
+    ASSERT_NE(synchronous, 0);
+    for (const jet::NewFileFlush flush : {jet::NewFileFlush::Now, jet::NewFileFlush::Later}) {
+        const QString copy = dir.file(flush == jet::NewFileFlush::Now ? "now.dvp" : "later.dvp");
+        ASSERT_EQ(jet::CompactInto(con, copy, nullptr, flush), 0);
+        EXPECT_NE(jet::CompactInto(con, copy, nullptr, flush), 0); // never over an existing file
+        EXPECT_EQ(Scalar("PRAGMA synchronous").toInt(), synchronous);
+        auto c = jet::Connection::Create();
+        ASSERT_EQ(c->Open(copy), 0);
+        auto rs = jet::Recordset::Create();
+        ASSERT_EQ(rs->Open("SELECT Reference FROM tblBills", c, true), 0);
+        EXPECT_EQ(rs->Value("Reference").toString(), "a");
+    }
 }
 
 TEST_F(JetTest, OtherFilesAreAttachedForOneStatementOnly) {
