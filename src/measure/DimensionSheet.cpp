@@ -254,8 +254,9 @@ void DimensionSheet::ShowRowsAgain() {
     BillContext* bill = Bill();
     if (!bill || loaded_.itemId != itemId_ || StoredRows(itemId_) == loaded_.rows) return;
     const jet::ConnectionPtr con = bill->conData();
-    if (WriteItemQuantity(con, itemId_, TotalSum(), strUnits, Description) != 0) {
-        ShowErrBox(con->LastError());
+    if (const jet::Error written = WriteItemQuantity(con, itemId_, TotalSum(), strUnits, Description);
+        written.number != 0) {
+        SayQuantityNotWritten(written);
         return;
     }
     loaded_.rows = StoredRows(itemId_);
@@ -278,8 +279,9 @@ void DimensionSheet::UpdateBillQuant() {
     }
     RsTotal->Requery();
     const jet::ConnectionPtr con = bill->conData();
-    if (WriteItemQuantity(con, itemId, TotalSum(), units, Description) != 0) {
-        ShowErrBox(con->LastError());
+    if (const jet::Error written = WriteItemQuantity(con, itemId, TotalSum(), units, Description);
+        written.number != 0) {
+        SayQuantityNotWritten(written);
         return;
     }
     loaded_ = Loaded{itemId, StoredRows(itemId), Description};

@@ -155,9 +155,9 @@ int MarkupDimensions::WriteQuantity() {
     const jet::ConnectionPtr con = Connection();
     const std::optional<QVariant> total = ItemTotal(con, itemId);
     if (!total) return con ? con->LastError().number : kErrObjectNotSet;
-    if (WriteItemQuantity(con, itemId, *total, units) == 0) return 0;
-    LastErrorText = con->LastError().description;
-    return con->LastError().number;
+    const jet::Error written = WriteItemQuantity(con, itemId, *total, units);
+    LastErrorText = written.description;
+    return written.number;
 }
 
 void MarkupDimensions::Refresh() {
@@ -179,7 +179,7 @@ template <typename Change> bool Transact(const jet::ConnectionPtr& con, Change c
         if (rc == 0) rc = Commit(tx, con);
     }
     if (rc != 0) {
-        ShowErrBox(rc, LastErrorText);
+        SayQuantityNotWritten({rc, LastErrorText});
         return false;
     }
     if (BillContext* bill = CurrentBill()) bill->ResortBill(0, 0);

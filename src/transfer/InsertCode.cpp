@@ -248,8 +248,14 @@ void LowerGrid::GiveQuantity(qint32 itemId, const QString& quantity) {
     const QString units = item->Eof() ? QString() : Text(item->Value(0));
     const double total = GetDimTotal(con, itemId);
     if (LastDbResult != 0) return fail(100, LastDbResult, LastErrorText, quantityContext);
-    if ((rc = WriteItemQuantity(con, itemId, total, units)) != 0)
-        return fail(100, rc, con->LastError().description, quantityContext);
+    const jet::Error written = WriteItemQuantity(con, itemId, total, units);
+    if (written.number == kErrPastMoney) {
+        tx.Rollback();
+        ui::MsgBox(written.description + QStringLiteral(" The quantity was not added to its dimensions."),
+                   ui::vbExclamation, kTitle);
+        return;
+    }
+    if (written.number != 0) return fail(100, written.number, written.description, quantityContext);
     if ((rc = tx.Commit()) != 0) return fail(100, rc, con->LastError().description, quantityContext);
 }
 

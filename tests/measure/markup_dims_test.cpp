@@ -5,6 +5,7 @@
 #include "measure/MarkupDimensions.h"
 #include "platform/ui/ScriptedAnswers.h"
 
+#include <functional>
 #include <sqlite3.h>
 
 using measurefx::MeasureTest;
@@ -202,3 +203,54 @@ TEST_F(MarkupDimsTest, DeleteAndUndoTakeBackOnlyThisItemsRows) {
 }
 
 } // namespace
+
+// A total whose money no bill can hold is refused wherever the item's quantity is written back: the item
+// named with what it keeps, its quantity as it was; a total just under the limit is written.
+TEST_F(MarkupDimsTest, EveryWriteBackRefusesAQuantityPastTheMoneyLimit) {
+    struct Case {
+        const char* caller;
+        QString times; // the item's 10 taken this many times, at 96: 2e15 passes the limit, 9e13 does not
+        std::function<void()> write;
+    };
+    const auto sheetClose = [this] {
+        sheet->cCalcs->SetValue("TimesIn", dims.markups.last().Measurement);
+        sheet->UpdateColumn(kDimTimesIn);
+        sheet->UpdateBillQuant();
+    };
+    const auto andOn = [this] {
+        dims.overwrite = true;
+        dims.currentRow = 0;
+        dims.chosenColumn = MarkupDimensions::TimesIn;
+        dims.AndOnMeasurements({int(dims.markups.size()) - 1});
+    };
+    const Case cases[] = {{"sheet close", "2000000000000000", sheetClose},
+                          {"And On", "2000000000000000", andOn},
+                          {"sheet close", "90000000000000", sheetClose},
+                          {"And On", "90000000000000", andOn}};
+    Item("A1", "t", "10", {{1, "1", 1, 10, 1, 1}});
+    Run("UPDATE tblMainData SET [Net Rate] = '96.00', NetRateVal = 96 WHERE [Primary Code] = 'A1'");
+    Open();
+    for (const Case& c : cases) {
+        Run("UPDATE tblCalculations SET TimesIn = '1', TimesInVal = 1");
+        measurefx::MeasureTest::Arrive("A1");
+        Arrive("A1");
+        Run("UPDATE tblMainData SET Quantity = '10', [Actual Quantity] = '10'");
+        dims.markups << MarkupRow{"Huge", "", c.times, "Length", "H1"};
+        const bool past = c.times.size() > 15;
+        ui::ScriptedAnswers answers;
+        if (past) answers.Expect("was not kept", ui::vbOK);
+        c.write();
+        dims.markups.removeLast();
+        SCOPED_TRACE(std::string(c.caller) + " " + c.times.toStdString());
+        if (past) {
+            ASSERT_EQ(answers.Log().size(), 1);
+            EXPECT_EQ(answers.Log()[0].prompt,
+                      "The quantity its dimensions total for item A1 was not kept: the item would come to "
+                      "more money than a bill can hold (more than 92,233,720,368,547,758.07). It keeps 10.");
+            EXPECT_EQ(Quantities("A1"), "10|10");
+        } else {
+            EXPECT_TRUE(answers.Log().isEmpty());
+            EXPECT_EQ(Quantities("A1"), "900000000000000.00|900000000000000.00");
+        }
+    }
+}

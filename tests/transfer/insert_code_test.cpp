@@ -3,6 +3,7 @@
 #include "LowerGridFixture.h"
 
 #include "library/CodeInsert.h"
+#include "platform/ui/ScriptedAnswers.h"
 #include "transfer/InsertCode.h"
 
 #include "DbTestSupport.h"
@@ -140,6 +141,37 @@ TEST_F(InsertCodeTest, AQuantityGivenToAPricedItemRefreshesTheNetTotal) {
     Press("K20.010.020.10", "2");
     EXPECT_EQ(Quantity("K20.010.020.10"), QStringList({"52.00|52.00"}));
     EXPECT_TRUE(bill->NetTotalText().endsWith("4,992.00")) << bill->NetTotalText().toStdString();
+}
+
+// Onto an item already in the bill, a quantity that would bring it past the money a bill can hold is
+// refused: the item named with what it keeps, no row added; just under the limit it is added.
+TEST_F(InsertCodeTest, AQuantityBringingAnItemPastTheMoneyLimitIsRefused) {
+    Item("K", 0, "Concrete work");
+    Item("K20", 1, "In situ concrete");
+    Item("K20.010", 2, "Slabs");
+    Item("K20.010.020", 3, "Thickness 150");
+    Item("K20.010.020.10", 4, "Reinforced slab", "50", "t");
+    Run({"UPDATE tblMainData SET [Net Rate] = '96.00', NetRateVal = 96, [Actual Quantity] = 50 WHERE "
+         "[Primary Code] = 'K20.010.020.10'",
+         "INSERT INTO tblCalculations (ItemID, A, B, C, TimesIn, TimesInVal, OrderNo) VALUES (" +
+             Id("K20.010.020.10") + ", 50, 1, 1, '1', 1, 1)"});
+    OpenWithLibrary();
+    const QStringList items = Items(), dims = Dims();
+    {
+        ui::ScriptedAnswers answers;
+        answers.Expect("was not kept", ui::vbOK);
+        Press("K20.010.020.10", "1000000000000000"); // 1e15 × 96 passes 92,233,720,368,547,758.07
+        ASSERT_EQ(answers.Log().size(), 1);
+        EXPECT_EQ(answers.Log()[0].prompt,
+                  "The quantity its dimensions total for item K20.010.020.10 was not kept: the item would "
+                  "come to more money than a bill can hold (more than 92,233,720,368,547,758.07). It keeps "
+                  "50. The quantity was not added to its dimensions.");
+    }
+    EXPECT_EQ(Items(), items);
+    EXPECT_EQ(Dims(), dims);
+    EXPECT_EQ(Quantity("K20.010.020.10"), QStringList({"50|50"}));
+    Press("K20.010.020.10", "900000000000000");
+    EXPECT_EQ(Quantity("K20.010.020.10"), QStringList({"900000000000050.00|900000000000050.00"}));
 }
 
 TEST_F(InsertCodeTest, AnItemOnlyTheBillHasGetsTheQuantity) {
