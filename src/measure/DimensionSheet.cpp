@@ -263,30 +263,31 @@ void DimensionSheet::ShowRowsAgain() {
     bill->ResortBill(0, 0);
 }
 
-void DimensionSheet::UpdateBillQuant() {
+bool DimensionSheet::UpdateBillQuant() {
     BillContext* bill = Bill();
     const jet::RecordsetPtr cData = bill ? bill->cData() : nullptr;
-    if (!HasCurrentRow(cData)) return;
+    if (!HasCurrentRow(cData)) return true;
     const QString units = cData->Value(QStringLiteral("Units")).toString();
-    if (units.trimmed().isEmpty() || !DimsChanged) return;
+    if (units.trimmed().isEmpty() || !DimsChanged) return true;
     // The total read is the loaded item's: a bill row that is not that item keeps its quantity.
     const qint32 itemId = cData->Value(QStringLiteral("ItemID")).toInt();
-    if (!RsTotal || !RsTotal->IsOpen() || itemId != itemId_) return;
+    if (!RsTotal || !RsTotal->IsOpen() || itemId != itemId_) return true;
     if (loaded_.itemId == itemId && loaded_.description == Description &&
         StoredRows(itemId) == loaded_.rows) {
         DimsChanged = false;
-        return;
+        return true;
     }
     RsTotal->Requery();
     const jet::ConnectionPtr con = bill->conData();
     if (const jet::Error written = WriteItemQuantity(con, itemId, TotalSum(), units, Description);
         written.number != 0) {
         SayQuantityNotWritten(written);
-        return;
+        return false;
     }
     loaded_ = Loaded{itemId, StoredRows(itemId), Description};
     bill->ResortBill(0, 0);
     DimsChanged = false;
+    return true;
 }
 
 QList<QVariantList> DimensionSheet::StoredRows(qint32 itemId) const {
@@ -497,12 +498,12 @@ void DimensionSheet::ApplyUnitDims() {
     blnProcessing = processing;
 }
 
-void DimensionSheet::Unload() {
+bool DimensionSheet::Unload(bool mayStay) {
     if (window_.GridEditPending()) window_.CommitGridEdit();
     // An item the user did not measure keeps its quantity as stored, and no row.
     if (!DropUntouchedShownRow()) {
         UpdateColumn(kDimTimesIn);
-        UpdateBillQuant();
+        if (!UpdateBillQuant() && mayStay) return false;
     }
     window_.UnloadSteelWindow();
     window_.SaveLayoutAndPlace();
@@ -510,6 +511,7 @@ void DimensionSheet::Unload() {
                  GridShown ? QStringLiteral("Grid") : QStringLiteral("DimSheet"));
     window_.UnloadAndOnSidecastWindow();
     window_.UncheckDimensionsTool();
+    return true;
 }
 
 void DimensionSheet::LoadData() {

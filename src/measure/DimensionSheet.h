@@ -90,13 +90,14 @@ public:
     void UpdateGridData();
     // Writes the item total back as the bill row's Quantity and Actual Quantity, with the description, when
     // the rows or the description changed and the item has a unit; then the bill re-sorts and shows its
-    // total. A failure is shown and the write-back stays pending.
-    void UpdateBillQuant();
+    // total. A failure is shown and the write-back stays pending: false then.
+    bool UpdateBillQuant();
     // Deletes the current row (asking first), or the selected rows when two or more are selected.
     void DeleteRecord();
     // The unload: commits a pending edit and the current row, writes back what the user changed, and stores
-    // the view in use, with the window's own steps between.
-    void Unload();
+    // the view in use, with the window's own steps between. A write-back refused (said) stops it when the
+    // window `mayStay`, so that the rows can be put right: false then, and nothing more is done.
+    bool Unload(bool mayStay);
     // The bill's cursor left the item (the write-back done): the row LoadData gave an item without rows goes
     // again when the user left it as it was. Loading another item does this too.
     void LeaveItem();

@@ -399,7 +399,7 @@ void frmDimensions::LoadData() {
 }
 
 void frmDimensions::UpdateBillQuant() {
-    if (loaded_) sheet.UpdateBillQuant();
+    if (loaded_) (void)sheet.UpdateBillQuant();
 }
 
 void frmDimensions::Show() {
@@ -507,12 +507,16 @@ bool frmDimensions::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void frmDimensions::closeEvent(QCloseEvent* e) {
-    // The X: a held edit is written whole; refused, the window stays with it (said).
+    // The X: a held edit and the item's quantity are written whole; refused, the window stays with them
+    // (said).
     if (loaded_ && pendingEdit_ && !pendingEdit_->SettledFor(grid::EditEnd::Close)) {
         e->ignore();
         return;
     }
-    DataUnload();
+    if (!DataUnload(true)) {
+        e->ignore();
+        return;
+    }
     QMainWindow::closeEvent(e);
 }
 
@@ -522,26 +526,28 @@ void frmDimensions::Unload() {
     // still held is written now, or dropped and said with no word of retrying it.
     hide();
     if (pendingEdit_) pendingEdit_->Settle(grid::EditEnd::OwnerClosing);
-    DataUnload();
+    DataUnload(false);
 }
 
-void frmDimensions::DataUnload() {
-    if (!loaded_ || unloading_) return;
+bool frmDimensions::DataUnload(bool mayStay) {
+    if (!loaded_ || unloading_) return true;
     unloading_ = true;
     // A refused edit undone by Esc is forgotten with the window.
     if (TDBGridData && !TDBGridData->DataChanged()) editing.BeforeRowColChange();
     // A sheet cell still being typed is written first, so that the quantity written back counts it.
     if (TDBGrid1 && TDBGrid1->DataChanged()) TDBGrid1->Update();
-    sheet.Unload();
-    loaded_ = false;
+    const bool gone = sheet.Unload(mayStay);
     unloading_ = false;
+    if (gone) loaded_ = false;
+    return gone;
 }
 
 // ---- Tools ----
 
 void frmDimensions::ActiveBar21_ToolClick(const QString& key) {
     if (key == QLatin1String("tClose")) {
-        if (!pendingEdit_ || pendingEdit_->SettledFor(grid::EditEnd::Close)) Unload();
+        // A quantity the bill refuses keeps the sheet open, its rows there to put right.
+        if ((!pendingEdit_ || pendingEdit_->SettledFor(grid::EditEnd::Close)) && DataUnload(true)) hide();
         return;
     }
     if (key == QLatin1String("tAdd"))

@@ -141,7 +141,8 @@ private:
     void tAndOnSidecast();
     void tLayout();
     void tAndOnSteel();
-    void DataUnload();
+    // The sheet's unload; false (said) when the window `mayStay` and the bill refused the item's quantity.
+    bool DataUnload(bool mayStay);
     // The column grid's refused rows said in words, and its held edit (a cell still being typed, a row the
     // file refused) given one owner that every way out settles: Close and the X write it whole or keep the
     // window open with it (said); the bill's closing writes it or drops it (said).

@@ -153,7 +153,7 @@ TEST_F(MeasureTest, ItemsOnlyLookedAtKeepTheirQuantityAndRows) {
     Arrive("A3");
     EXPECT_TRUE(DimRows("A1").isEmpty());
     EXPECT_EQ(DimRows("A2").size(), 2);
-    sheet->Unload();
+    (void)sheet->Unload(false);
     EXPECT_TRUE(DimRows("A3").isEmpty());
     EXPECT_EQ(Rows("SELECT Quantity, [Actual Quantity] FROM tblMainData ORDER BY ItemID"),
               QStringList({"117.5|117.5", "53.6|53.6", "0.5|0.5"}));
@@ -199,7 +199,7 @@ TEST_F(MeasureTest, UnloadRunsItsStepsAndStoresTheView) {
     SetInfoValue(BillOptionsRecordset, "DimStyle", "DimSheet");
     Arrive("A1");
     EXPECT_FALSE(sheet->GridShown);
-    sheet->Unload();
+    (void)sheet->Unload(false);
     EXPECT_EQ(window.steps, (QStringList{"steel", "layout", "andonsidecast", "tool"}));
     EXPECT_EQ(Rows("SELECT Name, [Value] FROM tblOptions WHERE Name = 'dimstyle'"),
               QStringList{"dimstyle|DimSheet"});

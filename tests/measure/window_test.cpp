@@ -326,6 +326,43 @@ TEST_F(DimensionWindowTest, TheWindowFollowsTheBillAndWritesBackWhenItCloses) {
     EXPECT_TRUE(layouts.readAll().contains("frmDimensions-TDBGridData"));
 }
 
+// A quantity the bill refuses (money past what a bill can hold) keeps the sheet open with its rows, by the
+// Close tool and by the X, said each time; with the rows put right, Close writes it and closes.
+TEST_F(DimensionWindowTest, CloseKeepsTheSheetOpenWhileTheBillRefusesItsQuantity) {
+    Measured("A.10", "m3", {"1:10:1:1"});
+    Run({"UPDATE tblMainData SET [Net Rate] = '96.00', NetRateVal = 96, Quantity = '10', "
+         "[Actual Quantity] = '10' WHERE [Primary Code] = 'A.10'"});
+    frmBill2* w = OpenWindow();
+    frmDimensions* d = OpenOn(w, "A.10");
+    d->sheet.cCalcs->MoveFirst();
+    for (int column : {kDimA, kDimB}) {
+        d->sheet.cCalcs->SetValue(column == kDimA ? "A" : "B", 99999999999999.0);
+        d->sheet.UpdateColumn(column);
+    }
+    {
+        ui::ScriptedAnswers answers;
+        answers.Expect("was not kept", ui::vbOK);
+        answers.Expect("was not kept", ui::vbOK);
+        d->ActiveBar21_ToolClick("tClose");
+        EXPECT_TRUE(d->Loaded());
+        EXPECT_FALSE(d->close());
+        EXPECT_TRUE(d->Loaded());
+        EXPECT_TRUE(Ticked());
+        ASSERT_EQ(answers.Log().size(), 2);
+        EXPECT_TRUE(
+            answers.Log()[0].prompt.startsWith("The quantity its dimensions total for item A.10 was not "
+                                               "kept"));
+        EXPECT_EQ(Quantity("A.10"), "10");
+    }
+    d->sheet.cCalcs->MoveFirst();
+    d->sheet.cCalcs->SetValue("A", 7);
+    d->sheet.cCalcs->SetValue("B", 1);
+    d->sheet.UpdateColumn(kDimB);
+    d->ActiveBar21_ToolClick("tClose");
+    EXPECT_FALSE(d->Loaded());
+    EXPECT_EQ(Quantity("A.10"), "7");
+}
+
 TEST_F(DimensionWindowTest, AddWhileBusyDoesNothing) {
     Measured("A.10", "m", {"1:2:1:1"});
     frmBill2* w = OpenWindow();

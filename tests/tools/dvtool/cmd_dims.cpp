@@ -83,7 +83,7 @@ DV_COMMAND(
         sheet.blnProcessing = false;
     }
     s.Arrive();
-    if (close) s.Sheet().Unload();
+    if (close) (void)s.Sheet().Unload(false);
     s.LeaveAndPrint(out);
     s.Close();
     return 0;
