@@ -67,6 +67,18 @@ protected:
     QString Id(const QString& code) {
         return Rows("SELECT ItemID FROM tblMainData WHERE [Primary Code] = '" + code + "'").value(0);
     }
+    // The slab of the library's chain already in the bill: 50 t at 96.00, one dimension row.
+    void PricedSlab() {
+        Item("K", 0, "Concrete work");
+        Item("K20", 1, "In situ concrete");
+        Item("K20.010", 2, "Slabs");
+        Item("K20.010.020", 3, "Thickness 150");
+        Item("K20.010.020.10", 4, "Reinforced slab", "50", "t");
+        Run({"UPDATE tblMainData SET [Net Rate] = '96.00', NetRateVal = 96, [Actual Quantity] = 50 WHERE "
+             "[Primary Code] = 'K20.010.020.10'",
+             "INSERT INTO tblCalculations (ItemID, A, B, C, TimesIn, TimesInVal, OrderNo) VALUES (" +
+                 Id("K20.010.020.10") + ", 50, 1, 1, '1', 1, 1)"});
+    }
 
     ScriptedDialogs dialogs;
 };
@@ -126,15 +138,7 @@ TEST_F(InsertCodeTest, TheNewRowFollowsTheItemsRowsAndTheQuantityIsTheirTotal) {
 
 // A quantity given to an item already priced changes the bill's total: the window's Net Total shows it.
 TEST_F(InsertCodeTest, AQuantityGivenToAPricedItemRefreshesTheNetTotal) {
-    Item("K", 0, "Concrete work");
-    Item("K20", 1, "In situ concrete");
-    Item("K20.010", 2, "Slabs");
-    Item("K20.010.020", 3, "Thickness 150");
-    Item("K20.010.020.10", 4, "Reinforced slab", "50", "t");
-    Run({"UPDATE tblMainData SET [Net Rate] = '96.00', NetRateVal = 96, [Actual Quantity] = 50 WHERE "
-         "[Primary Code] = 'K20.010.020.10'",
-         "INSERT INTO tblCalculations (ItemID, A, B, C, TimesIn, TimesInVal, OrderNo) VALUES (" +
-             Id("K20.010.020.10") + ", 50, 1, 1, '1', 1, 1)"});
+    PricedSlab();
     OpenWithLibrary();
     bill->UpdateStatusBar();
     ASSERT_TRUE(bill->NetTotalText().endsWith("4,800.00")) << bill->NetTotalText().toStdString();
@@ -146,15 +150,7 @@ TEST_F(InsertCodeTest, AQuantityGivenToAPricedItemRefreshesTheNetTotal) {
 // Onto an item already in the bill, a quantity that would bring it past the money a bill can hold is
 // refused: the item named with what it keeps, no row added; just under the limit it is added.
 TEST_F(InsertCodeTest, AQuantityBringingAnItemPastTheMoneyLimitIsRefused) {
-    Item("K", 0, "Concrete work");
-    Item("K20", 1, "In situ concrete");
-    Item("K20.010", 2, "Slabs");
-    Item("K20.010.020", 3, "Thickness 150");
-    Item("K20.010.020.10", 4, "Reinforced slab", "50", "t");
-    Run({"UPDATE tblMainData SET [Net Rate] = '96.00', NetRateVal = 96, [Actual Quantity] = 50 WHERE "
-         "[Primary Code] = 'K20.010.020.10'",
-         "INSERT INTO tblCalculations (ItemID, A, B, C, TimesIn, TimesInVal, OrderNo) VALUES (" +
-             Id("K20.010.020.10") + ", 50, 1, 1, '1', 1, 1)"});
+    PricedSlab();
     OpenWithLibrary();
     const QStringList items = Items(), dims = Dims();
     {
