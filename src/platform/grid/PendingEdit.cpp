@@ -235,7 +235,11 @@ bool SettleAllEdits(EditEnd why) {
     const QList<PendingEdit*> edits = OpenEdits();
     for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
         if (!OpenEdits().contains(*it)) continue;
-        if ((*it)->Settle(why) == Settled::Kept) return false;
+        if ((*it)->Settle(why) == Settled::Kept) {
+            // Kept for a retry or Esc: the keys go to its grid again, not to the frame or menu that asked.
+            (*it)->FocusGrid();
+            return false;
+        }
     }
     return true;
 }
@@ -245,9 +249,20 @@ bool SettleEditsIn(const QWidget* window, EditEnd why) {
     const QList<PendingEdit*> edits = OpenEdits();
     for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
         if (!OpenEdits().contains(*it) || !(*it)->LiesIn(window)) continue;
-        if ((*it)->Settle(why) == Settled::Kept) return false;
+        if ((*it)->Settle(why) == Settled::Kept) {
+            // Kept for a retry or Esc: the keys go to its grid again, not to the frame or menu that asked.
+            (*it)->FocusGrid();
+            return false;
+        }
     }
     return true;
+}
+
+void PendingEdit::FocusGrid() const {
+    if (!grid_) return;
+    // A cell editor still open in the grid keeps the keyboard: taking it away would end the typing.
+    const QWidget* focused = grid_->window()->focusWidget();
+    if (focused != grid_ && !grid_->isAncestorOf(focused)) grid_->setFocus(Qt::OtherFocusReason);
 }
 
 bool PendingEdit::LiesIn(const QWidget* window) const {

@@ -78,6 +78,8 @@ public:
     bool SettledFor(EditEnd why) { return Settle(why) != Settled::Kept; }
     // Whether the edited grid lies in `window`.
     bool LiesIn(const QWidget* window) const;
+    // Gives the grid the keyboard, so that Esc or a retry reaches it.
+    void FocusGrid() const;
 
     // True while Settle() runs: a refusal the window's own handlers meet then (the typed cell handed over,
     // the write) stays unsaid by them; Settle() says once what became of the edit.
