@@ -160,8 +160,20 @@ int CheckRateLine(const jet::Recordset& rs, const jet::ConnectionPtr& con, CalcE
 int CheckRateLines(const jet::ConnectionPtr& con, CalcError* err) {
     const QString source = QStringLiteral("CheckRateLines");
     if (int rc = CheckConnection(con, err, source)) return rc;
+    // Only a stored text, a blob or an infinite number can fail the check: the rest are numbers or empty.
+    // Every report rebuilds its rates after this check, so the lines are narrowed in the file, not each
+    // read; a table without one of the columns is read whole, as the check reads it.
+    static const QString kSuspect = [] {
+        QStringList terms;
+        for (const char* column : {"Waste", "Adjust", "Discount"})
+            terms << QStringLiteral("typeof([%1]) NOT IN ('integer', 'real', 'null') OR abs([%1]) = 9e999")
+                         .arg(QLatin1String(column));
+        return "SELECT * FROM tblRates WHERE " + terms.join(QStringLiteral(" OR ")) +
+               " ORDER BY BillID, ItemID";
+    }();
     jet::RecordsetPtr rs = jet::Recordset::Create();
-    if (rs->Open(QStringLiteral("SELECT * FROM tblRates ORDER BY BillID, ItemID"), con, true) != 0)
+    if (rs->Open(kSuspect, con, true) != 0 &&
+        rs->Open(QStringLiteral("SELECT * FROM tblRates ORDER BY BillID, ItemID"), con, true) != 0)
         return FailRecordset(err, source, rs);
     for (; !rs->Eof(); rs->MoveNext())
         if (int rc = CheckRateLine(*rs, con, err)) return rc;

@@ -3,12 +3,14 @@
 
 #include "RatesFixture.h"
 #include "rates/DescLibraryLink.h"
+#include "rates/RateLine.h"
 #include "rates/RateLines.h"
 
 #include "OtherWriter.h"
 #include "platform/ui/ScriptedAnswers.h"
 
 #include <QRegularExpression>
+#include <sqlite3.h>
 
 namespace {
 
@@ -379,3 +381,37 @@ TEST_F(LibraryRates, OlderLibraryIsUpgradedAndNothingWritten) {
 }
 
 } // namespace
+
+// The check every rate rebuild starts with: the first line, in item order, whose percentage is stored as no
+// number, however the number was stored; a table lacking one of the columns is still checked.
+TEST_F(RateLinesTest, CheckRateLinesNamesTheFirstLineWithNoNumber) {
+    AddResourceTables(con); // an item 2 for the order
+    Exec(con, "INSERT INTO tblMainData (Description) VALUES ('Roof')");
+    struct Case {
+        const char* name;
+        const char* setup; // run on a table of two good lines, the first of item 2
+        const char* said;  // empty when no line is refused
+    } cases[] = {
+        {"numbers, empty and numeric text", "UPDATE tblRates SET Waste = NULL, Adjust = '5', Discount = 2.5",
+         ""},
+        {"text", "UPDATE tblRates SET Waste = 'x' WHERE BillID = 2",
+         "The waste of the rate line \"Line\" of item 2 \"Roof\" is not a number: x"},
+        {"infinite", "UPDATE tblRates SET Adjust = 9e999 WHERE BillID = 1",
+         "The adjustment of the rate line \"Line\" of item 1 \"Wall\" is not a number: inf"},
+        {"first in item order", "UPDATE tblRates SET Discount = 'y'",
+         "The discount of the rate line \"Line\" of item 1 \"Wall\" is not a number: y"},
+        {"a column missing", "ALTER TABLE tblRates DROP COLUMN Adjust; UPDATE tblRates SET Waste = 'z'",
+         "The waste of the rate line \"Line\" of item 1 \"Wall\" is not a number: z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sqlite3_exec(con->Handle(), "DELETE FROM tblRates", nullptr, nullptr, nullptr);
+        AddLine(con, 2, {});
+        AddLine(con, 1, {});
+        ASSERT_EQ(sqlite3_exec(con->Handle(), c.setup, nullptr, nullptr, nullptr), SQLITE_OK);
+        CalcError err;
+        const int rc = CheckRateLines(con, &err);
+        EXPECT_EQ(rc != 0, *c.said != 0);
+        EXPECT_EQ(err.description, QString::fromUtf8(c.said));
+    }
+}
