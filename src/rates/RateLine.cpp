@@ -162,14 +162,14 @@ int CheckRateLines(const jet::ConnectionPtr& con, CalcError* err) {
     if (int rc = CheckConnection(con, err, source)) return rc;
     // Only a stored text, a blob or an infinite number can fail the check: the rest are numbers or empty.
     // Every report rebuilds its rates after this check, so the lines are narrowed in the file, not each
-    // read; a table without one of the columns is read whole, as the check reads it.
+    // read. A text or blob sorts after every number and at or after the empty text. The scan is not ordered
+    // by an index: the few lines found are sorted. A table without one of the columns is read whole.
     static const QString kSuspect = [] {
         QStringList terms;
         for (const char* column : {"Waste", "Adjust", "Discount"})
-            terms << QStringLiteral("typeof([%1]) NOT IN ('integer', 'real', 'null') OR abs([%1]) = 9e999")
-                         .arg(QLatin1String(column));
+            terms << QStringLiteral("[%1] >= '' OR [%1] IN (9e999, -9e999)").arg(QLatin1String(column));
         return "SELECT * FROM tblRates WHERE " + terms.join(QStringLiteral(" OR ")) +
-               " ORDER BY BillID, ItemID";
+               " ORDER BY +BillID, ItemID";
     }();
     jet::RecordsetPtr rs = jet::Recordset::Create();
     if (rs->Open(kSuspect, con, true) != 0 &&
