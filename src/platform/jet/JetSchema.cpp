@@ -251,9 +251,38 @@ QStringList IndexSql(sqlite3* db, const QString& table) {
     return out;
 }
 
+// Whether `table` holds no row; false when that cannot be read.
+bool HoldsNoRow(sqlite3* db, const QString& table) {
+    Stmt st;
+    Error e;
+    if (st.Prepare(db, "SELECT 1 FROM " + QuoteName(table) + " LIMIT 1", &e)) return false;
+    return sqlite3_step(st.get()) == SQLITE_DONE;
+}
+
+// The indexes `sql` made again; an index over a column that is gone goes with it.
+int RemakeIndexes(sqlite3* db, const QStringList& indexes, Error* err) {
+    for (const QString& sql : indexes) {
+        Error e;
+        if (Exec(db, sql, &e) && !e.description.contains("unknown field") &&
+            !e.description.contains("no such column")) {
+            *err = e;
+            return err->number;
+        }
+    }
+    return 0;
+}
+
 int CopyRebuild(sqlite3* db, const QString& oldName, const TableModel& t, Error* err) {
     const qint64 seq = Sequence(db, oldName);
     const QStringList indexes = IndexSql(db, oldName);
+    // A table without rows (a work table keyed as soon as it is made) is made again in place: no copy to
+    // fill and no rename, each of which has every statement of the file read again.
+    if (HoldsNoRow(db, oldName)) {
+        if (Exec(db, "DROP TABLE " + QuoteName(oldName), err)) return err->number;
+        if (Exec(db, CreateTableSql(t, oldName), err)) return err->number;
+        if (t.counter && KeepSequence(db, oldName, seq, err)) return err->number;
+        return RemakeIndexes(db, indexes, err);
+    }
     const QString tmp = kInternalPrefix + "rebuild";
     if (Exec(db, "DROP TABLE IF EXISTS " + QuoteName(tmp), err)) return err->number;
     if (Exec(db, CreateTableSql(t, tmp), err)) return err->number;
@@ -277,16 +306,7 @@ int CopyRebuild(sqlite3* db, const QString& oldName, const TableModel& t, Error*
     if (Exec(db, "ALTER TABLE " + QuoteName(tmp) + " RENAME TO " + QuoteName(oldName), err))
         return err->number;
     if (t.counter && KeepSequence(db, oldName, seq, err)) return err->number;
-    for (const QString& sql : indexes) {
-        Error e;
-        // An index over a column that is gone goes with it.
-        if (Exec(db, sql, &e) && !e.description.contains("unknown field") &&
-            !e.description.contains("no such column")) {
-            *err = e;
-            return err->number;
-        }
-    }
-    return 0;
+    return RemakeIndexes(db, indexes, err);
 }
 
 } // namespace

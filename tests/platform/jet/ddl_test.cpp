@@ -144,6 +144,28 @@ TEST_F(JetTest, KeyAddedToAnExistingTableKeepsItsRows) {
     EXPECT_TRUE(con->LastError().description.contains("constraint"));
 }
 
+// A table without rows is made again in place: its key, indexes and the counter's next number are as they
+// would be after a copy.
+TEST_F(JetTest, EmptyTableRebuiltKeepsIndexesAndCounter) {
+    Run({"CREATE TABLE tblWork", "ALTER TABLE tblWork ADD COLUMN [ID] COUNTER PRIMARY KEY",
+         "ALTER TABLE tblWork ADD COLUMN [ItemID] LONG", "ALTER TABLE tblWork ADD COLUMN [Code] TEXT (10)",
+         "ALTER TABLE tblWork ADD COLUMN [Note] TEXT (10)", "CREATE INDEX ixCode ON tblWork (Code)",
+         "INSERT INTO tblWork (ItemID) VALUES (1)", "INSERT INTO tblWork (ItemID) VALUES (2)",
+         "DELETE FROM tblWork", "ALTER TABLE tblWork DROP Column [Note]"});
+    EXPECT_EQ(Describe(jet::Catalog(con).Columns("tblWork")),
+              "ID COUNTER key auto, ItemID LONG, Code TEXT(10)");
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM sqlite_master WHERE name = 'ixCode'").toInt(), 1);
+    Run({"INSERT INTO tblWork (ItemID, Code) VALUES (5, 'a')"});
+    EXPECT_EQ(Scalar("SELECT ID FROM tblWork").toInt(), 3);
+
+    Run({"CREATE TABLE tblCopy", "ALTER TABLE tblCopy ADD COLUMN [ItemID] LONG",
+         "CREATE INDEX ixItem ON tblCopy (ItemID)", "ALTER TABLE tblCopy ADD PRIMARY KEY (ItemID)"});
+    EXPECT_EQ(Describe(jet::Catalog(con).Columns("tblCopy")), "ItemID LONG key");
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM sqlite_master WHERE name = 'ixItem'").toInt(), 1);
+    EXPECT_EQ(con->Execute("INSERT INTO tblCopy VALUES (3)"), 0);
+    EXPECT_NE(con->Execute("INSERT INTO tblCopy VALUES (3)"), 0);
+}
+
 TEST_F(JetTest, KeyOverDuplicateValuesIsRefusedAndTableKept) {
     Run({"CREATE TABLE t", "ALTER TABLE t ADD COLUMN [Code] TEXT (10)", "INSERT INTO t VALUES ('a')",
          "INSERT INTO t VALUES ('A')"});
