@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
@@ -117,23 +118,29 @@ bool SaysOk(sqlite3* db, const QByteArray& sql) {
     return ok;
 }
 
+// A second connection to the file `db` reads, for work done beside `db`'s in another thread; null when the
+// file has no name to open again or cannot be opened so. Opened to write, as the program opens its files,
+// though nothing is written through it: SQLite checks no CHECK constraint on a file opened to read.
+sqlite3* OpenAgain(sqlite3* db) {
+    const char* path = sqlite3_db_filename(db, "main");
+    sqlite3* other = nullptr;
+    if (!path || !*path ||
+        sqlite3_open_v2(path, &other, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(other);
+        return nullptr;
+    }
+    // As the program's connections: a CHECK constraint may call the functions they know.
+    RegisterJetFunctions(other);
+    return other;
+}
+
 // SQLite's quick check of the pages and records, run beside the match of the indexes, which takes longer:
-// on a connection of its own to the same file, in a thread of its own. Opened to write, as the program
-// opens its files, though it writes nothing: SQLite checks no CHECK constraint on a file opened to read.
-// Where the file has no name to open again, or cannot be opened so, or no thread can be had, the check runs
-// when asked, on the connection itself.
+// on a connection of its own, in a thread of its own. Where no such connection or thread can be had, the
+// check runs when asked, on the connection itself.
 class QuickCheck {
 public:
-    explicit QuickCheck(sqlite3* db) : db_(db) {
-        const char* path = sqlite3_db_filename(db, "main");
-        if (!path || !*path ||
-            sqlite3_open_v2(path, &own_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-            sqlite3_close(own_);
-            own_ = nullptr;
-            return;
-        }
-        // As the program's connections: a CHECK constraint may call the functions they know.
-        RegisterJetFunctions(own_);
+    explicit QuickCheck(sqlite3* db) : db_(db), own_(OpenAgain(db)) {
+        if (!own_) return;
         try {
             worker_ = std::thread([this] { Run(own_); });
         } catch (const std::system_error&) {
@@ -167,7 +174,7 @@ private:
     enum Answer { kRunning, kOk, kFailed };
     void Run(sqlite3* db) { answer_ = SaysOk(db, "PRAGMA quick_check") ? kOk : kFailed; }
     sqlite3* db_;
-    sqlite3* own_ = nullptr;
+    sqlite3* own_;
     std::thread worker_;
     std::atomic<Answer> answer_{kRunning};
 };
@@ -332,6 +339,37 @@ bool IndexAgrees(sqlite3* db, const QString& table, const IndexOfTable& index, c
     return rc == SQLITE_DONE && count == rows.rowids.size();
 }
 
+// Each of a table's indexes matched with its rows: the first few on `db`, which has just read the rows, the
+// others at the same time on `other` (a second connection to the file, or null) in a thread of its own.
+bool TableIndexesAgree(sqlite3* db, sqlite3* other, const QString& table,
+                       const QVector<IndexOfTable>& indexes, const TableRows& rows) {
+    qsizetype mine = indexes.size();
+    std::atomic<bool> theirs{true}, stop{false};
+    std::thread helper;
+    if (other && indexes.size() > 1) {
+        mine = std::max<qsizetype>(1, indexes.size() / 3);
+        try {
+            helper = std::thread([&, mine] {
+                for (qsizetype i = mine; i < indexes.size() && theirs && !stop; ++i)
+                    theirs = IndexAgrees(other, table, indexes[i], rows);
+            });
+        } catch (const std::system_error&) {
+            mine = indexes.size();
+        }
+    }
+    bool agree = true;
+    for (qsizetype i = 0; i < mine && agree && theirs; ++i)
+        agree = IndexAgrees(db, table, indexes[i], rows);
+    if (helper.joinable()) {
+        if (!agree) { // its answer no longer matters
+            stop = true;
+            sqlite3_interrupt(other);
+        }
+        helper.join();
+    }
+    return agree && theirs;
+}
+
 // Each index matched with its table; false as soon as one disagrees, or once `quick` has found a fault.
 bool IndexesAgree(sqlite3* db, const QuickCheck& quick) {
     QStringList tables;
@@ -345,6 +383,8 @@ bool IndexesAgree(sqlite3* db, const QuickCheck& quick) {
             tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
         if (rc != SQLITE_DONE) return false;
     }
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> other(tables.isEmpty() ? nullptr : OpenAgain(db),
+                                                            sqlite3_close);
     TableRows rows;
     for (const QString& table : tables) {
         if (quick.Failed()) return false;
@@ -357,8 +397,7 @@ bool IndexesAgree(sqlite3* db, const QuickCheck& quick) {
             if (!SaysOk(db, ("PRAGMA integrity_check(" + QuoteName(table) + ")").toUtf8())) return false;
             continue;
         }
-        for (const IndexOfTable& index : indexes)
-            if (!IndexAgrees(db, table, index, rows)) return false;
+        if (!TableIndexesAgree(db, other.get(), table, indexes, rows)) return false;
     }
     return true;
 }

@@ -81,14 +81,21 @@ TEST_F(SoundCheck, AnIndexThatDisagreesWithItsRowsIsUnsound) {
          "ix",
          "CREATE UNIQUE INDEX ix ON t (g)"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Raw({"DROP INDEX IF EXISTS ix"});
-        Raw(c.made);
-        EXPECT_TRUE(Sound());
-        Restate(c.index, c.restated);
-        EXPECT_FALSE(Sound());
+    // Beside an agreeing index of the same table made before it or after: the indexes of a table are not
+    // all matched on one connection.
+    for (const bool otherFirst : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what + std::string(otherFirst ? ", another index made first" : ", made first"));
+            Raw({"DROP INDEX IF EXISTS ix", "DROP INDEX IF EXISTS ixOther"});
+            if (otherFirst) Raw({"CREATE INDEX ixOther ON t (g, b)"});
+            Raw(c.made);
+            if (!otherFirst) Raw({"CREATE INDEX ixOther ON t (g, b)"});
+            EXPECT_TRUE(Sound());
+            Restate(c.index, c.restated);
+            EXPECT_FALSE(Sound());
+        }
     }
+    Raw({"DROP INDEX ixOther"});
     // Entries for rows that are gone: the rows deleted while the index said it held only others.
     Raw({"DROP INDEX IF EXISTS ix", "CREATE INDEX ix ON t (a)"});
     Restate("ix", "CREATE INDEX ix ON t (a) WHERE id > 40");
