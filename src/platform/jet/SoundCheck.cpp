@@ -119,13 +119,14 @@ bool SaysOk(sqlite3* db, const QByteArray& sql) {
 }
 
 // A second connection to the file `db` reads, for work done beside `db`'s in another thread; null when the
-// file has no name to open again or cannot be opened so. Opened to write, as the program opens its files,
-// though nothing is written through it: SQLite checks no CHECK constraint on a file opened to read.
+// file has no name to open again or cannot be opened so. Opened to write, as `db` was, though nothing is
+// written through it: SQLite checks no CHECK constraint on a file opened to read.
 sqlite3* OpenAgain(sqlite3* db) {
     const char* path = sqlite3_db_filename(db, "main");
     sqlite3* other = nullptr;
     if (!path || !*path ||
-        sqlite3_open_v2(path, &other, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_open_v2(path, &other, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+        sqlite3_db_readonly(other, "main") != sqlite3_db_readonly(db, "main")) {
         sqlite3_close(other);
         return nullptr;
     }
