@@ -54,6 +54,12 @@ Id IdOf(const QVariant& v) {
     }
 }
 
+// The id in a field of a row, read as stored where it is a whole number, as most are.
+Id IdAt(const jet::Reader& rows, int field) {
+    qint64 id = 0;
+    return rows.Whole(field, &id) ? id : IdOf(rows.Value(field));
+}
+
 // A dimension row as the check keeps it: what its pass over the rows needs, nothing of the row's texts.
 struct DimRow {
     quint32 item : 29;   // index in the items, or kNoItem
@@ -260,7 +266,7 @@ private:
 
     void LoadItem(const jet::Reader& rows) {
         Item it;
-        it.id = IdOf(rows.Value(0));
+        it.id = IdAt(rows, 0);
         QByteArray converted;
         it.units = UnitIndex(Utf8(rows, 1, converted));
         it.percent = itemamount::IsPercentUnit(units_[it.units]);
@@ -269,11 +275,18 @@ private:
         const QByteArrayView quantityText = rows.Utf8(2);
         it.quantityWrong = (it.percent || quantityText.isNull() || quantityText != rows.Utf8(3)) &&
                            !SameNumber(rows.Value(3), rows.Value(2), units_[it.units]);
-        const QVariant rateVal = rows.Value(5);
+        // NetRateVal is mostly a number, read as stored.
+        double rateVal = 0;
+        bool rateSet = rows.Number(5, &rateVal);
+        if (!rateSet) {
+            const QVariant v = rows.Value(5);
+            rateSet = !v.isNull() && HasText(v);
+            rateVal = v.toDouble();
+        }
         double rate = 0;
-        if (!rateVal.isNull() && HasText(rateVal)) {
+        if (rateSet) {
             rate = vb::Val(ConvertDecimalComma(rows.Value(4)));
-            it.rateWrong = !(std::fabs(rateVal.toDouble() - rate) <= kNumberTolerance);
+            it.rateWrong = !(std::fabs(rateVal - rate) <= kNumberTolerance);
         }
         // A key held twice (a file written elsewhere) keeps the last row read, as a lookup by key would.
         const bool again = !items_.isEmpty() && items_.back().id == it.id;
@@ -337,11 +350,18 @@ private:
             stopFault_ = e.fault;
             return;
         }
-        const QVariant stored = rows.Value(3);
-        const bool fix = stored.isNull() || stored.typeId() == QMetaType::QString ||
-                         std::fabs(e.value - stored.toDouble()) > kExpressionTolerance;
-        const quint32 item = ItemIndex(IdOf(rows.Value(1)));
-        const Id dimId = IdOf(rows.Value(0));
+        // TimesInVal is mostly a number, read as stored.
+        double stored = 0;
+        bool fix = false;
+        if (rows.Number(3, &stored)) {
+            fix = std::fabs(e.value - stored) > kExpressionTolerance;
+        } else {
+            const QVariant v = rows.Value(3);
+            fix = v.isNull() || v.typeId() == QMetaType::QString ||
+                  std::fabs(e.value - v.toDouble()) > kExpressionTolerance;
+        }
+        const quint32 item = ItemIndex(IdAt(rows, 1));
+        const Id dimId = IdAt(rows, 0);
         if (fix) fixes_.append({dimId, e.value});
         DimensionNumbers numbers{dimId, {}};
         bool texts = false;

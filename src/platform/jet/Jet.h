@@ -213,6 +213,10 @@ public:
     // The UTF-8 bytes of a text of the current row, valid until the next row; a null view when the value
     // is not a text. Reads a text without making a QString of it.
     QByteArrayView Utf8(int index) const;
+    // The number a field of the current row holds, read as stored without making a value of it; false for
+    // Null, a text, a blob or a yes/no field, whose value Value gives. Whole: only a whole number as stored.
+    bool Number(int index, double* out) const;
+    bool Whole(int index, qint64* out) const;
     const Error& LastError() const;
 
 private:

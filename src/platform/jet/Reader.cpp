@@ -89,6 +89,31 @@ QByteArrayView Reader::Utf8(int index) const {
     return p ? QByteArrayView(p, sqlite3_value_bytes(v)) : QByteArrayView("", 0);
 }
 
+bool Reader::Number(int index, double* out) const {
+    if (!d->onRow || index < 0 || index >= FieldCount() || d->kinds[size_t(index)] == ValueKind::Bit)
+        return false;
+    sqlite3_value* v = sqlite3_column_value(d->st.get(), index);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        *out = double(sqlite3_value_int64(v));
+        return true;
+    case SQLITE_FLOAT:
+        *out = sqlite3_value_double(v);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Reader::Whole(int index, qint64* out) const {
+    if (!d->onRow || index < 0 || index >= FieldCount() || d->kinds[size_t(index)] == ValueKind::Bit)
+        return false;
+    sqlite3_value* v = sqlite3_column_value(d->st.get(), index);
+    if (sqlite3_value_type(v) != SQLITE_INTEGER) return false;
+    *out = sqlite3_value_int64(v);
+    return true;
+}
+
 const Error& Reader::LastError() const {
     return d->err;
 }

@@ -1,11 +1,16 @@
 #include "platform/jet/SoundCheck.h"
 
+#include "platform/jet/JetFunctions.h"
 #include "platform/jet/JetSqlite.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace jet {
@@ -99,14 +104,81 @@ private:
     std::string bytes_;
 };
 
-// The first row's text of a statement that returns one text, "ok" when the check found nothing.
-bool SaysOk(sqlite3* db, const QString& sql) {
-    Stmt st;
-    Error err;
-    if (st.Prepare(db, sql, &err) != 0 || sqlite3_step(st.get()) != SQLITE_ROW) return false;
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
-    return text && std::string(text) == "ok" && sqlite3_step(st.get()) == SQLITE_DONE;
+// The first row's text of a statement that returns one text, "ok" when the check found nothing. Plain
+// SQLite calls: it also runs in a thread of its own (see QuickCheck).
+bool SaysOk(sqlite3* db, const QByteArray& sql) {
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK && st &&
+              sqlite3_step(st) == SQLITE_ROW;
+    if (ok) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        ok = text && std::string_view(text) == "ok" && sqlite3_step(st) == SQLITE_DONE;
+    }
+    sqlite3_finalize(st);
+    return ok;
 }
+
+// A second connection to the file `db` reads, for work done beside `db`'s in another thread; null when the
+// file has no name to open again or cannot be opened so. Opened to write, as `db` was, though nothing is
+// written through it: SQLite checks no CHECK constraint on a file opened to read.
+sqlite3* OpenAgain(sqlite3* db) {
+    const char* path = sqlite3_db_filename(db, "main");
+    sqlite3* other = nullptr;
+    if (!path || !*path ||
+        sqlite3_open_v2(path, &other, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+        sqlite3_db_readonly(other, "main") != sqlite3_db_readonly(db, "main")) {
+        sqlite3_close(other);
+        return nullptr;
+    }
+    // As the program's connections: a CHECK constraint may call the functions they know.
+    RegisterJetFunctions(other);
+    return other;
+}
+
+// SQLite's quick check of the pages and records, run beside the match of the indexes, which takes longer:
+// on a connection of its own, in a thread of its own. Where no such connection or thread can be had, the
+// check runs when asked, on the connection itself.
+class QuickCheck {
+public:
+    explicit QuickCheck(sqlite3* db) : db_(db), own_(OpenAgain(db)) {
+        if (!own_) return;
+        try {
+            worker_ = std::thread([this] { Run(own_); });
+        } catch (const std::system_error&) {
+        }
+    }
+    ~QuickCheck() {
+        Stop();
+        sqlite3_close(own_);
+    }
+    QuickCheck(const QuickCheck&) = delete;
+    QuickCheck& operator=(const QuickCheck&) = delete;
+
+    // Whether the check found nothing, once it has finished.
+    bool Ok() {
+        if (worker_.joinable())
+            worker_.join();
+        else if (answer_ == kRunning)
+            Run(own_ ? own_ : db_);
+        return answer_ == kOk;
+    }
+    // Whether it has finished and found a fault: the rest of the check need not go on.
+    bool Failed() const { return answer_ == kFailed; }
+    // Ends it early, its answer no longer needed.
+    void Stop() {
+        if (!worker_.joinable()) return;
+        sqlite3_interrupt(own_);
+        worker_.join();
+    }
+
+private:
+    enum Answer { kRunning, kOk, kFailed };
+    void Run(sqlite3* db) { answer_ = SaysOk(db, "PRAGMA quick_check") ? kOk : kFailed; }
+    sqlite3* db_;
+    sqlite3* own_;
+    std::thread worker_;
+    std::atomic<Answer> answer_{kRunning};
+};
 
 // Prepares `sql` with `name` bound to its one parameter.
 bool PrepareFor(sqlite3* db, Stmt& st, const QString& sql, const QString& name) {
@@ -268,12 +340,39 @@ bool IndexAgrees(sqlite3* db, const QString& table, const IndexOfTable& index, c
     return rc == SQLITE_DONE && count == rows.rowids.size();
 }
 
-} // namespace
+// Each of a table's indexes matched with its rows: the first few on `db`, which has just read the rows, the
+// others at the same time on `other` (a second connection to the file, or null) in a thread of its own.
+bool TableIndexesAgree(sqlite3* db, sqlite3* other, const QString& table,
+                       const QVector<IndexOfTable>& indexes, const TableRows& rows) {
+    qsizetype mine = indexes.size();
+    std::atomic<bool> theirs{true}, stop{false};
+    std::thread helper;
+    if (other && indexes.size() > 1) {
+        mine = std::max<qsizetype>(1, indexes.size() / 3);
+        try {
+            helper = std::thread([&, mine] {
+                for (qsizetype i = mine; i < indexes.size() && theirs && !stop; ++i)
+                    theirs = IndexAgrees(other, table, indexes[i], rows);
+            });
+        } catch (const std::system_error&) {
+            mine = indexes.size();
+        }
+    }
+    bool agree = true;
+    for (qsizetype i = 0; i < mine && agree && theirs; ++i)
+        agree = IndexAgrees(db, table, indexes[i], rows);
+    if (helper.joinable()) {
+        if (!agree) { // its answer no longer matters
+            stop = true;
+            sqlite3_interrupt(other);
+        }
+        helper.join();
+    }
+    return agree && theirs;
+}
 
-bool IsSound(const ConnectionPtr& con) {
-    if (!con || !con->IsOpen()) return false;
-    sqlite3* db = con->Handle();
-    if (!SaysOk(db, "PRAGMA quick_check")) return false;
+// Each index matched with its table; false as soon as one disagrees, or once `quick` has found a fault.
+bool IndexesAgree(sqlite3* db, const QuickCheck& quick) {
     QStringList tables;
     {
         Stmt st;
@@ -285,21 +384,33 @@ bool IsSound(const ConnectionPtr& con) {
             tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
         if (rc != SQLITE_DONE) return false;
     }
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> other(tables.isEmpty() ? nullptr : OpenAgain(db),
+                                                            sqlite3_close);
     TableRows rows;
     for (const QString& table : tables) {
+        if (quick.Failed()) return false;
         QVector<IndexOfTable> indexes;
         rows.Clear();
         const Rows read =
             PlainIndexes(db, table, &indexes) ? ReadRows(db, table, indexes, &rows) : Rows::LeftToSqlite;
         if (read == Rows::Unreadable) return false;
         if (read == Rows::LeftToSqlite) {
-            if (!SaysOk(db, "PRAGMA integrity_check(" + QuoteName(table) + ")")) return false;
+            if (!SaysOk(db, ("PRAGMA integrity_check(" + QuoteName(table) + ")").toUtf8())) return false;
             continue;
         }
-        for (const IndexOfTable& index : indexes)
-            if (!IndexAgrees(db, table, index, rows)) return false;
+        if (!TableIndexesAgree(db, other.get(), table, indexes, rows)) return false;
     }
     return true;
+}
+
+} // namespace
+
+bool IsSound(const ConnectionPtr& con) {
+    if (!con || !con->IsOpen()) return false;
+    sqlite3* db = con->Handle();
+    QuickCheck quick(db);
+    if (!IndexesAgree(db, quick)) return false; // the quick check is stopped with it
+    return quick.Ok();
 }
 
 } // namespace jet

@@ -11,7 +11,8 @@ namespace jet {
 // full integrity check verifies, found by reading each index and its table once in order instead of seeking
 // every row in every index. A table whose indexes this cannot read plainly (an index on expressions or on
 // part of the rows, a unique index under another collation than BINARY, a table without rowids), or whose
-// rows would take too much memory to hold, gets SQLite's own integrity check.
+// rows would take too much memory to hold, gets SQLite's own integrity check. The parts run at the same
+// time, on further connections to the file in threads of their own, each ended once another finds a fault.
 bool IsSound(const ConnectionPtr& con);
 
 } // namespace jet

@@ -31,6 +31,20 @@ TEST_F(JetTest, ReaderGivesTheValuesARecordsetHolds) {
         for (int c = 0; c < rs->FieldCount(); ++c) {
             EXPECT_EQ(reader.Value(c), rs->Value(c)) << rows << " " << c;
             EXPECT_EQ(reader.Value(c).typeId(), rs->Value(c).typeId()) << rows << " " << c;
+            // Numbers read as stored: the same numbers, but for a yes/no field (Done), whose -1 is made.
+            const QVariant v = rs->Value(c);
+            const bool whole = c != 4 && (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong);
+            const bool number = whole || v.typeId() == QMetaType::Double;
+            double n = 0;
+            qint64 w = 0;
+            EXPECT_EQ(reader.Number(c, &n), number) << rows << " " << c;
+            EXPECT_EQ(reader.Whole(c, &w), whole) << rows << " " << c;
+            if (number) {
+                EXPECT_EQ(n, v.toDouble()) << rows << " " << c;
+            }
+            if (whole) {
+                EXPECT_EQ(w, v.toLongLong()) << rows << " " << c;
+            }
         }
     }
     EXPECT_EQ(rows, 3);

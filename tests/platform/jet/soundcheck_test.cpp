@@ -4,6 +4,8 @@
 #include "JetFixture.h"
 #include "platform/jet/SoundCheck.h"
 
+#include <QFile>
+
 #include <sqlite3.h>
 
 namespace {
@@ -29,8 +31,8 @@ protected:
                 << s << ": " << sqlite3_errmsg(db);
         sqlite3_close(db);
     }
-    // Rewrites the stored text of an index, leaving its entries as they are.
-    void RestateIndex(const char* name, const char* sql) {
+    // Rewrites the stored text of an index or table, leaving its entries or rows as they are.
+    void Restate(const char* name, const char* sql) {
         const QByteArray update =
             QByteArray("UPDATE sqlite_master SET sql = '") + sql + "' WHERE name = '" + name + "'";
         Raw({"PRAGMA writable_schema = ON", update.constData(), "PRAGMA writable_schema = OFF"});
@@ -79,19 +81,74 @@ TEST_F(SoundCheck, AnIndexThatDisagreesWithItsRowsIsUnsound) {
          "ix",
          "CREATE UNIQUE INDEX ix ON t (g)"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Raw({"DROP INDEX IF EXISTS ix"});
-        Raw(c.made);
-        EXPECT_TRUE(Sound());
-        RestateIndex(c.index, c.restated);
-        EXPECT_FALSE(Sound());
+    // Beside an agreeing index of the same table made before it or after: the indexes of a table are not
+    // all matched on one connection.
+    for (const bool otherFirst : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what + std::string(otherFirst ? ", another index made first" : ", made first"));
+            Raw({"DROP INDEX IF EXISTS ix", "DROP INDEX IF EXISTS ixOther"});
+            if (otherFirst) Raw({"CREATE INDEX ixOther ON t (g, b)"});
+            Raw(c.made);
+            if (!otherFirst) Raw({"CREATE INDEX ixOther ON t (g, b)"});
+            EXPECT_TRUE(Sound());
+            Restate(c.index, c.restated);
+            EXPECT_FALSE(Sound());
+        }
     }
+    Raw({"DROP INDEX ixOther"});
     // Entries for rows that are gone: the rows deleted while the index said it held only others.
     Raw({"DROP INDEX IF EXISTS ix", "CREATE INDEX ix ON t (a)"});
-    RestateIndex("ix", "CREATE INDEX ix ON t (a) WHERE id > 40");
+    Restate("ix", "CREATE INDEX ix ON t (a) WHERE id > 40");
     Raw({"DELETE FROM t WHERE id <= 10"});
-    RestateIndex("ix", "CREATE INDEX ix ON t (a)");
+    Restate("ix", "CREATE INDEX ix ON t (a)");
+    EXPECT_FALSE(Sound());
+}
+
+// Faults no index shows, which only SQLite's own check finds, make a file unsound however well its indexes
+// agree: a row that breaks its table's CHECK or NOT NULL, and a damaged page of a table without indexes.
+TEST_F(SoundCheck, DamageNoIndexShowsIsUnsound) {
+    Raw({"CREATE INDEX ixA ON t (a)"});
+    const char* const kAsMade = "CREATE TABLE t (id INTEGER PRIMARY KEY, a INTEGER, r REAL, b TEXT COLLATE "
+                                "NOCASE, g INTEGER, x BLOB)";
+    const char* const broken[] = {
+        "CREATE TABLE t (id INTEGER PRIMARY KEY, a INTEGER CHECK (a < 6), r REAL, b TEXT COLLATE NOCASE, g "
+        "INTEGER, x BLOB)",
+        "CREATE TABLE t (id INTEGER PRIMARY KEY, a INTEGER, r REAL NOT NULL, b TEXT COLLATE NOCASE, g "
+        "INTEGER, x BLOB)"};
+    for (const char* restated : broken) {
+        SCOPED_TRACE(restated);
+        Restate("t", restated);
+        EXPECT_FALSE(Sound());
+        Restate("t", kAsMade);
+        EXPECT_TRUE(Sound());
+    }
+
+    Raw({"CREATE TABLE u (id INTEGER PRIMARY KEY, note TEXT)",
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+         "INSERT INTO u SELECT i, printf('%.40c', 'x') FROM n"});
+    ASSERT_TRUE(Sound());
+    qint64 root = 0, pageSize = 0;
+    {
+        auto con = jet::Connection::Create();
+        ASSERT_EQ(con->Open(path), 0);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(con->Handle(),
+                                     "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM "
+                                     "sqlite_master WHERE name = 'u'",
+                                     -1, &st, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        root = sqlite3_column_int64(st, 0);
+        pageSize = sqlite3_column_int64(st, 1);
+        sqlite3_finalize(st);
+        con->Close();
+    }
+    // The cell pointers of u's first page made to point past the page.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek((root - 1) * pageSize + 12));
+    ASSERT_EQ(file.write(QByteArray(64, '\xff')), 64);
+    file.close();
     EXPECT_FALSE(Sound());
 }
 
