@@ -149,12 +149,25 @@ void PageEngine::ResetValues() {
     y = Number(MarginTop);
 }
 
-QVariant ReportRunState::fnLevels(const QString& fieldName, int level) {
-    // Levels is left on the row asked for: the row's columns take their font and indent from where it
-    // stands, and a section end before the row's spacing has left it on the item level.
+namespace {
+
+// Levels is left on the row asked for: the row's columns take their font and indent from where it stands,
+// and a section end before the row's spacing has left it on the item level.
+void MoveLevels(const jet::RecordsetPtr& levels, int level) {
     static LevelRows<> rows;
-    rows.MoveTo(TemplateLevels, level);
+    rows.MoveTo(levels, level);
+}
+
+} // namespace
+
+QVariant ReportRunState::fnLevels(const QString& fieldName, int level) {
+    MoveLevels(TemplateLevels, level);
     return Lookups().Level(fieldName, level);
+}
+
+double ReportRunState::fnLevelNumber(const QString& fieldName, int level) {
+    MoveLevels(TemplateLevels, level);
+    return Lookups().LevelNumber(fieldName, level);
 }
 
 qint32 ReportRunState::FnNumberOfLines(const clsItem& item, ReportTextBox& textBox, double width) {
@@ -182,7 +195,7 @@ QVariant ReportRunState::fnDistToNextQ() {
     for (rs->MoveNext(); !rs->Eof(); rs->MoveNext()) {
         CurrentItem.SetProperties(rs, TemplateLevels);
         const int level = int(Number(CurrentItem.level()));
-        d += Number(fnLevels(QStringLiteral("LinesBefore"), level)) * kLine +
+        d += fnLevelNumber(QStringLiteral("LinesBefore"), level) * kLine +
              FnNumberOfLines(CurrentItem, txtTest, Page.DescriptionWidth - Number(CurrentItem.Indent())) *
                  kLine;
         const QVariant rowLevel =
@@ -191,7 +204,7 @@ QVariant ReportRunState::fnDistToNextQ() {
             rs->SetBookmark(here);
             return d;
         }
-        d += Number(fnLevels(QStringLiteral("LinesAfter"), level)) * kLine;
+        d += fnLevelNumber(QStringLiteral("LinesAfter"), level) * kLine;
         if (cesmm && level == underlineLevel) d += kLine;
     }
     rs->SetBookmark(here);
@@ -213,15 +226,15 @@ void ReportRunState::RepeatHeadings() {
         const QString& headingCode = Page.HeadingCodes[at];
         if (text.isEmpty() || code.left(headingCode.size()) != headingCode) continue;
         Out.SetFont(TemplateLevels, Out.DocHandle, k);
-        Page.y += Number(fnLevels(QStringLiteral("LinesBefore"), k)) * kLine;
+        Page.y += fnLevelNumber(QStringLiteral("LinesBefore"), k) * kLine;
         txtTest.Text = text;
         txtTest.Font = LevelFont(TemplateLevels);
-        txtTest.SetWidth((Page.DescriptionWidth - Number(fnLevels(QStringLiteral("Indent"), k))) *
+        txtTest.SetWidth((Page.DescriptionWidth - fnLevelNumber(QStringLiteral("Indent"), k)) *
                          kMeasureTwipsPerCm);
         XLBlockStartRow = XLCurrentRow;
         Out.WriteTextBox(Out.DocHandle, txtTest, Page.DescriptionX, Page.y, 0, TemplateLevels, k,
                          XLCurrentRow);
-        Page.y += kLine + Number(fnLevels(QStringLiteral("LinesAfter"), k)) * kLine;
+        Page.y += kLine + fnLevelNumber(QStringLiteral("LinesAfter"), k) * kLine;
         if (Options().OutputOption != kExcel || !ExcelApp) continue;
         excel::Workbook* book = ExcelApp->ActiveWorkbook();
         excel::Worksheet* sheet = book && book->Count() > 0 ? book->Sheet(book->Count()) : nullptr;
@@ -231,7 +244,7 @@ void ReportRunState::RepeatHeadings() {
             for (qint32 r = XLBlockStartRow; r <= XLCurrentRow; ++r) {
                 excel::Range row = sheet->Rows(r);
                 row.SetFontName(fnLevels(QStringLiteral("FontName"), k).toString());
-                row.SetFontSize(Number(fnLevels(QStringLiteral("FontSize"), k)));
+                row.SetFontSize(fnLevelNumber(QStringLiteral("FontSize"), k));
                 row.SetUnderline(vb::IsTrue(fnLevels(QStringLiteral("Underline"), k)));
                 row.SetBold(vb::IsTrue(fnLevels(QStringLiteral("Bold"), k)));
             }

@@ -156,6 +156,8 @@ public:
     // A field of the template's Levels row of `level` (its last row when the level is missing); Null is 0.
     // TemplateLevels is left on that row.
     QVariant fnLevels(const QString& fieldName, int level);
+    // fnLevels read as a number (reportshared::Number).
+    double fnLevelNumber(const QString& fieldName, int level);
     // The lines the item's description wraps to at `width` cm in the item's font (measured in `textBox`).
     qint32 FnNumberOfLines(const clsItem& item, ReportTextBox& textBox, double width);
     // The room in cm that the rows after the current one need down to and including the next quantity line;
