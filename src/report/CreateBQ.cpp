@@ -174,7 +174,10 @@ private:
         r_.Page.y += kLine + r_.fnLevelNumber(QStringLiteral("LinesAfter"), level) * kLine;
 
         QVariant dist;
-        if (!Do(23, [&] { dist = r_.fnDistToNextQ(); })) return Flow::Stop;
+        if (!Do(23, [&] {
+                if (r_.LookAheadNeeded()) dist = r_.fnDistToNextQ();
+            }))
+            return Flow::Stop;
         switch (PageRuleAfterRow(r_.Page.y, dist, Number(r_.Page.PageBottom))) {
         case PageRule::Overflow:
             if (!Overflow()) return Flow::Stop;

@@ -97,12 +97,21 @@ QString PoundsText(const QVariant& pounds) {
     return value == 0 && std::signbit(value) ? "-" + text : text;
 }
 
+namespace {
+
+constexpr double kKeepFill = 0.55;
+
+} // namespace
+
+bool PageRuleReadsAhead(double y, double pageBottom) {
+    return y > pageBottom || y > kKeepFill * pageBottom;
+}
+
 PageRule PageRuleAfterRow(double y, const QVariant& dist, double pageBottom) {
-    constexpr double kFill = 0.55;
     constexpr double kBlock = 0.5;
     if (y > pageBottom) return PageRule::Overflow;
     const double block = dist.isNull() ? 0 : dist.toDouble();
-    if (y + block > pageBottom && y > kFill * pageBottom && block < kBlock * pageBottom)
+    if (y + block > pageBottom && y > kKeepFill * pageBottom && block < kBlock * pageBottom)
         return PageRule::KeepWithNext;
     return PageRule::None;
 }
@@ -178,6 +187,14 @@ qint32 ReportRunState::FnNumberOfLines(const clsItem& item, ReportTextBox& textB
     textBox.SetWidth(width * kMeasureTwipsPerCm);
     textBox.Text = item.Description().toString();
     return textBox.LineCount();
+}
+
+bool ReportRunState::LookAheadNeeded() {
+    if (PageRuleReadsAhead(Page.y, Number(Page.PageBottom))) return true;
+    // The measure leaves the description box at its width; a width the box refuses (a level indented past
+    // the description's width) would keep that one for the next text measured.
+    const double widest = Lookups().LargestLevelNumber(QStringLiteral("Indent"));
+    return Page.DescriptionWidth < 0 || widest > Page.DescriptionWidth;
 }
 
 QVariant ReportRunState::fnDistToNextQ() {

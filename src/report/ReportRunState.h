@@ -163,6 +163,9 @@ public:
     // The room in cm that the rows after the current one need down to and including the next quantity line;
     // Null when none follows. ReportRecordset keeps its row; CurrentItem is left on the last row examined.
     QVariant fnDistToNextQ();
+    // Whether the row just printed needs fnDistToNextQ: a row high on its page goes on to the next row
+    // whatever follows, which fills CurrentItem from that row when it gets there.
+    bool LookAheadNeeded();
     // On a new page, the open headings from the repeat-heading level down that lead to CurrentItem's code.
     void RepeatHeadings();
     // Ends the page and starts the next with its furniture, foot text (none on the final summary) and page

@@ -50,6 +50,7 @@ void TemplateLookups::Load(const jet::RecordsetPtr& levels, const jet::Recordset
     showsAsked_.Clear();
     levelNumbers_.clear();
     levelNumbersRead_.clear();
+    largestRead_.reset();
     if (levels && levels->IsOpen())
         for (int i = 0; i < levels->FieldCount(); ++i) {
             // By the name as the table spells it (the spelling callers use) and in lower case.
@@ -96,6 +97,20 @@ QVariant TemplateLookups::Level(const QString& field, int level) const {
     if (at < 0 || at >= int(found.size())) return 0;
     const QVariant& value = found[size_t(at)];
     return value.isNull() ? QVariant(0) : value;
+}
+
+double TemplateLookups::LargestLevelNumber(const QString& field) const {
+    const int at = LevelField(field);
+    if (largestRead_ && largestRead_->first == at) return largestRead_->second;
+    double largest = 0;
+    for (size_t row = 0; row < levels_.size(); ++row) {
+        const QVariant value =
+            at < 0 || at >= int(levels_[row].size()) ? QVariant() : levels_[row][size_t(at)];
+        const double number = value.isNull() ? 0 : Number(value);
+        largest = row == 0 ? number : std::max(largest, number);
+    }
+    largestRead_.emplace(at, largest);
+    return largest;
 }
 
 double TemplateLookups::LevelNumber(const QString& field, int level) const {
