@@ -161,7 +161,7 @@ private:
 
         const int level = int(Number(r_.CurrentItem.level()));
         if (!FitRow(level)) return Flow::Stop;
-        r_.Page.y += Number(r_.fnLevels(QStringLiteral("LinesBefore"), level)) * kLine;
+        r_.Page.y += r_.fnLevelNumber(QStringLiteral("LinesBefore"), level) * kLine;
         if (Cesmm() && r_.ItemIndex > 1 && !CesmmRule(level)) return Flow::Stop;
         if (Is(kCite) && !Do(20, [&] { r_.CiteRecordStart(); })) return Flow::Stop;
 
@@ -171,10 +171,13 @@ private:
         ui::DoEventsNowAndThen();
         r_.StageText = QStringLiteral("In End of PrintCol");
         if (!Do(22, [&] { r_.RowOutputs(); })) return Flow::Stop;
-        r_.Page.y += kLine + Number(r_.fnLevels(QStringLiteral("LinesAfter"), level)) * kLine;
+        r_.Page.y += kLine + r_.fnLevelNumber(QStringLiteral("LinesAfter"), level) * kLine;
 
         QVariant dist;
-        if (!Do(23, [&] { dist = r_.fnDistToNextQ(); })) return Flow::Stop;
+        if (!Do(23, [&] {
+                if (r_.LookAheadNeeded()) dist = r_.fnDistToNextQ();
+            }))
+            return Flow::Stop;
         switch (PageRuleAfterRow(r_.Page.y, dist, Number(r_.Page.PageBottom))) {
         case PageRule::Overflow:
             if (!Overflow()) return Flow::Stop;
@@ -230,7 +233,7 @@ private:
     // that helps; one taller than a page is continued from where it stands (ContinueDescription).
     bool FitRow(int level) {
         if (rowPage_ != r_.CurrentPage.get()) return true;
-        const double before = Number(r_.fnLevels(QStringLiteral("LinesBefore"), level)) * kLine;
+        const double before = r_.fnLevelNumber(QStringLiteral("LinesBefore"), level) * kLine;
         int lines = 1;
         if (!Do(34, [&] { lines = r_.RowLineCount(); })) return false;
         if (!RowStartsNextPage(r_.Page.y, before, lines, Number(r_.Page.MarginTop),

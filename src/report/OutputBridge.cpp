@@ -196,11 +196,11 @@ QVariant LevelIndent(const jet::RecordsetPtr& levels) {
 }
 
 print::PrintFont LevelFont(const jet::RecordsetPtr& levels) {
-    print::PrintFont font;
-    if (!levels || !levels->IsOpen() || levels->Bof() || levels->Eof()) return font;
+    if (!levels || !levels->IsOpen() || levels->Bof() || levels->Eof()) return {};
     // Read for every description a run prints: once for each Levels row.
     static RowMemo<print::PrintFont> read;
     if (const print::PrintFont* known = read.Find(levels)) return *known;
+    print::PrintFont font;
     enum { kName, kSize, kBold, kItalics, kUnderline };
     static FieldPositions fields({"FontName", "FontSize", "Bold", "Italics", "Underline"});
     fields.Use(levels);

@@ -97,12 +97,21 @@ QString PoundsText(const QVariant& pounds) {
     return value == 0 && std::signbit(value) ? "-" + text : text;
 }
 
+namespace {
+
+constexpr double kKeepFill = 0.55;
+
+} // namespace
+
+bool PageRuleReadsAhead(double y, double pageBottom) {
+    return y > pageBottom || y > kKeepFill * pageBottom;
+}
+
 PageRule PageRuleAfterRow(double y, const QVariant& dist, double pageBottom) {
-    constexpr double kFill = 0.55;
     constexpr double kBlock = 0.5;
     if (y > pageBottom) return PageRule::Overflow;
     const double block = dist.isNull() ? 0 : dist.toDouble();
-    if (y + block > pageBottom && y > kFill * pageBottom && block < kBlock * pageBottom)
+    if (y + block > pageBottom && y > kKeepFill * pageBottom && block < kBlock * pageBottom)
         return PageRule::KeepWithNext;
     return PageRule::None;
 }
@@ -149,12 +158,25 @@ void PageEngine::ResetValues() {
     y = Number(MarginTop);
 }
 
-QVariant ReportRunState::fnLevels(const QString& fieldName, int level) {
-    // Levels is left on the row asked for: the row's columns take their font and indent from where it
-    // stands, and a section end before the row's spacing has left it on the item level.
+namespace {
+
+// Levels is left on the row asked for: the row's columns take their font and indent from where it stands,
+// and a section end before the row's spacing has left it on the item level.
+void MoveLevels(const jet::RecordsetPtr& levels, int level) {
     static LevelRows<> rows;
-    rows.MoveTo(TemplateLevels, level);
+    rows.MoveTo(levels, level);
+}
+
+} // namespace
+
+QVariant ReportRunState::fnLevels(const QString& fieldName, int level) {
+    MoveLevels(TemplateLevels, level);
     return Lookups().Level(fieldName, level);
+}
+
+double ReportRunState::fnLevelNumber(const QString& fieldName, int level) {
+    MoveLevels(TemplateLevels, level);
+    return Lookups().LevelNumber(fieldName, level);
 }
 
 qint32 ReportRunState::FnNumberOfLines(const clsItem& item, ReportTextBox& textBox, double width) {
@@ -165,6 +187,14 @@ qint32 ReportRunState::FnNumberOfLines(const clsItem& item, ReportTextBox& textB
     textBox.SetWidth(width * kMeasureTwipsPerCm);
     textBox.Text = item.Description().toString();
     return textBox.LineCount();
+}
+
+bool ReportRunState::LookAheadNeeded() {
+    if (PageRuleReadsAhead(Page.y, Number(Page.PageBottom))) return true;
+    // The measure leaves the description box at its width; a width the box refuses (a level indented past
+    // the description's width) would keep that one for the next text measured.
+    const double widest = Lookups().LargestLevelNumber(QStringLiteral("Indent"));
+    return Page.DescriptionWidth < 0 || widest > Page.DescriptionWidth;
 }
 
 QVariant ReportRunState::fnDistToNextQ() {
@@ -182,7 +212,7 @@ QVariant ReportRunState::fnDistToNextQ() {
     for (rs->MoveNext(); !rs->Eof(); rs->MoveNext()) {
         CurrentItem.SetProperties(rs, TemplateLevels);
         const int level = int(Number(CurrentItem.level()));
-        d += Number(fnLevels(QStringLiteral("LinesBefore"), level)) * kLine +
+        d += fnLevelNumber(QStringLiteral("LinesBefore"), level) * kLine +
              FnNumberOfLines(CurrentItem, txtTest, Page.DescriptionWidth - Number(CurrentItem.Indent())) *
                  kLine;
         const QVariant rowLevel =
@@ -191,7 +221,7 @@ QVariant ReportRunState::fnDistToNextQ() {
             rs->SetBookmark(here);
             return d;
         }
-        d += Number(fnLevels(QStringLiteral("LinesAfter"), level)) * kLine;
+        d += fnLevelNumber(QStringLiteral("LinesAfter"), level) * kLine;
         if (cesmm && level == underlineLevel) d += kLine;
     }
     rs->SetBookmark(here);
@@ -213,15 +243,15 @@ void ReportRunState::RepeatHeadings() {
         const QString& headingCode = Page.HeadingCodes[at];
         if (text.isEmpty() || code.left(headingCode.size()) != headingCode) continue;
         Out.SetFont(TemplateLevels, Out.DocHandle, k);
-        Page.y += Number(fnLevels(QStringLiteral("LinesBefore"), k)) * kLine;
+        Page.y += fnLevelNumber(QStringLiteral("LinesBefore"), k) * kLine;
         txtTest.Text = text;
         txtTest.Font = LevelFont(TemplateLevels);
-        txtTest.SetWidth((Page.DescriptionWidth - Number(fnLevels(QStringLiteral("Indent"), k))) *
+        txtTest.SetWidth((Page.DescriptionWidth - fnLevelNumber(QStringLiteral("Indent"), k)) *
                          kMeasureTwipsPerCm);
         XLBlockStartRow = XLCurrentRow;
         Out.WriteTextBox(Out.DocHandle, txtTest, Page.DescriptionX, Page.y, 0, TemplateLevels, k,
                          XLCurrentRow);
-        Page.y += kLine + Number(fnLevels(QStringLiteral("LinesAfter"), k)) * kLine;
+        Page.y += kLine + fnLevelNumber(QStringLiteral("LinesAfter"), k) * kLine;
         if (Options().OutputOption != kExcel || !ExcelApp) continue;
         excel::Workbook* book = ExcelApp->ActiveWorkbook();
         excel::Worksheet* sheet = book && book->Count() > 0 ? book->Sheet(book->Count()) : nullptr;
@@ -231,7 +261,7 @@ void ReportRunState::RepeatHeadings() {
             for (qint32 r = XLBlockStartRow; r <= XLCurrentRow; ++r) {
                 excel::Range row = sheet->Rows(r);
                 row.SetFontName(fnLevels(QStringLiteral("FontName"), k).toString());
-                row.SetFontSize(Number(fnLevels(QStringLiteral("FontSize"), k)));
+                row.SetFontSize(fnLevelNumber(QStringLiteral("FontSize"), k));
                 row.SetUnderline(vb::IsTrue(fnLevels(QStringLiteral("Underline"), k)));
                 row.SetBold(vb::IsTrue(fnLevels(QStringLiteral("Bold"), k)));
             }

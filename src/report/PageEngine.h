@@ -24,6 +24,9 @@ QString PoundsText(const QVariant& pounds);
 // more than 0.55 full and the block is under half a page); a Null `dist` (no quantity line follows) counts 0.
 enum class PageRule { None, Overflow, KeepWithNext };
 PageRule PageRuleAfterRow(double y, const QVariant& dist, double pageBottom);
+// Whether PageRuleAfterRow can depend on `dist` after a row printed down to `y`, or its overflow goes on with
+// the rows after (a page that is not yet 0.55 full and not overflowed gives None whatever follows).
+bool PageRuleReadsAhead(double y, double pageBottom);
 
 // A line printed at `y` lies below the page's last printable line `pageBottom` (positions are sums of line
 // steps: a rounding error is not counted).

@@ -18,6 +18,7 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -109,9 +110,13 @@ QString ReportRunState::GeneralText(const QString& key) const {
 }
 
 QString ReportRunState::FixedTextShown(const QVariant& text, const QString& projectReference) const {
+    // Every fixed text of every page is asked about: the names it is compared with are made once.
+    static const std::array<QString, 5> kResources = {
+        QStringLiteral("resource1"), QStringLiteral("resource2"), QStringLiteral("resource3"),
+        QStringLiteral("resource4"), QStringLiteral("resource5")};
     const QString lower = text.toString().toLower();
-    for (int k = 1; k <= 5; ++k)
-        if (lower == QStringLiteral("resource%1").arg(k)) return ResourceNames[size_t(k)];
+    for (size_t k = 1; k <= kResources.size(); ++k)
+        if (lower == kResources[k - 1]) return ResourceNames[k];
     if (lower == QLatin1String("project reference")) return projectReference;
     return text.toString();
 }

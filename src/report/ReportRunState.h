@@ -156,11 +156,16 @@ public:
     // A field of the template's Levels row of `level` (its last row when the level is missing); Null is 0.
     // TemplateLevels is left on that row.
     QVariant fnLevels(const QString& fieldName, int level);
+    // fnLevels read as a number (reportshared::Number).
+    double fnLevelNumber(const QString& fieldName, int level);
     // The lines the item's description wraps to at `width` cm in the item's font (measured in `textBox`).
     qint32 FnNumberOfLines(const clsItem& item, ReportTextBox& textBox, double width);
     // The room in cm that the rows after the current one need down to and including the next quantity line;
     // Null when none follows. ReportRecordset keeps its row; CurrentItem is left on the last row examined.
     QVariant fnDistToNextQ();
+    // Whether the row just printed needs fnDistToNextQ: a row high on its page goes on to the next row
+    // whatever follows, which fills CurrentItem from that row when it gets there.
+    bool LookAheadNeeded();
     // On a new page, the open headings from the repeat-heading level down that lead to CurrentItem's code.
     void RepeatHeadings();
     // Ends the page and starts the next with its furniture, foot text (none on the final summary) and page

@@ -16,8 +16,10 @@ class RowsSeen {
 public:
     // Whether `rs` (open) holds the rows seen last; when not, its rows are the ones seen from now on.
     bool Same(const jet::RecordsetPtr& rs) {
-        if (from_.lock() == rs && source_ == rs->Source() && count_ == rs->RecordCount() &&
-            written_ == rs->RowsWritten())
+        // The same owner as the live `rs` is the same recordset, told without taking a reference to it.
+        const bool sameOwner = !from_.owner_before(rs) && !rs.owner_before(from_);
+        if (sameOwner && count_ == rs->RecordCount() && written_ == rs->RowsWritten() &&
+            source_ == rs->Source())
             return true;
         from_ = rs;
         source_ = rs->Source();

@@ -49,6 +49,8 @@ void TemplateLookups::Load(const jet::RecordsetPtr& levels, const jet::Recordset
     placesAsked_.clear();
     showsAsked_.Clear();
     levelNumbers_.clear();
+    levelNumbersRead_.clear();
+    largestRead_.reset();
     if (levels && levels->IsOpen())
         for (int i = 0; i < levels->FieldCount(); ++i) {
             // By the name as the table spells it (the spelling callers use) and in lower case.
@@ -82,19 +84,46 @@ bool TemplateLookups::LoadedFrom(const jet::RecordsetPtr& levels, const jet::Rec
     return levels.get() == levelsFrom_ && columns.get() == columnsFrom_ && colContents.get() == contentsFrom_;
 }
 
+size_t TemplateLookups::LevelRow(int level) const {
+    for (size_t i = 0; i < levels_.size(); ++i)
+        if (levelNumbers_[i] == double(level)) return i;
+    return levels_.size() - 1;
+}
+
 QVariant TemplateLookups::Level(const QString& field, int level) const {
     if (levels_.empty()) return 0;
-    const Row* found = &levels_.back();
-    for (size_t i = 0; i < levels_.size(); ++i) {
-        if (levelNumbers_[i] == double(level)) {
-            found = &levels_[i];
-            break;
-        }
-    }
+    const Row& found = levels_[LevelRow(level)];
     const int at = LevelField(field);
-    if (at < 0 || at >= int(found->size())) return 0;
-    const QVariant& value = (*found)[size_t(at)];
+    if (at < 0 || at >= int(found.size())) return 0;
+    const QVariant& value = found[size_t(at)];
     return value.isNull() ? QVariant(0) : value;
+}
+
+double TemplateLookups::LargestLevelNumber(const QString& field) const {
+    const int at = LevelField(field);
+    if (largestRead_ && largestRead_->first == at) return largestRead_->second;
+    double largest = 0;
+    for (size_t row = 0; row < levels_.size(); ++row) {
+        const QVariant value =
+            at < 0 || at >= int(levels_[row].size()) ? QVariant() : levels_[row][size_t(at)];
+        const double number = value.isNull() ? 0 : Number(value);
+        largest = row == 0 ? number : std::max(largest, number);
+    }
+    largestRead_.emplace(at, largest);
+    return largest;
+}
+
+double TemplateLookups::LevelNumber(const QString& field, int level) const {
+    if (levels_.empty()) return 0;
+    const size_t row = LevelRow(level);
+    const int at = LevelField(field);
+    if (at < 0 || at >= int(levels_[row].size())) return 0;
+    if (levelNumbersRead_.size() != levels_.size()) levelNumbersRead_.assign(levels_.size(), {});
+    std::vector<std::optional<double>>& read = levelNumbersRead_[row];
+    if (read.size() != levels_[row].size()) read.resize(levels_[row].size());
+    std::optional<double>& number = read[size_t(at)];
+    if (!number) number = Number(Level(field, level));
+    return *number;
 }
 
 int TemplateLookups::LevelField(const QString& field) const {

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The column names the contents give that no column position has (letter case aside), each once, in the
@@ -28,6 +29,11 @@ public:
     // The field of the Levels row of `level`; the table's last row when none is of that level; 0 for a Null
     // field, an unknown field or an empty table.
     QVariant Level(const QString& field, int level) const;
+    // Level's field read as a number, as reportshared::Number reads it: worked out once for each field and
+    // row.
+    double LevelNumber(const QString& field, int level) const;
+    // The largest LevelNumber of `field` over the table's rows; 0 for an empty table.
+    double LargestLevelNumber(const QString& field) const;
     // The name of the column whose content is `content` (letter case aside); "0" when none shows it.
     QString ColumnShowing(const QString& content) const;
     // Whether a column shows `content`: its name is any text but an empty one or one that reads as the
@@ -49,6 +55,12 @@ private:
     // The places of the field names asked for, kept as asked: a run asks for the same few on every row.
     mutable jet::NameMemo<int> levelFieldsAsked_;
     int LevelField(const QString& field) const;
+    // The place in levels_ of the row of `level`: the last row when none is of that level.
+    size_t LevelRow(int level) const;
+    // LevelNumber's answers by row and field place.
+    mutable std::vector<std::vector<std::optional<double>>> levelNumbersRead_;
+    // LargestLevelNumber's last answer, with the place of the field it was for.
+    mutable std::optional<std::pair<int, double>> largestRead_;
     std::vector<std::optional<double>> levelNumbers_; // each row's Level as a number; none for Null
     QHash<QString, QString> showing_;            // content in lower case → the first column name showing it
     QHash<QString, double> places_;              // column name in lower case → its value

@@ -69,12 +69,6 @@ private:
 
 using vb::IsTrue;
 
-// A missing flag column counts as not set.
-bool FlagOf(const std::array<std::optional<QVariant>, 7>& style, int which) {
-    const std::optional<QVariant>& v = style[size_t(which)];
-    return v && IsTrue(*v);
-}
-
 qint16 AsFlag(bool value) {
     return value ? -1 : 0;
 }
@@ -92,30 +86,53 @@ QString BillReference(const QVariant& bill) {
     return tilde >= 0 ? text.left(tilde) : text;
 }
 
-using LevelStyleFields = std::array<std::optional<QVariant>, 7>;
+} // namespace
 
-// Moves Levels to the row of `level` and gives the fields a record takes from that row, read once for each
-// row.
-const LevelStyleFields& MoveToLevel(const jet::RecordsetPtr& cLevels, const QVariant& level) {
-    static LevelRows<std::optional<LevelStyleFields>> rows;
-    static std::optional<LevelStyleFields> unkept;
-    std::optional<LevelStyleFields>* kept = rows.MoveTo(cLevels, level);
-    if (!kept) kept = &unkept;
-    if (!*kept || kept == &unkept) {
-        const Row style(cLevels, LevelFields());
-        LevelStyleFields fields;
-        for (size_t which = 0; which < fields.size(); ++which)
-            fields[which] = style[int(which)];
-        *kept = std::move(fields);
+// The fields of a Levels row (Bold, Italics, Underline, Fontname, Fontsize, Caps, Indent) as a record takes
+// them; a field the table does not have (or a Levels table with no current row) gives nothing, and the
+// record keeps what it held.
+struct clsItem::LevelStyle {
+    qint16 style = 0; // bold 1 + italic 2 + underline 4; a missing flag counts as not set
+    bool bold = false, italic = false, underline = false;
+    bool hasUnderline = false;
+    std::optional<QString> fontName;
+    std::optional<QVariant> fontSize;
+    // A Caps setting that cannot be read leaves the guarded change to run, as a failed test does there.
+    bool upperCase = true;
+    std::optional<QVariant> indent;
+
+    explicit LevelStyle(const Row& row) {
+        const auto flag = [&](int which) {
+            const std::optional<QVariant> v = row[which];
+            return v && IsTrue(*v);
+        };
+        bold = flag(kBold);
+        italic = flag(kItalics);
+        underline = flag(kUnderline);
+        style = qint16((bold ? 1 : 0) + (italic ? 2 : 0) + (underline ? 4 : 0));
+        hasUnderline = row[kUnderline].has_value();
+        if (const auto name = row[kFontname])
+            fontName =
+                name->isNull() || name->toString().isEmpty() ? QStringLiteral("Arial") : name->toString();
+        fontSize = row[kFontsize];
+        const std::optional<QVariant> caps = row[kCaps];
+        upperCase = !caps || IsTrue(*caps);
+        if (auto v = row[kIndent]) indent = v->isNull() ? QVariant(0) : std::move(*v);
     }
+};
+
+const clsItem::LevelStyle& clsItem::MoveToLevel(const jet::RecordsetPtr& cLevels, const QVariant& level) {
+    static LevelRows<std::optional<LevelStyle>> rows;
+    static std::optional<LevelStyle> unkept;
+    std::optional<LevelStyle>* kept = rows.MoveTo(cLevels, level);
+    if (!kept) kept = &unkept;
+    if (!*kept || kept == &unkept) kept->emplace(Row(cLevels, LevelFields()));
     return **kept;
 }
 
-} // namespace
-
 QVariant ReportItemLevel(const QVariant& level, const QVariant& units) {
     const QString unit = vb::Trim(units.isNull() ? QString() : units.toString());
-    const bool measured = !unit.isEmpty() && unit.toLower() != QLatin1String("npu");
+    const bool measured = !unit.isEmpty() && unit.compare(QLatin1String("npu"), Qt::CaseInsensitive) != 0;
     if (measured && !(!level.isNull() && level.toDouble() == 5)) return 4;
     return level;
 }
@@ -125,7 +142,7 @@ bool clsItem::SetProperties(const jet::RecordsetPtr& cData, const jet::Recordset
     const Row data(cData, DataFields());
     const QVariant level =
         ReportItemLevel(data[kRowFieldLevel].value_or(QVariant()), data[kRowFieldUnits].value_or(QVariant()));
-    const LevelStyleFields& style = MoveToLevel(cLevels, level);
+    const LevelStyle& style = MoveToLevel(cLevels, level);
     ReadLevelStyle(style);
     level_ = level;
     ReadRow(cData, style);
@@ -163,30 +180,21 @@ bool clsItem::Refill(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& cL
     return true;
 }
 
-void clsItem::ReadLevelStyle(const LevelStyleFields& style) {
-    const bool bold = FlagOf(style, kBold);
-    const bool italic = FlagOf(style, kItalics);
-    const bool underline = FlagOf(style, kUnderline);
-    FontStyle_ = qint16((bold ? 1 : 0) + (italic ? 2 : 0) + (underline ? 4 : 0));
-    FontBold_ = AsFlag(bold);
-    FontItalic_ = AsFlag(italic);
-
-    if (const auto name = style[kFontname])
-        FontName_ = name->isNull() || name->toString().isEmpty() ? QStringLiteral("Arial") : name->toString();
-    if (const auto size = style[kFontsize]) FontSize_ = *size;
-    // A field that is there gives the flag read above.
-    if (style[kUnderline]) FontUnderline_ = AsFlag(underline);
-    if (style[kItalics]) FontItalic_ = AsFlag(italic);
+void clsItem::ReadLevelStyle(const LevelStyle& style) {
+    FontStyle_ = style.style;
+    FontBold_ = AsFlag(style.bold);
+    FontItalic_ = AsFlag(style.italic);
+    if (style.fontName) FontName_ = *style.fontName;
+    if (style.fontSize) FontSize_ = *style.fontSize;
+    if (style.hasUnderline) FontUnderline_ = AsFlag(style.underline);
 }
 
-void clsItem::ReadRow(const jet::RecordsetPtr& cData, const LevelStyleFields& style) {
+void clsItem::ReadRow(const jet::RecordsetPtr& cData, const LevelStyle& style) {
     const Row data(cData, DataFields());
     if (const auto v = data[kRowFieldComments]) Comments_ = TrimValue(*v);
     if (const auto v = data[kRowFieldCostPlanRef]) CostPlanRef_ = TrimValue(*v);
     if (const auto v = data[kRowFieldDescription]) Description_ = TrimValue(*v);
-    // A Caps setting that cannot be read leaves the guarded change to run, as a failed test does there.
-    const std::optional<QVariant> caps = style[kCaps];
-    if ((!caps || IsTrue(*caps)) && !Description_.isNull()) Description_ = vb::UCase(Description_.toString());
+    if (style.upperCase && !Description_.isNull()) Description_ = vb::UCase(Description_.toString());
     MakeShownDescription();
 
     if (auto v = data[kRowFieldLocation]) Location_ = v->isNull() ? QVariant(QString()) : std::move(*v);
@@ -208,7 +216,7 @@ void clsItem::ReadRow(const jet::RecordsetPtr& cData, const LevelStyleFields& st
 
     Printer().Font(0, FontStyle_, float(FontSize_.toDouble()), 0, FontName_);
 
-    if (auto v = style[kIndent]) Indent_ = v->isNull() ? QVariant(0) : std::move(*v);
+    if (style.indent) Indent_ = *style.indent;
     if (auto v = data[kRowFieldPrimaryCode]; v && !v->isNull()) PrimaryCode_ = std::move(*v);
     if (const auto v = data[kRowFieldSecondaryCode]; v && !v->isNull()) Secondary_code_ = v->toString();
     Dims_ = UnitDims(Units_.toString());

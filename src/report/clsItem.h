@@ -8,9 +8,7 @@
 
 #include <QString>
 #include <QVariant>
-#include <array>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -58,11 +56,12 @@ public:
     qint16 FontStyle() const { return FontStyle_; }
 
 private:
-    // The fields a record takes from a Levels row (Bold, Italics, Underline, Fontname, Fontsize, Caps,
-    // Indent), each nothing when the table has no such field or no current row.
-    using LevelStyleFields = std::array<std::optional<QVariant>, 7>;
-    void ReadLevelStyle(const LevelStyleFields& style);
-    void ReadRow(const jet::RecordsetPtr& cData, const LevelStyleFields& style);
+    // What a record takes from a Levels row, worked out once for each row.
+    struct LevelStyle;
+    // Moves cLevels to the row of `level` and gives what a record takes from that row.
+    static const LevelStyle& MoveToLevel(const jet::RecordsetPtr& cLevels, const QVariant& level);
+    void ReadLevelStyle(const LevelStyle& style);
+    void ReadRow(const jet::RecordsetPtr& cData, const LevelStyle& style);
     // The description as Description gives it, made when the stored one is read: a row's is asked for
     // several times.
     void MakeShownDescription();

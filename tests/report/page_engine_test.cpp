@@ -61,6 +61,27 @@ TEST(RowStartsNextPage, ARowThatDoesNotFitMovesOnlyWhenAnEmptyPageHoldsIt) {
         EXPECT_EQ(RowStartsNextPage(c.y, 0.49, c.lines, 3, 27), c.moves) << c.y << " " << c.lines;
 }
 
+// A run measures the rows after a row only where the page rule can depend on them: wherever it is left out,
+// every block gives no page change.
+TEST(PageRuleReadsAhead, LeftOutOnlyWhereNoBlockChangesThePage) {
+    const struct {
+        double y, bottom;
+        bool reads;
+    } cases[] = {
+        {14.8, 27, false},                   // just under 0.55 full
+        {14.86, 27, true}, {27.5, 27, true}, // over the fill, past the foot
+        {3, 27, false},    {-1, -2, true},   // a page with no room at all
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PageRuleReadsAhead(c.y, c.bottom), c.reads) << c.y;
+        if (c.reads) continue;
+        for (const QVariant& block :
+             {QVariant(), QVariant(0.0), QVariant(5.0), QVariant(13.0), QVariant(40.0)})
+            EXPECT_EQ(PageRuleAfterRow(c.y, block, c.bottom), PageRule::None)
+                << c.y << " " << block.toDouble();
+    }
+}
+
 TEST(ConvertCost, TheDriverPrintsTheSplitAndThePageLabel) {
     const struct {
         QStringList args;
@@ -109,6 +130,15 @@ TEST(TemplateLookups, LevelsColumnsAndContentsAreReadOnce) {
     EXPECT_EQ(t.Level("FontName", 4).toString(), "Times"); // a missing level takes the last row
     EXPECT_EQ(t.Level("Indent", 3), QVariant(0));          // Null counts 0
     EXPECT_EQ(t.Level("LinesAfter", 1), QVariant(0));
+    // As numbers, twice (the second answer is the one kept).
+    for (int time = 0; time < 2; ++time) {
+        EXPECT_EQ(t.LevelNumber("LinesBefore", 1), 2);
+        EXPECT_EQ(t.LevelNumber("indent", 1), 0.5);
+        EXPECT_EQ(t.LevelNumber("Indent", 4), 0); // the last row's Null
+        EXPECT_EQ(t.LevelNumber("NoSuchField", 1), 0);
+        EXPECT_EQ(t.LargestLevelNumber("Indent"), 0.5);
+        EXPECT_EQ(t.LargestLevelNumber("NoSuchField"), 0);
+    }
 
     EXPECT_EQ(t.ColumnShowing("EXTCOST"), "2"); // the first column showing it
     EXPECT_EQ(t.ColumnShowing("Total1"), "0");

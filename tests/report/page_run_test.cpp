@@ -221,6 +221,30 @@ TEST_F(RepeatHeadingsTest, TheLevel3HeadingOfTheNextItemIsRepeatedNotALevel2One)
     run.CloseTemplate();
 }
 
+// The rows after a row are measured where the page rule can use them, and wherever a level is indented past
+// the description's width: the measure's width is then refused, and the box keeps the one it had.
+TEST_F(RepeatHeadingsTest, TheRowsAfterAreMeasuredLowOnThePageOrPastAnIndentTooWide) {
+    Item("01", 4, "Dig", "1", "m3");
+    ASSERT_EQ(bill.Connect(path), 0);
+    ASSERT_EQ(CreateDVPT(path), 0);
+    for (const double indent : {1.0, 12.0}) {
+        testsupport::TempDir tdir;
+        reportfx::NewTemplate(tdir.file("t.dvt"), {{4, "Arial", 10, indent, false, false, false, false}});
+        ReportRunState run;
+        run.Reset();
+        CurrentTemplatePath = tdir.file("t.dvt");
+        run.Initialise("preview");
+        run.Page.DescriptionWidth = 10;
+        run.Page.PageBottom = 27;
+        const bool tooWide = indent > 10;
+        for (const double y : {3.0, 14.8, 15.0, 28.0}) {
+            run.Page.y = y;
+            EXPECT_EQ(run.LookAheadNeeded(), tooWide || y > 14.85) << indent << " " << y;
+        }
+        run.CloseTemplate();
+    }
+}
+
 TEST_F(RepeatHeadingsTest, ANewPageHasItsFurnitureFootTextFormFeedAndRecord) {
     Item("01", 4, "Dig", "1", "m3");
     Run({"UPDATE tblMainData SET Location = 'L1~Ground floor'",

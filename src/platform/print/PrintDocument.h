@@ -25,7 +25,7 @@ enum Align : int { kAlignLeft = 0, kAlignCentre = 1, kAlignRight = 2 };
 
 // A font as dpFont selects it.
 struct PrintFont {
-    QString name = "Arial";
+    QString name = QStringLiteral("Arial");
     double size = 10; // points
     int style = 0;    // bold 1 + italic 2 + underline 4
     int fourth = 0;   // dpFont's fourth argument, kept as passed
