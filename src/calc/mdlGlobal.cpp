@@ -139,6 +139,8 @@ ItemQuantityReading ReadItemQuantity(const QVariant& quantity, const QVariant& a
     const std::optional<double> plain = number(quantity);
     if (quantity.typeId() != QMetaType::QString) return {plain, QChar()};
     QString digits = quantity.toString().trimmed();
+    // Most quantities carry no mark that could group their digits.
+    if (!digits.contains(u',') && !digits.contains(u'.')) return {plain, QChar()};
     const bool negative = digits.startsWith(u'-');
     if (negative) digits.remove(0, 1);
     for (const QChar mark : {QChar(u','), QChar(u'.')}) {
