@@ -118,45 +118,24 @@ template <class F> void ForEachWord(const QString& clauses, F&& word) {
     }
 }
 
-// Where the closing ORDER BY of a bill's clauses starts and its terms begin (-1 when there is none), and
-// whether a LIMIT follows it.
-struct OrderClause {
-    qsizetype order = -1, terms = -1;
-    bool limited = false;
-
-    explicit OrderClause(const QString& clauses) {
-        ForEachWord(clauses, [&](qsizetype start, qsizetype end, int depth) {
-            if (depth != 0) return false;
-            const QStringView word = QStringView(clauses).mid(start, end - start);
-            if (word.compare(QLatin1String("LIMIT"), Qt::CaseInsensitive) == 0) return limited = true;
-            const QStringView rest = QStringView(clauses).mid(end);
-            const QStringView by = rest.trimmed();
-            if (order < 0 && word.compare(QLatin1String("ORDER"), Qt::CaseInsensitive) == 0 &&
-                by.startsWith(QLatin1String("BY"), Qt::CaseInsensitive)) {
-                order = start;
-                terms = end + (by.data() - rest.data()) + 2;
-            }
-            return false;
-        });
-    }
-    // An order that also limits the rows is part of the filter.
-    bool Alone() const { return order >= 0 && !limited; }
-};
-
 // `clauses` without a closing ORDER BY: rows keyed by ItemID end in key order whatever order they came in,
 // and unsorted they come fastest. Kept whole when the order also limits the rows.
 QString WithoutOrder(const QString& clauses) {
-    const OrderClause order(clauses);
-    if (!order.Alone()) return clauses;
-    const QString kept = clauses.left(order.order).trimmed();
+    qsizetype order = -1;
+    bool limited = false;
+    ForEachWord(clauses, [&](qsizetype start, qsizetype end, int depth) {
+        if (depth != 0) return false;
+        const QStringView word = QStringView(clauses).mid(start, end - start);
+        if (word.compare(QLatin1String("LIMIT"), Qt::CaseInsensitive) == 0) return limited = true;
+        const QStringView rest = QStringView(clauses).mid(end).trimmed();
+        if (order < 0 && word.compare(QLatin1String("ORDER"), Qt::CaseInsensitive) == 0 &&
+            rest.startsWith(QLatin1String("BY"), Qt::CaseInsensitive))
+            order = start;
+        return false;
+    });
+    if (limited || order < 0) return clauses;
+    const QString kept = clauses.left(order).trimmed();
     return kept.isEmpty() ? kept : u' ' + kept;
-}
-
-// The terms of the closing ORDER BY of `clauses`; empty when there is none or the order also limits the
-// rows.
-QString OrderTerms(const QString& clauses) {
-    const OrderClause order(clauses);
-    return order.Alone() ? clauses.mid(order.terms).trimmed() : QString();
 }
 
 // Whether the bill's filter reads a table besides tblMainData (a subquery, a join, a list of tables).
@@ -175,15 +154,6 @@ bool ReadsOtherTables(const QString& clauses) {
 // What follows the fixed head of the bill's statement: its filter and order.
 QString BillClauses(const QString& billSql) {
     return billSql.size() > kBillSqlHead ? billSql.mid(kBillSqlHead) : QString();
-}
-
-// DVPT is read back in the bill's order: an index in that order makes the read walk it instead of sorting
-// whole rows, and sorts only the keys. One the order does not suit (an expression, say) is passed over, and
-// the read sorts as before.
-void IndexInBillOrder(const QString& billSql) {
-    const QString terms = OrderTerms(BillClauses(billSql));
-    if (terms.isEmpty()) return;
-    ConfigConnection->Execute("CREATE INDEX [DVPT_Order] ON [DVPT] (" + terms + ")");
 }
 
 // ReportRecordset and ConfigConnection closed, and the configuration database opened again: 0, or the
@@ -241,7 +211,6 @@ struct Copy {
         if (ConfigConnection->Execute(steps.create) != 0) return Failed(ConfigConnection);
         if (int rc = Key()) return rc;
         if (ConfigConnection->Execute(steps.fill) != 0) return Failed(ConfigConnection);
-        IndexInBillOrder(BillSql);
         return transaction.Commit() != 0 ? Failed(ConfigConnection) : 0;
     }
 
@@ -256,7 +225,6 @@ struct Copy {
         if (int rc = ReconnectConfiguration(configPath)) return rc;
         if (int rc = Key()) return rc;
         if (conData->Execute(steps.fill) != 0) return Failed(conData);
-        IndexInBillOrder(BillSql);
         return 0;
     }
 };

@@ -270,8 +270,7 @@ TEST_F(WorkTable, AFilteredBillCopiesOnlyItsRowsInItsOrder) {
     EXPECT_TRUE(warnings.isEmpty());
 }
 
-// The work table is read in the bill's order, like items and other ties in the bill's own order, whether an
-// index in that order could be made for the read or not.
+// The work table is read in the bill's order, like items and other ties in the bill's own order.
 TEST_F(WorkTable, TheWorkTableReadsInTheBillsOrder) {
     Item("02", 4, "Wall", "1", "m2");
     Item("01", 4, "wall", "2", "m2");
@@ -279,28 +278,16 @@ TEST_F(WorkTable, TheWorkTableReadsInTheBillsOrder) {
     Item("01", 4, "Roof", "4", "nr");
     Item("02", 4, "wall", "5", "m2");
     ASSERT_EQ(bill.Connect(path), 0);
-    const struct {
-        const char* clauses;
-        bool indexed;
-    } cases[] = {
-        {" ORDER BY [Primary Code]", true},
-        {" ORDER BY [Primary Code] DESC", true},
-        {" order by Units, [Primary Code] DESC", true},
-        {" WHERE Units <> 'nr' ORDER BY Description", true},
-        {" ORDER BY Len(Description), [Primary Code]", false},
-        {"", false},
-    };
-    const QString config = ConfigFolder + ConfigDbName;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.clauses);
-        BillSql = "SELECT * FROM tblMainData" + QString(c.clauses);
+    for (const char* clauses :
+         {" ORDER BY [Primary Code]", " ORDER BY [Primary Code] DESC", " order by Units, [Primary Code] DESC",
+          " WHERE Units <> 'nr' ORDER BY Description", " ORDER BY Len(Description), [Primary Code]", ""}) {
+        SCOPED_TRACE(clauses);
+        BillSql = "SELECT * FROM tblMainData" + QString(clauses);
         ASSERT_EQ(CreateDVPT(path), 0);
-        EXPECT_EQ(Rows("SELECT Count(*) FROM sqlite_master WHERE name = 'DVPT_Order'", config),
-                  QStringList({c.indexed ? "1" : "0"}));
         QStringList read;
         for (ReportRecordset->MoveFirst(); !ReportRecordset->Eof(); ReportRecordset->MoveNext())
             read << ReportRecordset->Value("Quantity").toString();
-        EXPECT_EQ(read, Rows("SELECT Quantity FROM tblMainData" + QString(c.clauses)));
+        EXPECT_EQ(read, Rows("SELECT Quantity FROM tblMainData" + QString(clauses)));
     }
 }
 
