@@ -162,12 +162,14 @@ int CheckRateLines(const jet::ConnectionPtr& con, CalcError* err) {
     if (int rc = CheckConnection(con, err, source)) return rc;
     // Only a stored text, a blob or an infinite number can fail the check: the rest are numbers or empty.
     // Every report rebuilds its rates after this check, so the lines are narrowed in the file, not each
-    // read. A text or blob sorts after every number and at or after the empty text. The scan is not ordered
-    // by an index: the few lines found are sorted. A table without one of the columns is read whole.
+    // read: a text or a blob sorts after every number, so it lies outside the finite numbers as an infinite
+    // number does. The scan is not ordered by an index: the few lines found are sorted. A table without one
+    // of the columns is read whole.
     static const QString kSuspect = [] {
         QStringList terms;
         for (const char* column : {"Waste", "Adjust", "Discount"})
-            terms << QStringLiteral("[%1] >= '' OR [%1] IN (9e999, -9e999)").arg(QLatin1String(column));
+            terms << QStringLiteral("NOT ([%1] BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308)")
+                         .arg(QLatin1String(column));
         return "SELECT * FROM tblRates WHERE " + terms.join(QStringLiteral(" OR ")) +
                " ORDER BY +BillID, ItemID";
     }();

@@ -328,7 +328,11 @@ TEST_F(RunStateTest, PreviewOpensOnlyTheTemplate) {
 }
 
 TEST_F(RunStateTest, ResourceCategoriesAreTheBillsFirstFiveInAlphabeticalOrder) {
-    for (const char* cat : {"Plant", "labour", "Materials", "plant"})
+    // Each name once whatever its case, its first spelling kept; blank ones left out; at most five.
+    for (const QVariant& cat :
+         {QVariant("Plant"), QVariant("labour"), QVariant("labour"), QVariant("Labour"), QVariant(),
+          QVariant("  "), QVariant("\u00c4pfel"), QVariant("\u00e4pfel"), QVariant("Materials"),
+          QVariant("plant"), QVariant("Sub"), QVariant("Zed"), QVariant("Extra")})
         Exec(
             bill.conData(),
             "INSERT INTO tblRates (BillID, ResID, Cat1, ReqQuantity, BuyRate, SupplyQuant, Composite) VALUES "
@@ -339,7 +343,7 @@ TEST_F(RunStateTest, ResourceCategoriesAreTheBillsFirstFiveInAlphabeticalOrder) 
     Initialise(templ, answers);
     EXPECT_EQ(LastDbResult, 0);
     const QStringList names(run.ResourceNames.begin(), run.ResourceNames.end());
-    EXPECT_EQ(names.mid(1, 5).join("|"), "labour|Materials|Plant||");
+    EXPECT_EQ(names.mid(1, 6).join("|"), "Extra|labour|Materials|Plant|Sub|");
 }
 
 // ---- The output sink ----
