@@ -37,6 +37,17 @@ using billfx::BillWindowTest;
 
 namespace {
 
+// A press and release of `button` over the cell (row, col) of `grid`, as the mouse gives them.
+void ClickCell(QAbstractItemView* grid, int row, int col, Qt::MouseButton button = Qt::LeftButton) {
+    const QPoint at = grid->visualRect(grid->model()->index(row, col)).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, grid->viewport()->mapToGlobal(at), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button),
+                      Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &e);
+    }
+}
+
 TEST(DimensionsLayoutTest, GridsFollowTheWindowAndStayWhenTooLow) {
     const DimensionsLayout l = LayoutDimensions(12000, 9000);
     EXPECT_EQ(l.gridWidth, 11400);
@@ -430,13 +441,7 @@ TEST_F(DimensionWindowTest, TheSheetViewsConstantStartsOnlyFromALineTheUserChose
     }
     EXPECT_EQ(Column("A.10", "B"), QStringList({"1", "1", "1"}));
     // A line of the third row (its B line), put there by a click, names that row and the ones below it.
-    const QRect cell = d->TDBGrid1->visualRect(d->TDBGrid1->model()->index(7, kPaperDims));
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent click(type, QPointF(cell.center()),
-                          d->TDBGrid1->viewport()->mapToGlobal(QPointF(cell.center())), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(d->TDBGrid1->viewport(), &click);
-    }
+    ClickCell(d->TDBGrid1, 7, kPaperDims);
     ASSERT_EQ(d->SheetRow(), 7);
     ui::ScriptedAnswers answers;
     answers.Expect("0.45 will be added to B below the current row. OK?", ui::vbYes);
@@ -869,13 +874,7 @@ TEST_F(DimensionWindowTest, TheColumnGridsKeysQuestionAndRightButton) {
 
     // The right button over B of the new row (holding 1): pasted without a question.
     QGuiApplication::clipboard()->setText("2.5 m");
-    const QPoint at = g->visualRect(g->model()->index(2, kDimB)).center();
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent e(type, at, g->viewport()->mapToGlobal(at), Qt::RightButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::RightButton),
-                      Qt::NoModifier);
-        QApplication::sendEvent(g->viewport(), &e);
-    }
+    ClickCell(g, 2, kDimB, Qt::RightButton);
     EXPECT_EQ(Column("A.10", "B").value(2), "2.5");
     EXPECT_EQ(d->StatusPanel1->text(), "Item Total = 15.500"); // 5 + 3 + 1×3×2.5
 }
@@ -928,14 +927,7 @@ TEST_F(DimensionWindowTest, TheSideCastWindowAddsALineOnItsNewRowLine) {
         grid::Grid* calcs = dialog->TDBGCalcs;
         EXPECT_EQ(names->CellText(0, 0), "New Calc");
         // A click on the new-row line of the lines adds a line "0".
-        const QPoint at = calcs->visualRect(calcs->model()->index(0, 0)).center();
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent e(type, at, calcs->viewport()->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton
-                                                             : Qt::MouseButtons(Qt::LeftButton),
-                          Qt::NoModifier);
-            QApplication::sendEvent(calcs->viewport(), &e);
-        }
+        ClickCell(calcs, 0, 0);
         calcs->SetCol(0);
         ASSERT_TRUE(calcs->EditCurrentCell());
         QLineEdit* editor = VisibleEditor(calcs);
@@ -1041,14 +1033,7 @@ TEST_F(DimensionWindowTest, ASideCastCellLeftOrClosedOnAHeldBillIsSaidOnceAndKep
             ui::ScriptedAnswers answers;
             answers.Expect("was not saved", ui::vbOK);
             calcs->SetCol(0);
-            const QPoint at = calcs->visualRect(calcs->model()->index(1, 0)).center();
-            for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-                QMouseEvent e(t, at, calcs->viewport()->mapToGlobal(at), Qt::LeftButton,
-                              t == QEvent::MouseButtonRelease ? Qt::NoButton
-                                                              : Qt::MouseButtons(Qt::LeftButton),
-                              Qt::NoModifier);
-                QApplication::sendEvent(calcs->viewport(), &e);
-            }
+            ClickCell(calcs, 1, 0);
             said << int(answers.Log().size());
             EXPECT_EQ(calcs->GetBookmark(), 0);
             for (const auto& asked : answers.Log())
