@@ -16,11 +16,20 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <vector>
 
 namespace pdf {
 
 namespace {
+
+// The faces, the shaping buffer, the break iterators and the kept lines are shared by every thread: a report
+// writes its PDF on a thread of its own while it measures its texts. Each entry point below holds this lock;
+// what it calls inside this file does not take it again.
+std::mutex& SharedLock() {
+    static std::mutex lock;
+    return lock;
+}
 
 bool CharFitsWinAnsi(char32_t u) {
     if (u < 0x80) return true;
@@ -278,9 +287,10 @@ FaceStyle StyleOfStandardFont(const QString& baseFont) {
     return style;
 }
 
-const ShapedLine& ShapeLine(const QString& text, const FaceStyle& style) {
+ShapedLine ShapeLine(const QString& text, const FaceStyle& style) {
     // A report lays out each line once or twice (measured, then set): the lines of a few pages are kept.
     static std::array<QHash<QString, ShapedLine>, 12> kept;
+    const std::lock_guard hold(SharedLock());
     QHash<QString, ShapedLine>& table =
         kept[size_t(int(style.family) * 4 + (style.bold ? 2 : 0) + (style.italic ? 1 : 0))];
     auto it = table.constFind(text);
@@ -292,6 +302,7 @@ const ShapedLine& ShapeLine(const QString& text, const FaceStyle& style) {
 QList<char32_t> CharactersWithoutFace(QStringView text) {
     QList<char32_t> missing;
     if (FitsWinAnsi(text)) return missing;
+    const std::lock_guard hold(SharedLock());
     const QVector<int>& chain = Chain(FaceStyle{});
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t u = text[i].unicode();
@@ -311,16 +322,19 @@ QList<char32_t> CharactersWithoutFace(QStringView text) {
 }
 
 QVector<int> LineBreaks(const QString& text) {
+    const std::lock_guard hold(SharedLock());
     return Breaks(text, UBRK_LINE);
 }
 
 QVector<int> CharacterBreaks(const QString& text) {
+    const std::lock_guard hold(SharedLock());
     return Breaks(text, UBRK_CHARACTER);
 }
 
 namespace UnicodeFaces {
 
 QByteArray PostScriptName(int face) {
+    const std::lock_guard hold(SharedLock());
     char name[128] = {};
     unsigned size = sizeof name;
     hb_ot_name_get_utf8(Faces()[face].face, HB_OT_NAME_ID_POSTSCRIPT_NAME, HB_LANGUAGE_INVALID, &size, name);
@@ -332,6 +346,7 @@ QByteArray PostScriptName(int face) {
 }
 
 Metrics MetricsOf(int face) {
+    const std::lock_guard hold(SharedLock());
     const Face& f = Faces()[face];
     Metrics m;
     hb_position_t v = 0;
@@ -354,11 +369,13 @@ Metrics MetricsOf(int face) {
 }
 
 double GlyphAdvance(int face, quint32 glyph) {
+    const std::lock_guard hold(SharedLock());
     const Face& f = Faces()[face];
     return hb_font_get_glyph_h_advance(f.font, glyph) * f.toThousandths;
 }
 
 QByteArray Subset(int face, const QVector<quint32>& glyphs) {
+    const std::lock_guard hold(SharedLock());
     hb_subset_input_t* input = hb_subset_input_create_or_fail();
     if (!input) return {};
     hb_set_t* keep = hb_subset_input_glyph_set(input);

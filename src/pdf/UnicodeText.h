@@ -50,7 +50,8 @@ struct ShapedLine {
 };
 
 // Lays out one line of text in the faces of `style`. Lines already laid out are kept for the next asking.
-const ShapedLine& ShapeLine(const QString& text, const FaceStyle& style);
+// Safe to call from any thread, as every function here.
+ShapedLine ShapeLine(const QString& text, const FaceStyle& style);
 
 // The characters of `text` that none of the system's Unicode faces can draw (emoji, most often), each once,
 // in the order met: a line sets them as the missing-glyph box.

@@ -221,19 +221,24 @@ bool OutputSink::PdfOn() const {
 }
 
 void OutputSink::StartPDF(bool portrait) {
-    pdf_ = std::make_unique<korPDF>();
+    auto writer = std::make_unique<korPDF>();
     pdfFont_.reset();
     undrawn_.clear();
-    pdf_->PDFTitle(QStringLiteral("BQ PDF Document"));
-    pdf_->PDFFileName(PdfPathFor(CurrentBillPath));
-    pdf_->PDFLoadAfm(DataFolder + QStringLiteral("Fonts"));
-    pdf_->PDFSetLayoutMode(3);
-    pdf_->PDFFormatPage(0);
-    pdf_->PDFOrientation(portrait ? 1 : 0);
-    pdf_->PDFSetUnit(1);
-    pdf_->PDFSetLineWidth(0.01);
-    pdf_->PDFUseOutlines(true);
-    pdf_->PDFView(true);
+    writer->PDFTitle(QStringLiteral("BQ PDF Document"));
+    writer->PDFFileName(PdfPathFor(CurrentBillPath));
+    writer->PDFLoadAfm(DataFolder + QStringLiteral("Fonts"));
+    writer->PDFSetLayoutMode(3);
+    writer->PDFFormatPage(0);
+    writer->PDFOrientation(portrait ? 1 : 0);
+    writer->PDFSetUnit(1);
+    writer->PDFSetLineWidth(0.01);
+    writer->PDFUseOutlines(true);
+    writer->PDFView(true);
+    pdf_ = std::make_unique<PdfPipe>(std::move(writer));
+}
+
+korPDF* OutputSink::Pdf() {
+    return pdf_ ? &pdf_->Writer() : nullptr;
 }
 
 void OutputSink::WriteText(int doc, double x, double top, int align, const QString& text) {
@@ -243,16 +248,11 @@ void OutputSink::WriteText(int doc, double x, double top, int align, const QStri
     const QList<char32_t> missing = pdf::CharactersWithoutFace(text);
     for (char32_t c : missing)
         if (!undrawn_.contains(c)) undrawn_ << c;
-    if (align == print::kAlignCentre) {
-        // Centred on x as on the page: a left-aligned cell that starts half the text's width before it.
-        const double width =
-            pdf_->PDFGetStringWidth(text, QString(), pdf_->CurrentFontPoints()) / pdf_->PDFScaleFactor();
-        pdf_->PDFSetAlignement(1);
-        pdf_->PDFCell(text, x - width / 2 + kPdfOffset, top, kPdfCellWidth, kPdfCellHeight);
-        return;
-    }
-    pdf_->PDFSetAlignement(align == print::kAlignRight ? 2 : 1);
-    pdf_->PDFCell(text, x + kPdfOffset, top, kPdfCellWidth, kPdfCellHeight);
+    if (align == print::kAlignCentre)
+        pdf_->CentredCell(text, x, kPdfOffset, top, kPdfCellWidth, kPdfCellHeight);
+    else
+        pdf_->Cell(text, x + kPdfOffset, top, kPdfCellWidth, kPdfCellHeight,
+                   align == print::kAlignRight ? 2 : 1);
 }
 
 QString OutputSink::UndrawnCharactersNote() const {
@@ -268,19 +268,16 @@ QString OutputSink::UndrawnCharactersNote() const {
 
 void OutputSink::Drawline(int doc, double x1, double y1, double x2, double y2, double width, int style) {
     Printer().Line(doc, x1, y1, x2, y2, width, style);
-    if (PdfOn()) pdf_->PDFDrawLine(x1, y1, x2, y2);
+    if (PdfOn()) pdf_->Line(x1, y1, x2, y2);
 }
 
 void OutputSink::NewPage(bool portrait) {
-    if (PdfOn()) {
-        pdf_->PDFEndPage();
-        pdf_->PDFNewPage();
-    }
+    if (PdfOn()) pdf_->NextPage();
     Printer().NewPage(DocHandle, 9, portrait ? 0 : 1, -2);
 }
 
 void OutputSink::PdfImage(const QString& path, double x, double top, double width, double height) {
-    if (PdfOn()) pdf_->PDFImage(path, x, top, width, height);
+    if (PdfOn()) pdf_->Image(path, x, top, width, height);
 }
 
 namespace {
@@ -359,7 +356,7 @@ void OutputSink::SetPdfFont(const QString& name, int size, int style) {
     if (pdfFont_ && size > 0 && !(style & kUnderlineBit) && pdfFont_->size == size &&
         pdfFont_->style == style && pdfFont_->name == name)
         return;
-    pdf_->PDFSetFont(name, size, style);
+    pdf_->Font(name, size, style);
     pdfFont_ = PdfFont{name, size, style};
 }
 

@@ -5,6 +5,7 @@
 #include "pdf/korPDF.h"
 #include "platform/jet/Jet.h"
 #include "platform/print/PrintDocument.h"
+#include "report/PdfPipe.h"
 #include "report/ReportOptions.h"
 
 #include <QString>
@@ -50,11 +51,8 @@ public:
     void BeginPdf(bool portrait);
     // Writes the PDF file and moves it into place.
     void FinishPdf();
-    // A run that does not complete leaves no PDF file.
-    void DropPdf() {
-        pdf_.reset();
-        pdfFont_.reset();
-    }
+    // A run that does not complete leaves no PDF file; what the writer said meanwhile is said.
+    void DropPdf();
     // Ends the page and starts the next on every output.
     void NewPage(bool portrait);
     // A JPEG picture on the PDF's page (the print document draws the template's picture by its id).
@@ -64,8 +62,8 @@ public:
 
     // The print engine's document of the run.
     int DocHandle = 0;
-    // The PDF writer while one is started; null otherwise.
-    korPDF* Pdf() const { return pdf_.get(); }
+    // The PDF writer while one is started, once it has set everything handed to it; null otherwise.
+    korPDF* Pdf();
     // What the run says of the characters its PDF set that no font it embeds can draw (each shows as an
     // empty box); empty when there were none.
     QString UndrawnCharactersNote() const;
@@ -74,7 +72,7 @@ private:
     // The PDF writer's font: setting the font it already has is passed over.
     void SetPdfFont(const QString& name, int size, int style);
 
-    std::unique_ptr<korPDF> pdf_;
+    std::unique_ptr<PdfPipe> pdf_;
     print::PrintFont font_; // as SelectFont or SetFont set it last
     // The font last given to pdf_ (name, size, writer style); none until one is given.
     struct PdfFont {

@@ -508,14 +508,23 @@ QString ReportRunState::CiteChanges() const {
 
 void OutputSink::BeginPdf(bool portrait) {
     StartPDF(portrait);
-    pdf_->PDFBeginDoc();
-    SetPdfFont(QStringLiteral("0"), 10, 0);
-    pdf_->PDFSetAlignement(1);
-    pdf_->PDFSetBorder(0);
+    korPDF& writer = pdf_->Writer();
+    writer.PDFBeginDoc();
+    writer.PDFSetFont(QStringLiteral("0"), 10, 0);
+    pdfFont_ = PdfFont{QStringLiteral("0"), 10, 0};
+    writer.PDFSetAlignement(1);
+    writer.PDFSetBorder(0);
+}
+
+void OutputSink::DropPdf() {
+    // Waited for, so that what the writer held back is said before it goes.
+    if (pdf_) pdf_->Writer();
+    pdf_.reset();
+    pdfFont_.reset();
 }
 
 void OutputSink::FinishPdf() {
     if (!pdf_) return;
-    pdf_->PDFEndDoc();
+    pdf_->Writer().PDFEndDoc();
     pdf_.reset();
 }

@@ -1,0 +1,176 @@
+#include "report/PdfPipe.h"
+
+#include "pdf/PdfShell.h"
+#include "pdf/UnicodeText.h"
+
+#include <system_error>
+#include <utility>
+
+namespace {
+// Steps are handed over this many at a time, a dozen pages or so: each handing over wakes the thread, which
+// costs the run more than the thread's work on a page of rules and cells saves it.
+constexpr size_t kBatch = 4096;
+} // namespace
+
+PdfPipe::PdfPipe(std::unique_ptr<korPDF> writer) : writer_(std::move(writer)) {
+    filling_.steps.reserve(kBatch);
+    try {
+        worker_ = std::thread([this] { Work(); });
+    } catch (const std::system_error&) {
+    }
+}
+
+PdfPipe::~PdfPipe() {
+    if (!worker_.joinable()) return;
+    {
+        const std::lock_guard hold(mutex_);
+        stop_ = true;
+        handed_.clear();
+    }
+    wake_.notify_one();
+    worker_.join();
+}
+
+void PdfPipe::Cell(const QString& text, double x, double top, double width, double height, int align) {
+    Add({Kind::Cell, align, 0, x, top, width, height}, text);
+}
+
+void PdfPipe::CentredCell(const QString& text, double centre, double shift, double top, double width,
+                          double height) {
+    Add({Kind::CentredCell, 0, 0, centre, top, width, height, shift}, text);
+}
+
+void PdfPipe::Line(double x1, double y1, double x2, double y2) {
+    Add({Kind::Line, 0, 0, x1, y1, x2, y2});
+}
+
+void PdfPipe::Font(const QString& name, int size, int style) {
+    Add({Kind::Font, size, style}, name);
+}
+
+void PdfPipe::Image(const QString& path, double x, double top, double width, double height) {
+    Add({Kind::Image, 0, 0, x, top, width, height}, path);
+}
+
+void PdfPipe::NextPage() {
+    Add({Kind::NextPage});
+}
+
+korPDF& PdfPipe::Writer() {
+    HandOver();
+    if (worker_.joinable()) {
+        std::unique_lock hold(mutex_);
+        idle_.wait(hold, [this] { return handed_.empty() && !busy_; });
+    }
+    SayHeld();
+    return *writer_;
+}
+
+void PdfPipe::Add(Step step, QStringView text) {
+    step.from = qsizetype(filling_.chars.size());
+    step.size = text.size();
+    filling_.chars.insert(filling_.chars.end(), text.utf16(), text.utf16() + text.size());
+    filling_.steps.push_back(step);
+    if (!worker_.joinable()) {
+        Set(filling_, step);
+        filling_.steps.clear();
+        filling_.chars.clear();
+        return;
+    }
+    if (filling_.steps.size() < kBatch) return;
+    HandOver();
+    SayHeld();
+}
+
+void PdfPipe::HandOver() {
+    if (filling_.steps.empty()) return;
+    Batch next;
+    {
+        const std::lock_guard hold(mutex_);
+        handed_.push_back(std::move(filling_));
+        if (!done_.empty()) {
+            next = std::move(done_.back());
+            done_.pop_back();
+        }
+    }
+    wake_.notify_one();
+    next.steps.clear();
+    next.chars.clear();
+    next.steps.reserve(kBatch);
+    filling_ = std::move(next);
+}
+
+// The step's text. A cell's text in the standard fonts' characters is only read while it is set, and is lent
+// in place; any other text the writer may keep (a font's name, a picture's path, a line it has shaped), so it
+// is given a copy of its own.
+QString PdfPipe::TextOf(const Batch& batch, const Step& step) {
+    const QStringView text(batch.chars.data() + step.from, step.size);
+    const bool cell = step.kind == Kind::Cell || step.kind == Kind::CentredCell;
+    if (cell && pdf::FitsWinAnsi(text))
+        return QString::fromRawData(reinterpret_cast<const QChar*>(text.data()), text.size());
+    return text.toString();
+}
+
+void PdfPipe::Set(const Batch& batch, const Step& s) {
+    const QString text = TextOf(batch, s);
+    korPDF& w = *writer_;
+    switch (s.kind) {
+    case Kind::Cell:
+        w.PDFSetAlignement(s.whole);
+        w.PDFCell(text, s.a, s.b, s.c, s.d);
+        break;
+    case Kind::CentredCell: {
+        const double width = w.PDFGetStringWidth(text, QString(), w.CurrentFontPoints()) / w.PDFScaleFactor();
+        w.PDFSetAlignement(1);
+        w.PDFCell(text, s.a - width / 2 + s.e, s.b, s.c, s.d);
+        break;
+    }
+    case Kind::Line:
+        w.PDFDrawLine(s.a, s.b, s.c, s.d);
+        break;
+    case Kind::Font:
+        w.PDFSetFont(text, s.whole, s.style);
+        break;
+    case Kind::Image:
+        w.PDFImage(text, s.a, s.b, s.c, s.d);
+        break;
+    case Kind::NextPage:
+        w.PDFEndPage();
+        w.PDFNewPage();
+        break;
+    }
+}
+
+void PdfPipe::Work() {
+    // The writer's messages wait for the run's thread, which alone shows windows.
+    pdf::KeepMessagesOnThisThread([this](const QString& text, const QString& topic, bool critical) {
+        const std::lock_guard hold(mutex_);
+        held_.append({text, topic, critical});
+    });
+    std::unique_lock hold(mutex_);
+    for (;;) {
+        wake_.wait(hold, [this] { return stop_ || !handed_.empty(); });
+        if (stop_) return;
+        Batch batch = std::move(handed_.front());
+        handed_.pop_front();
+        busy_ = true;
+        hold.unlock();
+        for (const Step& step : batch.steps)
+            Set(batch, step);
+        hold.lock();
+        done_.push_back(std::move(batch));
+        busy_ = false;
+        if (handed_.empty()) idle_.notify_all();
+    }
+}
+
+void PdfPipe::SayHeld() {
+    QList<Held> said;
+    {
+        const std::lock_guard hold(mutex_);
+        if (held_.isEmpty()) return;
+        said.swap(held_);
+    }
+    for (const Held& m : said)
+        pdf::ShowMessage(m.text, m.topic, m.critical);
+}

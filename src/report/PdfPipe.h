@@ -1,0 +1,79 @@
+#pragma once
+// The run's PDF writer on a thread of its own: the run hands over its cells, rules, fonts and pages as it
+// lays them out and goes on with the next rows while the writer sets them, in the order handed over. What the
+// writer says meanwhile (a picture it refuses) is held and said on the run's thread when it next hands steps
+// over or takes the writer back.
+
+#include "pdf/korPDF.h"
+
+#include <QList>
+#include <QString>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class PdfPipe {
+public:
+    // Where no thread can be had, each step is set at once on the caller's thread.
+    explicit PdfPipe(std::unique_ptr<korPDF> writer);
+    // What was handed over and not yet set is dropped with the writer.
+    ~PdfPipe();
+    PdfPipe(const PdfPipe&) = delete;
+    PdfPipe& operator=(const PdfPipe&) = delete;
+
+    // A cell at (x, top), its text aligned in it as `align` (the writer's alignment: 1 left, 2 right).
+    void Cell(const QString& text, double x, double top, double width, double height, int align);
+    // A left-aligned cell whose text is centred on `centre`, then moved by `shift`, in the writer's font at
+    // that point.
+    void CentredCell(const QString& text, double centre, double shift, double top, double width,
+                     double height);
+    void Line(double x1, double y1, double x2, double y2);
+    void Font(const QString& name, int size, int style);
+    void Image(const QString& path, double x, double top, double width, double height);
+    // Ends the page and starts the next.
+    void NextPage();
+    // The writer, once it has set everything handed over, for the caller's thread to use directly; the
+    // messages it held are said first.
+    korPDF& Writer();
+
+private:
+    enum class Kind : quint8 { Cell, CentredCell, Line, Font, Image, NextPage };
+    struct Step {
+        Kind kind;
+        int whole = 0; // Cell: alignment; Font: size
+        int style = 0;
+        double a = 0, b = 0, c = 0, d = 0, e = 0;
+        qsizetype from = 0, size = 0; // the step's text in its batch's characters
+    };
+    struct Held {
+        QString text, topic;
+        bool critical = true;
+    };
+    // The texts are copied into one store of characters: a text held by a step until the thread had set it,
+    // and freed after, would leave the run's heap without the blocks its next texts would reuse at once.
+    struct Batch {
+        std::vector<Step> steps;
+        std::vector<char16_t> chars;
+    };
+
+    void Add(Step step, QStringView text = {});
+    void HandOver();
+    static QString TextOf(const Batch& batch, const Step& step);
+    void Set(const Batch& batch, const Step& step);
+    void Work();
+    void SayHeld();
+
+    std::unique_ptr<korPDF> writer_;
+    Batch filling_; // steps not yet handed over
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    // Guarded by mutex_:
+    std::deque<Batch> handed_;
+    std::vector<Batch> done_; // set by the thread, their room kept for the next steps
+    bool busy_ = false, stop_ = false;
+    QList<Held> held_;
+    std::thread worker_;
+};
