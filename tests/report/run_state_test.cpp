@@ -16,6 +16,8 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
+#include <mutex>
 
 namespace {
 
@@ -467,6 +469,79 @@ TEST_F(BridgeTest, ACentredTextIsCentredInThePdfToo) {
         xs << it.next().captured(1);
     ASSERT_EQ(xs.size(), 2);
     EXPECT_EQ(xs[0], xs[1]);
+}
+
+// Records each box and whether it was asked on the program's main thread.
+class ThreadNotingPrompter : public ui::Prompter {
+public:
+    ThreadNotingPrompter() : previous_(ui::SetPrompter(this)) {}
+    ~ThreadNotingPrompter() override { ui::SetPrompter(previous_); }
+    int MsgBox(const QString& prompt, int, const QString&) override {
+        const std::lock_guard hold(mutex_);
+        said << prompt;
+        onMainThread = onMainThread && QThread::currentThread() == qApp->thread();
+        return ui::vbOK;
+    }
+    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> FileDialog(const ui::FileRequest&) override { return {}; }
+    std::optional<ui::FontChoice> FontDialog(const ui::FontChoice&, const QString&) override { return {}; }
+    QStringList said;
+    bool onMainThread = true;
+
+private:
+    ui::Prompter* previous_;
+    std::mutex mutex_;
+};
+
+// The writer sets the run's steps on a thread of its own: in the order given across many hand-overs, and
+// what it says there is said on the run's thread.
+TEST_F(BridgeTest, ThePdfIsWrittenBesideTheRunInTheRunsOrder) {
+    run.EditOptions().OutputOption = "Preview + PDF File";
+    QFile notPicture(dir.file("logo.jpg"));
+    ASSERT_TRUE(notPicture.open(QIODevice::WriteOnly));
+    notPicture.write("not a picture");
+    notPicture.close();
+    ThreadNotingPrompter prompter;
+    run.Out.BeginPdf(true);
+    run.Out.PdfImage(dir.file("logo.jpg"), 1, 1, 2, 2);
+    constexpr int kTexts = 9000; // several hand-overs
+    for (int i = 0; i < kTexts; ++i) {
+        if (i % 100 == 0) run.Out.NewPage(true);
+        if (i % 3 == 0) run.Out.SelectFont(doc, i % 2 ? print::kBold : 0, 10, 0, "Arial");
+        // A line in Hebrew is shaped on the writer's thread while this one looks for its faces.
+        const QString text =
+            i % 50 == 0 ? QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD %1").arg(i) : QString("t%1").arg(i);
+        run.Out.WriteText(doc, 2, 3 + (i % 100) * 0.2, i % 7 ? print::kAlignLeft : print::kAlignCentre, text);
+    }
+    const QByteArray pdf = EndPdf();
+    EXPECT_EQ(prompter.said.size(), 1);
+    EXPECT_TRUE(prompter.said.value(0).contains("File Image is non JPEG"));
+    EXPECT_TRUE(prompter.onMainThread);
+    qsizetype at = 0;
+    for (int i = 1; i < kTexts; ++i) {
+        if (i % 50 == 0) continue;
+        const qsizetype next = pdf.indexOf("(t" + QByteArray::number(i) + ") Tj", at);
+        ASSERT_GT(next, at) << i;
+        at = next;
+    }
+}
+
+// A run that stops leaves no PDF; the writer, stopped with it, still has what it said said.
+TEST_F(BridgeTest, ADroppedPdfSaysWhatItsWriterHeld) {
+    run.EditOptions().OutputOption = "Preview + PDF File";
+    QFile notPicture(dir.file("logo.jpg"));
+    ASSERT_TRUE(notPicture.open(QIODevice::WriteOnly));
+    notPicture.write("not a picture");
+    notPicture.close();
+    ui::ScriptedAnswers s;
+    s.Expect("File Image is non JPEG", ui::vbOKOnly);
+    run.Out.BeginPdf(true);
+    run.Out.PdfImage(dir.file("logo.jpg"), 1, 1, 2, 2);
+    run.Out.WriteText(doc, 2, 3, print::kAlignLeft, "t");
+    run.Out.DropPdf();
+    EXPECT_EQ(s.Log().size(), 1);
+    EXPECT_FALSE(QFile::exists(dir.file("job.pdf")));
+    EXPECT_EQ(run.Out.Pdf(), nullptr);
 }
 
 TEST_F(BridgeTest, TextBoxesWriteEveryLine) {
