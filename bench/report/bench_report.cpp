@@ -5,6 +5,8 @@
 // order and their dimension rows) and the same pages written by the PDF writer (every text and rule of the
 // run's document, page by page, in its fonts). The two take turns for a few rounds; the medians, the
 // fastest rounds and the ratio are printed. The target ratio is at most 3.
+// The run, as in the program, hands its PDF to a writer on a thread of its own while it lays out the next
+// rows; the floor writes its pages on its one thread.
 // The floor leaves out work the run must do: the calculation check of the bill, the copy of the bill into
 // the work table and the walk that merges like items there, the page layout (measuring and wrapping the
 // descriptions, the look-ahead that keeps a heading with its quantity, page totals), the preview document

@@ -244,14 +244,17 @@ korPDF* OutputSink::Pdf() {
 void OutputSink::WriteText(int doc, double x, double top, int align, const QString& text) {
     Printer().Text(doc, x, top, align, text);
     if (!PdfOn()) return;
-    // Read as const: an empty list walked as a changeable one would be given storage for every text.
-    const QList<char32_t> missing = pdf::CharactersWithoutFace(text);
-    for (char32_t c : missing)
-        if (!undrawn_.contains(c)) undrawn_ << c;
+    const bool winAnsi = pdf::FitsWinAnsi(text);
+    if (!winAnsi) {
+        // Read as const: an empty list walked as a changeable one would be given storage for every text.
+        const QList<char32_t> missing = pdf::CharactersWithoutFace(text);
+        for (char32_t c : missing)
+            if (!undrawn_.contains(c)) undrawn_ << c;
+    }
     if (align == print::kAlignCentre)
-        pdf_->CentredCell(text, x, kPdfOffset, top, kPdfCellWidth, kPdfCellHeight);
+        pdf_->CentredCell(text, winAnsi, x, kPdfOffset, top, kPdfCellWidth, kPdfCellHeight);
     else
-        pdf_->Cell(text, x + kPdfOffset, top, kPdfCellWidth, kPdfCellHeight,
+        pdf_->Cell(text, winAnsi, x + kPdfOffset, top, kPdfCellWidth, kPdfCellHeight,
                    align == print::kAlignRight ? 2 : 1);
 }
 

@@ -1,8 +1,8 @@
 #include "report/PdfPipe.h"
 
 #include "pdf/PdfShell.h"
-#include "pdf/UnicodeText.h"
 
+#include <exception>
 #include <system_error>
 #include <utility>
 
@@ -31,13 +31,14 @@ PdfPipe::~PdfPipe() {
     worker_.join();
 }
 
-void PdfPipe::Cell(const QString& text, double x, double top, double width, double height, int align) {
-    Add({Kind::Cell, align, 0, x, top, width, height}, text);
+void PdfPipe::Cell(const QString& text, bool winAnsi, double x, double top, double width, double height,
+                   int align) {
+    Add({Kind::Cell, align, winAnsi, x, top, width, height}, text);
 }
 
-void PdfPipe::CentredCell(const QString& text, double centre, double shift, double top, double width,
-                          double height) {
-    Add({Kind::CentredCell, 0, 0, centre, top, width, height, shift}, text);
+void PdfPipe::CentredCell(const QString& text, bool winAnsi, double centre, double shift, double top,
+                          double width, double height) {
+    Add({Kind::CentredCell, 0, winAnsi, centre, top, width, height, shift}, text);
 }
 
 void PdfPipe::Line(double x1, double y1, double x2, double y2) {
@@ -56,13 +57,18 @@ void PdfPipe::NextPage() {
     Add({Kind::NextPage});
 }
 
-korPDF& PdfPipe::Writer() {
+void PdfPipe::Wait() {
     HandOver();
     if (worker_.joinable()) {
         std::unique_lock hold(mutex_);
         idle_.wait(hold, [this] { return handed_.empty() && !busy_; });
     }
     SayHeld();
+}
+
+korPDF& PdfPipe::Writer() {
+    Wait();
+    ThrowFailure();
     return *writer_;
 }
 
@@ -80,6 +86,7 @@ void PdfPipe::Add(Step step, QStringView text) {
     if (filling_.steps.size() < kBatch) return;
     HandOver();
     SayHeld();
+    ThrowFailure();
 }
 
 void PdfPipe::HandOver() {
@@ -106,7 +113,7 @@ void PdfPipe::HandOver() {
 QString PdfPipe::TextOf(const Batch& batch, const Step& step) {
     const QStringView text(batch.chars.data() + step.from, step.size);
     const bool cell = step.kind == Kind::Cell || step.kind == Kind::CentredCell;
-    if (cell && pdf::FitsWinAnsi(text))
+    if (cell && step.style)
         return QString::fromRawData(reinterpret_cast<const QChar*>(text.data()), text.size());
     return text.toString();
 }
@@ -154,9 +161,19 @@ void PdfPipe::Work() {
         Batch batch = std::move(handed_.front());
         handed_.pop_front();
         busy_ = true;
+        const bool failed = failed_;
         hold.unlock();
-        for (const Step& step : batch.steps)
-            Set(batch, step);
+        // What fails here fails the run, on its own thread; the writer's state is then unknown, so it
+        // sets nothing more.
+        try {
+            if (!failed)
+                for (const Step& step : batch.steps)
+                    Set(batch, step);
+        } catch (...) {
+            const std::lock_guard failing(mutex_);
+            failure_ = std::current_exception();
+            failed_ = true;
+        }
         hold.lock();
         done_.push_back(std::move(batch));
         busy_ = false;
@@ -173,4 +190,13 @@ void PdfPipe::SayHeld() {
     }
     for (const Held& m : said)
         pdf::ShowMessage(m.text, m.topic, m.critical);
+}
+
+void PdfPipe::ThrowFailure() {
+    std::exception_ptr failure;
+    {
+        const std::lock_guard hold(mutex_);
+        failure = std::exchange(failure_, nullptr);
+    }
+    if (failure) std::rethrow_exception(failure);
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -25,18 +26,23 @@ public:
     PdfPipe& operator=(const PdfPipe&) = delete;
 
     // A cell at (x, top), its text aligned in it as `align` (the writer's alignment: 1 left, 2 right).
-    void Cell(const QString& text, double x, double top, double width, double height, int align);
+    // `winAnsi`: the text is all in the standard fonts' characters (pdf::FitsWinAnsi), as the caller found.
+    void Cell(const QString& text, bool winAnsi, double x, double top, double width, double height,
+              int align);
     // A left-aligned cell whose text is centred on `centre`, then moved by `shift`, in the writer's font at
     // that point.
-    void CentredCell(const QString& text, double centre, double shift, double top, double width,
+    void CentredCell(const QString& text, bool winAnsi, double centre, double shift, double top, double width,
                      double height);
     void Line(double x1, double y1, double x2, double y2);
     void Font(const QString& name, int size, int style);
     void Image(const QString& path, double x, double top, double width, double height);
     // Ends the page and starts the next.
     void NextPage();
-    // The writer, once it has set everything handed over, for the caller's thread to use directly; the
-    // messages it held are said first.
+    // Waits until the writer has set everything handed over, and says the messages it held.
+    void Wait();
+    // The writer, once waited for, for the caller's thread to use directly. What failed on the thread (an
+    // exception out of the writer) is thrown here, or when steps are next handed over; the writer then
+    // sets no more.
     korPDF& Writer();
 
 private:
@@ -44,7 +50,7 @@ private:
     struct Step {
         Kind kind;
         int whole = 0; // Cell: alignment; Font: size
-        int style = 0;
+        int style = 0; // Font: style; a cell: its text is all in the standard fonts' characters
         double a = 0, b = 0, c = 0, d = 0, e = 0;
         qsizetype from = 0, size = 0; // the step's text in its batch's characters
     };
@@ -65,6 +71,7 @@ private:
     void Set(const Batch& batch, const Step& step);
     void Work();
     void SayHeld();
+    void ThrowFailure();
 
     std::unique_ptr<korPDF> writer_;
     Batch filling_; // steps not yet handed over
@@ -75,5 +82,7 @@ private:
     std::vector<Batch> done_; // set by the thread, their room kept for the next steps
     bool busy_ = false, stop_ = false;
     QList<Held> held_;
+    std::exception_ptr failure_; // not yet thrown
+    bool failed_ = false;
     std::thread worker_;
 };

@@ -518,7 +518,7 @@ void OutputSink::BeginPdf(bool portrait) {
 
 void OutputSink::DropPdf() {
     // Waited for, so that what the writer held back is said before it goes.
-    if (pdf_) pdf_->Writer();
+    if (pdf_) pdf_->Wait();
     pdf_.reset();
     pdfFont_.reset();
 }
