@@ -92,7 +92,7 @@ struct DimensionNumbers {
     QVariant values[3];
 };
 
-// An item with dimension rows. What it needs rewritten is found when it is read; the writes themselves
+// An item of the bill. What it needs rewritten is found when it is read; the writes themselves
 // are made in the rows' order, so a failure stops them where it always has.
 struct Item {
     Id id = 0;
@@ -251,11 +251,11 @@ private:
     }
 
     bool LoadItems() {
-        // Each item looks for its rows in the rows' ItemID index, rather than every row's ItemID being
-        // gathered into a list first. In ItemID order, so that a row finds its item by halving.
+        // Every item, in ItemID order, so that a row finds its item by halving. An item without rows is
+        // read too but never found by one, so nothing is checked or written for it: reading it costs less
+        // than asking the rows' ItemID index, for each item, whether it has any.
         const Query q{"SELECT ItemID, Units, Quantity, [Actual Quantity], [Net Rate], NetRateVal FROM "
-                      "tblMainData AS m WHERE EXISTS (SELECT * FROM "
-                      "tblCalculations AS c WHERE c.ItemID = m.ItemID) ORDER BY m.ItemID",
+                      "tblMainData ORDER BY ItemID",
                       QString(), "cmdStart", "frmVerifyCalcs"};
         jet::Reader rows;
         if (!Open(rows, q)) return false;
@@ -607,7 +607,7 @@ private:
     const jet::ConnectionPtr con_ = BillConnection;
     std::optional<jet::Error> failure_;
     int corrections_ = 0;
-    // The items with dimension rows, in id order, and what only a few of them need.
+    // The bill's items, in id order, and what only a few of them need.
     QVector<Item> items_;
     quint32 lastIndex_ = kNoItem;
     int logged_ = 0;                // items marked logged

@@ -18,6 +18,7 @@
 #include "report/content/ColumnSteps.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -73,20 +74,6 @@ int DropDvpt(jet::Error& error) {
     if (ConfigConnection->Execute(QStringLiteral("DROP TABLE [DVPT]")) == 0) return 0;
     error = ConfigConnection->LastError();
     return error.number;
-}
-
-// ReportRecordset over DVPT in the bill's order, tried three times with a pause after each failure.
-int OpenReportRecordset(const QString& sql) {
-    for (int attempt = 0; attempt < kTries; ++attempt) {
-        ui::DoEvents();
-        LastDbResult = OpenRecordset(ReportRecordset, ConfigConnection, sql, false);
-        if (LastDbResult == 0) return 0;
-        ui::Beep();
-        WaitSeconds(2);
-        ui::DoEvents();
-    }
-    ui::MsgBox(QStringLiteral("Error occured in sortdata setting recordset DVPT"), ui::vbOKOnly);
-    return LastDbResult;
 }
 
 // Calls `word(start, end, depth)` for each word of `clauses` that stands outside quoted values and bracketed
@@ -149,6 +136,60 @@ bool ReadsOtherTables(const QString& clauses) {
         return other;
     });
     return other;
+}
+
+// The bill's statement over DVPT split in two: the read of every row, and the read of their rowids filtered
+// and sorted as the bill is. Sorting the rowids alone costs far less than sorting whole rows. Empty unless
+// the statement reads DVPT alone and only filters, sorts and limits its rows; a sort by a column's place in
+// the select list would sort the rowids otherwise.
+struct SplitRead {
+    QString rows, order;
+};
+std::optional<SplitRead> SplitReportStatement(const QString& sql) {
+    static const QRegularExpression kRows(QStringLiteral("^\\s*SELECT\\s+\\*\\s+FROM\\s+\\[DVPT\\](?=\\s|$)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch rows = kRows.match(sql);
+    if (!rows.hasMatch()) return std::nullopt;
+    const QString clauses = sql.mid(rows.capturedEnd());
+    if (ReadsOtherTables(clauses)) return std::nullopt;
+    bool other = false, inOrder = false;
+    ForEachWord(clauses, [&](qsizetype start, qsizetype end, int depth) {
+        if (depth != 0) return false;
+        const QStringView word = QStringView(clauses).mid(start, end - start);
+        const auto is = [&](const char* w) {
+            return word.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+        };
+        if (is("ORDER")) inOrder = true;
+        if (is("LIMIT")) inOrder = false;
+        other = is("GROUP") || is("HAVING") || is("UNION") || is("INTERSECT") || is("EXCEPT") ||
+                is("WINDOW") || (inOrder && word.front().isDigit());
+        return other;
+    });
+    if (other) return std::nullopt;
+    return SplitRead{QStringLiteral("SELECT * FROM [DVPT]"), "SELECT rowid FROM [DVPT]" + clauses};
+}
+
+// ReportRecordset over DVPT in the bill's order, tried three times with a pause after each failure. The
+// statement is run as it stands when its split read cannot be made.
+int OpenReportRecordset(const QString& sql) {
+    if (const std::optional<SplitRead> split = SplitReportStatement(sql)) {
+        ui::DoEvents();
+        const jet::RecordsetPtr rs = jet::Recordset::Create();
+        if (rs->OpenInOrder(split->rows, split->order, ConfigConnection) == 0) {
+            ReportRecordset = rs;
+            return LastDbResult = 0;
+        }
+    }
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        ui::DoEvents();
+        LastDbResult = OpenRecordset(ReportRecordset, ConfigConnection, sql, false);
+        if (LastDbResult == 0) return 0;
+        ui::Beep();
+        WaitSeconds(2);
+        ui::DoEvents();
+    }
+    ui::MsgBox(QStringLiteral("Error occured in sortdata setting recordset DVPT"), ui::vbOKOnly);
+    return LastDbResult;
 }
 
 // What follows the fixed head of the bill's statement: its filter and order.

@@ -219,6 +219,20 @@ TEST_F(CheckTest, NumericRateFollowsNetRate) {
     EXPECT_EQ(log.size(), 2); // rates are neither counted nor logged
 }
 
+TEST_F(CheckTest, AnItemWithoutDimensionRowsIsLeftAsItIs) {
+    // Its Actual Quantity and NetRateVal disagree with Quantity and Net Rate, as those of the item beside
+    // it do; only the one with rows is the check's to correct.
+    const qint32 without = Item("K1", "Lump sum", "m", "4", "9", "3.00", 7.0);
+    const qint32 with = Item("K2", "Measured", "m", "4", "9", "3.00", 7.0);
+    Dim(with, "1", 1, 4);
+    const QStringList log = Check();
+    EXPECT_EQ(Quantities(without), "4|9");
+    EXPECT_EQ(Value("SELECT NetRateVal FROM tblMainData WHERE ItemID = " + QString::number(without)), "7");
+    EXPECT_EQ(Quantities(with), "4|4");
+    EXPECT_EQ(Value("SELECT NetRateVal FROM tblMainData WHERE ItemID = " + QString::number(with)), "3");
+    EXPECT_EQ(log.size(), 2) << log.join("\n").toStdString();
+}
+
 TEST_F(CheckTest, UnitlessRowsLoseTheirRateOutsideCostPlanMode) {
     const qint32 heading = Item("H", "Trade heading", "", QVariant(), QVariant(), "", 250.0);
     CostPlanOn = true;

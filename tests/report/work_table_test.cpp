@@ -278,16 +278,28 @@ TEST_F(WorkTable, TheWorkTableReadsInTheBillsOrder) {
     Item("01", 4, "Roof", "4", "nr");
     Item("02", 4, "wall", "5", "m2");
     ASSERT_EQ(bill.Connect(path), 0);
+    const auto quantities = [](const jet::RecordsetPtr& rs) {
+        QStringList read;
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+            read << rs->Value("Quantity").toString();
+        return read;
+    };
     for (const char* clauses :
          {" ORDER BY [Primary Code]", " ORDER BY [Primary Code] DESC", " order by Units, [Primary Code] DESC",
-          " WHERE Units <> 'nr' ORDER BY Description", " ORDER BY Len(Description), [Primary Code]", ""}) {
+          " WHERE Units <> 'nr' ORDER BY Description", " ORDER BY Len(Description), [Primary Code]", "",
+          // Columns by their place in the select list: a sort of the rowids alone would sort by others.
+          " ORDER BY 3 DESC, 7"}) {
         SCOPED_TRACE(clauses);
         BillSql = "SELECT * FROM tblMainData" + QString(clauses);
         ASSERT_EQ(CreateDVPT(path), 0);
-        QStringList read;
-        for (ReportRecordset->MoveFirst(); !ReportRecordset->Eof(); ReportRecordset->MoveNext())
-            read << ReportRecordset->Value("Quantity").toString();
-        EXPECT_EQ(read, Rows("SELECT Quantity FROM tblMainData" + QString(clauses)));
+        const QStringList read = quantities(ReportRecordset);
+        if (!QString(clauses).contains("3 DESC")) {
+            EXPECT_EQ(read, Rows("SELECT Quantity FROM tblMainData" + QString(clauses)));
+        }
+        // As the work table's statement reads it when run as it stands.
+        const jet::RecordsetPtr plain = jet::Recordset::Create();
+        ASSERT_EQ(plain->Open(DvptReportStatement(BillSql), ConfigConnection), 0);
+        EXPECT_EQ(read, quantities(plain));
     }
 }
 

@@ -122,6 +122,12 @@ public:
     int Open(const QString& sql, const ConnectionPtr& con, bool readOnly = false);
     // Same, binding values to the statement's "?" placeholders.
     int Open(const QString& sql, const QVariantList& params, const ConnectionPtr& con, bool readOnly = false);
+    // Opens `sql`, the rows of one table read in the table's order, and lays them out in the order of the
+    // rowids `orderSql` returns (its first column), leaving out the rows it does not return: sorting only the
+    // rowids costs far less than sorting whole rows. Requery does both again. Fails, opening nothing, when
+    // `sql` reads no single table or `orderSql` names a row twice or one `sql` does not hold.
+    int OpenInOrder(const QString& sql, const QString& orderSql, const ConnectionPtr& con,
+                    bool readOnly = false);
     void Close();
     bool IsOpen() const;
     bool ReadOnly() const;
@@ -188,6 +194,8 @@ public:
 
 private:
     Recordset();
+    int OpenArranged(const QString& sql, const QVariantList& params, const QString& orderSql,
+                     const ConnectionPtr& con, bool readOnly);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

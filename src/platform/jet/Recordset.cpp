@@ -229,6 +229,7 @@ struct Recordset::Impl : RowListener {
     std::shared_ptr<RowSet> rs;
     ConnectionPtr con;
     QString sql;
+    QString orderSql; // the rowids in the order the rows are laid out in; empty: as `sql` gives them
     QVariantList params;
     bool readOnly = false;
     std::vector<int> view;     // visible rows, in order
@@ -346,6 +347,7 @@ struct Recordset::Impl : RowListener {
             return Fail({kErrStatement, "The statement returns no rows."});
         DescribeFields(st.get(), withRowid, set->baseTable, set.get());
         if (FetchRows(s.db, st.get(), withRowid, set.get(), &e)) return Fail(e);
+        if (!orderSql.isEmpty() && Arrange(s, withRowid, set.get())) return err.number;
         Attach(std::move(set));
         if (!filterText.isEmpty()) { // a filter or sort set before is applied to the new rows
             filter = Criteria::Parse(
@@ -354,6 +356,44 @@ struct Recordset::Impl : RowListener {
         }
         if (!sortText.isEmpty() && ParseSort(sortText)) sortText.clear();
         RebuildView();
+        return 0;
+    }
+
+    // Lays the fetched rows out in the order of the rowids orderSql returns.
+    int Arrange(SharedDb& s, bool withRowid, RowSet* set) {
+        const Error refused{kErrStatement, "The rows cannot be laid out in the order asked for."};
+        if (!withRowid) return Fail(refused);
+        const dialect::Translated t = s.cache->Translate(orderSql);
+        if (!t.ok) return Fail(t.error);
+        if (!t.attachments.isEmpty() || !t.makeTableTarget.isEmpty()) return Fail(refused);
+        Stmt st;
+        Error e;
+        if (st.Prepare(s.db, t.sql, &e)) return Fail(e);
+        // A table read in its order gives its rowids ascending: each is found by halving.
+        const std::vector<qint64>& rowids = set->rowids;
+        if (!std::is_sorted(rowids.cbegin(), rowids.cend())) return Fail(refused);
+        std::vector<size_t> order;
+        order.reserve(rowids.size());
+        std::vector<char> taken(rowids.size(), 0);
+        int rc;
+        while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+            const qint64 id = sqlite3_column_int64(st.get(), 0);
+            const auto at = std::lower_bound(rowids.cbegin(), rowids.cend(), id);
+            if (sqlite3_column_type(st.get(), 0) != SQLITE_INTEGER || at == rowids.cend() || *at != id)
+                return Fail(refused);
+            const size_t row = size_t(at - rowids.cbegin());
+            if (taken[row]) return Fail(refused);
+            taken[row] = 1;
+            order.push_back(row);
+        }
+        if (rc != SQLITE_DONE) return Fail(SqliteError(s.db, rc));
+        std::vector<qint64> arranged;
+        arranged.reserve(order.size());
+        for (const size_t row : order)
+            arranged.push_back(rowids[row]);
+        set->rowids = std::move(arranged);
+        set->deleted.assign(order.size(), 0);
+        set->cells.Arrange(order);
         return 0;
     }
 
@@ -534,10 +574,21 @@ int Recordset::Open(const QString& sql, const ConnectionPtr& con, bool readOnly)
 }
 
 int Recordset::Open(const QString& sql, const QVariantList& params, const ConnectionPtr& con, bool readOnly) {
+    return OpenArranged(sql, params, QString(), con, readOnly);
+}
+
+int Recordset::OpenInOrder(const QString& sql, const QString& orderSql, const ConnectionPtr& con,
+                           bool readOnly) {
+    return OpenArranged(sql, {}, orderSql, con, readOnly);
+}
+
+int Recordset::OpenArranged(const QString& sql, const QVariantList& params, const QString& orderSql,
+                            const ConnectionPtr& con, bool readOnly) {
     d->err = {};
     if (IsOpen()) return d->Fail({kErrObjectOpen, "Operation is not allowed when the object is open."});
     d->con = con;
     d->sql = sql;
+    d->orderSql = orderSql;
     d->params = params;
     d->readOnly = readOnly;
     d->filterText.clear();
@@ -733,6 +784,7 @@ RecordsetPtr Recordset::Clone() const {
     }
     c->d->con = d->con;
     c->d->sql = d->sql;
+    c->d->orderSql = d->orderSql;
     c->d->params = d->params;
     c->d->readOnly = d->readOnly;
     c->d->Attach(d->rs);

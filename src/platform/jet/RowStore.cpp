@@ -171,6 +171,14 @@ void RowStore::Append(const std::vector<QVariant>& cells) {
     Set(rows_.size() - 1, cells);
 }
 
+void RowStore::Arrange(const std::vector<size_t>& order) {
+    std::vector<char*> arranged;
+    arranged.reserve(order.size());
+    for (const size_t r : order)
+        arranged.push_back(rows_[r]);
+    rows_ = std::move(arranged);
+}
+
 void RowStore::Set(size_t r, const std::vector<QVariant>& cells) {
     const size_t n = kinds_.size();
     if (n == 0) return;

@@ -31,6 +31,8 @@ public:
     void Append(const std::vector<QVariant>& cells);
     // Gives row `r` the values `cells` (one a field) as they are.
     void Set(size_t r, const std::vector<QVariant>& cells);
+    // Keeps the rows `order` names, in its order: row i becomes the row that was order[i].
+    void Arrange(const std::vector<size_t>& order);
     // Field `field` of row `r`, read as a value of its kind.
     QVariant Value(size_t r, int field) const;
 

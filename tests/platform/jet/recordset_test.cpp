@@ -255,6 +255,57 @@ TEST_F(RecordsetTest, StatementChangesAreSeenAfterRequery) {
     EXPECT_EQ(rs->Value("Description").toString(), "new");
 }
 
+TEST_F(RecordsetTest, RowsLaidOutInTheOrderOfAnotherStatement) {
+    const QString order = "SELECT rowid FROM tblBills WHERE Reference <> 'd' ORDER BY Description DESC";
+    auto rs = jet::Recordset::Create();
+    ASSERT_EQ(rs->OpenInOrder("SELECT * FROM tblBills", order, con), 0)
+        << rs->LastError().description.toStdString();
+    // As the sorted statement gives them, without the row the order leaves out.
+    EXPECT_EQ(Column(rs, "Reference"),
+              Column(Open("SELECT * FROM tblBills WHERE Reference <> 'd' ORDER BY Description DESC", true),
+                     "Reference"));
+    EXPECT_EQ(rs->RecordCount(), 4);
+    EXPECT_EQ(Column(rs->Clone(), "Reference"), Column(rs, "Reference"));
+
+    // Bookmarks, changes and deletions reach the rows they were made on.
+    rs->MoveFirst();
+    rs->MoveNext();
+    const QString second = rs->Value("Reference").toString();
+    const jet::Recordset::Bookmark mark = rs->GetBookmark();
+    rs->MoveLast();
+    ASSERT_TRUE(rs->SetBookmark(mark));
+    ASSERT_EQ(rs->SetValue("Description", "Zed"), 0);
+    ASSERT_EQ(rs->Update(), 0);
+    EXPECT_EQ(Scalar("SELECT Description FROM tblBills WHERE Reference = '" + second + "'").toString(),
+              "Zed");
+    rs->MoveLast();
+    const QString last = rs->Value("Reference").toString();
+    ASSERT_EQ(rs->Delete(), 0);
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM tblBills WHERE Reference = '" + last + "'").toInt(), 0);
+
+    // A requery reads and lays the rows out again: the changed description now sorts first.
+    ASSERT_EQ(rs->Requery(), 0);
+    rs->MoveFirst();
+    EXPECT_EQ(rs->Value("Reference").toString(), second);
+    EXPECT_EQ(rs->RecordCount(), 3);
+}
+
+TEST_F(RecordsetTest, AnOrderThatNamesARowTwiceOrNoneOfTheTablesIsRefused) {
+    for (const auto& [rows, order] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"SELECT * FROM tblBills", "SELECT rowid FROM tblBills UNION ALL SELECT 1"},
+             {"SELECT * FROM tblBills", "SELECT 99"},
+             {"SELECT * FROM tblBills", "SELECT Reference FROM tblBills"},
+             {"SELECT * FROM tblBills WHERE ItemID > 2", "SELECT rowid FROM tblBills"},
+             {"SELECT Reference, Count(*) FROM tblBills GROUP BY Reference", "SELECT 1"},
+             {"SELECT * FROM tblBills", "SELECT rowid FROM tblNowhere"}}) {
+        SCOPED_TRACE(order);
+        auto rs = jet::Recordset::Create();
+        EXPECT_NE(rs->OpenInOrder(rows, order, con), 0);
+        EXPECT_FALSE(rs->IsOpen());
+        EXPECT_NE(rs->LastError().number, 0);
+    }
+}
+
 TEST_F(RecordsetTest, ReadOnlyAndJoinedRecordsetsRefuseChanges) {
     auto ro = Open("SELECT * FROM tblBills", true);
     EXPECT_EQ(ro->SetValue("Reference", "x"), jet::kErrReadOnly);
