@@ -4,9 +4,10 @@
 // a metrics folder. The report run drives it page by page beside the print engine.
 //
 // Calling order: settings, PDFFileName, PDFBeginDoc, drawing, at every page break PDFEndPage then
-// PDFNewPage, and PDFEndDoc once. A file that cannot be created is reported once; the object then writes
-// nothing (PDFFileOk tells the caller). The file is written beside its path under a temporary name and moved
-// into place by PDFEndDoc, so a document that is never ended leaves the earlier file as it was.
+// PDFNewPage, and PDFEndDoc once (PDFCloseDoc before it where the caller has other work meanwhile). A file
+// that cannot be created is reported once; the object then writes nothing (PDFFileOk tells the caller). The
+// file is written beside its path under a temporary name and moved into place by PDFEndDoc, so a document
+// that is never ended leaves the earlier file as it was.
 
 #include "pdf/AfmMetrics.h"
 #include "pdf/EmbeddedFonts.h"
@@ -130,6 +131,10 @@ public:
 
     // --- Document and pages ---
     void PDFBeginDoc();
+    // Writes the document's last objects and waits for its bytes to reach the disk, without putting the file
+    // in place: the slow part of ending a long document, for a caller that has other work to do before it
+    // knows whether the file is wanted. PDFEndDoc then only puts the file in place.
+    void PDFCloseDoc();
     void PDFEndDoc();
     void PDFEndPage();
     void PDFNewPage();
@@ -265,7 +270,8 @@ private:
     // Document writer.
     std::unique_ptr<QSaveFile> Output;
     bool OutputOk = false; // the file is open and every write so far succeeded
-    bool Writing = false;  // between a successful PDFBeginDoc and PDFEndDoc
+    bool Writing = false;  // between a successful PDFBeginDoc and PDFEndDoc (or PDFCloseDoc)
+    bool Closed = false;   // PDFCloseDoc wrote the last objects; the file is not yet in place
     int PageNumber = 0;
     int NbPage = -1;
     int ObjectCount = 0;

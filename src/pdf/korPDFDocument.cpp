@@ -101,6 +101,7 @@ void korPDF::PDFBeginDoc() {
     PageLinkCount = 0;
     ObjectBuffer.clear();
     Writing = true;
+    Closed = false;
 
     WriteHeader();
     WriteInfo();
@@ -193,7 +194,7 @@ void korPDF::PDFNewPage() {
     DrawWatermark();
 }
 
-void korPDF::PDFEndDoc() {
+void korPDF::PDFCloseDoc() {
     if (!Writing) return;
     DrawWatermark();
     CloseContentStream(false);
@@ -209,7 +210,16 @@ void korPDF::PDFEndDoc() {
     WriteXref();
     WriteRaw("%%EOF\r\n");
     Writing = false;
+    Closed = true;
     NbPage = PageNumber;
+    // A failure here shows again when the file is put in place, and is said then.
+    if (OutputOk) os::SyncToDisk(*Output);
+}
+
+void korPDF::PDFEndDoc() {
+    PDFCloseDoc();
+    if (!Closed) return;
+    Closed = false;
     // Moved into place only when every byte was written.
     errno = 0;
     if (OutputOk && !os::CommitWhole(*Output)) {

@@ -328,6 +328,8 @@ private:
         // the writing cached before the workbook is saved, when the run holds the most.
         if (ReportRecordset) ReportRecordset->Close();
         ReleaseKept();
+        // The PDF's last objects are written and reach the disk while the references are.
+        if (Is(kPdf)) r_.Out.ClosePdf();
         r_.CommitReferences();
         ReleaseKept();
         // Only a run that came this far puts its files in place of the earlier ones.

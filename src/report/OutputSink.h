@@ -49,6 +49,8 @@ public:
                       const LineHook& beforeLine = {});
     // StartPDF, and the writer's document begun in its starting font, left-aligned and without borders.
     void BeginPdf(bool portrait);
+    // The run has laid out its last page: the PDF's end is written, beside the run's last steps.
+    void ClosePdf();
     // Writes the PDF file and moves it into place.
     void FinishPdf();
     // A run that does not complete leaves no PDF file; what the writer said meanwhile is said.

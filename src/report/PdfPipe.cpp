@@ -57,6 +57,11 @@ void PdfPipe::NextPage() {
     Add({Kind::NextPage});
 }
 
+void PdfPipe::Close() {
+    Add({Kind::Close});
+    HandOver();
+}
+
 void PdfPipe::Wait() {
     HandOver();
     if (worker_.joinable()) {
@@ -144,6 +149,9 @@ void PdfPipe::Set(const Batch& batch, const Step& s) {
     case Kind::NextPage:
         w.PDFEndPage();
         w.PDFNewPage();
+        break;
+    case Kind::Close:
+        w.PDFCloseDoc();
         break;
     }
 }

@@ -38,6 +38,9 @@ public:
     void Image(const QString& path, double x, double top, double width, double height);
     // Ends the page and starts the next.
     void NextPage();
+    // The last page is done: the writer writes the document's end and has it on the disk (PDFCloseDoc),
+    // beside the caller's last work; the file goes in place when the caller ends the document.
+    void Close();
     // Waits until the writer has set everything handed over, and says the messages it held.
     void Wait();
     // The writer, once waited for, for the caller's thread to use directly. What failed on the thread (an
@@ -46,7 +49,7 @@ public:
     korPDF& Writer();
 
 private:
-    enum class Kind : quint8 { Cell, CentredCell, Line, Font, Image, NextPage };
+    enum class Kind : quint8 { Cell, CentredCell, Line, Font, Image, NextPage, Close };
     struct Step {
         Kind kind;
         int whole = 0; // Cell: alignment; Font: size

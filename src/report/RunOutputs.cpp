@@ -523,6 +523,10 @@ void OutputSink::DropPdf() {
     pdfFont_.reset();
 }
 
+void OutputSink::ClosePdf() {
+    if (pdf_) pdf_->Close();
+}
+
 void OutputSink::FinishPdf() {
     if (!pdf_) return;
     pdf_->Writer().PDFEndDoc();

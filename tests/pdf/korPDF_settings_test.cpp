@@ -239,19 +239,41 @@ TEST(korPDFSettings, TheEarlierFileStaysUntilTheDocumentEnds) {
     const QString fonts = MakeFontsDir(tmp.path(), {"Helvetica"});
     const QString path = tmp.file("bill.pdf");
     ASSERT_TRUE(WriteFile(path, "earlier"));
-    {
+    // Never ended, whether or not its last objects were written.
+    for (const bool closed : {false, true}) {
+        {
+            auto pdf = NewWriter(path, fonts);
+            pdf->PDFBeginDoc();
+            pdf->PDFCell("half a document", 1, 1, 5, 0.5);
+            if (closed) pdf->PDFCloseDoc();
+            EXPECT_EQ(ReadAll(path), "earlier");
+        }
+        EXPECT_EQ(ReadAll(path), "earlier");
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{"bill.pdf"}); // no temporary copy left
+    }
+
+    // Ended at once, or closed first and ended later: the same file.
+    QList<QByteArray> written;
+    for (const bool closeFirst : {false, true}) {
+        ASSERT_TRUE(WriteFile(path, "earlier"));
         auto pdf = NewWriter(path, fonts);
         pdf->PDFBeginDoc();
-        pdf->PDFCell("half a document", 1, 1, 5, 0.5);
-        EXPECT_EQ(ReadAll(path), "earlier");
-    } // never ended
-    EXPECT_EQ(ReadAll(path), "earlier");
-    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{"bill.pdf"}); // no temporary copy left
-
-    auto pdf = NewWriter(path, fonts);
-    pdf->PDFBeginDoc();
-    pdf->PDFEndDoc();
-    EXPECT_TRUE(ReadAll(path).startsWith("%PDF-1.3"));
+        pdf->PDFCell("a document", 1, 1, 5, 0.5);
+        if (closeFirst) {
+            pdf->PDFCloseDoc();
+            pdf->PDFCloseDoc(); // once only
+            EXPECT_EQ(ReadAll(path), "earlier");
+        }
+        pdf->PDFEndDoc();
+        const QByteArray bytes = ReadAll(path);
+        EXPECT_EQ(CheckXref(bytes), "");
+        // Apart from the second it was made in: "/CreationDate (D:" and 14 digits and ")".
+        const qsizetype date = bytes.indexOf("/CreationDate (D:");
+        ASSERT_GT(date, 0);
+        written << bytes.left(date) + bytes.mid(date + 32);
+    }
+    ASSERT_TRUE(written[0].startsWith("%PDF-1.3"));
+    EXPECT_EQ(written[0], written[1]);
 }
 
 // A pipe, or a link to a device, at the chosen name is refused before anything is opened, and left as it was.

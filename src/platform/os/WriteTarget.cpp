@@ -4,6 +4,7 @@
 #include <QSaveFile>
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace os {
 
@@ -18,6 +19,11 @@ bool IsWritableTarget(const QString& path, QString* why) {
 
 bool CommitWhole(QSaveFile& file) {
     return file.flush() && file.commit();
+}
+
+bool SyncToDisk(QSaveFile& file) {
+    const int fd = file.handle();
+    return file.flush() && fd >= 0 && ::fdatasync(fd) == 0;
 }
 
 bool WriteWholeFile(const QString& path, const QByteArray& bytes) {

@@ -21,6 +21,10 @@ bool IsWritableTarget(const QString& path, QString* why);
 // save file discards what it wrote when it is destroyed.
 bool CommitWhole(QSaveFile& file);
 
+// Writes out what a save file still buffers and waits until its bytes are on the disk, before it is
+// committed: the commit's own wait then finds nothing left to write. False when either step fails.
+bool SyncToDisk(QSaveFile& file);
+
 // `bytes` written at `path` beside the old file and renamed over it, whole; on any failure the old file
 // stays. A missing folder is a failure.
 bool WriteWholeFile(const QString& path, const QByteArray& bytes);
