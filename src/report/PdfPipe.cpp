@@ -83,9 +83,16 @@ void PdfPipe::Add(Step step, QStringView text) {
     filling_.chars.insert(filling_.chars.end(), text.utf16(), text.utf16() + text.size());
     filling_.steps.push_back(step);
     if (!worker_.joinable()) {
+        // Held and said as the thread's are, so that a message repeated on every page is said once here too.
+        struct Keeping {
+            pdf::MessageKeeper before;
+            ~Keeping() { pdf::KeepMessagesOnThisThread(std::move(before)); }
+        } keeping{pdf::KeepMessagesOnThisThread([this](const QString& text, const QString& topic,
+                                                       bool critical) { Hold(text, topic, critical); })};
         Set(filling_, step);
         filling_.steps.clear();
         filling_.chars.clear();
+        SayHeld();
         return;
     }
     if (filling_.steps.size() < kBatch) return;
@@ -158,10 +165,8 @@ void PdfPipe::Set(const Batch& batch, const Step& s) {
 
 void PdfPipe::Work() {
     // The writer's messages wait for the run's thread, which alone shows windows.
-    pdf::KeepMessagesOnThisThread([this](const QString& text, const QString& topic, bool critical) {
-        const std::lock_guard hold(mutex_);
-        held_.append({text, topic, critical});
-    });
+    pdf::KeepMessagesOnThisThread(
+        [this](const QString& text, const QString& topic, bool critical) { Hold(text, topic, critical); });
     std::unique_lock hold(mutex_);
     for (;;) {
         wake_.wait(hold, [this] { return stop_ || !handed_.empty(); });
@@ -189,15 +194,24 @@ void PdfPipe::Work() {
     }
 }
 
+void PdfPipe::Hold(const QString& text, const QString& topic, bool critical) {
+    const std::lock_guard hold(mutex_);
+    held_.append({text, topic, critical});
+}
+
 void PdfPipe::SayHeld() {
-    QList<Held> said;
+    QList<Held> held;
     {
         const std::lock_guard hold(mutex_);
         if (held_.isEmpty()) return;
-        said.swap(held_);
+        held.swap(held_);
     }
-    for (const Held& m : said)
+    for (const Held& m : held) {
+        const QString key = m.topic + u'\n' + m.text;
+        if (said_.contains(key)) continue;
+        said_.insert(key);
         pdf::ShowMessage(m.text, m.topic, m.critical);
+    }
 }
 
 void PdfPipe::ThrowFailure() {

@@ -2,11 +2,13 @@
 // The run's PDF writer on a thread of its own: the run hands over its cells, rules, fonts and pages as it
 // lays them out and goes on with the next rows while the writer sets them, in the order handed over. What the
 // writer says meanwhile (a picture it refuses) is held and said on the run's thread when it next hands steps
-// over or takes the writer back.
+// over or takes the writer back, each message once: the template's picture is placed on every page, and the
+// writer refuses it on every page.
 
 #include "pdf/korPDF.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <condition_variable>
 #include <deque>
@@ -73,6 +75,7 @@ private:
     static QString TextOf(const Batch& batch, const Step& step);
     void Set(const Batch& batch, const Step& step);
     void Work();
+    void Hold(const QString& text, const QString& topic, bool critical);
     void SayHeld();
     void ThrowFailure();
 
@@ -85,6 +88,7 @@ private:
     std::vector<Batch> done_; // set by the thread, their room kept for the next steps
     bool busy_ = false, stop_ = false;
     QList<Held> held_;
+    QSet<QString> said_;         // the messages said, as topic and text; only the run's thread reads it
     std::exception_ptr failure_; // not yet thrown
     bool failed_ = false;
     std::thread worker_;

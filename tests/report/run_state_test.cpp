@@ -494,7 +494,8 @@ private:
 };
 
 // The writer sets the run's steps on a thread of its own: in the order given across many hand-overs, and
-// what it says there is said on the run's thread.
+// what it says there is said on the run's thread, once however many pages repeat it (the template's picture
+// is placed on every page).
 TEST_F(BridgeTest, ThePdfIsWrittenBesideTheRunInTheRunsOrder) {
     run.EditOptions().OutputOption = "Preview + PDF File";
     QFile notPicture(dir.file("logo.jpg"));
@@ -506,7 +507,10 @@ TEST_F(BridgeTest, ThePdfIsWrittenBesideTheRunInTheRunsOrder) {
     run.Out.PdfImage(dir.file("logo.jpg"), 1, 1, 2, 2);
     constexpr int kTexts = 9000; // several hand-overs
     for (int i = 0; i < kTexts; ++i) {
-        if (i % 100 == 0) run.Out.NewPage(true);
+        if (i % 100 == 0) {
+            run.Out.NewPage(true);
+            run.Out.PdfImage(dir.file("logo.jpg"), 1, 1, 2, 2);
+        }
         if (i % 3 == 0) run.Out.SelectFont(doc, i % 2 ? print::kBold : 0, 10, 0, "Arial");
         // A line in Hebrew is shaped on the writer's thread while this one looks for its faces.
         const QString text =
