@@ -94,6 +94,31 @@ struct BaseTable {
     int selectListParams = 0;
 };
 
+// `sql` with each sort term that names a column by its place moved one place on, for the rowid put first
+// in its select list: "ORDER BY 2" would otherwise sort by the column before the one meant.
+QString ShiftSortPlaces(const QString& sql, const std::vector<Token>& tk) {
+    size_t by = 0;
+    for (size_t k = 0; k + 1 < tk.size(); ++k)
+        if (tk[k].depth == 0 && tk[k].is("ORDER") && tk[k + 1].is("BY")) by = k + 1;
+    if (by == 0) return sql;
+    const auto endsTerm = [&](size_t k) {
+        return k >= tk.size() ||
+               (tk[k].depth == 0 && (tk[k].text == "," || tk[k].is("ASC") || tk[k].is("DESC") ||
+                                     tk[k].is("COLLATE") || tk[k].is("NULLS") || tk[k].is("LIMIT")));
+    };
+    std::vector<const Token*> places;
+    for (size_t k = by + 1; k < tk.size() && !(tk[k].depth == 0 && tk[k].is("LIMIT")); ++k) {
+        const bool termStart = tk[k - 1].is("BY") || (tk[k - 1].depth == 0 && tk[k - 1].text == ",");
+        bool whole = false;
+        tk[k].text.toLongLong(&whole);
+        if (termStart && tk[k].kind == Token::Number && whole && endsTerm(k + 1)) places.push_back(&tk[k]);
+    }
+    QString out = sql;
+    for (auto it = places.crbegin(); it != places.crend(); ++it)
+        out.replace((*it)->pos, (*it)->end - (*it)->pos, QString::number((*it)->text.toLongLong() + 1));
+    return out;
+}
+
 bool FindBaseTable(StatementCache& cache, const QString& sql, BaseTable* out) {
     Error e;
     const std::vector<Token> tk = Tokenize(sql, &e);
@@ -154,7 +179,9 @@ bool FindBaseTable(StatementCache& cache, const QString& sql, BaseTable* out) {
     const QString rowid = q + ".rowid";
     const QString list = sql.mid(listStart, tk[from].pos - listStart).trimmed();
     out->table = table;
-    out->injectedSql = sql.left(listStart) + rowid + " AS \"__dv_rowid\", " + sql.mid(listStart);
+    // The sort comes after the select list: its places shifted, the list still starts where it did.
+    const QString sorted = ShiftSortPlaces(sql, tk);
+    out->injectedSql = sorted.left(listStart) + rowid + " AS \"__dv_rowid\", " + sorted.mid(listStart);
     out->rereadSql = "SELECT " + rowid + ", " + list + ' ' +
                      sql.mid(tk[from].pos, fromEnd - tk[from].pos).trimmed() + " WHERE " + rowid + " = ?";
     return true;

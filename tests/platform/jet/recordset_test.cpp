@@ -40,6 +40,33 @@ TEST_F(RecordsetTest, EmptyRecordsetIsAtBothEnds) {
     EXPECT_EQ(rs->GetBookmark(), -1);
 }
 
+// A sort by a column's place counts the columns the statement lists, whether or not the rows can be written
+// back (which reads each row's rowid beside them).
+TEST_F(RecordsetTest, ASortByAColumnsPlaceCountsTheListedColumns) {
+    const QString byName = Column(Open("SELECT * FROM tblBills ORDER BY Reference", true), "Reference");
+    const QString byNameDown =
+        Column(Open("SELECT * FROM tblBills ORDER BY Reference DESC", true), "Reference");
+    for (const bool readOnly : {true, false}) {
+        EXPECT_EQ(
+            Column(Open("SELECT Description, Reference FROM tblBills ORDER BY 2", readOnly), "Reference"),
+            byName);
+        EXPECT_EQ(Column(Open("SELECT Description, Reference FROM tblBills WHERE ItemID > 0 ORDER BY 2 DESC, "
+                              "1 LIMIT 10",
+                              readOnly),
+                         "Reference"),
+                  byNameDown);
+        // An expression is no place.
+        EXPECT_EQ(
+            Column(Open("SELECT Description, Reference FROM tblBills ORDER BY 2 + 0, Reference", readOnly),
+                   "Reference"),
+            byName);
+    }
+    auto rs = Open("SELECT Description, Reference FROM tblBills ORDER BY 2");
+    ASSERT_EQ(rs->SetValue("Description", "Premier"), 0);
+    ASSERT_EQ(rs->Update(), 0);
+    EXPECT_EQ(Column(Open("SELECT * FROM tblBills WHERE Reference = 'A'", true), "Description"), "Premier");
+}
+
 TEST_F(RecordsetTest, MovesThroughTheRows) {
     auto rs = Open("SELECT * FROM tblBills ORDER BY Reference", true);
     EXPECT_EQ(rs->RecordCount(), 5);
