@@ -143,11 +143,7 @@ QString StoredTableName(sqlite3* db, const QString& name, QString* createSql,
 } // namespace
 
 bool TableExists(sqlite3* db, const QString& name) {
-    // Asked of the schema SQLite holds, without a statement prepared for each question: tables are
-    // looked for often while a schema is changed, when no prepared statement would stay valid. A view is
-    // no table.
-    return sqlite3_table_column_metadata(db, "main", name.toUtf8().constData(), nullptr, nullptr, nullptr,
-                                         nullptr, nullptr, nullptr) == SQLITE_OK;
+    return !StoredTableName(db, name, nullptr).isEmpty();
 }
 
 bool ReadTable(sqlite3* db, const QString& name, TableModel* t, Error* err, const QString& schema) {

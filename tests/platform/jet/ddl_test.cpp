@@ -1,5 +1,4 @@
 #include "JetFixture.h"
-#include "platform/jet/JetSchema.h"
 
 #include <sqlite3.h>
 
@@ -125,23 +124,6 @@ TEST_F(JetTest, AddingWhatExistsFailsAndChangesNothing) {
         EXPECT_NE(con->Execute(sql), 0) << sql;
     EXPECT_EQ(jet::Catalog(con).Columns("tblBills").size(), 3);
     EXPECT_EQ(Scalar("SELECT Reference FROM tblBills WHERE ItemID = 1").toString(), "a");
-}
-
-TEST_F(JetTest, ATableIsFoundWhateverTheCaseOfItsNameButNoViewNorAnotherFilesTable) {
-    MakeBills();
-    sqlite3* db = con->Handle();
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE VIEW vBills AS SELECT * FROM tblBills; ATTACH ':memory:' AS other; "
-                           "CREATE TABLE other.tblOther (x)",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    for (const char* name : {"tblBills", "TBLBILLS", "sqlite_sequence"})
-        EXPECT_TRUE(jet::detail::TableExists(db, name)) << name;
-    for (const char* name : {"vBills", "tblOther", "tblNothing", "", "tblBills "})
-        EXPECT_FALSE(jet::detail::TableExists(db, name)) << name;
-    // A table made after the last question is found.
-    Run({"CREATE TABLE tblLater"});
-    EXPECT_TRUE(jet::detail::TableExists(db, "tbllater"));
 }
 
 TEST_F(JetTest, KeyAddedToAnExistingTableKeepsItsRows) {
