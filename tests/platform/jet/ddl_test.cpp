@@ -1,5 +1,6 @@
 #include "JetFixture.h"
 
+#include <QFile>
 #include <sqlite3.h>
 
 namespace {
@@ -276,4 +277,19 @@ TEST_F(JetTest, ARebuiltTableGetsItsIndexesBackFromTheirNamesNotFromStoredText) 
     EXPECT_EQ(Scalar("SELECT sql FROM sqlite_master WHERE name = 'ixRef'").toString(),
               "CREATE INDEX \"ixRef\" ON \"tblBills\" (\"Reference\" DESC)");
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'tblKeep'").toInt(), 1);
+}
+
+// A table another program made or dropped after this connection read the file's schema is found, or not, as
+// the file now has it.
+TEST_F(JetTest, TablesAnotherProgramChangedAreSeenAsTheFileHasThem) {
+    MakeBills();
+    ASSERT_EQ(Scalar("SELECT COUNT(*) FROM tblBills").toInt(), 0); // the schema is read
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "CREATE TABLE other_writer (a INTEGER)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(con->Execute("DROP TABLE other_writer"), 0) << con->LastError().description.toStdString();
+    ASSERT_EQ(sqlite3_exec(other, "DROP TABLE tblBills", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_NE(con->Execute("ALTER TABLE tblBills ADD COLUMN [Units] TEXT (10)"), 0);
+    sqlite3_close(other);
 }
