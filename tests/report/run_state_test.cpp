@@ -383,6 +383,13 @@ protected:
             if (line.startsWith("text ")) texts << line;
         return texts;
     }
+    // A file named as a JPEG picture that is none, which the PDF writer refuses.
+    QString NotAPicture() {
+        QFile file(dir.file("logo.jpg"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+        return file.fileName();
+    }
     // The PDF written so far, ended.
     QByteArray EndPdf() {
         run.Out.Pdf()->PDFEndDoc();
@@ -498,18 +505,15 @@ private:
 // is placed on every page).
 TEST_F(BridgeTest, ThePdfIsWrittenBesideTheRunInTheRunsOrder) {
     run.EditOptions().OutputOption = "Preview + PDF File";
-    QFile notPicture(dir.file("logo.jpg"));
-    ASSERT_TRUE(notPicture.open(QIODevice::WriteOnly));
-    notPicture.write("not a picture");
-    notPicture.close();
+    const QString logo = NotAPicture();
     ThreadNotingPrompter prompter;
     run.Out.BeginPdf(true);
-    run.Out.PdfImage(dir.file("logo.jpg"), 1, 1, 2, 2);
+    run.Out.PdfImage(logo, 1, 1, 2, 2);
     constexpr int kTexts = 9000; // several hand-overs
     for (int i = 0; i < kTexts; ++i) {
         if (i % 100 == 0) {
             run.Out.NewPage(true);
-            run.Out.PdfImage(dir.file("logo.jpg"), 1, 1, 2, 2);
+            run.Out.PdfImage(logo, 1, 1, 2, 2);
         }
         if (i % 3 == 0) run.Out.SelectFont(doc, i % 2 ? print::kBold : 0, 10, 0, "Arial");
         // A line in Hebrew is shaped on the writer's thread while this one looks for its faces.
@@ -533,14 +537,11 @@ TEST_F(BridgeTest, ThePdfIsWrittenBesideTheRunInTheRunsOrder) {
 // A run that stops leaves no PDF; the writer, stopped with it, still has what it said said.
 TEST_F(BridgeTest, ADroppedPdfSaysWhatItsWriterHeld) {
     run.EditOptions().OutputOption = "Preview + PDF File";
-    QFile notPicture(dir.file("logo.jpg"));
-    ASSERT_TRUE(notPicture.open(QIODevice::WriteOnly));
-    notPicture.write("not a picture");
-    notPicture.close();
+    const QString logo = NotAPicture();
     ui::ScriptedAnswers s;
     s.Expect("File Image is non JPEG", ui::vbOKOnly);
     run.Out.BeginPdf(true);
-    run.Out.PdfImage(dir.file("logo.jpg"), 1, 1, 2, 2);
+    run.Out.PdfImage(logo, 1, 1, 2, 2);
     run.Out.WriteText(doc, 2, 3, print::kAlignLeft, "t");
     run.Out.DropPdf();
     EXPECT_EQ(s.Log().size(), 1);
