@@ -565,11 +565,43 @@ struct Told {
     QStringList otherMark, afterFigures;
     std::vector<Doubt> headless, orphans, shortLines, strays;
     std::vector<WordQuantity> words;
+    // A second bill's header amid the records (its VER= or QSN= key), with no "END OF BOQ" before it: its
+    // line and text, and the groups read before it.
+    qsizetype secondHeaderLine = 0;
+    QString secondHeader;
+    size_t firstBillGroups = 0;
     qsizetype endLine = 0;   // the line that ended the bill, or 0
     bool endRecord = false;  // the bill ended at "END OF BOQ"
     qint64 dropped = 0;      // control characters dropped
     qsizetype linesLeft = 0; // lines of text after the end
 };
+
+// A key that opens a bill's header or names the bill: met amid the records, a second bill follows.
+bool OpensABill(const QString& text) {
+    return text.startsWith(QLatin1String("VER=")) || text.startsWith(QLatin1String("QSN="));
+}
+
+// The money of the items of `groups` from `from` on.
+double ItemsMoney(const std::vector<CiteGroup>& groups, size_t from) {
+    itemamount::Money money;
+    for (size_t k = from; k < groups.size(); ++k)
+        if (const CiteGroup& g = groups[k]; !g.quantity.isEmpty())
+            money += itemamount::ItemMoney(itemamount::PricedQuantity(vb::Val(g.quantity), g.units),
+                                           vb::Val(g.rate));
+    return money.Amount();
+}
+
+// What joining a second bill into the first did to the bill's money, said once.
+QString SecondBillNote(const std::vector<CiteGroup>& groups, const Told& told) {
+    const double second = ItemsMoney(groups, told.firstBillGroups), all = ItemsMoney(groups, 0);
+    return QStringLiteral(
+               "A second bill's header stands at line %1 (\"%2\") with no \"END OF BOQ\" before it: "
+               "the second bill was joined into the first, its items (%3) read as the first "
+               "bill's, which comes to %4 with them. To keep the bills apart, split the file at "
+               "that line and import each part.")
+        .arg(told.secondHeaderLine)
+        .arg(told.secondHeader.left(40), itemamount::MoneyText(second), itemamount::MoneyText(all));
+}
 
 // The notes of a file read: what the line breaks did and the levels first, before anything the caller's
 // notes already hold, then what else the reading passed over or read otherwise.
@@ -644,6 +676,7 @@ void Tell(const JoinedLines& joined, const Header& header, const std::vector<Cit
               after(told.shortLines));
     NoteLines(notes, QStringLiteral("Lines out of a record's columns after a record, not read:"),
               after(told.strays));
+    if (told.secondHeaderLine > 0) *notes << SecondBillNote(groups, told);
     NoteLines(notes,
               QStringLiteral("Lines under a record's figures, read as the rest of its description (the "
                              "figures kept):"),
@@ -696,6 +729,12 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
         return refuse(lineNo,
                       QStringLiteral("the %1 \"%2\" is not a number").arg(QLatin1String(what), f.text));
     };
+    const auto noteSecondBill = [&](const QString& key, size_t groupsBefore) {
+        if (told.secondHeaderLine > 0 || !OpensABill(key) || groupsBefore == 0) return;
+        told.secondHeaderLine = in.LineNo();
+        told.secondHeader = key;
+        told.firstBillGroups = groupsBefore;
+    };
     while (in.Next(line)) {
         // A form feed marks a new page; the records go on after it.
         if (line.contains(kFormFeed)) {
@@ -707,6 +746,7 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
         // A key amid the records (a header's typed there) is no end of the bill: passed over, and named.
         if (IsTrailerText(text) && text != QLatin1String("END OF BOQ") && !in.OnlyTrailerFollows()) {
             told.strays.push_back(Headless(lastRecord, lastRecordLine, line, in.LineNo(), decimal));
+            noteSecondBill(text, groups.size());
             continue;
         }
         if (IsTrailerText(text)) {
@@ -762,6 +802,7 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
             if (IsTrailerText(moreText) && moreText != QLatin1String("END OF BOQ") &&
                 !in.OnlyTrailerFollows()) {
                 told.strays.push_back(Headless(last, lastLine, more, in.LineNo(), decimal));
+                noteSecondBill(moreText, groups.size() + 1);
                 continue;
             }
             if (more.contains(kFormFeed) || (moreText.size() > 2 && StartsNextRecord(line, last, more)) ||

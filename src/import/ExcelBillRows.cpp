@@ -131,6 +131,10 @@ private:
             out.repeatedHeadings.push_back(i);
             return;
         }
+        if (NumbersColumns(i)) {
+            out.columnNumbers.push_back(i);
+            return;
+        }
         NoteErrorValues(i, out);
         // A section named once (on a row of its own, or in a cell merged over its rows) is the Section of
         // every row below it until the next.
@@ -144,6 +148,7 @@ private:
             if (ratesOnly_ || !PricedWithoutDescription(i)) {
                 if (!ratesOnly_ && !section.trimmed().isEmpty())
                     out.sectionsCarried.push_back({i, section.trimmed()});
+                if (!ratesOnly_) NoteFiguresNotRead(i, out);
                 return;
             }
             row.noDescription = true;
@@ -187,6 +192,7 @@ private:
             out.withoutCode.push_back(i);
             return;
         }
+        if (!ratesOnly_ && !row.IsItem()) NoteFiguresNotRead(i, out);
         row.bill = c_.bill ? Cell(i, c_.bill) : QStringLiteral("1");
         row.section = *c_.section ? section_ : QStringLiteral("1");
         row.page = *c_.page ? Cell(i, *c_.page) : QStringLiteral("1");
@@ -211,6 +217,49 @@ private:
             if (column > 0) columnsRead_.push_back(column);
         std::sort(columnsRead_.begin(), columnsRead_.end());
         columnsRead_.erase(std::unique(columnsRead_.begin(), columnsRead_.end()), columnsRead_.end());
+    }
+
+    // The numbers right of the last column read on a row that is no item: an amount the bill would lack (a
+    // lump sum written only in an Amount column), named with its figure. A number 0 and a text that is not
+    // wholly a number are none.
+    void NoteFiguresNotRead(int row, SheetRows& out) const {
+        if (columnsRead_.empty()) return;
+        const auto& cells = sheet_.CellMap();
+        for (auto it = cells.lower_bound({row, columnsRead_.back() + 1});
+             it != cells.end() && it->first.first == row; ++it) {
+            const int column = it->first.second;
+            double value = 0;
+            if (WholeNumber(it->second.value, sheet_.Text(row, column), &value) && value != 0)
+                out.figuresNotRead.push_back({row, column, value});
+        }
+    }
+
+    // Whether a cell holds a number, as a number or as a text that is wholly one ("2,400,000"); an error
+    // value, an infinity and a number too large to be stored exactly are none.
+    static bool WholeNumber(const QVariant& value, const QString& shown, double* number) {
+        if (!excel::ErrorCode(value).isEmpty()) return false;
+        const QMetaType::Type type = QMetaType::Type(value.typeId());
+        if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong)
+            *number = value.toDouble();
+        else if (ReadWorkbookTextNumber(shown, number) != TextNumber::Number)
+            return false;
+        return std::isfinite(*number) && vb::FitsPlainDecimal(*number);
+    }
+
+    // Whether the row numbers the sheet's columns, as a form prints under its heading: whole numbers 1, 2,
+    // 3, … from left to right, three or more, and nothing else on the row.
+    bool NumbersColumns(int row) const {
+        constexpr int kFewest = 3;
+        const auto& cells = sheet_.CellMap();
+        int next = 1;
+        for (auto it = cells.lower_bound({row, 1}); it != cells.end() && it->first.first == row; ++it) {
+            const QString shown = sheet_.Text(row, it->first.second).trimmed();
+            if (shown.isEmpty()) continue;
+            double value = 0;
+            if (!WholeNumber(it->second.value, shown, &value) || value != next) return false;
+            ++next;
+        }
+        return next - 1 >= kFewest;
     }
 
     // The error values ("#REF!") that formulas left in the columns read: read as empty cells, and named.
@@ -330,6 +379,37 @@ QString RowTextsNote(const QString& lead, const std::vector<SheetRows::RowText>&
 
 } // namespace
 
+namespace {
+
+// A figure as the user writes it: grouped in thousands, the user's separators, its decimals as it has them
+// ("2,400,000", "-1,250.5").
+QString GroupedFigure(double value) {
+    QString text = vb::PlainDecimal(value);
+    const bool negative = text.startsWith(u'-');
+    if (negative) text.remove(0, 1);
+    const qsizetype point = text.indexOf(u'.');
+    QString whole = point < 0 ? text : text.left(point);
+    for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
+        whole.insert(at, vb::ThousandsSeparator());
+    return (negative ? QStringLiteral("-") : QString()) + whole +
+           (point < 0 ? QString() : vb::DecimalSeparator() + text.mid(point + 1));
+}
+
+QString FiguresNotReadNote(const std::vector<SheetRows::FigureNotRead>& figures) {
+    if (figures.empty()) return {};
+    constexpr qsizetype kNamed = 20;
+    QStringList named;
+    for (const SheetRows::FigureNotRead& f : figures)
+        named << QStringLiteral("row %1: column %2 holds %3, not read")
+                     .arg(f.row)
+                     .arg(excel::ColumnLetters(f.column), GroupedFigure(f.value));
+    return QStringLiteral("Numbers right of the columns read, on rows read as headings or text: ") +
+           namedlist::FirstNamed(named, kNamed, QStringLiteral("; ")) +
+           QStringLiteral(". The bill does not hold them: where one is a lump sum, enter it as an item.");
+}
+
+} // namespace
+
 QStringList ReadingNotes(const SheetRows& sheet) {
     const QString unitsLeftOut = RowTextsNote(
         QStringLiteral("Units that name no unit (a placeholder, a number or punctuation), left out: "),
@@ -339,9 +419,10 @@ QStringList ReadingNotes(const SheetRows& sheet) {
                        "below it: "),
         sheet.sectionsCarried, QStringLiteral("."));
     QStringList notes;
-    for (const QString& note : {PartlyReadNote(PartlyReadKind::Quantities, sheet.partlyQuantities),
-                                PartlyReadNote(PartlyReadKind::Rates, sheet.partlyRates),
-                                ErrorValuesNote(sheet), unitsLeftOut, sectionsCarried})
+    for (const QString& note :
+         {PartlyReadNote(PartlyReadKind::Quantities, sheet.partlyQuantities),
+          PartlyReadNote(PartlyReadKind::Rates, sheet.partlyRates), ErrorValuesNote(sheet), unitsLeftOut,
+          sectionsCarried, FiguresNotReadNote(sheet.figuresNotRead)})
         if (!note.isEmpty()) notes << note;
     return notes;
 }

@@ -43,6 +43,15 @@ struct SheetRows {
     std::vector<int> withoutCode; // after the first row with its own code in column Z, rows without one
     // Rows whose description, unit, quantity and rate are the heading row's: the heading repeated.
     std::vector<int> repeatedHeadings;
+    // Rows that number the sheet's columns (1, 2, 3, … left to right) under the heading: no item.
+    std::vector<int> columnNumbers;
+    // A number in a column right of those read, on a row read as a heading or passed over as text: a lump sum
+    // or a total the bill does not hold.
+    struct FigureNotRead {
+        int row, column;
+        double value;
+    };
+    std::vector<FigureNotRead> figuresNotRead;
     // On the rows to store, quantity and rate cells that are not wholly numbers, with the number taken.
     std::vector<PartlyReadNumber> partlyQuantities, partlyRates;
     // Cells of the columns read that hold a formula's error value ("#REF!"), read as empty.
@@ -71,5 +80,6 @@ inline QString ErrorValuesNote(const SheetRows& sheet) {
     return ErrorValuesNote(sheet.errorValues);
 }
 // What the reading of the sheet took other than as written: the quantities and rates read only in part, the
-// error values read as empty, the units left out and the section names carried down, each kind in a sentence.
+// error values read as empty, the units left out, the section names carried down and the numbers right of the
+// columns read on rows that are no item, each kind in a sentence.
 QStringList ReadingNotes(const SheetRows& sheet);

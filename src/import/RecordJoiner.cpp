@@ -46,13 +46,16 @@ RecordJoiner::RecordJoiner(const FileLines& in) : in_(in) {
     }
     padded_ = records > 0 && endBlank * 2 > records;
     // The width most records have; of two as common, the wider (records are padded to it, cut ones shorter).
+    // A file of padded records has its writer's width, which need not be this program's, where records share
+    // it and it holds every field (a lone record cut short gives no width).
     qsizetype most = kCiteRecordWidth + 1, count = 0;
     for (const auto& [width, n] : widths)
         if (n >= count) {
             most = width;
             count = n;
         }
-    width_ = std::max<qsizetype>(most, kCiteRecordWidth);
+    constexpr qsizetype kFieldsEnd = kCitePeerRateColumn + kCiteRateWidth - 1;
+    width_ = padded_ && count >= 2 && most >= kFieldsEnd ? most : std::max<qsizetype>(most, kCiteRecordWidth);
 }
 
 JoinedLines RecordJoiner::Join() const {

@@ -144,6 +144,13 @@ QStringList RowNotes(const SheetRows& sheet, const QString& lumpSumUnit) {
                       : QStringLiteral("%1 repeat the heading row: %2 rows passed over, not imported.")
                             .arg(RowList(sheet.repeatedHeadings))
                             .arg(sheet.repeatedHeadings.size()));
+    if (!sheet.columnNumbers.empty())
+        notes << (one(sheet.columnNumbers)
+                      ? QStringLiteral("%1 numbers the sheet's columns: passed over, not imported.")
+                            .arg(RowList(sheet.columnNumbers))
+                      : QStringLiteral("%1 number the sheet's columns: %2 rows passed over, not imported.")
+                            .arg(RowList(sheet.columnNumbers))
+                            .arg(sheet.columnNumbers.size()));
     if (!withoutDescription.empty())
         notes << (one(withoutDescription)
                       ? QStringLiteral(

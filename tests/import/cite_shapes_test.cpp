@@ -124,6 +124,31 @@ TEST(CiteShapes, ATitleLineAboveTheHeaderIsNoBillRowAndTheBillReadsWhole) {
                                    "line 1: \"PROJECT TITLE\""});
 }
 
+// Two bills in one file, no "END OF BOQ" after the first: both read as one bill, the second header named
+// and the joining said with the second bill's money and the whole.
+TEST(CiteShapes, ASecondBillWithoutTheFirstsEndIsSaidToBeJoinedIntoIt) {
+    QStringList lines = TitledPeer().mid(1);
+    lines.removeLast();
+    lines << kIndent + "VER=CITE42" << kIndent + "DEC=." << kIndent + "QSN=Second bill"
+          << "\f" << Record('2', "Roof") << "" << Record('9', "Tiles", "3", "m2", "10") << ""
+          << kIndent + "END OF BOQ";
+    const Reading r = Read(Bytes(lines));
+    ASSERT_TRUE(r.read) << r.why.toStdString();
+    EXPECT_EQ(r.total, "48.00");
+    const QString told = r.notes.join('\n');
+    EXPECT_TRUE(told.contains("line 9: \"VER=CITE42\"")) << told.toStdString();
+    EXPECT_TRUE(r.notes.contains(
+        "A second bill's header stands at line 9 (\"VER=CITE42\") with no \"END OF BOQ\" before it: the "
+        "second bill was joined into the first, its items (30.00) read as the first bill's, which comes to "
+        "48.00 with them. To keep the bills apart, split the file at that line and import each part."))
+        << told.toStdString();
+    // One key typed amid the records is no second bill.
+    EXPECT_FALSE(Read(Bytes({"\f", Record('9', "Wall", "3", "m2", "4"), kIndent + "DEC=.", "",
+                             Record('9', "Door", "2", "nr", "150"), "", kIndent + "END OF BOQ"}))
+                     .notes.join('\n')
+                     .contains("second bill"));
+}
+
 // A padded record a break cut inside its rate, its rest filled with blanks to the records' width: read
 // whole, named with both readings.
 TEST(CiteShapes, ARatesRestFilledToTheWidthIsReadWithItsRecord) {
@@ -138,6 +163,53 @@ TEST(CiteShapes, ARatesRestFilledToTheWidthIsReadWithItsRecord) {
     EXPECT_EQ(r.total, "6,971.52");
     EXPECT_TRUE(r.notes.join('\n').contains("\"Steel beam\": read whole as 2 nr \u00d7 1250 = 2,500.00, its "
                                             "first line alone 2 nr \u00d7 12 = 24.00 (-2,476.00)"))
+        << r.notes.join('\n').toStdString();
+}
+
+// A file of another writer, its records space-filled to 110 characters, CR LF line ends, a break inside the
+// rate 1250 of the steel beam (its rest "50" filled to the width again).
+QByteArray CutRateOf110() {
+    const auto field = [](QString line, qsizetype column, const QString& text) {
+        line = line.leftJustified(column - 1 + text.size());
+        return line.replace(column - 1, text.size(), text);
+    };
+    const QString steel = field(field(field("9", 14, "Steel beam"), 75, "2 nr"), 91, "12");
+    const QString topsoil =
+        field(field(field(field("9", 14, "Excavate topsoil"), 73, "120"), 77, "m2"), 91, "3.77");
+    const QStringList lines = {kIndent + "VER=CITE42",
+                               kIndent + "DEC=.",
+                               kIndent + "QSN=Test bill",
+                               "\f",
+                               ("1" + QString(12, ' ') + "SUBSTRUCTURE").leftJustified(110),
+                               "",
+                               steel,
+                               "50" + QString(108, ' '),
+                               "",
+                               topsoil.leftJustified(110),
+                               "",
+                               "\f",
+                               kIndent + "END OF BOQ",
+                               kIndent + "END OF FILE",
+                               "\f"};
+    return Bytes(lines);
+}
+
+// The file's own width is its records': the cut rate is read whole and named with both readings.
+TEST(CiteShapes, ARateCutInAFileOfItsOwnRecordWidthIsReadWhole) {
+    const QByteArray bytes = CutRateOf110();
+    const QList<QByteArray> lines = bytes.split('\n');
+    ASSERT_EQ(lines.size(), 16);
+    EXPECT_EQ(lines[4].size(), 111); // 110 and the CR
+    EXPECT_EQ(lines[6], QByteArray("9") + QByteArray(12, ' ') + "Steel beam" + QByteArray(51, ' ') + "2 nr" +
+                            QByteArray(12, ' ') + "12\r");
+    EXPECT_EQ(lines[7], "50" + QByteArray(108, ' ') + "\r");
+    const Reading r = Read(bytes);
+    ASSERT_TRUE(r.read) << r.why.toStdString();
+    EXPECT_EQ(r.total, "2,952.40");
+    EXPECT_EQ(r.headings, QStringList{"0 SUBSTRUCTURE"});
+    EXPECT_TRUE(r.notes.join('\n').contains("line 7 (column 93): \"Steel beam\": read whole as 2 nr \u00d7 "
+                                            "1250 = 2,500.00, its first line alone 2 nr \u00d7 12 = 24.00 "
+                                            "(-2,476.00)"))
         << r.notes.join('\n').toStdString();
 }
 
@@ -283,6 +355,7 @@ TEST(CiteShapes, EveryShapeThatReadRightReadsTheSame) {
          "312.00", "0 Frame", false},
         {"percent item", Bytes({"\f", Record('9', "Contingency", "10", "%", "5000"), "", "END OF BOQ"}),
          "500.00", "", true},
+        {"records padded to 110, a rate cut", CutRateOf110(), "2,952.40", "0 SUBSTRUCTURE", false},
     };
     for (const auto& s : shapes) {
         SCOPED_TRACE(s.name);
