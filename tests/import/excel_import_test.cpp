@@ -1062,6 +1062,80 @@ TEST_F(ExcelImportTest, AHeadingRowRepeatedOnEveryPageIsPassedOverWhateverItsRef
         << de.out.toStdString();
 }
 
+// A bridge estimate writes a lump sum only in its Amount column (G), on a row with no quantity or rate, and
+// its total below: the bill does not hold them, and each is named by its row, column and figure, in the
+// user's separators. A state-form estimate numbers its twelve columns (1 to 12, numbers or texts) under its
+// heading: that row is passed over and counted, no item made of it; a row that only nearly numbers them is
+// read as it stands.
+TEST_F(ExcelImportTest, FiguresRightOfTheColumnsReadAndRowsNumberingTheColumnsAreNamed) {
+    MakeBook(dir.file("bridge.xlsx"), [](excel::Worksheet& s) {
+        s.Cells(1, 1).SetValue(QString("Estimate for the bridge at km 12/4"));
+        const char* headings[] = {"Sl. No.", "Code", "Description of Item", "Qty", "Unit", "Rate", "Amount"};
+        for (int c = 0; c < 7; ++c)
+            s.Cells(2, c + 1).SetValue(QString(headings[c]));
+        for (int r = 3; r <= 27; ++r) {
+            s.Cells(r, 1).SetValue(double(r - 2));
+            s.Cells(r, 3).SetValue(QString("Work of row %1").arg(r));
+            s.Cells(r, 4).SetValue(double(r));
+            s.Cells(r, 5).SetValue(QString("cum"));
+            s.Cells(r, 6).SetValue(1000.0);
+            s.Cells(r, 7).SetValue(1000.0 * r);
+        }
+        s.Cells(28, 3).SetValue(QString("Add for Return walls, Railings, River Training Works"));
+        s.Cells(28, 7).SetValue(2400000.0);
+        s.Cells(29, 3).SetValue(QString("Total"));
+        s.Cells(29, 7).SetValue(2775000.5);
+    });
+    const QStringList args = {"import-excel",         dir.file("bridge.xlsx"),
+                              dir.file("bridge.dvp"), "row=2",
+                              "cols=0,0,0,1,3,4,5,6", "config=" + dir.path() + "/Config/config.dvc"};
+    const auto r = RunDvtool(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString note = "summary\tNumbers right of the columns read, on rows read as headings or text: row 28: "
+                         "column G holds 2,400,000, not read; row 29: column G holds 2,775,000.5, not read. "
+                         "The bill does not hold them: where one is a lump sum, enter it as an item.";
+    EXPECT_TRUE(Lines(r.out).contains("summary\t25 items and 2 headings imported.")) << r.out.toStdString();
+    EXPECT_TRUE(Lines(r.out).contains(note)) << r.out.toStdString();
+    const std::optional<QStringList> german =
+        testsupport::LocaleEnvironment("de_DE.UTF-8", dir.file("locales"));
+    if (german) {
+        QStringList again = args;
+        again[2] = dir.file("de.dvp");
+        const auto de = RunDvtool(again, QString(), {}, *german);
+        ASSERT_EQ(de.exitCode, 0) << de.err.toStdString();
+        EXPECT_TRUE(Lines(de.out).contains(QString(note)
+                                               .replace("2,400,000", "2.400.000")
+                                               .replace("2,775,000.5", "2.775.000,5")))
+            << de.out.toStdString();
+    }
+
+    for (const bool near : {false, true}) {
+        SCOPED_TRACE(near ? "nearly numbered" : "numbered");
+        MakeBook(dir.file("smeta.xlsx"), [&](excel::Worksheet& s) {
+            for (int c = 1; c <= 12; ++c) {
+                s.Cells(1, c).SetValue(QString::fromUtf8("Графа %1").arg(c));
+                s.Cells(2, c).SetValue(c % 2 ? QVariant(double(c)) : QVariant(QString::number(c)));
+            }
+            if (near) s.Cells(2, 12).SetValue(13.0);
+            for (int r = 3; r <= 6; ++r) {
+                s.Cells(r, 1).SetValue(double(r - 2));
+                s.Cells(r, 3).SetValue(QString::fromUtf8("Разработка грунта, участок %1").arg(r));
+                s.Cells(r, 4).SetValue(QString("m3"));
+                s.Cells(r, 7).SetValue(double(r));
+                s.Cells(r, 10).SetValue(250.0);
+            }
+        });
+        const QString project = dir.file(near ? "near.dvp" : "smeta.dvp");
+        const auto ru = Import({dir.file("smeta.xlsx"), project, "row=1", "cols=0,0,0,1,3,7,4,10"});
+        ASSERT_EQ(ru.exitCode, 0) << ru.err.toStdString();
+        EXPECT_EQ(Lines(ru.out).contains("summary\tRow 2 numbers the sheet's columns: passed over, not imported."),
+                  !near)
+            << ru.out.toStdString();
+        EXPECT_EQ(Rows(project, "SELECT COUNT(*), SUM(Quantity = '7' AND NetRateVal = 10) FROM tblMainData"),
+                  QStringList{near ? "5|1" : "4|0"});
+    }
+}
+
 // A sheet with no rows to import below its heading row (empty, the heading row alone, or the heading row
 // repeated) is refused: no project is made, and one already at the destination is left as it was.
 TEST_F(ExcelImportTest, ASheetWithNoRowsToImportWritesNothing) {
