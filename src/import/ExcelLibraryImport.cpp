@@ -26,6 +26,18 @@ const QString kLayout = QStringLiteral(
     "From row 2 down, each row holds its units in column C, its description in the column of its level from "
     "column D on, and its code's parts in columns N to S");
 
+constexpr int kFirstRow = 2; // row 1 holds the sheet's headings
+
+// Every text of the row, by column.
+std::vector<std::pair<int, QString>> RowTexts(const excel::Worksheet& sheet, int r) {
+    std::vector<std::pair<int, QString>> texts;
+    const auto& cells = sheet.CellMap();
+    for (auto it = cells.lower_bound({r, 1}); it != cells.end() && it->first.first == r; ++it)
+        if (const QString text = sheet.Text(r, it->first.second); !text.trimmed().isEmpty())
+            texts.emplace_back(it->first.second, text.trimmed());
+    return texts;
+}
+
 // The columns that deepen the level when passed empty.
 bool DeepensLevel(int column) {
     return column == 4 || column == 5 || column == 7 || column == 9 || column == 11;
@@ -110,11 +122,19 @@ ImportOutcome WriteRows(const excel::Worksheet& sheet, const QString& path,
     RowReader reader;
     LibraryRow row;
     ImportOutcome o;
-    int r = 2;
+    int r = kFirstRow;
     for (; reader.Read(sheet, r, &row); ++r) {
+        const int codeColumn = kFirstCodeColumn + reader.RowLevel;
+        const QString& codePart = reader.CodeParts[reader.RowLevel];
+        // A second heading row under the sheet's first is no entry.
+        if (r == kFirstRow &&
+            check->HeadingRow(r, reader.RowLevel, codeColumn, codePart, RowTexts(sheet, r))) {
+            if (progress) progress(r + 1);
+            continue;
+        }
         check->Check(r, reader.DescriptionColumn, row.description, &row.units);
-        check->CheckOthers(r, kFirstCodeColumn + reader.RowLevel, reader.CodeParts[reader.RowLevel],
-                           {sheet.Text(r, 1), sheet.Text(r, 2)});
+        check->CheckOthers(r, codeColumn, codePart, {sheet.Text(r, 1), sheet.Text(r, 2)});
+        if (r > kFirstRow) check->CheckCarried(r, reader.RowLevel, row.code);
         if (int rc = Insert(con, row))
             return Failure(rc, QStringLiteral("Row %1: ").arg(r) + con->LastError().description);
         ++o.count;

@@ -119,6 +119,20 @@ bool HoldsWords(const QString& text) {
     return HasLetter(text) && word.match(text).hasMatch();
 }
 
+bool HasDigit(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+}
+
+// Words and no figure: a heading's text ("WELDING TYPE", "SEAMLESS/WELDED").
+bool WordsOnly(const QString& text) {
+    return HoldsWords(text) && !HasDigit(text);
+}
+
+// Words with a blank between them and no figure ("RUST Y/N"): no code, which is one run of characters.
+bool PhraseOfWords(const QString& text) {
+    return WordsOnly(text) && text.simplified().contains(u' ');
+}
+
 QString CellText(int row, int column, const QString& text) {
     return excel::CellName(row, column) + u' ' + namedlist::Quoted(text);
 }
@@ -174,7 +188,44 @@ void RowCheck::CheckOthers(int row, int codeColumn, const QString& code, const s
         if (HoldsWords(left[c]) && left_[c].rows++ == 0) left_[c].first = {row, int(c) + 1, left[c], {}};
 }
 
+bool RowCheck::HeadingRow(int row, int level, int codeColumn, const QString& code,
+                          const std::vector<std::pair<int, QString>>& texts) {
+    if (PhraseOfWords(code)) {
+        heading_ = Odd{row, codeColumn, code.trimmed(), {}};
+        headingLevel_ = level;
+    }
+    const bool wordsOnly = !texts.empty() && std::all_of(texts.begin(), texts.end(),
+                                                         [](const auto& t) { return WordsOnly(t.second); });
+    const auto units =
+        std::find_if(texts.begin(), texts.end(), [](const auto& t) { return t.first == kUnitsColumn; });
+    const bool noMeasure = units != texts.end() && !SpellsOutAUnit(units->second);
+    if (!wordsOnly || (!noMeasure && !heading_)) return false;
+    QStringList cells;
+    for (const auto& [column, text] : texts)
+        cells << CellText(row, column, text);
+    odd_[kHeadingRow].push_back({row, kFirstDescriptionColumn, cells.join(QStringLiteral(", ")), {}});
+    ++rows_;
+    ++oddRows_;
+    return true;
+}
+
+void RowCheck::CheckCarried(int row, int level, const QString& code) {
+    if (!heading_) return;
+    if (level <= headingLevel_) {
+        heading_.reset();
+        return;
+    }
+    if (code.startsWith(heading_->text))
+        carried_.push_back(
+            {row, heading_->column, code, CellText(heading_->row, heading_->column, heading_->text)});
+}
+
 void RowCheck::Finish() {
+    // The code's column holds a heading, not the rows' codes: the sheet is of another layout.
+    if (!carried_.empty()) {
+        odd_[kCarried] = carried_;
+        oddRows_ = rows_;
+    }
     // Two rows or more, each with the one code, and that a text with letters: no library codes its rows so.
     const bool same = codes_.size() >= 2 && HasLetter(codes_.front().text) &&
                       std::all_of(codes_.begin(), codes_.end(),
@@ -271,6 +322,13 @@ QString RowCheck::Sentence(Kind kind, const std::vector<Odd>& odd) {
         what = "the code is the same text on every row, a column's heading carried down (" +
                CellText(first.row, first.column, first.text) + u')';
         break;
+    case kHeadingRow:
+        what = "the first row holds words only, a second heading row (" + first.text + u')';
+        break;
+    case kCarried:
+        what = "the code carries down the heading " + first.kept + " of the first row (" + row +
+               namedlist::Quoted(first.text) + u')';
+        break;
     case kKinds:
         break;
     }
@@ -284,6 +342,10 @@ QString RowCheck::Note(Kind kind, const std::vector<Odd>& odd) {
             items << QStringLiteral("row %1, %2 kept as \"%3\"")
                          .arg(o.row)
                          .arg(namedlist::Quoted(o.text), o.kept);
+        else if (kind == kHeadingRow)
+            items << QStringLiteral("row %1 (%2)").arg(o.row).arg(o.text);
+        else if (kind == kCarried)
+            items << QStringLiteral("row %1 ").arg(o.row) + namedlist::Quoted(o.text);
         else if (kind == kNumber)
             items << QStringLiteral("row %1, column %2: ").arg(o.row).arg(excel::ColumnLetters(o.column)) +
                          namedlist::Quoted(o.text);
@@ -323,6 +385,12 @@ QString RowCheck::Note(Kind kind, const std::vector<Odd>& odd) {
         break;
     case kSameCode:
         head = QStringLiteral("Codes the same text on every row, imported as they stand: ");
+        break;
+    case kHeadingRow:
+        head = QStringLiteral("The first row holds words only, a second heading row, passed over: ");
+        break;
+    case kCarried:
+        head = QStringLiteral("Codes that carry down the heading in the code's column of the first row: ");
         break;
     case kKinds:
         break;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace xllib {
@@ -24,8 +26,18 @@ public:
     // The row's code part as read, in its column (N to S), and the texts of the columns left of the units
     // (A and B), which no library row holds.
     void CheckOthers(int row, int codeColumn, const QString& code, const std::array<QString, 2>& left);
-    // After the last row: a code the same text on every row is a heading carried down, and makes every row
-    // odd; a column left of the units that holds words on most rows is named.
+    // The first row read, with its level, its code's part in its column and every text it holds (column,
+    // text), before Check: whether it is a second heading row, to be passed over unchecked. It is one when it
+    // holds words only (no figure) and its units name no measure or its code part is a phrase of words ("RUST
+    // Y/N"), which no code is; such a code part is a heading, and the rows below that carry it down are named
+    // (CheckCarried).
+    bool HeadingRow(int row, int level, int codeColumn, const QString& code,
+                    const std::vector<std::pair<int, QString>>& texts);
+    // A row after the first, with its level and its whole code: one deeper than the first row that carries
+    // its heading down in its code, until a row at the first row's level or above.
+    void CheckCarried(int row, int level, const QString& code);
+    // After the last row: a code the same text on every row, or a heading at the top carried down, makes
+    // every row odd; a column left of the units that holds words on most rows is named.
     void Finish();
     // A sheet of another layout: none of its rows a library's; most of them, and more than one, not (units
     // that read as codes, one code on every row); or its column C holding names or phrases on two rows or
@@ -40,15 +52,17 @@ public:
 
 private:
     enum Kind {
-        kLongUnits, // longer than a library's units hold, spelt out or not: cut to fit
-        kNumber,    // a description that is a bare number
-        kNotAUnit,  // units that name no unit: left out
-        kCodeUnits, // units that read as a code, letters and digits naming no measure ("BT014"): left out
-        kNoWords,   // a description without a word: a date, a sign, a blank
-        kPath,      // a description that is a file's path, a web or an e-mail address
-        kLabel,     // a description that is a form's label ("Client:")
-        kInCodes,   // a description read from the code's columns or after them
-        kSameCode,  // every row's code the same text: a column's heading carried down
+        kHeadingRow, // the first row of words only: a second heading row, passed over
+        kLongUnits,  // longer than a library's units hold, spelt out or not: cut to fit
+        kNumber,     // a description that is a bare number
+        kNotAUnit,   // units that name no unit: left out
+        kCodeUnits,  // units that read as a code, letters and digits naming no measure ("BT014"): left out
+        kNoWords,    // a description without a word: a date, a sign, a blank
+        kPath,       // a description that is a file's path, a web or an e-mail address
+        kLabel,      // a description that is a form's label ("Client:")
+        kInCodes,    // a description read from the code's columns or after them
+        kSameCode,   // every row's code the same text: a column's heading carried down
+        kCarried,    // a code that carries down the heading the first row holds in its code's column
         kKinds
     };
     struct Odd {
@@ -70,7 +84,12 @@ private:
     QStringList ColumnSentences() const;
 
     std::array<std::vector<Odd>, kKinds> odd_;
-    std::vector<Odd> codes_;         // each row's code, to find one carried down
+    std::vector<Odd> codes_; // each row's code, to find one carried down
+    // The heading the first row holds in its code's column (its row, column and text) and its level, while
+    // rows below may carry it down.
+    std::optional<Odd> heading_;
+    int headingLevel_ = 0;
+    std::vector<Odd> carried_;       // each with its code, and the heading's cell as `kept`
     std::array<LeftColumn, 2> left_; // columns A and B
     int rows_ = 0, oddRows_ = 0, names_ = 0;
 };

@@ -1091,9 +1091,10 @@ TEST_F(ExcelImportTest, FiguresRightOfTheColumnsReadAndRowsNumberingTheColumnsAr
                               "cols=0,0,0,1,3,4,5,6", "config=" + dir.path() + "/Config/config.dvc"};
     const auto r = RunDvtool(args);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const QString note = "summary\tNumbers right of the columns read, on rows read as headings or text: row 28: "
-                         "column G holds 2,400,000, not read; row 29: column G holds 2,775,000.5, not read. "
-                         "The bill does not hold them: where one is a lump sum, enter it as an item.";
+    const QString note =
+        "summary\tNumbers right of the columns read, on rows read as headings or text: row 28: "
+        "column G holds 2,400,000, not read; row 29: column G holds 2,775,000.5, not read. "
+        "The bill does not hold them: where one is a lump sum, enter it as an item.";
     EXPECT_TRUE(Lines(r.out).contains("summary\t25 items and 2 headings imported.")) << r.out.toStdString();
     EXPECT_TRUE(Lines(r.out).contains(note)) << r.out.toStdString();
     const std::optional<QStringList> german =
@@ -1103,9 +1104,8 @@ TEST_F(ExcelImportTest, FiguresRightOfTheColumnsReadAndRowsNumberingTheColumnsAr
         again[2] = dir.file("de.dvp");
         const auto de = RunDvtool(again, QString(), {}, *german);
         ASSERT_EQ(de.exitCode, 0) << de.err.toStdString();
-        EXPECT_TRUE(Lines(de.out).contains(QString(note)
-                                               .replace("2,400,000", "2.400.000")
-                                               .replace("2,775,000.5", "2.775.000,5")))
+        EXPECT_TRUE(Lines(de.out).contains(
+            QString(note).replace("2,400,000", "2.400.000").replace("2,775,000.5", "2.775.000,5")))
             << de.out.toStdString();
     }
 
@@ -1128,8 +1128,9 @@ TEST_F(ExcelImportTest, FiguresRightOfTheColumnsReadAndRowsNumberingTheColumnsAr
         const QString project = dir.file(near ? "near.dvp" : "smeta.dvp");
         const auto ru = Import({dir.file("smeta.xlsx"), project, "row=1", "cols=0,0,0,1,3,7,4,10"});
         ASSERT_EQ(ru.exitCode, 0) << ru.err.toStdString();
-        EXPECT_EQ(Lines(ru.out).contains("summary\tRow 2 numbers the sheet's columns: passed over, not imported."),
-                  !near)
+        EXPECT_EQ(
+            Lines(ru.out).contains("summary\tRow 2 numbers the sheet's columns: passed over, not imported."),
+            !near)
             << ru.out.toStdString();
         EXPECT_EQ(Rows(project, "SELECT COUNT(*), SUM(Quantity = '7' AND NetRateVal = 10) FROM tblMainData"),
                   QStringList{near ? "5|1" : "4|0"});

@@ -597,8 +597,10 @@ TEST_F(XlLibTest, ASheetOfSwappedTextsIsRefusedNamingItsRowsAndTheLayout) {
 // Lists of other shapes read as a library: a Swedish quantity list (Benämning, Mängd, Enhet, Kod) reads its
 // trade codes as descriptions, and its names in column A are named as not read; a Spanish take-off (Partida,
 // SubPartida, Artículo, Denominación, Cantidad) reads its article codes as units on every row, and a Korean
-// piping quotation carries a column's heading down its code column: both are refused. A library with one
-// code for a unit imports, the code left out and named.
+// piping quotation's first data row is a second heading row whose "RUST Y/N" over the code column its next
+// rows carry down in their codes: both are refused. Without rows that carry it, the heading row is passed
+// over and named. A library whose first heading's code is a word, or with one code for a unit, imports (the
+// code for a unit left out and named).
 TEST_F(XlLibTest, ListsOfOtherShapesAreRefusedOrTheirColumnsNamed) {
     std::vector<Cell> swedish = {{1, 1, "Benämning"}, {1, 2, "Mängd"}, {1, 3, "Enhet"}, {1, 4, "Kod"}};
     const char* names[] = {"Innervägg, gipsskiva 13 mm", "Bärande stomme, trä 45x170", "Undertak, gips",
@@ -625,20 +627,26 @@ TEST_F(XlLibTest, ListsOfOtherShapesAreRefusedOrTheirColumnsNamed) {
                                                {r, 5, r % 7 + 1}})
             spanish.push_back(c);
 
-    std::vector<Cell> korean = {{1, 1, "No."}, {1, 2, "품명"}, {1, 3, "규격"}, {1, 4, "사양"}};
+    // The quotation's second heading row is its first data row (the pipe type over C, the welding over D,
+    // "RUST Y/N" over N); the 17 rows under it give their size from column E, so that their codes carry
+    // N2's text down; the rest give their specification in D.
+    std::vector<Cell> korean = {
+        {1, 1, "품명"},         {1, 2, "재질"},     {1, 3, "규격"}, {1, 4, "사양"}, {2, 3, "SEAMLESS/WELDED"},
+        {2, 4, "WELDING TYPE"}, {2, 14, "RUST Y/N"}};
     const char* parts[] = {"배관", "엘보", "티", "레듀샤", "플랜지"};
-    for (int r = 2; r <= 150; ++r) {
+    for (int r = 3; r <= 150; ++r) {
         for (const Cell& c :
-             std::vector<Cell>{{r, 1, r - 1},
-                               {r, 2, QString::fromUtf8(parts[r % 5])},
-                               {r, 3,
-                                r == 9        ? "WELDED/SEAMLESS"
-                                : r % 12 == 0 ? "304"
-                                              : "SEAMLESS"},
-                               {r, 4, QString("SUS304 PIPE %1A SCH10S").arg(15 + 5 * (r % 9))},
-                               {r, 14, "RUST Y/N"}})
+             std::vector<Cell>{{r, 1, QString::fromUtf8(parts[r % 5])},
+                               {r, 2, QString::fromUtf8("스테인리스")},
+                               {r, 3, r % 12 == 0 ? "304" : "SEAMLESS"},
+                               {r, r <= 19 ? 5 : 4, QString("SUS304 PIPE %1A SCH10S").arg(15 + 5 * (r % 9))}})
             korean.push_back(c);
     }
+    std::vector<Cell> flat = korean;
+    for (Cell& c : flat)
+        if (c.column == 5) c.column = 4;
+    std::vector<Cell> wordCode = kMasonry;
+    wordCode[1].value = "MAS";
     std::vector<Cell> oneCode = kMasonry;
     oneCode.push_back({4, 3, "BT014"}); // Brick's units
 
@@ -660,9 +668,25 @@ TEST_F(XlLibTest, ListsOfOtherShapesAreRefusedOrTheirColumnsNamed) {
           "\"BT014\")."}},
         {"Korean quotation",
          korean,
-         {"Rows 2 to 150: the code is the same text on every row, a column's heading carried down (N2 \"RUST "
-          "Y/N\").",
-          QString::fromUtf8("Column B holds text on 149 of 149 rows and is not read (B2 \"티\").")}},
+         {"Row 2: the first row holds words only, a second heading row (C2 \"SEAMLESS/WELDED\", D2 "
+          "\"WELDING TYPE\", N2 \"RUST Y/N\").",
+          "Rows 3 to 19: the code carries down the heading N2 \"RUST Y/N\" of the first row (row 3, \"RUST "
+          "Y/N\")."}},
+        {"its second heading row over rows that carry nothing",
+         flat,
+         {"The first row holds words only, a second heading row, passed over: row 2 (C2 \"SEAMLESS/WELDED\", "
+          "D2 \"WELDING TYPE\", N2 \"RUST Y/N\").",
+          "Units that name no unit (a number, a price or a sign), left out: C12 \"304\"; C24 \"304\"; C36 "
+          "\"304\"; C48 \"304\"; C60 \"304\"; C72 \"304\"; C84 \"304\"; C96 \"304\"; C108 \"304\"; "
+          "C120 \"304\"; C132 \"304\"; C144 \"304\".",
+          QString::fromUtf8("Column A holds text on 148 of 149 rows and is not read (A3 \"레듀샤\")."),
+          QString::fromUtf8("Column B holds text on 148 of 149 rows and is not read (B3 \"스테인리스\").")},
+         148},
+        {"a library whose first code is a word",
+         wordCode,
+         {"The import ends at row 7, the first with no description from column D on. Row 8 below it was not "
+          "read."},
+         5},
         {"one code for a unit",
          oneCode,
          {"Units that read as codes (letters and digits naming no measure), left out: C4 \"BT014\".",
