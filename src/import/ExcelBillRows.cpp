@@ -221,9 +221,9 @@ private:
 
     // The numbers right of the last column read on a row that is no item: an amount the bill would lack (a
     // lump sum written only in an Amount column), named with its figure. A number 0 and a text that is not
-    // wholly a number are none.
+    // wholly a number are none. The program's own workbook writes only its items' sums there.
     void NoteFiguresNotRead(int row, SheetRows& out) const {
-        if (columnsRead_.empty()) return;
+        if (columnsRead_.empty() || ownCodes_) return;
         const auto& cells = sheet_.CellMap();
         for (auto it = cells.lower_bound({row, columnsRead_.back() + 1});
              it != cells.end() && it->first.first == row; ++it) {

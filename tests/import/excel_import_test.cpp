@@ -279,6 +279,7 @@ TEST_F(ExcelImportTest, DescriptionsOverSeveralRowsOfTheProgramsOwnWorkbookComeB
         s.Cells(11, 2).SetValue(QString("ground beams"));
         s.Cells(11, 26).SetValue(QString("'01.020"));
         s.Cells(20, 2).SetValue(QString("To Collection"));
+        s.Cells(19, 6).SetValue(572.0); // the page's total alone: its items' sum, named nowhere
         s.Cells(21, 2).SetValue(QString("Page 1 of 1"));
         s.Cells(23, 2).SetValue(QString("Plain concrete"));
         s.Cells(23, 3).SetValue(12.0);
@@ -296,6 +297,7 @@ TEST_F(ExcelImportTest, DescriptionsOverSeveralRowsOfTheProgramsOwnWorkbookComeB
               "01.010.020|4|Excavate trench for foundations not exceeding 1m deep|26|m3|22\n"
               "01.020|1|Concrete work in foundations and ground beams|<null>|<null>|<null>\n"
               "01.020.010|4|Plain concrete|12|m3|<null>");
+    EXPECT_FALSE(r.out.contains("Numbers right")) << r.out.toStdString();
 }
 
 // A priced quantity is stored as a typed one is: a grouped "1,250" would read back as 1.25.
