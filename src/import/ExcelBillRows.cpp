@@ -377,10 +377,6 @@ QString RowTextsNote(const QString& lead, const std::vector<SheetRows::RowText>&
     return lead + namedlist::FirstNamed(named, kNamed, QStringLiteral(", ")) + tail;
 }
 
-} // namespace
-
-namespace {
-
 // A figure as the user writes it: grouped in thousands, the user's separators, its decimals as it has them
 // ("2,400,000", "-1,250.5").
 QString GroupedFigure(double value) {

@@ -198,7 +198,10 @@ bool RowCheck::HeadingRow(int row, int level, int codeColumn, const QString& cod
                                                          [](const auto& t) { return WordsOnly(t.second); });
     const auto units =
         std::find_if(texts.begin(), texts.end(), [](const auto& t) { return t.first == kUnitsColumn; });
-    const bool noMeasure = units != texts.end() && !SpellsOutAUnit(units->second);
+    // Units longer than a library's hold that name no measure: a heading's text ("SEAMLESS/WELDED"); short
+    // words ("LS", "Lot") are units.
+    const bool noMeasure =
+        units != texts.end() && units->second.size() > kLibraryUnitsWidth && !SpellsOutAUnit(units->second);
     if (!wordsOnly || (!noMeasure && !heading_)) return false;
     QStringList cells;
     for (const auto& [column, text] : texts)

@@ -28,9 +28,9 @@ public:
     void CheckOthers(int row, int codeColumn, const QString& code, const std::array<QString, 2>& left);
     // The first row read, with its level, its code's part in its column and every text it holds (column,
     // text), before Check: whether it is a second heading row, to be passed over unchecked. It is one when it
-    // holds words only (no figure) and its units name no measure or its code part is a phrase of words ("RUST
-    // Y/N"), which no code is; such a code part is a heading, and the rows below that carry it down are named
-    // (CheckCarried).
+    // holds words only (no figure) and its units are longer than a library's hold and name no measure, or its
+    // code part is a phrase of words ("RUST Y/N"), which no code is; such a code part is a heading, and the
+    // rows below that carry it down are named (CheckCarried).
     bool HeadingRow(int row, int level, int codeColumn, const QString& code,
                     const std::vector<std::pair<int, QString>>& texts);
     // A row after the first, with its level and its whole code: one deeper than the first row that carries

@@ -645,8 +645,9 @@ TEST_F(XlLibTest, ListsOfOtherShapesAreRefusedOrTheirColumnsNamed) {
     std::vector<Cell> flat = korean;
     for (Cell& c : flat)
         if (c.column == 5) c.column = 4;
-    std::vector<Cell> wordCode = kMasonry;
+    std::vector<Cell> wordCode = kMasonry; // its first row words only, a short unit and a word for a code
     wordCode[1].value = "MAS";
+    wordCode.push_back({2, 3, "LS"});
     std::vector<Cell> oneCode = kMasonry;
     oneCode.push_back({4, 3, "BT014"}); // Brick's units
 
@@ -682,7 +683,7 @@ TEST_F(XlLibTest, ListsOfOtherShapesAreRefusedOrTheirColumnsNamed) {
           QString::fromUtf8("Column A holds text on 148 of 149 rows and is not read (A3 \"레듀샤\")."),
           QString::fromUtf8("Column B holds text on 148 of 149 rows and is not read (B3 \"스테인리스\").")},
          148},
-        {"a library whose first code is a word",
+        {"a library whose first row is words only",
          wordCode,
          {"The import ends at row 7, the first with no description from column D on. Row 8 below it was not "
           "read."},
