@@ -566,7 +566,7 @@ struct Told {
     std::vector<Doubt> headless, orphans, shortLines, strays;
     std::vector<WordQuantity> words;
     // A second bill's header amid the records (its VER= or QSN= key), with no "END OF BOQ" before it: its
-    // line and text, and the groups read before it.
+    // first line, its QSN= key (else its first), and the groups read before it.
     qsizetype secondHeaderLine = 0;
     QString secondHeader;
     size_t firstBillGroups = 0;
@@ -730,10 +730,15 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
                       QStringLiteral("the %1 \"%2\" is not a number").arg(QLatin1String(what), f.text));
     };
     const auto noteSecondBill = [&](const QString& key, size_t groupsBefore) {
-        if (told.secondHeaderLine > 0 || !OpensABill(key) || groupsBefore == 0) return;
-        told.secondHeaderLine = in.LineNo();
-        told.secondHeader = key;
-        told.firstBillGroups = groupsBefore;
+        if (!OpensABill(key) || groupsBefore == 0) return;
+        if (told.secondHeaderLine == 0) {
+            told.secondHeaderLine = in.LineNo();
+            told.firstBillGroups = groupsBefore;
+        }
+        // The header names its bill by its QSN= key, which may follow the first key.
+        if (groupsBefore == told.firstBillGroups &&
+            (told.secondHeader.isEmpty() || key.startsWith(QLatin1String("QSN="))))
+            told.secondHeader = key;
     };
     while (in.Next(line)) {
         // A form feed marks a new page; the records go on after it.

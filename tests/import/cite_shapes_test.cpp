@@ -138,7 +138,7 @@ TEST(CiteShapes, ASecondBillWithoutTheFirstsEndIsSaidToBeJoinedIntoIt) {
     const QString told = r.notes.join('\n');
     EXPECT_TRUE(told.contains("line 9: \"VER=CITE42\"")) << told.toStdString();
     EXPECT_TRUE(r.notes.contains(
-        "A second bill's header stands at line 9 (\"VER=CITE42\") with no \"END OF BOQ\" before it: the "
+        "A second bill's header stands at line 9 (\"QSN=Second bill\") with no \"END OF BOQ\" before it: the "
         "second bill was joined into the first, its items (30.00) read as the first bill's, which comes to "
         "48.00 with them. To keep the bills apart, split the file at that line and import each part."))
         << told.toStdString();
