@@ -13,11 +13,13 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <memory>
 #include <optional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -248,7 +250,14 @@ TEST(frmResLibrary, EveryWayOutWritesATypedSupplyCostWholeOrKeepsItOrUndoesIt) {
         {"X after Enter was refused", "22", true, true, Way::X, refused, "20", Way::X, "22"},
         {"Esc after Enter was refused", "22", true, true, Way::Esc, nullptr, "20", {}, nullptr},
         // The refusal puts the stored cost back in the cell: nothing typed is left to keep, so X closes.
-        {"X with a cost that is no number", "abc", false, false, Way::X, "Invalid value entered", "20", {},
+        {"X with a cost that is no number",
+         "abc",
+         false,
+         false,
+         Way::X,
+         "Invalid value entered",
+         "20",
+         {},
          nullptr},
     };
     for (const auto& c : cases) {
@@ -304,6 +313,134 @@ TEST(frmResLibrary, EveryWayOutWritesATypedSupplyCostWholeOrKeepsItOrUndoesIt) {
         EXPECT_TRUE(takeWay(*c.then));
         EXPECT_EQ(stored(), c.finally);
         EXPECT_EQ(answers.Unexpected(), 0);
+    }
+}
+
+// Labourer's Supply Cost typed as 25 where Gate (one Fence, 0.5 Labourer + 0.4 Timber post with 10 % waste)
+// is refused its new cost by a rule of the file's: the window says so in words, the library keeps Labourer at
+// 18.50 and both composites at 14.53, and the row keeps 25 typed. Every way on from there: Esc undoes it; a
+// move to another row or X tries it again, refused again while the rule holds and written whole (25, both
+// composites 17.78) once it is gone.
+TEST(frmResLibrary, ARefusedRollUpKeepsTheTypedCostAndEveryWayOnWritesItWholeOrUndoesIt) {
+    enum class Way { Esc, OtherRow, X };
+    const struct {
+        const char* name;
+        Way way;
+        bool ruleGone; // the rule dropped before the way is taken
+        const char* stored;
+        bool stillTyped;
+    } cases[] = {
+        {"Esc", Way::Esc, true, "18.5|14.53|14.53", false},
+        {"another row, still refused", Way::OtherRow, false, "18.5|14.53|14.53", true},
+        {"another row, the rule gone", Way::OtherRow, true, "25|17.78|17.78", false},
+        {"X, still refused", Way::X, false, "18.5|14.53|14.53", true},
+        {"X, the rule gone", Way::X, true, "25|17.78|17.78", false},
+    };
+    const QString refused = "The Supply Cost typed for Labourer was not saved: the library ";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        DataFolder = dir.path() + "/";
+        const QString path = dir.file("fence.dvr");
+        ASSERT_EQ(CreateJetDatabase(path), 0);
+        {
+            jet::ConnectionPtr con = Open(path);
+            ASSERT_EQ(CreateResourceTables(con), 0);
+            reslibfx::Res(con, 1, "Labour/Trade/Site", "Labourer", 18.5);
+            reslibfx::Res(con, 2, "Labour/Trade/Site", "Mate", 15);
+            reslibfx::Res(con, 3, "Mat/Gen/Bulk", "Timber post", 12);
+            resfx::Exec(con, "UPDATE tblResources SET Waste = 10 WHERE ResID = 3");
+            reslibfx::Comp(con, 5, "Fences/Timber/Post", "Fence", 0.5 * 18.5 + 0.4 * 1.1 * 12);
+            reslibfx::Comp(con, 6, "Fences/Timber/Post", "Gate", 0.5 * 18.5 + 0.4 * 1.1 * 12);
+            reslibfx::Line(con, 5, 1, false, 0.5);
+            reslibfx::Line(con, 5, 3, false, 0.4);
+            reslibfx::Line(con, 6, 5, true, 1);
+        }
+        const auto raw = [&path](const char* sql) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+            sqlite3_close(db);
+        };
+        raw("CREATE TRIGGER refuse BEFORE UPDATE ON tblComposites WHEN OLD.ResID = 6 BEGIN "
+            "SELECT RAISE(ABORT, 'Gate is locked'); END");
+        const auto stored = [&path] {
+            return Rows(Open(path), "SELECT printf('%g|%.2f|%.2f', r.SupplyCost, f.SupplyCost, g.SupplyCost) "
+                                    "FROM tblResources r, tblComposites f, tblComposites g WHERE r.ResID = 1 "
+                                    "AND f.ResID = 5 AND g.ResID = 6")
+                .value(0);
+        };
+
+        frmResLibrary w;
+        w.strLibName = path;
+        ASSERT_FALSE(w.Form_Load());
+        w.show();
+        grid::Grid* g = w.grdDetails;
+        const jet::RecordsetPtr rs = g->DataSource();
+        rs->MoveFirst();
+        ASSERT_TRUE(rs->FindValue("Description", QString("Labourer")));
+        const grid::Bookmark labourer = rs->GetBookmark();
+        g->SetBookmark(labourer);
+        ui::ScriptedAnswers answers;
+        answers.Expect(refused, ui::vbOK);
+        ASSERT_TRUE(TypeIntoCurrentCell(g, "Supply Cost", "25"));
+        ASSERT_EQ(answers.Log().size(), 1);
+        const QString said = answers.Log().first().prompt;
+        EXPECT_TRUE(
+            said.contains("the new cost of Gate (17.78), built from Labourer, was refused: ") &&
+            said.contains("(Gate is locked). Labourer and the composites built from it keep what they "
+                          "had.\n\nTry again, or press Esc to undo it."))
+            << said.toStdString();
+        EXPECT_EQ(stored(), "18.5|14.53|14.53");
+        EXPECT_TRUE(g->DataChanged());
+        EXPECT_EQ(g->Columns("Supply Cost")->Text(), "25.00");
+
+        if (c.ruleGone) raw("DROP TRIGGER refuse");
+        if (!c.ruleGone && c.way != Way::Esc) answers.Expect(refused, ui::vbOK);
+        bool open = true;
+        switch (c.way) {
+        case Way::Esc: {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&w, &esc);
+            open = w.isVisible();
+            break;
+        }
+        case Way::OtherRow: {
+            // Found on a clone: the grid follows its own recordset's moves.
+            const jet::RecordsetPtr find = rs->Clone();
+            find->MoveFirst();
+            ASSERT_TRUE(find->FindValue("Description", QString("Mate")));
+            const grid::Bookmark mate = find->GetBookmark();
+            const QPointF at = g->visualRect(g->model()->index(g->RowOf(mate), 0)).center();
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent click(type, at, g->viewport()->mapToGlobal(at), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                  Qt::NoModifier);
+                QApplication::sendEvent(g->viewport(), &click);
+            }
+            // Refused, the row held stays current.
+            EXPECT_EQ(g->GetBookmark() == labourer, c.stillTyped);
+            break;
+        }
+        case Way::X:
+            open = !w.close();
+            break;
+        }
+        EXPECT_EQ(answers.Remaining(), 0);
+        EXPECT_EQ(stored(), c.stored);
+        EXPECT_EQ(g->DataChanged(), c.stillTyped);
+        EXPECT_EQ(open, c.way != Way::Esc && (c.way != Way::X || c.stillTyped));
+        for (const ui::AskedQuestion& q : answers.Log())
+            EXPECT_FALSE(q.prompt.contains("Error number") || q.prompt.contains("Quit?"))
+                << q.prompt.toStdString();
+        // Kept, it is still there to undo.
+        if (c.stillTyped) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&w, &esc);
+            EXPECT_FALSE(w.isVisible());
+            EXPECT_EQ(stored(), "18.5|14.53|14.53");
+        }
+        w.close();
     }
 }
 
