@@ -342,20 +342,7 @@ TEST(frmResLibrary, ARefusedRollUpKeepsTheTypedCostAndEveryWayOnWritesItWholeOrU
         testsupport::TempDir dir;
         DataFolder = dir.path() + "/";
         const QString path = dir.file("fence.dvr");
-        ASSERT_EQ(CreateJetDatabase(path), 0);
-        {
-            jet::ConnectionPtr con = Open(path);
-            ASSERT_EQ(CreateResourceTables(con), 0);
-            reslibfx::Res(con, 1, "Labour/Trade/Site", "Labourer", 18.5);
-            reslibfx::Res(con, 2, "Labour/Trade/Site", "Mate", 15);
-            reslibfx::Res(con, 3, "Mat/Gen/Bulk", "Timber post", 12);
-            resfx::Exec(con, "UPDATE tblResources SET Waste = 10 WHERE ResID = 3");
-            reslibfx::Comp(con, 5, "Fences/Timber/Post", "Fence", 0.5 * 18.5 + 0.4 * 1.1 * 12);
-            reslibfx::Comp(con, 6, "Fences/Timber/Post", "Gate", 0.5 * 18.5 + 0.4 * 1.1 * 12);
-            reslibfx::Line(con, 5, 1, false, 0.5);
-            reslibfx::Line(con, 5, 3, false, 0.4);
-            reslibfx::Line(con, 6, 5, true, 1);
-        }
+        reslibfx::MakeFenceLibrary(path);
         const auto raw = [&path](const char* sql) {
             sqlite3* db = nullptr;
             ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
@@ -364,12 +351,7 @@ TEST(frmResLibrary, ARefusedRollUpKeepsTheTypedCostAndEveryWayOnWritesItWholeOrU
         };
         raw("CREATE TRIGGER refuse BEFORE UPDATE ON tblComposites WHEN OLD.ResID = 6 BEGIN "
             "SELECT RAISE(ABORT, 'Gate is locked'); END");
-        const auto stored = [&path] {
-            return Rows(Open(path), "SELECT printf('%g|%.2f|%.2f', r.SupplyCost, f.SupplyCost, g.SupplyCost) "
-                                    "FROM tblResources r, tblComposites f, tblComposites g WHERE r.ResID = 1 "
-                                    "AND f.ResID = 5 AND g.ResID = 6")
-                .value(0);
-        };
+        const auto stored = [&path] { return reslibfx::FencePrices(path); };
 
         frmResLibrary w;
         w.strLibName = path;
