@@ -160,13 +160,14 @@ public:
     // line of it and each composite built from those, level by level up, by the composites' one walk; a new
     // supply cost dates the resource today. One transaction: the resource and every new composite cost land,
     // or nothing does. True, with the lists read again, when written; a composite whose cost cannot be worked
-    // out for another reason (one built from itself) is told and keeps its cost. False when refused, nothing
-    // written: `refusal` says why in words that follow "… could not be written: ", naming the resource and
-    // the composite the file refused, or the one that would cost past what money holds.
-    bool SaveResourceEdit(const TypedFields& typed, QString* refusal);
+    // out for another reason (one built from itself) keeps its cost and is named in `told` ("Gate is built
+    // from itself: its cost cannot be worked out."). False when refused, nothing written: `refusal` says why
+    // in words that follow "… could not be written: ", naming the resource and the composite the file
+    // refused, or the one that would cost past what money holds.
+    bool SaveResourceEdit(const TypedFields& typed, QString* refusal, QStringList* told = nullptr);
     // The fields the resource list's row holds changed (set on rsResDetails), written so; its pending change
     // is cleared either way.
-    bool ResourceEdited(QString* refusal);
+    bool ResourceEdited(QString* refusal, QStringList* told = nullptr);
     // A resource row edited in the build tab's picker was written: the build-up is listed again.
     void PickerEdited();
     // A composite cell was edited: the row saved.

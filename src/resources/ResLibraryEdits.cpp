@@ -123,7 +123,7 @@ bool ResLibrary::CellTyped(const QString& caption, QVariant& typed, const QStrin
     return false;
 }
 
-bool ResLibrary::SaveResourceEdit(const TypedFields& typed, QString* refusal) {
+bool ResLibrary::SaveResourceEdit(const TypedFields& typed, QString* refusal, QStringList* told) {
     if (!ResLibraryConnection || !rsResDetails || !rsResDetails->IsOpen() || rsResDetails->Bof() ||
         rsResDetails->Eof())
         return true;
@@ -156,7 +156,7 @@ bool ResLibrary::SaveResourceEdit(const TypedFields& typed, QString* refusal) {
     values << id;
 
     QString why;
-    QStringList told;
+    QStringList unworkable;
     jet::Transaction trans(ResLibraryConnection);
     int rc = trans.BeginResult();
     if (rc == 0)
@@ -164,8 +164,8 @@ bool ResLibrary::SaveResourceEdit(const TypedFields& typed, QString* refusal) {
                                            values);
     if (rc != 0) {
         why = WriteFailureReason(ResLibraryConnection->LastError());
-    } else if (costs && !RecostUsers(id, name, &why, &told)) {
-        rc = LastDbResult = jet::kErrUnspecified;
+    } else if (costs && !RecostUsers(id, name, &why, &unworkable)) {
+        rc = jet::kErrUnspecified; // `why` says what was refused
     } else if ((rc = trans.Commit()) != 0) {
         why = WriteFailureReason(ResLibraryConnection->LastError());
     }
@@ -178,12 +178,11 @@ bool ResLibrary::SaveResourceEdit(const TypedFields& typed, QString* refusal) {
         return false;
     }
     ResourceSaved(id);
-    for (const QString& text : told)
-        ui::MsgBox(text, ui::vbExclamation);
+    if (told) *told = unworkable;
     return true;
 }
 
-bool ResLibrary::ResourceEdited(QString* refusal) {
+bool ResLibrary::ResourceEdited(QString* refusal, QStringList* told) {
     if (!rsResDetails || !rsResDetails->IsOpen() || !rsResDetails->EditPending()) return true;
     // The row's pending values against the ones stored, which a clone of the rows reads.
     const jet::RecordsetPtr stored = rsResDetails->Clone();
@@ -193,7 +192,7 @@ bool ResLibrary::ResourceEdited(QString* refusal) {
         if (rsResDetails->Value(i) != stored->Value(i))
             typed.push_back({rsResDetails->FieldName(i), rsResDetails->Value(i)});
     rsResDetails->CancelUpdate();
-    return SaveResourceEdit(typed, refusal);
+    return SaveResourceEdit(typed, refusal, told);
 }
 
 // The lists that show the resource and the composites read again, each on the row it stood on.

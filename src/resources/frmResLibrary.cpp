@@ -5,6 +5,7 @@
 #include "core/GridHelpers.h"
 #include "core/HeldEdits.h"
 #include "platform/grid/Grid.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 
@@ -178,7 +179,8 @@ bool frmResLibrary::WriteResource(grid::Grid* g, int* number, QString* text) {
         }
     }
     QString refusal;
-    if (!lib.SaveResourceEdit(typed, &refusal)) {
+    QStringList told;
+    if (!lib.SaveResourceEdit(typed, &refusal, &told)) {
         // Said once: a move that follows at once in the same gesture tries nothing again.
         refusedNow_ = true;
         QTimer::singleShot(0, this, [this] { refusedNow_ = false; });
@@ -187,6 +189,8 @@ bool frmResLibrary::WriteResource(grid::Grid* g, int* number, QString* text) {
         return false;
     }
     g->SetDataChanged(false);
+    for (const QString& unworkable : told)
+        ui::MsgBox(unworkable, ui::vbExclamation);
     return true;
 }
 

@@ -4,7 +4,6 @@
 #include "DiskFullVfs.h"
 #include "ResLibraryFixture.h"
 #include "core/mdlGlobal.h"
-#include "platform/ui/ScriptedAnswers.h"
 #include "resources/ResLibrary.h"
 
 namespace {
@@ -75,10 +74,10 @@ TEST(ResLibraryEdits, ACompositePastTheMoneyLimitRefusesTheEditAndOneBuiltFromIt
                 "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (6, 6, 1, "
                 "True)");
     e.Open();
-    ui::ScriptedAnswers answers;
-    answers.Expect("Gate is built from itself: its cost cannot be worked out.", ui::vbOK);
     QString refusal;
-    EXPECT_TRUE(e.lib.SaveResourceEdit({{"SupplyCost", 25.0}}, &refusal)) << refusal.toStdString();
+    QStringList told;
+    EXPECT_TRUE(e.lib.SaveResourceEdit({{"SupplyCost", 25.0}}, &refusal, &told)) << refusal.toStdString();
+    EXPECT_EQ(told, QStringList({"Gate is built from itself: its cost cannot be worked out."}));
     e.lib.Close();
     EXPECT_EQ(reslibfx::FencePrices(e.path), "25|17.78|14.53");
 }

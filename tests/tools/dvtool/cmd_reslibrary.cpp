@@ -157,15 +157,18 @@ bool RunBuildStep(ResLibrary& lib, const QStringList& args, int& i, int& tab, QT
             QVariant typed = arg(3);
             const QString row = rs->Value(QStringLiteral("Description")).toString().trimmed();
             QString refusal;
+            QStringList told;
             if (!ResLibrary::CellTyped(arg(2), typed, row, rs->Value(field))) {
                 // said by the check
             } else if (list == 7) {
                 rs->SetValue(field, typed);
                 lib.CompositeEdited();
-            } else if (!lib.SaveResourceEdit({{field, typed}}, &refusal)) {
+            } else if (!lib.SaveResourceEdit({{field, typed}}, &refusal, &told)) {
                 err << "The " << arg(2) << " typed for " << row << " was not saved: the library "
                     << lib.strLibName << " could not be written: " << refusal << "\n";
             }
+            for (const QString& unworkable : told)
+                err << unworkable << "\n";
         }
         i += 3;
     } else {
