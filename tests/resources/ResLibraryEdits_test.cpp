@@ -6,7 +6,19 @@
 #include "core/mdlGlobal.h"
 #include "resources/ResLibrary.h"
 
+#include <QFile>
+
 namespace {
+
+// The count of commits the file's header keeps (bytes 24 to 27, big-endian).
+quint32 Commits(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(24)) return 0;
+    const QByteArray b = f.read(4);
+    return b.size() == 4 ? (quint32(quint8(b[0])) << 24) | (quint32(quint8(b[1])) << 16) |
+                               (quint32(quint8(b[2])) << 8) | quint32(quint8(b[3]))
+                         : 0;
+}
 
 struct FenceEditor {
     testsupport::TempDir dir;
@@ -25,20 +37,25 @@ struct FenceEditor {
 };
 
 // A full disk at any point of the edit: while the disk refuses the journal past each size in turn, the edit
-// is refused whole (the failing write named where it is a composite's) or written whole, never in part.
+// is refused whole (the failing write named where it is a composite's) or written whole in one commit, never
+// in part.
 TEST(ResLibraryEdits, AFullDiskAtAnyWriteLeavesTheResourceAndItsCompositesAsTheyWere) {
     bool compositeRefused = false, written = false;
     for (long long limit = 0; !written && limit < 256 * 1024; limit += 512) {
         SCOPED_TRACE(limit);
         FenceEditor e;
         QString refusal;
+        quint32 before = 0, after = 0;
         {
             const testsupport::DiskFull full("fence.dvr-journal", limit);
             e.Open();
+            before = Commits(e.path);
             written = e.lib.SaveResourceEdit({{"SupplyCost", 25.0}}, &refusal);
+            after = Commits(e.path);
             e.lib.Close();
         }
         if (written) {
+            EXPECT_EQ(after, before + 1);
             EXPECT_EQ(reslibfx::FencePrices(e.path), "25|17.78|17.78");
             break;
         }
