@@ -77,8 +77,13 @@ frmResLibrary::frmResLibrary(QWidget* parent) : QDialog(parent) {
 
     HoldEdits();
     for (int list = 0; list < ResLibrary::kLists; ++list) {
-        connect(cmdAddCat[list], &QPushButton::clicked, this, [this, list] { lib.AddCat(list); });
-        connect(cmdDeleteCat[list], &QPushButton::clicked, this, [this, list] { lib.DeleteCat(list); });
+        // The resource tree's buttons read its lists again: a resource row held is written first.
+        connect(cmdAddCat[list], &QPushButton::clicked, this, [this, list] {
+            if (list > 3 || ResourceEditSettled()) lib.AddCat(list);
+        });
+        connect(cmdDeleteCat[list], &QPushButton::clicked, this, [this, list] {
+            if (list > 3 || ResourceEditSettled()) lib.DeleteCat(list);
+        });
         if (list == 3 || list == 7) continue;
         connect(ListGrid(list), &grid::Grid::RowColChange, this, [this, list](grid::Bookmark last, int) {
             if (syncing_ > 0 || last == ListGrid(list)->GetBookmark()) return;
@@ -306,8 +311,14 @@ void frmResLibrary::MakeBuildTab(QWidget* page) {
         cboCat[i]->setObjectName(QStringLiteral("cboCat%1").arg(i));
         (new QVBoxLayout(frame))->addWidget(cboCat[i]);
         grid->addWidget(frame, 0, i - 3);
-        connect(cboCat[i], &QComboBox::activated, this,
-                [this, i](int index) { lib.ChooseComboEntry(i - 3, index); });
+        connect(cboCat[i], &QComboBox::activated, this, [this, i](int index) {
+            // Another path read into the picker would drop a resource row held: it is written first.
+            if (!ResourceEditSettled()) {
+                FillCombo(i - 3); // the path chosen before shows again
+                return;
+            }
+            lib.ChooseComboEntry(i - 3, index);
+        });
     }
     grdDetails2 = MakeGrid(picker, "grdDetails2");
     MakeItemColumns(grdDetails2, PickerColumns());

@@ -316,25 +316,40 @@ TEST(frmResLibrary, EveryWayOutWritesATypedSupplyCostWholeOrKeepsItOrUndoesIt) {
     }
 }
 
+// A click of the mouse on row `row` of the grid, as a person clicks.
+void Click(grid::Grid* g, int row) {
+    const QPointF at = g->visualRect(g->model()->index(row, 0)).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, g->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(g->viewport(), &click);
+    }
+}
+
 // Labourer's Supply Cost typed as 25 where Gate (one Fence, 0.5 Labourer + 0.4 Timber post with 10 % waste)
 // is refused its new cost by a rule of the file's: the window says so in words, the library keeps Labourer at
-// 18.50 and both composites at 14.53, and the row keeps 25 typed. Every way on from there: Esc undoes it; a
-// move to another row or X tries it again, refused again while the rule holds and written whole (25, both
-// composites 17.78) once it is gone.
+// 18.50 and both composites at 14.53, and the row keeps 25 typed. Every way on from there: Esc undoes it;
+// another row, another path of the resource tree or X tries it again, refused again while the rule holds and
+// written whole (25, both composites 17.78) once it is gone. The build tab's resource picker writes so too.
 TEST(frmResLibrary, ARefusedRollUpKeepsTheTypedCostAndEveryWayOnWritesItWholeOrUndoesIt) {
-    enum class Way { Esc, OtherRow, X };
+    enum class Way { Esc, OtherRow, OtherPath, X };
     const struct {
         const char* name;
         Way way;
         bool ruleGone; // the rule dropped before the way is taken
         const char* stored;
         bool stillTyped;
+        bool picker = false; // typed in the build tab's resource picker, else in the resource list
     } cases[] = {
         {"Esc", Way::Esc, true, "18.5|14.53|14.53", false},
         {"another row, still refused", Way::OtherRow, false, "18.5|14.53|14.53", true},
         {"another row, the rule gone", Way::OtherRow, true, "25|17.78|17.78", false},
+        {"another path, still refused", Way::OtherPath, false, "18.5|14.53|14.53", true},
+        {"another path, the rule gone", Way::OtherPath, true, "25|17.78|17.78", false},
         {"X, still refused", Way::X, false, "18.5|14.53|14.53", true},
         {"X, the rule gone", Way::X, true, "25|17.78|17.78", false},
+        {"the picker: Esc", Way::Esc, true, "18.5|14.53|14.53", false, true},
+        {"the picker: another row, the rule gone", Way::OtherRow, true, "25|17.78|17.78", false, true},
     };
     const QString refused = "The Supply Cost typed for Labourer was not saved: the library ";
     for (const auto& c : cases) {
@@ -357,8 +372,10 @@ TEST(frmResLibrary, ARefusedRollUpKeepsTheTypedCostAndEveryWayOnWritesItWholeOrU
         w.strLibName = path;
         ASSERT_FALSE(w.Form_Load());
         w.show();
-        grid::Grid* g = w.grdDetails;
+        if (c.picker) w.SSTab1->setCurrentIndex(ResLibrary::kBuildTab);
+        grid::Grid* g = c.picker ? w.grdDetails2 : w.grdDetails;
         const jet::RecordsetPtr rs = g->DataSource();
+        ASSERT_TRUE(rs);
         rs->MoveFirst();
         ASSERT_TRUE(rs->FindValue("Description", QString("Labourer")));
         const grid::Bookmark labourer = rs->GetBookmark();
@@ -366,6 +383,7 @@ TEST(frmResLibrary, ARefusedRollUpKeepsTheTypedCostAndEveryWayOnWritesItWholeOrU
         ui::ScriptedAnswers answers;
         answers.Expect(refused, ui::vbOK);
         ASSERT_TRUE(TypeIntoCurrentCell(g, "Supply Cost", "25"));
+        QApplication::processEvents(); // the event loop runs on before the person's next move
         ASSERT_EQ(answers.Log().size(), 1);
         const QString said = answers.Log().first().prompt;
         EXPECT_TRUE(
@@ -392,18 +410,15 @@ TEST(frmResLibrary, ARefusedRollUpKeepsTheTypedCostAndEveryWayOnWritesItWholeOrU
             const jet::RecordsetPtr find = rs->Clone();
             find->MoveFirst();
             ASSERT_TRUE(find->FindValue("Description", QString("Mate")));
-            const grid::Bookmark mate = find->GetBookmark();
-            const QPointF at = g->visualRect(g->model()->index(g->RowOf(mate), 0)).center();
-            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-                QMouseEvent click(type, at, g->viewport()->mapToGlobal(at), Qt::LeftButton,
-                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                  Qt::NoModifier);
-                QApplication::sendEvent(g->viewport(), &click);
-            }
+            Click(g, g->RowOf(find->GetBookmark()));
             // Refused, the row held stays current.
             EXPECT_EQ(g->GetBookmark() == labourer, c.stillTyped);
             break;
         }
+        case Way::OtherPath:
+            Click(w.grdcat0, 1); // Mat
+            EXPECT_EQ(CurrentCategory(w.grdcat0, "Cat1"), c.stillTyped ? "Labour" : "Mat");
+            break;
         case Way::X:
             open = !w.close();
             break;
