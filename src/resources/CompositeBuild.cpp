@@ -185,7 +185,7 @@ void ResLibrary::PriceBuildRows(const std::vector<BuildRow>& listed) {
     txtRate = vb::Format(net, QStringLiteral("#.00"));
 }
 
-bool ResLibrary::StoreBuildCost(const QString& procedure) {
+bool ResLibrary::StoreBuildCost() {
     if (lngCompositeID == 0) return false;
     if (!buildFault_.isEmpty()) {
         Tell(buildFault_ + " The cost of " + lblComposite + " is not stored.");
@@ -193,7 +193,7 @@ bool ResLibrary::StoreBuildCost(const QString& procedure) {
     }
     // The walk's figure, as the roll-up stores it: the rate box only shows it to 2 places.
     return RunAll({QStringLiteral("UPDATE tblComposites SET SupplyCost = ? WHERE ResID = ?")},
-                  {{dblCompositeCost, lngCompositeID}}, procedure);
+                  {{dblCompositeCost, lngCompositeID}});
 }
 
 void ResLibrary::AddComponent() {
@@ -204,8 +204,7 @@ void ResLibrary::AddComponent() {
     if (!HasRow(rsResDetails)) return;
     if (!RunAll({QStringLiteral(
                     "INSERT INTO tblCompBuild (SID, DID, Squant, Composite) VALUES (?, ?, 1, FALSE)")},
-                {{rsResDetails->Value(QStringLiteral("ResID")), lngCompositeID}},
-                QStringLiteral("grdDetails2_DblClick")))
+                {{rsResDetails->Value(QStringLiteral("ResID")), lngCompositeID}}))
         return;
     if (rsCompBuild) rsCompBuild->Requery();
     UpdateCompBuild();
@@ -221,22 +220,21 @@ bool ResLibrary::EditBuildQuantity(int row, const QString& typed) {
     }
     const QVariant id = xBuild->Value(row, kBuildID);
     const QVariant before = xBuild->Value(row, kBuildQuantity);
-    const QString procedure = QStringLiteral("grdCompBuild_AfterColUpdate");
     const QString update = QStringLiteral("UPDATE tblCompBuild SET Squant = ? WHERE ID = ?");
-    if (!RunAll({update}, {{*quantity, id}}, procedure)) return false;
+    if (!RunAll({update}, {{*quantity, id}})) return false;
     if (rsCompBuild) rsCompBuild->Requery();
     UpdateCompBuild();
     if (buildFaultNumber_ == vb::kErrOverflow) {
         // A quantity whose money no bill can hold is not kept.
         const QString why = buildFault_;
-        RunAll({update}, {{before, id}}, procedure);
+        RunAll({update}, {{before, id}});
         if (rsCompBuild) rsCompBuild->Requery();
         UpdateCompBuild();
         Tell("The quantity " + typed.trimmed() + " of " + xBuild->Value(row, kBuildDescription).toString() +
              " in " + lblComposite + " was not kept: " + why.left(1).toLower() + why.mid(1));
         return false;
     }
-    StoreBuildCost(procedure);
+    StoreBuildCost();
     return true;
 }
 
@@ -246,8 +244,7 @@ void ResLibrary::DeleteBuildLine(int row) {
                        "?",
                    ui::vbYesNo, QStringLiteral("Dunvary")) != ui::vbYes)
         return;
-    if (!RunAll({QStringLiteral("DELETE FROM tblCompBuild WHERE ID = ?")}, {{xBuild->Value(row, kBuildID)}},
-                QStringLiteral("cmdDelRes_Click")))
+    if (!RunAll({QStringLiteral("DELETE FROM tblCompBuild WHERE ID = ?")}, {{xBuild->Value(row, kBuildID)}}))
         return;
     if (rsCompBuild) rsCompBuild->Requery();
     UpdateCompBuild();

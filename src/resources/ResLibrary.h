@@ -181,9 +181,9 @@ private:
     bool OpenList(int list, const QString& procedure, const QString& sql, const QVariantList& params);
     void ReportLoadFailure(const QString& procedure);
     bool LibraryOpen();
-    bool SaveRow(const jet::RecordsetPtr& rs, const QString& procedure);
-    // A failed write: a refusal (a held, full or read-only library) said in words, anything else reported.
-    void SayFailure(const jet::Error& error, const QString& procedure) const;
+    bool SaveRow(const jet::RecordsetPtr& rs);
+    // A failed write, said in words.
+    void SayFailure(const jet::Error& error) const;
     // A listed build-up line: its grid row, its component and whether that is a composite.
     struct BuildRow {
         int row = 0;
@@ -191,7 +191,7 @@ private:
         bool composite = false;
     };
     void PriceBuildRows(const std::vector<BuildRow>& listed);
-    bool StoreBuildCost(const QString& procedure);
+    bool StoreBuildCost();
     // Inside the caller's transaction: the roll-up of SaveResourceEdit. `told` gets the composites whose cost
     // cannot be worked out.
     bool RecostUsers(qint32 resource, const QString& name, QString* refusal, QStringList* told);
@@ -200,7 +200,7 @@ private:
     int buildFaultNumber_ = 0;
 
     // The statements of one button, all or nothing; false after a reported failure.
-    bool RunAll(const QStringList& sql, const QList<QVariantList>& params, const QString& procedure);
+    bool RunAll(const QStringList& sql, const QList<QVariantList>& params);
     bool AddResourceRow(int list);
     bool AddCompositeRow(int list);
     void DeleteResourceCategory(int list);

@@ -1,6 +1,6 @@
 // Edits in place in the resource library editor: a category cell renames that level for the items of the
 // chosen path, and an item cell saves its row, a resource's new price re-costing the composites built from
-// it.
+// it in the same transaction.
 
 #include "core/InvalidValue.h"
 #include "core/mdlGlobal.h"
@@ -14,14 +14,14 @@
 
 #include <QDate>
 
-bool ResLibrary::SaveRow(const jet::RecordsetPtr& rs, const QString& procedure) {
+bool ResLibrary::SaveRow(const jet::RecordsetPtr& rs) {
     if (!rs || !rs->IsOpen()) return false;
     if (!rs->EditPending()) return true;
     const int rc = rs->Update();
     if (rc == 0) return true;
     const jet::Error error{rc, rs->LastError().description};
     rs->CancelUpdate();
-    SayFailure(error, procedure);
+    SayFailure(error);
     return false;
 }
 
@@ -55,9 +55,7 @@ bool ResLibrary::RenameCat(int list, const QString& newText, const QString& oldV
     QVariantList params{newText};
     path[level] = oldValue;
     params << path;
-    if (!RunAll({"UPDATE " + table + " SET " + CatColumn(level) + " = ?" + where}, {params},
-                QStringLiteral("RenameCat")))
-        return false;
+    if (!RunAll({"UPDATE " + table + " SET " + CatColumn(level) + " = ?" + where}, {params})) return false;
     if (list < 3 && rsResources) rsResources->Requery(); // the build-up reads resource names from it
     return true;
 }
@@ -212,5 +210,5 @@ void ResLibrary::ResourceSaved(qint32 resource) {
 }
 
 void ResLibrary::CompositeEdited() {
-    SaveRow(rsCompDetails, QStringLiteral("AfterColUpdate"));
+    SaveRow(rsCompDetails);
 }

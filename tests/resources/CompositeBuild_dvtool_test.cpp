@@ -245,6 +245,30 @@ TEST(CompositeBuildTool, ANewPriceAndTheCostsAboveItLandTogetherOrNotAtAll) {
     }
 }
 
+// The build tab stores the cost of the composite built on leaving it: refused by the file (a rule of another
+// program's on Gate), that is said in words too, and Gate keeps its cost.
+TEST(CompositeBuildTool, ABuildCostTheFileRefusesIsSaidInWords) {
+    testsupport::TempDir dir;
+    const QString path = dir.file("fence.dvr");
+    reslibfx::MakeFenceLibrary(path);
+    Exec(Open(path), "UPDATE tblComposites SET SupplyCost = 20 WHERE ResID = 6");
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw,
+                           "CREATE TRIGGER refuse BEFORE UPDATE ON tblComposites WHEN OLD.ResID = 6 BEGIN "
+                           "SELECT RAISE(ABORT, 'Gate is locked'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    const Result r = testsupport::RunDvtool(
+        {"reslib", path, "select", "7", "Gate", "tab", "Build Composite", "tab", "Composite Library"},
+        dir.path());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.err.startsWith("The change was not saved: the library ")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.endsWith("(Gate is locked).\nThe library keeps what it had.\n")) << r.err.toStdString();
+    EXPECT_EQ(Rows(Open(path), "SELECT SupplyCost FROM tblComposites WHERE ResID = 6"), QStringList({"20"}));
+}
+
 TEST(CompositeBuildTool, ACompositeBuiltFromItselfIsToldAndKeepsItsCost) {
     Library lib;
     lib.Resource(1, "Mat/Gen/Bulk", "R", 4);
