@@ -4,6 +4,8 @@
 #include "calc/CalcErrors.h"
 #include "calc/Lib1.h"
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
+#include "db/Lib1.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbValues.h"
@@ -183,7 +185,7 @@ void ResLibrary::PriceBuildRows(const std::vector<BuildRow>& listed) {
     txtRate = vb::Format(net, QStringLiteral("#.00"));
 }
 
-bool ResLibrary::StoreBuildCost(const QString& procedure) {
+bool ResLibrary::StoreBuildCost() {
     if (lngCompositeID == 0) return false;
     if (!buildFault_.isEmpty()) {
         Tell(buildFault_ + " The cost of " + lblComposite + " is not stored.");
@@ -191,7 +193,7 @@ bool ResLibrary::StoreBuildCost(const QString& procedure) {
     }
     // The walk's figure, as the roll-up stores it: the rate box only shows it to 2 places.
     return RunAll({QStringLiteral("UPDATE tblComposites SET SupplyCost = ? WHERE ResID = ?")},
-                  {{dblCompositeCost, lngCompositeID}}, procedure);
+                  {{dblCompositeCost, lngCompositeID}});
 }
 
 void ResLibrary::AddComponent() {
@@ -202,8 +204,7 @@ void ResLibrary::AddComponent() {
     if (!HasRow(rsResDetails)) return;
     if (!RunAll({QStringLiteral(
                     "INSERT INTO tblCompBuild (SID, DID, Squant, Composite) VALUES (?, ?, 1, FALSE)")},
-                {{rsResDetails->Value(QStringLiteral("ResID")), lngCompositeID}},
-                QStringLiteral("grdDetails2_DblClick")))
+                {{rsResDetails->Value(QStringLiteral("ResID")), lngCompositeID}}))
         return;
     if (rsCompBuild) rsCompBuild->Requery();
     UpdateCompBuild();
@@ -219,22 +220,21 @@ bool ResLibrary::EditBuildQuantity(int row, const QString& typed) {
     }
     const QVariant id = xBuild->Value(row, kBuildID);
     const QVariant before = xBuild->Value(row, kBuildQuantity);
-    const QString procedure = QStringLiteral("grdCompBuild_AfterColUpdate");
     const QString update = QStringLiteral("UPDATE tblCompBuild SET Squant = ? WHERE ID = ?");
-    if (!RunAll({update}, {{*quantity, id}}, procedure)) return false;
+    if (!RunAll({update}, {{*quantity, id}})) return false;
     if (rsCompBuild) rsCompBuild->Requery();
     UpdateCompBuild();
     if (buildFaultNumber_ == vb::kErrOverflow) {
         // A quantity whose money no bill can hold is not kept.
         const QString why = buildFault_;
-        RunAll({update}, {{before, id}}, procedure);
+        RunAll({update}, {{before, id}});
         if (rsCompBuild) rsCompBuild->Requery();
         UpdateCompBuild();
         Tell("The quantity " + typed.trimmed() + " of " + xBuild->Value(row, kBuildDescription).toString() +
              " in " + lblComposite + " was not kept: " + why.left(1).toLower() + why.mid(1));
         return false;
     }
-    StoreBuildCost(procedure);
+    StoreBuildCost();
     return true;
 }
 
@@ -244,53 +244,53 @@ void ResLibrary::DeleteBuildLine(int row) {
                        "?",
                    ui::vbYesNo, QStringLiteral("Dunvary")) != ui::vbYes)
         return;
-    if (!RunAll({QStringLiteral("DELETE FROM tblCompBuild WHERE ID = ?")}, {{xBuild->Value(row, kBuildID)}},
-                QStringLiteral("cmdDelRes_Click")))
+    if (!RunAll({QStringLiteral("DELETE FROM tblCompBuild WHERE ID = ?")}, {{xBuild->Value(row, kBuildID)}}))
         return;
     if (rsCompBuild) rsCompBuild->Requery();
     UpdateCompBuild();
 }
 
-void ResLibrary::RecostUsers(const QVariant& resID) {
+bool ResLibrary::RecostUsers(qint32 resource, const QString& name, QString* refusal, QStringList* told) {
     CompositeTree tree;
     CalcError err;
-    if (int rc = tree.Read(ResLibraryConnection, &err)) {
-        ReportError(rc, err.description, QStringLiteral("UpdateComposites"), kResLibraryModule);
-        return;
+    if (tree.Read(ResLibraryConnection, &err) != 0) {
+        *refusal = "the composites built from " + name + " could not be read: " + err.description;
+        return false;
     }
-    const QHash<qint64, ResourceFields> rows = ReadResourceRows(rsResources);
+    // Read inside the transaction, so that the composites cost at the price just written.
+    jet::RecordsetPtr resources;
+    if (OpenRecordset(resources, ResLibraryConnection, QStringLiteral("SELECT * FROM tblResources"), true) !=
+        0) {
+        *refusal = "the resources could not be read: " + LastErrorText;
+        return false;
+    }
+    const QHash<qint64, ResourceFields> rows = ReadResourceRows(resources);
     const CompositeTree::PriceLookup price = LibraryPrices(rows, tree);
-    // Every new cost in one transaction: the roll-up lands whole or not at all.
-    QStringList sql;
-    QList<QVariantList> params;
-    for (qint32 did : tree.UsersOf(resID.toInt())) {
+    for (qint32 did : tree.UsersOf(resource)) {
         double net = 0, gross = 0;
         CalcError why;
-        if (tree.Cost(did, 1, price, &net, &gross, &why) != 0) {
-            Tell(Unworkable(why));
+        if (const int rc = tree.Cost(did, 1, price, &net, &gross, &why)) {
+            // Money no bill can hold is this edit's doing: it is not kept. Any other fault was there before.
+            if (rc == vb::kErrOverflow) {
+                *refusal = why.description.left(1).toLower() + why.description.mid(1) + ".";
+                return false;
+            }
+            *told << Unworkable(why);
             continue;
         }
-        sql << QStringLiteral("UPDATE tblComposites SET SupplyCost = ? WHERE ResID = ?");
-        params << QVariantList{net, did};
+        if (ResLibraryConnection->Execute(
+                QStringLiteral("UPDATE tblComposites SET SupplyCost = ? WHERE ResID = ?"), {net, did}) != 0) {
+            QString reason = WriteFailureReason(ResLibraryConnection->LastError());
+            if (!reason.endsWith(QLatin1Char('.'))) reason += QLatin1Char('.');
+            *refusal = "the new cost of " + tree.Name(did) + " (" +
+                       vb::Format(net, QStringLiteral("#,##0.00")) + "), built from " + name +
+                       ", was refused: " + reason;
+            return false;
+        }
     }
-    if (!sql.isEmpty()) RunAll(sql, params, QStringLiteral("UpdateComposites"));
-}
-
-void ResLibrary::UpdateComposites() {
-    if (!HasRow(rsResDetails) || !ResLibraryConnection) return;
-    RecostUsers(rsResDetails->Value(QStringLiteral("ResID")));
-    if (rsComposites) rsComposites->Requery();
-    if (rsCompDetails && rsCompDetails->IsOpen()) {
-        const int row = rsCompDetails->AbsolutePosition();
-        rsCompDetails->Requery();
-        if (row > 0 && row <= rsCompDetails->RecordCount()) rsCompDetails->SetAbsolutePosition(row);
-        if (Opened) Opened(7);
-    }
+    return true;
 }
 
 void ResLibrary::PickerEdited() {
-    if (!SaveRow(rsResDetails, QStringLiteral("grdDetails2_AfterColUpdate"))) return;
-    if (rsResources) rsResources->Requery();
-    UpdateComposites();
     UpdateCompBuild();
 }

@@ -356,7 +356,7 @@ void ResLibrary::TabSwitched(int left, int entered) {
     }
     if (entered != kCompositeTab) return;
     if (left == kBuildTab && lngCompositeID != 0) {
-        StoreBuildCost(QStringLiteral("SSTab1_Click"));
+        StoreBuildCost();
         UpdateCompDetails();
     }
     RefreshList(3);
@@ -378,7 +378,7 @@ void ResLibrary::Close() {
 
 // ---------------------------------------------------------------- adding
 
-bool ResLibrary::RunAll(const QStringList& sql, const QList<QVariantList>& params, const QString& procedure) {
+bool ResLibrary::RunAll(const QStringList& sql, const QList<QVariantList>& params) {
     if (!ResLibraryConnection) return false;
     jet::Transaction trans(ResLibraryConnection);
     int rc = trans.BeginResult();
@@ -389,19 +389,16 @@ bool ResLibrary::RunAll(const QStringList& sql, const QList<QVariantList>& param
     const jet::Error error{rc, ResLibraryConnection->LastError().description};
     trans.Rollback();
     LastDbResult = rc;
-    SayFailure(error, procedure);
+    SayFailure(error);
     return false;
 }
 
-void ResLibrary::SayFailure(const jet::Error& error, const QString& procedure) const {
-    // A library another program holds, a full disk or a read-only file is expected: said in words.
-    if (IsRefusedWrite(error))
-        ui::MsgBox(
-            ChangeNotSavedText(QStringLiteral("the change"), "the library " + strLibName, error, false) +
-                QStringLiteral("\nThe library keeps what it had."),
-            ui::vbExclamation, QStringLiteral("Dunvary"));
-    else
-        ReportError(error.number, error.description, procedure, kResLibraryModule, QString(), 0);
+void ResLibrary::SayFailure(const jet::Error& error) const {
+    // Every change is written whole or not at all, so a refused one (another program holds the library, a
+    // full disk, a read-only file, a rule of the file's own) leaves the library as it was: said in words.
+    ui::MsgBox(ChangeNotSavedText(QStringLiteral("the change"), "the library " + strLibName, error, false) +
+                   QStringLiteral("\nThe library keeps what it had."),
+               ui::vbExclamation, QStringLiteral("Dunvary"));
 }
 
 bool ResLibrary::AddResourceRow(int list) {
@@ -417,14 +414,13 @@ bool ResLibrary::AddResourceRow(int list) {
         return RunAll(
             {QStringLiteral("INSERT INTO tblResources (Cat1,Cat2,Cat3,Description,Units,supplyquant,"
                             "supplycost,waste) VALUES (?,?,?,?,'#',1,1,0)")},
-            {{cats[0], cats[1], cats[2], kNewDescription}}, QStringLiteral("cmdAddCat_Click"));
+            {{cats[0], cats[1], cats[2], kNewDescription}});
     const auto units = Current(rsResDetails, "Units");
     QVariant unitsValue;
     if (units) unitsValue = rsResDetails->Value("Units");
     return RunAll({QStringLiteral("INSERT INTO tblResources (Cat1,Cat2,Cat3,Description,Units,SupplyQuant,"
                                   "SupplyCost,Waste,Adjust,Profits,[Date]) VALUES (?,?,?,?,?,1,1,0,0,0,?)")},
-                  {{cats[0], cats[1], cats[2], kNewDescription, unitsValue, QDate::currentDate()}},
-                  QStringLiteral("cmdAddCat_Click"));
+                  {{cats[0], cats[1], cats[2], kNewDescription, unitsValue, QDate::currentDate()}});
 }
 
 bool ResLibrary::AddCompositeRow(int list) {
@@ -439,7 +435,7 @@ bool ResLibrary::AddCompositeRow(int list) {
     const bool ok =
         RunAll({QStringLiteral("INSERT INTO tblComposites (Cat1,Cat2,Cat3,Description,Units,SupplyCost) "
                                "VALUES (?,?,?,?,'#',0)")},
-               {{cats[0], cats[1], cats[2], kNewDescription}}, QStringLiteral("cmdAddCat_Click"));
+               {{cats[0], cats[1], cats[2], kNewDescription}});
     if (ok) Requery(rsComposites);
     return ok;
 }
@@ -562,7 +558,7 @@ void ResLibrary::DeleteResourceCategory(int list) {
     QString sql = QStringLiteral("DELETE FROM tblResources WHERE Cat1 = ?");
     if (list >= 1) sql += QStringLiteral(" AND Cat2 = ?");
     if (list >= 2) sql += QStringLiteral(" AND Cat3 = ?");
-    if (!RunAll({sql}, {cats}, QStringLiteral("cmdDeleteCat_Click"))) return;
+    if (!RunAll({sql}, {cats})) return;
     Requery(rsResources);
     if (list == 0) {
         Requery(rsResCat1);
@@ -582,9 +578,7 @@ void ResLibrary::DeleteResource() {
     }
     if (!Ask("Are you sure you want to delete description " + rsResDetails->Value("Description").toString()))
         return;
-    if (!RunAll({QStringLiteral("DELETE FROM tblResources WHERE ResID = ?")}, {{id}},
-                QStringLiteral("cmdDeleteCat_Click")))
-        return;
+    if (!RunAll({QStringLiteral("DELETE FROM tblResources WHERE ResID = ?")}, {{id}})) return;
     Requery(rsResources);
     UpdateResDetails();
 }
@@ -608,9 +602,7 @@ void ResLibrary::DeleteCompositeCategory(int list) {
         QStringLiteral("DELETE FROM tblCompBuild WHERE DID IN (SELECT ResID FROM tblComposites%1) OR "
                        "(Composite = TRUE AND SID IN (SELECT ResID FROM tblComposites%1))")
             .arg(where);
-    if (!RunAll({lines, "DELETE FROM tblComposites" + where}, {cats + cats, cats},
-                QStringLiteral("cmdDeleteCat_Click")))
-        return;
+    if (!RunAll({lines, "DELETE FROM tblComposites" + where}, {cats + cats, cats})) return;
     Requery(rsComposites);
     Requery(rsCompBuild);
     Requery(rsCompCat1);
@@ -638,7 +630,7 @@ void ResLibrary::DeleteComposite() {
         return;
     if (!RunAll({QStringLiteral("DELETE FROM tblCompBuild WHERE (Composite = TRUE AND SID = ?) OR DID = ?"),
                  QStringLiteral("DELETE FROM tblComposites WHERE ResID = ?")},
-                {{id, id}, {id}}, QStringLiteral("cmdDeleteCat_Click")))
+                {{id, id}, {id}}))
         return;
     Requery(rsCompBuild);
     UpdateCompDetails();

@@ -138,12 +138,6 @@ public:
     void DeleteBuildLine(int row);
     // A resource's supply cost per unit; nothing when the resource is gone or has no supply cost.
     std::optional<double> GetUnitRate(const QVariant& resID);
-    // Re-costs each composite with a line of the resource list's current resource, and each composite built
-    // from those, level by level up, by the composites' one walk over the build-up read once; every new cost
-    // is written in one transaction. A composite whose cost cannot be worked out is told and keeps its cost.
-    void UpdateComposites();
-    // A cell of the build tab's resource picker was edited (the row is saved): the composites re-costed.
-    void PickerEdited();
 
     // ---- edits in place ----
     // Renames the edited level of the category list `list` (0..2, 4..6) from `oldValue` to `newText` for the
@@ -158,9 +152,24 @@ public:
                           const QVariant& stored = {});
     // After a rename: the list read again, on the new name.
     void CatRenamed(int list);
-    // A resource cell of the column `caption` was edited: the row saved; a new supply cost, quantity or waste
-    // re-costs the composites that use the resource, a new supply cost also dates the resource today.
-    void ResourceEdited(const QString& caption);
+
+    // Fields of a resource row and the values typed for them.
+    using TypedFields = QList<std::pair<QString, QVariant>>;
+    // Writes `typed` (fields of tblResources) into the resource list's current row and, where they change
+    // what the resource costs (its supply cost, supply quantity or waste), re-costs each composite with a
+    // line of it and each composite built from those, level by level up, by the composites' one walk; a new
+    // supply cost dates the resource today. One transaction: the resource and every new composite cost land,
+    // or nothing does. True, with the lists read again, when written; a composite whose cost cannot be worked
+    // out for another reason (one built from itself) keeps its cost and is named in `told` ("Gate is built
+    // from itself: its cost cannot be worked out."). False when refused, nothing written: `refusal` says why
+    // in words that follow "… could not be written: ", naming the resource and the composite the file
+    // refused, or the one that would cost past what money holds.
+    bool SaveResourceEdit(const TypedFields& typed, QString* refusal, QStringList* told = nullptr);
+    // The fields the resource list's row holds changed (set on rsResDetails), written so; its pending change
+    // is cleared either way.
+    bool ResourceEdited(QString* refusal, QStringList* told = nullptr);
+    // A resource row edited in the build tab's picker was written: the build-up is listed again.
+    void PickerEdited();
     // A composite cell was edited: the row saved.
     void CompositeEdited();
 
@@ -172,9 +181,9 @@ private:
     bool OpenList(int list, const QString& procedure, const QString& sql, const QVariantList& params);
     void ReportLoadFailure(const QString& procedure);
     bool LibraryOpen();
-    bool SaveRow(const jet::RecordsetPtr& rs, const QString& procedure);
-    // A failed write: a refusal (a held, full or read-only library) said in words, anything else reported.
-    void SayFailure(const jet::Error& error, const QString& procedure) const;
+    bool SaveRow(const jet::RecordsetPtr& rs);
+    // A failed write, said in words.
+    void SayFailure(const jet::Error& error) const;
     // A listed build-up line: its grid row, its component and whether that is a composite.
     struct BuildRow {
         int row = 0;
@@ -182,13 +191,16 @@ private:
         bool composite = false;
     };
     void PriceBuildRows(const std::vector<BuildRow>& listed);
-    bool StoreBuildCost(const QString& procedure);
-    void RecostUsers(const QVariant& resID);
+    bool StoreBuildCost();
+    // Inside the caller's transaction: the roll-up of SaveResourceEdit. `told` gets the composites whose cost
+    // cannot be worked out.
+    bool RecostUsers(qint32 resource, const QString& name, QString* refusal, QStringList* told);
+    void ResourceSaved(qint32 resource);
     QString buildFault_; // why the listed composite has no cost (its walk failed), said when it is stored
     int buildFaultNumber_ = 0;
 
     // The statements of one button, all or nothing; false after a reported failure.
-    bool RunAll(const QStringList& sql, const QList<QVariantList>& params, const QString& procedure);
+    bool RunAll(const QStringList& sql, const QList<QVariantList>& params);
     bool AddResourceRow(int list);
     bool AddCompositeRow(int list);
     void DeleteResourceCategory(int list);

@@ -1,9 +1,11 @@
 // Edits in place in the resource library editor: a category cell renames that level for the items of the
 // chosen path, and an item cell saves its row, a resource's new price re-costing the composites built from
-// it.
+// it in the same transaction.
 
 #include "core/InvalidValue.h"
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
+#include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "rates/RateLine.h"
@@ -12,14 +14,14 @@
 
 #include <QDate>
 
-bool ResLibrary::SaveRow(const jet::RecordsetPtr& rs, const QString& procedure) {
+bool ResLibrary::SaveRow(const jet::RecordsetPtr& rs) {
     if (!rs || !rs->IsOpen()) return false;
     if (!rs->EditPending()) return true;
     const int rc = rs->Update();
     if (rc == 0) return true;
     const jet::Error error{rc, rs->LastError().description};
     rs->CancelUpdate();
-    SayFailure(error, procedure);
+    SayFailure(error);
     return false;
 }
 
@@ -53,9 +55,7 @@ bool ResLibrary::RenameCat(int list, const QString& newText, const QString& oldV
     QVariantList params{newText};
     path[level] = oldValue;
     params << path;
-    if (!RunAll({"UPDATE " + table + " SET " + CatColumn(level) + " = ?" + where}, {params},
-                QStringLiteral("RenameCat")))
-        return false;
+    if (!RunAll({"UPDATE " + table + " SET " + CatColumn(level) + " = ?" + where}, {params})) return false;
     if (list < 3 && rsResources) rsResources->Requery(); // the build-up reads resource names from it
     return true;
 }
@@ -121,19 +121,94 @@ bool ResLibrary::CellTyped(const QString& caption, QVariant& typed, const QStrin
     return false;
 }
 
-void ResLibrary::ResourceEdited(const QString& caption) {
-    if (!SaveRow(rsResDetails, QStringLiteral("AfterColUpdate"))) return;
+bool ResLibrary::SaveResourceEdit(const TypedFields& typed, QString* refusal, QStringList* told) {
+    if (!ResLibraryConnection || !rsResDetails || !rsResDetails->IsOpen() || rsResDetails->Bof() ||
+        rsResDetails->Eof())
+        return true;
+    // Only the columns the lists show are written: their names go into the statement.
+    QStringList known{QStringLiteral("Date")};
+    for (const ResLibraryColumn& c : ResourceListColumns())
+        known << c.field;
+    QStringList sets;
+    QVariantList values;
+    bool costs = false, priced = false;
+    QString name = rsResDetails->Value(QStringLiteral("Description")).toString().trimmed();
+    for (const auto& [field, value] : typed) {
+        if (!known.contains(field, Qt::CaseInsensitive)) continue;
+        sets << "[" + field + "] = ?";
+        values << value;
+        priced = priced || field.compare(QLatin1String("SupplyCost"), Qt::CaseInsensitive) == 0;
+        costs = costs || priced || field.compare(QLatin1String("SupplyQuant"), Qt::CaseInsensitive) == 0 ||
+                field.compare(QLatin1String("Waste"), Qt::CaseInsensitive) == 0;
+        if (field.compare(QLatin1String("Description"), Qt::CaseInsensitive) == 0)
+            name = value.toString().trimmed();
+    }
+    if (sets.isEmpty()) return true;
+    const qint32 id = rsResDetails->Value(QStringLiteral("ResID")).toInt();
+    if (name.isEmpty()) name = QStringLiteral("resource %1").arg(id);
+    // A new price is dated with it.
+    if (priced) {
+        sets << QStringLiteral("[Date] = ?");
+        values << QDate::currentDate();
+    }
+    values << id;
+
+    QString why;
+    QStringList unworkable;
+    jet::Transaction trans(ResLibraryConnection);
+    int rc = trans.BeginResult();
+    if (rc == 0)
+        rc = ResLibraryConnection->Execute("UPDATE tblResources SET " + sets.join(", ") + " WHERE ResID = ?",
+                                           values);
+    if (rc != 0) {
+        why = WriteFailureReason(ResLibraryConnection->LastError());
+    } else if (costs && !RecostUsers(id, name, &why, &unworkable)) {
+        rc = jet::kErrUnspecified; // `why` says what was refused
+    } else if ((rc = trans.Commit()) != 0) {
+        why = WriteFailureReason(ResLibraryConnection->LastError());
+    }
+    if (rc != 0) {
+        trans.Rollback();
+        if (!why.endsWith(QLatin1Char('.'))) why += QLatin1Char('.');
+        if (refusal)
+            *refusal = why + " " + name + (costs ? " and the composites built from it keep" : " keeps") +
+                       " what they had.";
+        return false;
+    }
+    ResourceSaved(id);
+    if (told) *told = unworkable;
+    return true;
+}
+
+bool ResLibrary::ResourceEdited(QString* refusal, QStringList* told) {
+    if (!rsResDetails || !rsResDetails->IsOpen() || !rsResDetails->EditPending()) return true;
+    // The row's pending values against the ones stored, which a clone of the rows reads.
+    const jet::RecordsetPtr stored = rsResDetails->Clone();
+    stored->SetBookmark(rsResDetails->GetBookmark());
+    TypedFields typed;
+    for (int i = 0; i < rsResDetails->FieldCount(); ++i)
+        if (rsResDetails->Value(i) != stored->Value(i))
+            typed.push_back({rsResDetails->FieldName(i), rsResDetails->Value(i)});
+    rsResDetails->CancelUpdate();
+    return SaveResourceEdit(typed, refusal, told);
+}
+
+// The lists that show the resource and the composites read again, each on the row it stood on.
+void ResLibrary::ResourceSaved(qint32 resource) {
     if (rsResources) rsResources->Requery();
-    const bool cost = caption == QLatin1String("Supply Cost");
-    // The waste is part of what the resource costs inside a composite.
-    if (!cost && caption != QLatin1String("Supply Quantity") && caption != QLatin1String("Waste (%)")) return;
-    UpdateComposites();
-    if (!cost) return;
-    // The new price is dated with it, so that no stamp waits for a later save.
-    rsResDetails->SetValue(QStringLiteral("Date"), QDate::currentDate());
-    if (SaveRow(rsResDetails, QStringLiteral("AfterColUpdate")) && Opened) Opened(3);
+    rsResDetails->Requery();
+    rsResDetails->MoveFirst();
+    if (!rsResDetails->FindValue(QStringLiteral("ResID"), resource)) rsResDetails->MoveFirst();
+    if (Opened) Opened(3);
+    if (rsComposites) rsComposites->Requery();
+    if (rsCompDetails && rsCompDetails->IsOpen()) {
+        const int row = rsCompDetails->AbsolutePosition();
+        rsCompDetails->Requery();
+        if (row > 0 && row <= rsCompDetails->RecordCount()) rsCompDetails->SetAbsolutePosition(row);
+        if (Opened) Opened(7);
+    }
 }
 
 void ResLibrary::CompositeEdited() {
-    SaveRow(rsCompDetails, QStringLiteral("AfterColUpdate"));
+    SaveRow(rsCompDetails);
 }

@@ -5,6 +5,7 @@
 #include "core/GridHelpers.h"
 #include "core/HeldEdits.h"
 #include "platform/grid/Grid.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 
@@ -18,7 +19,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -61,6 +64,12 @@ frmResLibrary::frmResLibrary(QWidget* parent) : QDialog(parent) {
     MakeCompositeTab(pages[1]);
     MakeBuildTab(pages[2]);
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) {
+        // The build tab reads the resource lists again: a resource row held stays on its tab until written.
+        if (tab == ResLibrary::kBuildTab && !ResourceEditSettled()) {
+            const QSignalBlocker quiet(SSTab1);
+            SSTab1->setCurrentIndex(lastTab_);
+            return;
+        }
         const int left = lastTab_;
         lastTab_ = tab;
         SSTab1_Click(left);
@@ -68,8 +77,13 @@ frmResLibrary::frmResLibrary(QWidget* parent) : QDialog(parent) {
 
     HoldEdits();
     for (int list = 0; list < ResLibrary::kLists; ++list) {
-        connect(cmdAddCat[list], &QPushButton::clicked, this, [this, list] { lib.AddCat(list); });
-        connect(cmdDeleteCat[list], &QPushButton::clicked, this, [this, list] { lib.DeleteCat(list); });
+        // The resource tree's buttons read its lists again: a resource row held is written first.
+        connect(cmdAddCat[list], &QPushButton::clicked, this, [this, list] {
+            if (list > 3 || ResourceEditSettled()) lib.AddCat(list);
+        });
+        connect(cmdDeleteCat[list], &QPushButton::clicked, this, [this, list] {
+            if (list > 3 || ResourceEditSettled()) lib.DeleteCat(list);
+        });
         if (list == 3 || list == 7) continue;
         connect(ListGrid(list), &grid::Grid::RowColChange, this, [this, list](grid::Bookmark last, int) {
             if (syncing_ > 0 || last == ListGrid(list)->GetBookmark()) return;
@@ -99,6 +113,13 @@ frmResLibrary::frmResLibrary(QWidget* parent) : QDialog(parent) {
         // An accepted cell is written at once; refused, the row keeps it for another try or Esc.
         connect(g, &grid::Grid::AfterColUpdate, this, [this, g](int) { edits_.WriteNow(g); });
     }
+    // A resource row held (refused, kept for another try) is written before another row or another path of
+    // the resource tree is chosen: the grid's own write of the row would leave its composites behind, and a
+    // list read anew would drop it.
+    for (grid::Grid* g : {grdDetails, grdDetails2, grdcat0, grdCat1, grdCat2})
+        connect(g, &grid::Grid::BeforeRowColChange, this, [this](bool& cancel) {
+            if (!cancel) cancel = !ResourceEditSettled();
+        });
     connect(grdCompDetails, &grid::Grid::RowColChange, this, [this](grid::Bookmark last, int) {
         if (syncing_ > 0 || last == grdCompDetails->GetBookmark()) return;
         lib.RowChanged(7);
@@ -135,22 +156,52 @@ void frmResLibrary::HoldEdits() {
         };
     };
     const QString library = QStringLiteral("the library");
-    edits_.Add({grdDetails, library, rowOf(grdDetails, "Description"), [this](const QStringList& typed) {
-                    // A new price re-costs the composites built from it and dates it; a new quantity
-                    // re-costs.
-                    QString caption = typed.value(0);
-                    for (const char* costing : {"Supply Quantity", "Supply Cost"})
-                        if (typed.contains(QLatin1String(costing))) caption = QString::fromLatin1(costing);
-                    lib.ResourceEdited(caption);
-                }});
+    // A resource row is written with the re-costing of the composites built from it, whole or not at all.
+    for (grid::Grid* g : {grdDetails, grdDetails2}) {
+        HeldEdits::Grid resource{g, library, rowOf(g, "Description")};
+        resource.write = [this, g](int* number, QString* text) { return WriteResource(g, number, text); };
+        if (g == grdDetails2) resource.written = [this](const QStringList&) { lib.PickerEdited(); };
+        edits_.Add(std::move(resource));
+    }
     edits_.Add({grdCompDetails, library, rowOf(grdCompDetails, "Description"),
                 [this](const QStringList&) { lib.CompositeEdited(); }});
-    edits_.Add({grdDetails2, library, rowOf(grdDetails2, "Description"),
-                [this](const QStringList&) { lib.PickerEdited(); }});
     edits_.Add({grdCompBuild, library, rowOf(grdCompBuild, "Description")});
     // A category typed and not yet entered is a rename, written (or refused and said) as Enter would.
     for (int list : {0, 1, 2, 4, 5, 6})
         edits_.Add({ListGrid(list), library, {}});
+}
+
+bool frmResLibrary::WriteResource(grid::Grid* g, int* number, QString* text) {
+    // The fields typed: each bound column whose value (with the row's pending edit) is not the one stored.
+    ResLibrary::TypedFields typed;
+    const jet::RecordsetPtr rs = g->DataSource();
+    if (rs && rs->IsOpen() && !rs->Bof() && !rs->Eof()) {
+        for (int c = 0; c < g->ColumnCount(); ++c) {
+            const grid::Column* column = g->Columns(c);
+            if (column->DataField().isEmpty()) continue;
+            const QVariant value = column->Value();
+            if (value != rs->Value(column->DataField())) typed.push_back({column->DataField(), value});
+        }
+    }
+    QString refusal;
+    QStringList told;
+    if (!lib.SaveResourceEdit(typed, &refusal, &told)) {
+        // Said once: a move that follows at once in the same gesture tries nothing again.
+        refusedNow_ = true;
+        QTimer::singleShot(0, this, [this] { refusedNow_ = false; });
+        *number = 0; // no failure of the file's own: the words say what was refused
+        *text = refusal;
+        return false;
+    }
+    g->SetDataChanged(false);
+    for (const QString& unworkable : told)
+        ui::MsgBox(unworkable, ui::vbExclamation);
+    return true;
+}
+
+bool frmResLibrary::ResourceEditSettled() {
+    if (std::exchange(refusedNow_, false)) return false;
+    return edits_.WriteNow(grdDetails) && edits_.WriteNow(grdDetails2);
 }
 
 QWidget* frmResLibrary::ListFrame(const QString& caption, grid::Grid* list, int buttons) {
@@ -260,8 +311,14 @@ void frmResLibrary::MakeBuildTab(QWidget* page) {
         cboCat[i]->setObjectName(QStringLiteral("cboCat%1").arg(i));
         (new QVBoxLayout(frame))->addWidget(cboCat[i]);
         grid->addWidget(frame, 0, i - 3);
-        connect(cboCat[i], &QComboBox::activated, this,
-                [this, i](int index) { lib.ChooseComboEntry(i - 3, index); });
+        connect(cboCat[i], &QComboBox::activated, this, [this, i](int index) {
+            // Another path read into the picker would drop a resource row held: it is written first.
+            if (!ResourceEditSettled()) {
+                FillCombo(i - 3); // the path chosen before shows again
+                return;
+            }
+            lib.ChooseComboEntry(i - 3, index);
+        });
     }
     grdDetails2 = MakeGrid(picker, "grdDetails2");
     MakeItemColumns(grdDetails2, PickerColumns());

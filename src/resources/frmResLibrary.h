@@ -74,6 +74,11 @@ private:
     void Form_Activate();
     // Every grid typed in holds its edit until it is written whole, or undone (Esc) or kept (refused).
     void HoldEdits();
+    // The write of a resource row typed in `g` (the resource list or the build tab's picker), with the
+    // re-costing of its composites; false, `text` saying why, when refused.
+    bool WriteResource(grid::Grid* g, int* number, QString* text);
+    // Whether no resource row is held: one that is, is written first (said when refused again).
+    bool ResourceEditSettled();
 
     HeldEdits edits_;
 
@@ -81,6 +86,7 @@ private:
     bool loading_ = false;
     int syncing_ = 0; // while the window moves grids itself, their row changes are not the user's
     int lastTab_ = 0;
+    bool refusedNow_ = false; // a resource row was refused in the gesture under way
 };
 
 // The resource library editor of DocumentWindows: a new editor on the path, shown modally (error 364 when it

@@ -121,6 +121,28 @@ TEST(Money, ATotalBeyondWhatPenceCountIsTooLarge) {
     EXPECT_FALSE((most + Money::FromPence(1)).Counts());
 }
 
+// What money holds is counted in pence: the largest figure is 92,233,720,368,547,758.07 pounds, not as many
+// pence. Amounts past it either way, and what is no number, do not fit.
+TEST(Money, FitsMoneyTakesItsLimitInPence) {
+    const struct {
+        double amount;
+        bool fits;
+    } cases[] = {
+        {0, true},
+        {-12.5, true},
+        {9.2e16, true},
+        {-9.2e16, true},
+        {9.3e16, false},
+        {-9.3e16, false},
+        {1e18, false},
+        {9e18, false},
+        {std::numeric_limits<double>::infinity(), false},
+        {std::nan(""), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(itemamount::FitsMoney(c.amount), c.fits) << c.amount;
+}
+
 // An item's amount in pence is the exact product of the figures, where the double of it holds no pence.
 TEST(Money, AnItemsAmountIsExactAtAnySize) {
     EXPECT_EQ(itemamount::ItemMoney(13.1, 100000000000000.25).Pence(), 131000000000000328); // ...003.275

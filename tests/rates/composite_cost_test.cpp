@@ -2,6 +2,7 @@
 
 #include "RatesFixture.h"
 #include "rates/CompositeTotals.h"
+#include "rates/CompositeTree.h"
 #include "rates/clsGeneral.h"
 
 #include "platform/ui/ScriptedAnswers.h"
@@ -116,6 +117,15 @@ TEST_F(CompositeCost, FailuresStopTheCosting) {
              AddBuild(con, 36, 7, 1e300);
          },
          36, 6, "Overflow"},
+        // 10^18 pounds: a number, but more money than pence count.
+        {"past the money limit",
+         [&] {
+             AddResource(con, 8, 1e15, 1);
+             AddBuild(con, 37, 8, 1e3);
+         },
+         37, 6,
+         "The cost of composite 37 comes to more money than a bill can hold (more than "
+         "92,233,720,368,547,758.07)"},
     };
     for (Case& c : cases) {
         c.arrange();
@@ -137,6 +147,24 @@ TEST_F(CompositeCost, FailuresStopTheCosting) {
     ratesfx::Exec(con, "DROP TABLE tblCompBuild");
     clsGeneral none;
     EXPECT_NE(Cost(none, 10, 1), 0);
+}
+
+// A composite met again below the root (41 -> 42 -> 43 -> 42) is refused at the level it comes back to, after
+// one round of it: the walk never goes round for ever.
+TEST_F(CompositeCost, ACycleBelowTheRootIsRefusedWhereItClosesAfterOneRound) {
+    AddBuild(con, 41, 42, 1, true);
+    AddBuild(con, 42, 43, 1, true);
+    AddBuild(con, 43, 1, 1);
+    AddBuild(con, 43, 42, 1, true);
+    CompositeTree tree;
+    ASSERT_EQ(tree.Read(con), 0);
+    int visits = 0;
+    CalcError err;
+    const int rc = tree.Walk(
+        41, 1, [&](qint32, double, qint32) { return ++visits > 100 ? 99 : 0; }, &err);
+    EXPECT_EQ(rc, 28);
+    EXPECT_EQ(err.description, "composite 42 is built from itself");
+    EXPECT_EQ(visits, 1);
 }
 
 TEST_F(CompositeCost, GetCompositeTotalsTakesTheRateLinePercentages) {

@@ -5,6 +5,7 @@
 #include "ResLibraryFixture.h"
 
 #include <QDate>
+#include <sqlite3.h>
 
 namespace {
 
@@ -179,6 +180,93 @@ TEST(CompositeBuildTool, AResourcesWasteCountsInItsLinesAndItsEditRecosts) {
     EXPECT_EQ(r.err.toStdString(), "");
     EXPECT_EQ(lib.Query("SELECT ResID, SupplyCost FROM tblComposites ORDER BY ResID"),
               QStringList({"5|15.25", "6|30.5"}));
+}
+
+// Fence (0.5 Labourer at 18.50 + 0.4 Timber post at 12.00 with 10 % waste) costs 14.53, and Gate, one Fence,
+// as much; Labourer at 25 makes both 17.78. The new price and every new cost land together, or, where the
+// file refuses one of them (here a rule of another program's), nothing does and the refusal is said in words.
+TEST(CompositeBuildTool, ANewPriceAndTheCostsAboveItLandTogetherOrNotAtAll) {
+    const struct {
+        const char* name;
+        const char* rule; // a trigger the file holds, or nullptr
+        const char* said;
+    } cases[] = {
+        {"not refused", nullptr, ""},
+        {"Gate refused",
+         "CREATE TRIGGER refuse BEFORE UPDATE ON tblComposites WHEN OLD.ResID = 6 BEGIN "
+         "SELECT RAISE(ABORT, 'Gate is locked'); END",
+         "could not be written: the new cost of Gate (17.78), built from Labourer, was refused: "},
+        {"Fence refused",
+         "CREATE TRIGGER refuse BEFORE UPDATE ON tblComposites WHEN OLD.ResID = 5 BEGIN "
+         "SELECT RAISE(ABORT, 'Fence is locked'); END",
+         "could not be written: the new cost of Fence (17.78), built from Labourer, was refused: "},
+        {"Labourer refused",
+         "CREATE TRIGGER refuse BEFORE UPDATE ON tblResources BEGIN SELECT RAISE(ABORT, 'locked'); END",
+         "could not be written: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Library lib;
+        lib.Resource(1, "Fixings/Gen/Bulk", "Timber post", 12);
+        lib.Resource(2, "Labour/Trade/Site", "Labourer", 18.5);
+        Exec(lib.con, "UPDATE tblResources SET Waste = 10 WHERE ResID = 1");
+        lib.Composite(5, "Fence", 0.5 * 18.5 + 0.4 * 1.1 * 12);
+        lib.Composite(6, "Gate", 0.5 * 18.5 + 0.4 * 1.1 * 12);
+        lib.Line(5, 2, false, 0.5);
+        lib.Line(5, 1, false, 0.4);
+        lib.Line(6, 5, true, 1);
+        if (c.rule) {
+            sqlite3* raw = nullptr;
+            ASSERT_EQ(sqlite3_open(lib.path.toUtf8().constData(), &raw), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(raw, c.rule, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+            sqlite3_close(raw);
+        }
+        const QString prices = "SELECT r.SupplyCost, r.[Date] IS NULL, printf('%.2f|%.2f', f.SupplyCost, "
+                               "g.SupplyCost) FROM tblResources r, tblComposites f, tblComposites g WHERE "
+                               "r.ResID = 2 AND f.ResID = 5 AND g.ResID = 6";
+        const Result r = lib.Run({"select", "0", "Labour", "edit", "3", "Supply Cost", "25"});
+        EXPECT_EQ(r.exitCode, 0);
+        if (!c.rule) {
+            EXPECT_EQ(r.err.toStdString(), "");
+            EXPECT_EQ(lib.Query(prices), QStringList({"25|0|17.78|17.78"}));
+            continue;
+        }
+        // Nothing of the edit is in the file, and the words name the resource, the composite and why.
+        EXPECT_EQ(lib.Query(prices), QStringList({"18.5|1|14.53|14.53"}));
+        const QString said = r.err.trimmed();
+        EXPECT_TRUE(said.startsWith("The Supply Cost typed for Labourer was not saved: the library "))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
+        EXPECT_TRUE(said.contains("locked).")) << said.toStdString();
+        EXPECT_TRUE(said.endsWith("Labourer and the composites built from it keep what they had."))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains("Error number") || said.contains("Quit?")) << said.toStdString();
+        EXPECT_EQ(said.count('\n'), 0) << said.toStdString();
+    }
+}
+
+// The build tab stores the cost of the composite built on leaving it: refused by the file (a rule of another
+// program's on Gate), that is said in words too, and Gate keeps its cost.
+TEST(CompositeBuildTool, ABuildCostTheFileRefusesIsSaidInWords) {
+    testsupport::TempDir dir;
+    const QString path = dir.file("fence.dvr");
+    reslibfx::MakeFenceLibrary(path);
+    Exec(Open(path), "UPDATE tblComposites SET SupplyCost = 20 WHERE ResID = 6");
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw,
+                           "CREATE TRIGGER refuse BEFORE UPDATE ON tblComposites WHEN OLD.ResID = 6 BEGIN "
+                           "SELECT RAISE(ABORT, 'Gate is locked'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    const Result r = testsupport::RunDvtool(
+        {"reslib", path, "select", "7", "Gate", "tab", "Build Composite", "tab", "Composite Library"},
+        dir.path());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.err.startsWith("The change was not saved: the library ")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.endsWith("(Gate is locked).\nThe library keeps what it had.\n")) << r.err.toStdString();
+    EXPECT_EQ(Rows(Open(path), "SELECT SupplyCost FROM tblComposites WHERE ResID = 6"), QStringList({"20"}));
 }
 
 TEST(CompositeBuildTool, ACompositeBuiltFromItselfIsToldAndKeepsItsCost) {

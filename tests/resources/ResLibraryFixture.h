@@ -61,4 +61,31 @@ inline void MakeLibrary(const QString& path) {
     Line(con, 13, 10, true);
 }
 
+// A price book where Fence (5: 0.5 Labourer at 18.50 + 0.4 Timber post at 12.00 with 10 % waste) costs 14.53,
+// and Gate (6: one Fence) as much; Labourer at 25 makes both 17.78. Resources 1 Labourer and 2 Mate
+// (Labour/Trade/Site), 3 Timber post (Mat/Gen/Bulk); composites under Fences/Timber/Post.
+inline void MakeFenceLibrary(const QString& path) {
+    ASSERT_EQ(CreateJetDatabase(path), 0);
+    jet::ConnectionPtr con = resfx::Open(path);
+    ASSERT_EQ(CreateResourceTables(con), 0);
+    Res(con, 1, "Labour/Trade/Site", "Labourer", 18.5);
+    Res(con, 2, "Labour/Trade/Site", "Mate", 15);
+    Res(con, 3, "Mat/Gen/Bulk", "Timber post", 12);
+    Exec(con, "UPDATE tblResources SET Waste = 10 WHERE ResID = 3");
+    Comp(con, 5, "Fences/Timber/Post", "Fence", 0.5 * 18.5 + 0.4 * 1.1 * 12);
+    Comp(con, 6, "Fences/Timber/Post", "Gate", 0.5 * 18.5 + 0.4 * 1.1 * 12);
+    Line(con, 5, 1, false, 0.5);
+    Line(con, 5, 3, false, 0.4);
+    Line(con, 6, 5, true, 1);
+}
+
+// Labourer's cost and Fence's and Gate's as "18.5|14.53|14.53".
+inline QString FencePrices(const QString& path) {
+    return resfx::Rows(
+               resfx::Open(path),
+               "SELECT printf('%g|%.2f|%.2f', r.SupplyCost, f.SupplyCost, g.SupplyCost) FROM tblResources r, "
+               "tblComposites f, tblComposites g WHERE r.ResID = 1 AND f.ResID = 5 AND g.ResID = 6")
+        .value(0);
+}
+
 } // namespace reslibfx

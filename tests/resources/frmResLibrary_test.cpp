@@ -13,11 +13,13 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <memory>
 #include <optional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -248,7 +250,14 @@ TEST(frmResLibrary, EveryWayOutWritesATypedSupplyCostWholeOrKeepsItOrUndoesIt) {
         {"X after Enter was refused", "22", true, true, Way::X, refused, "20", Way::X, "22"},
         {"Esc after Enter was refused", "22", true, true, Way::Esc, nullptr, "20", {}, nullptr},
         // The refusal puts the stored cost back in the cell: nothing typed is left to keep, so X closes.
-        {"X with a cost that is no number", "abc", false, false, Way::X, "Invalid value entered", "20", {},
+        {"X with a cost that is no number",
+         "abc",
+         false,
+         false,
+         Way::X,
+         "Invalid value entered",
+         "20",
+         {},
          nullptr},
     };
     for (const auto& c : cases) {
@@ -304,6 +313,131 @@ TEST(frmResLibrary, EveryWayOutWritesATypedSupplyCostWholeOrKeepsItOrUndoesIt) {
         EXPECT_TRUE(takeWay(*c.then));
         EXPECT_EQ(stored(), c.finally);
         EXPECT_EQ(answers.Unexpected(), 0);
+    }
+}
+
+// A click of the mouse on row `row` of the grid, as a person clicks.
+void Click(grid::Grid* g, int row) {
+    const QPointF at = g->visualRect(g->model()->index(row, 0)).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, g->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(g->viewport(), &click);
+    }
+}
+
+// Labourer's Supply Cost typed as 25 where Gate (one Fence, 0.5 Labourer + 0.4 Timber post with 10 % waste)
+// is refused its new cost by a rule of the file's: the window says so in words, the library keeps Labourer at
+// 18.50 and both composites at 14.53, and the row keeps 25 typed. Every way on from there: Esc undoes it;
+// another row, another path of the resource tree or X tries it again, refused again while the rule holds and
+// written whole (25, both composites 17.78) once it is gone. The build tab's resource picker writes so too.
+TEST(frmResLibrary, ARefusedRollUpKeepsTheTypedCostAndEveryWayOnWritesItWholeOrUndoesIt) {
+    enum class Way { Esc, OtherRow, OtherPath, X };
+    const struct {
+        const char* name;
+        Way way;
+        bool ruleGone; // the rule dropped before the way is taken
+        const char* stored;
+        bool stillTyped;
+        bool picker = false; // typed in the build tab's resource picker, else in the resource list
+    } cases[] = {
+        {"Esc", Way::Esc, true, "18.5|14.53|14.53", false},
+        {"another row, still refused", Way::OtherRow, false, "18.5|14.53|14.53", true},
+        {"another row, the rule gone", Way::OtherRow, true, "25|17.78|17.78", false},
+        {"another path, still refused", Way::OtherPath, false, "18.5|14.53|14.53", true},
+        {"another path, the rule gone", Way::OtherPath, true, "25|17.78|17.78", false},
+        {"X, still refused", Way::X, false, "18.5|14.53|14.53", true},
+        {"X, the rule gone", Way::X, true, "25|17.78|17.78", false},
+        {"the picker: Esc", Way::Esc, true, "18.5|14.53|14.53", false, true},
+        {"the picker: another row, the rule gone", Way::OtherRow, true, "25|17.78|17.78", false, true},
+    };
+    const QString refused = "The Supply Cost typed for Labourer was not saved: the library ";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        DataFolder = dir.path() + "/";
+        const QString path = dir.file("fence.dvr");
+        reslibfx::MakeFenceLibrary(path);
+        const auto raw = [&path](const char* sql) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+            sqlite3_close(db);
+        };
+        raw("CREATE TRIGGER refuse BEFORE UPDATE ON tblComposites WHEN OLD.ResID = 6 BEGIN "
+            "SELECT RAISE(ABORT, 'Gate is locked'); END");
+        const auto stored = [&path] { return reslibfx::FencePrices(path); };
+
+        frmResLibrary w;
+        w.strLibName = path;
+        ASSERT_FALSE(w.Form_Load());
+        w.show();
+        if (c.picker) w.SSTab1->setCurrentIndex(ResLibrary::kBuildTab);
+        grid::Grid* g = c.picker ? w.grdDetails2 : w.grdDetails;
+        const jet::RecordsetPtr rs = g->DataSource();
+        ASSERT_TRUE(rs);
+        rs->MoveFirst();
+        ASSERT_TRUE(rs->FindValue("Description", QString("Labourer")));
+        const grid::Bookmark labourer = rs->GetBookmark();
+        g->SetBookmark(labourer);
+        ui::ScriptedAnswers answers;
+        answers.Expect(refused, ui::vbOK);
+        ASSERT_TRUE(TypeIntoCurrentCell(g, "Supply Cost", "25"));
+        QApplication::processEvents(); // the event loop runs on before the person's next move
+        ASSERT_EQ(answers.Log().size(), 1);
+        const QString said = answers.Log().first().prompt;
+        EXPECT_TRUE(
+            said.contains("the new cost of Gate (17.78), built from Labourer, was refused: ") &&
+            said.contains("(Gate is locked). Labourer and the composites built from it keep what they "
+                          "had.\n\nTry again, or press Esc to undo it."))
+            << said.toStdString();
+        EXPECT_EQ(stored(), "18.5|14.53|14.53");
+        EXPECT_TRUE(g->DataChanged());
+        EXPECT_EQ(g->Columns("Supply Cost")->Text(), "25.00");
+
+        if (c.ruleGone) raw("DROP TRIGGER refuse");
+        if (!c.ruleGone && c.way != Way::Esc) answers.Expect(refused, ui::vbOK);
+        bool open = true;
+        switch (c.way) {
+        case Way::Esc: {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&w, &esc);
+            open = w.isVisible();
+            break;
+        }
+        case Way::OtherRow: {
+            // Found on a clone: the grid follows its own recordset's moves.
+            const jet::RecordsetPtr find = rs->Clone();
+            find->MoveFirst();
+            ASSERT_TRUE(find->FindValue("Description", QString("Mate")));
+            Click(g, g->RowOf(find->GetBookmark()));
+            // Refused, the row held stays current.
+            EXPECT_EQ(g->GetBookmark() == labourer, c.stillTyped);
+            break;
+        }
+        case Way::OtherPath:
+            Click(w.grdcat0, 1); // Mat
+            EXPECT_EQ(CurrentCategory(w.grdcat0, "Cat1"), c.stillTyped ? "Labour" : "Mat");
+            break;
+        case Way::X:
+            open = !w.close();
+            break;
+        }
+        EXPECT_EQ(answers.Remaining(), 0);
+        EXPECT_EQ(stored(), c.stored);
+        EXPECT_EQ(g->DataChanged(), c.stillTyped);
+        EXPECT_EQ(open, c.way != Way::Esc && (c.way != Way::X || c.stillTyped));
+        for (const ui::AskedQuestion& q : answers.Log())
+            EXPECT_FALSE(q.prompt.contains("Error number") || q.prompt.contains("Quit?"))
+                << q.prompt.toStdString();
+        // Kept, it is still there to undo.
+        if (c.stillTyped) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&w, &esc);
+            EXPECT_FALSE(w.isVisible());
+            EXPECT_EQ(stored(), "18.5|14.53|14.53");
+        }
+        w.close();
     }
 }
 

@@ -478,7 +478,7 @@ TEST_F(CompositePrice, TheBuildTabAndTheRollUpStoreTheSameUnroundedCost) {
                             "SELECT * FROM tblResources WHERE ResID = 1", false),
               0);
     editor.rsResDetails->SetValue("SupplyCost", 20);
-    editor.ResourceEdited("Supply Cost");
+    ASSERT_TRUE(editor.ResourceEdited(nullptr));
     EXPECT_DOUBLE_EQ(stored(), 0.5 * 20.0 / 3);
     editor.Close();
 }

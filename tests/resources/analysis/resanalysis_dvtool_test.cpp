@@ -410,6 +410,61 @@ TEST(ResAnalysisDvtool, LibUpdateWritesPricesAndRecostsComposites) {
     EXPECT_EQ(mix.section('|', 2), "0|0");
 }
 
+// A bill that prices Grit (8.00) but not Sand: the analysis shows Sand at a Buy Rate of 1 only for want of a
+// price, and that 1 is no price to carry. Grit's price is written and Sand keeps the library's 6.00 a 3
+// (named), unless a price is typed for it; Mix (2 Grit + 1.5 Sand) is costed at what the library then holds.
+TEST(ResAnalysisDvtool, LibUpdateCarriesOnlyPricesTheBillHasOrTheUserTyped) {
+    const struct {
+        const char* name;
+        QStringList edits;
+        const char* sand;
+        double mix;
+        const char* said;
+    } cases[] = {
+        {"none typed",
+         {},
+         "9|6",
+         2 * 8 + 1.5 * 6 / 3,
+         "Resource library updated\n\nThe library keeps its own figures where the analysis has no one figure "
+         "to give:\nSand: price (the bill has none)\n"},
+        {"a price typed for Sand",
+         {"edit", "1", "Buy Rate", "4.5"},
+         "9|4.5",
+         2 * 8 + 1.5 * 4.5 / 3,
+         "Resource library updated\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const QString bill = dir.file("job.dvp");
+        NewBill(bill);
+        {
+            jet::ConnectionPtr con = Open(bill);
+            Line grit;
+            grit.resId = 3, grit.req = 1, grit.buyRate = 8, grit.supply = 1, grit.description = "Grit";
+            ResourceLine(con, Item(con, "1"), grit);
+            Line sand;
+            sand.resId = 9, sand.req = 2, sand.buyRate = QVariant(), sand.supply = 3,
+            sand.description = "Sand";
+            ResourceLine(con, Item(con, "2"), sand);
+        }
+        const QString lib = Library(dir);
+        const Result detail = RunDvtool({"resanalysis", bill, "detail"}, dir.path());
+        ASSERT_EQ(detail.exitCode, 0) << detail.err.toStdString();
+        ASSERT_TRUE(detail.out.contains("Sand\t")) << detail.out.toStdString();
+        const Result r = RunDvtool(
+            QStringList({"resanalysis", bill}) + c.edits + QStringList({"libupdate", lib}), dir.path());
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.err, c.said);
+        EXPECT_EQ(Rows(Open(lib),
+                       "SELECT ResID, SupplyCost FROM tblResources WHERE ResID IN (3, 9) ORDER BY ResID"),
+                  QStringList({"3|8", c.sand}));
+        EXPECT_NEAR(
+            Rows(Open(lib), "SELECT SupplyCost FROM tblComposites WHERE ResID = 1").value(0).toDouble(),
+            c.mix, 1e-9);
+    }
+}
+
 // A library held by another program, or by another copy of this one, is sound: it is said to be in use and
 // is left as it was.
 TEST(ResAnalysisDvtool, LibUpdateOnAHeldLibrarySaysItIsInUse) {

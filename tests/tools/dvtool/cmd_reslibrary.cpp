@@ -154,11 +154,21 @@ bool RunBuildStep(ResLibrary& lib, const QStringList& args, int& i, int& tab, QT
             err << "no cell " << arg(2) << " in list " << arg(1) << "\n";
             rc = 1;
         } else {
-            rs->SetValue(field, arg(3));
-            if (list == 3)
-                lib.ResourceEdited(arg(2));
-            else
+            QVariant typed = arg(3);
+            const QString row = rs->Value(QStringLiteral("Description")).toString().trimmed();
+            QString refusal;
+            QStringList told;
+            if (!ResLibrary::CellTyped(arg(2), typed, row, rs->Value(field))) {
+                // said by the check
+            } else if (list == 7) {
+                rs->SetValue(field, typed);
                 lib.CompositeEdited();
+            } else if (!lib.SaveResourceEdit({{field, typed}}, &refusal, &told)) {
+                err << "The " << arg(2) << " typed for " << row << " was not saved: the library "
+                    << lib.strLibName << " could not be written: " << refusal << "\n";
+            }
+            for (const QString& unworkable : told)
+                err << unworkable << "\n";
         }
         i += 3;
     } else {

@@ -1,0 +1,102 @@
+// A resource's edit in the library editor, without its window: the resource and the composites built from it
+// land together or not at all, whatever refuses them.
+
+#include "DiskFullVfs.h"
+#include "ResLibraryFixture.h"
+#include "core/mdlGlobal.h"
+#include "resources/ResLibrary.h"
+
+#include <QFile>
+
+namespace {
+
+// The count of commits the file's header keeps (bytes 24 to 27, big-endian).
+quint32 Commits(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(24)) return 0;
+    const QByteArray b = f.read(4);
+    return b.size() == 4 ? (quint32(quint8(b[0])) << 24) | (quint32(quint8(b[1])) << 16) |
+                               (quint32(quint8(b[2])) << 8) | quint32(quint8(b[3]))
+                         : 0;
+}
+
+struct FenceEditor {
+    testsupport::TempDir dir;
+    QString path = dir.file("fence.dvr");
+    ResLibrary lib;
+    FenceEditor() { reslibfx::MakeFenceLibrary(path); }
+    ~FenceEditor() { lib.Close(); }
+    // Opens the library and chooses Labourer, the first resource of the first path.
+    void Open() {
+        DataFolder = dir.path() + "/";
+        lib.strLibName = path;
+        lib.SetupResLibrary();
+        ASSERT_TRUE(lib.rsResDetails && !lib.rsResDetails->Eof());
+        ASSERT_EQ(lib.rsResDetails->Value("Description").toString(), "Labourer");
+    }
+};
+
+// A full disk at any point of the edit: while the disk refuses the journal past each size in turn, the edit
+// is refused whole (the failing write named where it is a composite's) or written whole in one commit, never
+// in part.
+TEST(ResLibraryEdits, AFullDiskAtAnyWriteLeavesTheResourceAndItsCompositesAsTheyWere) {
+    bool compositeRefused = false, written = false;
+    for (long long limit = 0; !written && limit < 256 * 1024; limit += 512) {
+        SCOPED_TRACE(limit);
+        FenceEditor e;
+        QString refusal;
+        quint32 before = 0, after = 0;
+        {
+            const testsupport::DiskFull full("fence.dvr-journal", limit);
+            e.Open();
+            before = Commits(e.path);
+            written = e.lib.SaveResourceEdit({{"SupplyCost", 25.0}}, &refusal);
+            after = Commits(e.path);
+            e.lib.Close();
+        }
+        if (written) {
+            EXPECT_EQ(after, before + 1);
+            EXPECT_EQ(reslibfx::FencePrices(e.path), "25|17.78|17.78");
+            break;
+        }
+        EXPECT_EQ(reslibfx::FencePrices(e.path), "18.5|14.53|14.53");
+        EXPECT_TRUE(refusal.contains("there is not enough space on the disk. Free some space and try again. "
+                                     "Labourer and the composites built from it keep what they had."))
+            << refusal.toStdString();
+        compositeRefused = compositeRefused || refusal.startsWith("the new cost of Fence (17.78), built from "
+                                                                  "Labourer, was refused: ");
+    }
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(compositeRefused);
+}
+
+// A price that would bring a composite above it past what money holds is not kept, nor anything with it; a
+// composite that could not be costed before (built from itself) keeps its cost and is told, the rest landing.
+TEST(ResLibraryEdits, ACompositePastTheMoneyLimitRefusesTheEditAndOneBuiltFromItselfIsTold) {
+    {
+        FenceEditor e;
+        resfx::Exec(resfx::Open(e.path), "UPDATE tblCompBuild SET Squant = 1e6 WHERE DID = 6");
+        e.Open();
+        QString refusal;
+        EXPECT_FALSE(e.lib.SaveResourceEdit({{"SupplyCost", 1e15}}, &refusal));
+        EXPECT_TRUE(
+            refusal.startsWith("the cost of Gate comes to more money than a bill can hold (more than "))
+            << refusal.toStdString();
+        e.lib.Close();
+        EXPECT_EQ(resfx::Rows(resfx::Open(e.path), "SELECT SupplyCost FROM tblResources WHERE ResID = 1"),
+                  QStringList({"18.5"}));
+    }
+    FenceEditor e;
+    resfx::Exec(resfx::Open(e.path),
+                "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (6, 6, 1, "
+                "True)");
+    e.Open();
+    QString refusal;
+    QStringList told;
+    EXPECT_TRUE(e.lib.SaveResourceEdit({{"SupplyCost", 25.0}}, &refusal, &told)) << refusal.toStdString();
+    EXPECT_EQ(told, QStringList({"Gate is built from itself: its cost cannot be worked out."}));
+    e.lib.Close();
+    EXPECT_EQ(reslibfx::FencePrices(e.path), "25|17.78|14.53");
+}
+
+} // namespace
