@@ -110,7 +110,8 @@ double EditRun(ResLibrary& lib, double cost) {
         0)
         Die(LastErrorText);
     row->SetValue(QStringLiteral("SupplyCost"), cost);
-    lib.ResourceEdited(QStringLiteral("Supply Cost"));
+    QString refusal;
+    if (!lib.ResourceEdited(&refusal)) Die(refusal);
     return bench::Since(t);
 }
 

@@ -102,6 +102,12 @@ Error SqliteError(sqlite3* db, int rc) {
                         QString("' would pass %1, the largest number the field can hold.").arg(kMaxId)};
         if (ext == SQLITE_CONSTRAINT_NOTNULL)
             return {kErrUnspecified, "The field cannot contain a Null value (" + msg + ")."};
+        // A rule of the file's own (a trigger's or a CHECK's) is not a duplicate key: say which it is.
+        if (ext == SQLITE_CONSTRAINT_TRIGGER)
+            return {kErrUnspecified, "The change was refused by a rule of the file (" + msg + ")."};
+        if (ext == SQLITE_CONSTRAINT_CHECK)
+            return {kErrUnspecified,
+                    "One or more values are prohibited by a validation rule of the table (" + msg + ")."};
         return {kErrUnspecified,
                 "The changes you requested to the table were not successful because they would "
                 "create duplicate values in the index, primary key, or relationship (" +
