@@ -171,7 +171,7 @@ int ReadResourcePrice(const ResourceFields& fields, ResourcePrice* price, CalcEr
         {&fields.discount, "discount", &price->discount},
         {&fields.profits, "profit", &price->profits}};
     for (const auto& [value, what, into] : percentages)
-        if (int rc = figure(*value, what, 0, into)) return rc;
+        if (int rc = figure(NoPercentage(*value) ? QVariant() : *value, what, 0, into)) return rc;
     return 0;
 }
 

@@ -47,9 +47,11 @@ QVariant SheetValue(const QVariant& v) {
     return v;
 }
 
-// Two rates of one resource's lines that are the same price, whatever the last bits of their arithmetic.
+// Two rates of one resource's lines that are the same price, whatever the last bits of their arithmetic;
+// rates a penny apart, however large, are two prices (the leeway never reaches a tenth of a penny).
 bool SameRate(double a, double b) {
-    return std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)});
+    const double leeway = std::min(1e-9 * std::max({1.0, std::abs(a), std::abs(b)}), 0.001);
+    return std::abs(a - b) <= leeway;
 }
 
 void Put(excel::Worksheet* sheet, int row, int column, const QVariant& value) {
@@ -522,6 +524,8 @@ void ResWorkbooks::ReportSchedule() {
     QVariant units = field("Units");
     double rate = rateOf(), gathered = quantityOf();
     itemamount::Money scheduled;
+    // The lines' money before any rounding, which tells what each side's rounding made of the difference.
+    long double unrounded = (long double)gathered * rate;
     // A line is its quantity at its one rate: lines of one description at another rate make a line of their
     // own, so that every line's Qty times its Rate is its Total.
     auto writeLine = [&] {
@@ -544,27 +548,44 @@ void ResWorkbooks::ReportSchedule() {
             heading();
         }
         gathered += quantityOf();
+        unrounded += (long double)quantityOf() * rateOf();
         cat2 = Text(field("Cat2"));
         description = Text(field("Description"));
         units = field("Units");
         rate = rateOf();
     }
     writeLine();
-    ScheduleNote(sheet, scheduled);
+    ScheduleNote(sheet, scheduled, double(unrounded));
     Show();
 }
 
-void ResWorkbooks::ScheduleNote(excel::Worksheet* sheet, const itemamount::Money& scheduled) {
+void ResWorkbooks::ScheduleNote(excel::Worksheet* sheet, const itemamount::Money& scheduled,
+                                double unrounded) {
     std::vector<ResAnalysisModel::CategoryFigure> categories;
     double net = 0, gross = 0;
     if (!model_.TopCategories(&categories, &net, &gross)) return;
-    const double bill = itemamount::AsPrinted(net);
-    if (std::abs(scheduled.Amount() - bill) < 0.005) return;
-    const auto money = [](double amount) { return vb::FormatNumber(amount, QStringLiteral("#,##0.00")); };
+    const itemamount::Money bill = itemamount::Money::FromAmount(net);
+    if (scheduled == bill) return;
+    const auto money = [](itemamount::Money amount) {
+        return itemamount::Format(amount, QStringLiteral("#,##0.00"));
+    };
+    const itemamount::Money exact = itemamount::Money::FromAmount(unrounded);
+    // Each side's part of the difference: what its own rounding made of the lines' unrounded money.
+    const auto change = [&](itemamount::Money part, const QString& whose) {
+        return part < itemamount::Money() ? "takes " + money(-part) + " off " + whose
+                                          : "adds " + money(part) + " to " + whose;
+    };
+    QStringList causes;
+    if (const itemamount::Money part = bill - exact; !part.IsZero())
+        causes << "the bill rounds each item's rate to the penny before its quantity multiplies it, which " +
+                      change(part, QStringLiteral("the bill's figure"));
+    if (const itemamount::Money part = scheduled - exact; !part.IsZero())
+        causes << "each line here rounds its whole quantity at its rate to the penny once, which " +
+                      change(part, QStringLiteral("the lines' figure"));
     sheet->Cells(intReportRow + 1, 1)
-        .SetValue(
-            QStringLiteral("These lines come to ") + money(scheduled.Amount()) +
-            QStringLiteral(" where the bill's resourced items come to ") + money(bill) +
-            QStringLiteral(": the bill rounds each item's rate to the penny before its quantity "
-                           "multiplies it, where each line here prices its whole quantity at its rate."));
+        .SetValue(QStringLiteral("These lines come to ") + money(scheduled) +
+                  QStringLiteral(" where the bill's resourced items come to ") + money(bill) +
+                  QStringLiteral(". Unrounded, the lines come to ") + money(exact) +
+                  (causes.isEmpty() ? QString() : QStringLiteral(": ") + causes.join(QStringLiteral("; "))) +
+                  QStringLiteral("."));
 }

@@ -61,8 +61,9 @@ private:
     void TotalsRow(excel::Worksheet* sheet, int row, int column, const Totals& totals);
     void XLDetailRows(excel::Worksheet* sheet, int row, const DetailLine& line, const GroupMoney& money);
     void ReportCompBuild(qint32 lngDID, const QString& strSheetName, double dblMultiplier);
-    // Below the schedule's last line: why its lines' money, `scheduled`, is not the bill's, when it is not.
-    void ScheduleNote(excel::Worksheet* sheet, const itemamount::Money& scheduled);
+    // Below the schedule's last line: why its lines' money, `scheduled` (`unrounded` before any rounding),
+    // is not the bill's, when it is not: each side's rounding and what it makes.
+    void ScheduleNote(excel::Worksheet* sheet, const itemamount::Money& scheduled, double unrounded);
     // Lets the workbook go: saved and opened for the user; a failure is shown.
     void Show();
 

@@ -304,9 +304,9 @@ TEST(ResWorkbooksDvtool, ScheduleLinesMultiplyOutAndTheDifferenceFromTheBillIsSa
     EXPECT_EQ(Cell(s, 6, 1), "");
     EXPECT_EQ(
         Cell(s, 7, 1),
-        "These lines come to 4,963.97 where the bill's resourced items come to 4,963.76: the bill rounds "
-        "each item's rate to the penny before its quantity multiplies it, where each line here prices "
-        "its whole quantity at its rate.");
+        "These lines come to 4,963.97 where the bill's resourced items come to 4,963.76. Unrounded, the "
+        "lines come to 4,963.97: the bill rounds each item's rate to the penny before its quantity "
+        "multiplies it, which takes 0.21 off the bill's figure.");
 
     // Lines of one description at two rates (a discount on one item's line) are two lines, each its own.
     Exec(Open(bill), "UPDATE tblRates SET Discount = 20 WHERE Composite = False");
@@ -318,6 +318,26 @@ TEST(ResWorkbooksDvtool, ScheduleLinesMultiplyOutAndTheDifferenceFromTheBillIsSa
         cells << Cell(s, row, 1) + "|" + QString::number(Cell(s, row, 4).toDouble());
     EXPECT_EQ(cells, QStringList({"Cement|3.2", "Cement|3.6", "Sand|30"}));
     EXPECT_EQ(Cell(s, 8, 1).left(20), "These lines come to ");
+}
+
+// One resource bought at two rates a penny apart, each in whole pence: two lines, and no difference to say.
+TEST(ResWorkbooksDvtool, ScheduleKeepsRatesAPennyApartAsTwoLines) {
+    testsupport::TempDir dir;
+    const QString bill = dir.file("job.dvp");
+    NewBill(bill);
+    {
+        jet::ConnectionPtr con = Open(bill);
+        DescribedPathLine(con, Item(con, "1000"), 1, "Plant/Hired/Day", "Crane", 1, 20000000.00);
+        DescribedPathLine(con, Item(con, "1000"), 1, "Plant/Hired/Day", "Crane", 1, 20000000.01);
+    }
+    const auto book = Report(dir, bill, {"tool", "tSchedule"});
+    ASSERT_NE(book, nullptr);
+    const excel::Worksheet* s = book->Sheet(book->Count());
+    QStringList rows;
+    for (int row = 4; row <= 7; ++row)
+        rows << Cell(s, row, 1) + "|" + Cell(s, row, 2) + "|" + Cell(s, row, 4) + "|" + Cell(s, row, 5);
+    EXPECT_EQ(rows, QStringList({"Crane|1000|20000000|20000000000", "Crane|1000|20000000.01|20000000010",
+                                 "|||", "|||"}));
 }
 
 TEST(ResWorkbooksDvtool, ABillWithoutCompositesSaysSo) {
