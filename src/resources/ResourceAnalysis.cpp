@@ -246,7 +246,6 @@ int RebuildTable(const jet::ConnectionPtr& con, QStringList* leftOut) {
     if (int rc =
             con->Execute(QStringLiteral("SELECT * INTO tblRatesTemp FROM tblRates WHERE Composite = FALSE")))
         return Failed(con, rc);
-    if (int rc = ClearBlankPercentages(con)) return rc;
 
     LastDbResult = OpenRecordset(rsCompositeRates, con,
                                  QStringLiteral("SELECT * FROM tblRates WHERE Composite = TRUE"), true);
@@ -264,6 +263,7 @@ int RebuildTable(const jet::ConnectionPtr& con, QStringList* leftOut) {
     const int rc = ExplodeCompositeLines(rebuild);
     current = nullptr;
     if (rc) return rc;
+    if (int blankRc = ClearBlankPercentages(con)) return blankRc;
     // The readers join and total the table by resource and by item.
     for (const char* column : {"ResID", "ItemID", "BillID"}) {
         const QString name = QString::fromLatin1(column);

@@ -165,6 +165,26 @@ TEST_F(CompositePrice, TheAnalysisIsTheBillsMoneyAndAnEditMovesOnlyWhatItChanges
     }
 }
 
+// Percentages stored as empty or blank texts, on the rate lines and on the resources, are none, as empty ones
+// are: the analysis is the bill's money, and its write-back prices the lines so.
+TEST_F(CompositePrice, APercentageStoredAsBlankTextIsNone) {
+    NewFile();
+    FenceBill();
+    {
+        jet::ConnectionPtr con = Open(path);
+        Exec(con, "UPDATE tblRates SET Waste = '' WHERE Waste = 0");
+        Exec(con, "UPDATE tblRates SET Adjust = '  ', Discount = ''");
+        Exec(con, "UPDATE tblResources SET Adjust = ' ', Discount = ''");
+    }
+    Analyse();
+    EXPECT_EQ(model->ContractText(1, 2), vb::Format(1472.59, "Fixed"));
+    EXPECT_EQ(model->BillDifference(), "");
+    Edit(kLabourer, "Buy Rate", "20");
+    Close();
+    EXPECT_EQ(ItemRates(), QStringList({"15.28", "5.06"}));
+    EXPECT_NEAR(FenceCost(), 15.28, 1e-9);
+}
+
 // A bill whose Fence line was priced by the older rule, the post's waste left out (0.5 x 18.50 + 0.4 x 12.00
 // = 14.05; 288 m2 at 4.66): the analysis prices it from the resources and says why it is not the bill.
 TEST_F(CompositePrice, AnAnalysisThatCannotBeTheBillSaysWhy) {
@@ -534,7 +554,8 @@ TEST_F(CompositePrice, ARateLinePercentageThatIsNoNumberIsRefusedByNameOnEveryPa
                                              "ORDER BY ItemID");
         const QString rate = "SELECT [Net Rate], NetRateVal FROM tblMainData";
 
-        // The rate build-up: opened, it shows no lines and says why; closed, it writes nothing.
+        // The rate build-up: opened, it shows the lines and says why the rate is not written; closed, it
+        // writes nothing.
         RateLines rates;
         rates.conData = con;
         rates.lngBillId = item;
@@ -542,11 +563,11 @@ TEST_F(CompositePrice, ARateLinePercentageThatIsNoNumberIsRefusedByNameOnEveryPa
         rates.itemDesc = "Fencing";
         {
             ui::ScriptedAnswers answers;
-            answers.Expect(words + ". The item's lines cannot be shown, and its rate is not written. Correct "
-                                   "the line's percentage.",
+            answers.Expect(words + ". The line is shown with what it holds; the item's rate is not written "
+                                   "until its percentage is corrected here.",
                            ui::vbOK);
             EXPECT_TRUE(rates.Activate());
-            EXPECT_LT(rates.LineCount(), 1); // no line shown
+            EXPECT_EQ(rates.LineCount(), 2);
             EXPECT_TRUE(rates.Unload());
             EXPECT_EQ(answers.Log().size(), 1u);
         }
