@@ -9,6 +9,8 @@
 #include "platform/excel/ExcelApp.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
+#include "rates/CompositeTree.h"
+#include "rates/RateLine.h"
 #include "resources/analysis/AnalysisShared.h"
 
 #include <QFileInfo>
@@ -91,14 +93,15 @@ struct ResWorkbooks::GroupMoney {
     }
 };
 
-// The bill's resources and composites by ResID, for the composites workbook.
+// The bill's composites as their build-up makes them, and its resources by ResID, for the composites
+// workbook.
 struct ResWorkbooks::Lookup {
     struct Resource {
-        QVariant costCode, description, units;
-        double unitRate = 0;
+        QVariant costCode, units;
+        ResourceFields fields;
     };
     QHash<qint64, Resource> resources;
-    QHash<qint64, QString> composites;
+    CompositeTree tree;
 };
 
 ResWorkbooks::ResWorkbooks(ResAnalysisModel& model) : model_(model) {}
@@ -348,46 +351,47 @@ void ResWorkbooks::ReportComposite() {
     };
     for (const char* table : {"tblComposites", "tblCompBuild", "tblResources", "tblRates"})
         if (!TableExists(QString::fromLatin1(table), con)) return none();
-    jet::RecordsetPtr composites, resources, lines;
-    for (const auto& [rs, sql] : {std::pair{&composites, "SELECT * FROM tblComposites"},
-                                  std::pair{&resources, "SELECT * FROM tblResources"},
+    const auto failed = [](const QString& text) {
+        ReportError(LastDbResult, text, QStringLiteral("ReportComposite"), kResAnalysisModule, QString(), 0);
+    };
+    jet::RecordsetPtr resources, lines;
+    for (const auto& [rs, sql] : {std::pair{&resources, "SELECT * FROM tblResources"},
                                   std::pair{&lines, "SELECT * FROM tblRates WHERE Composite = True"}}) {
         LastDbResult = OpenRecordset(*rs, con, QString::fromLatin1(sql), true);
-        if (LastDbResult != 0) {
-            ReportError(LastDbResult, LastErrorText, QStringLiteral("ReportComposite"), kResAnalysisModule,
-                        QString(), 0);
-            return;
-        }
+        if (LastDbResult != 0) return failed(LastErrorText);
     }
     if (lines->Eof()) return none();
-    // Components are looked up by their number; the first row of a number is the one a search finds.
     Lookup lookup;
-    for (; !resources->Eof(); resources->MoveNext()) {
+    if (CalcError err; (LastDbResult = lookup.tree.Read(con, &err)) != 0) return failed(err.description);
+    // Components are looked up by their number; the first row of a number is the one a search finds.
+    const QHash<qint64, ResourceFields> fields = ReadResourceRows(resources);
+    for (resources->MoveFirst(); !resources->Eof(); resources->MoveNext()) {
         const QVariant id = resources->Value(QStringLiteral("ResID"));
         if (IsNull(id) || lookup.resources.contains(id.toLongLong())) continue;
-        lookup.resources.insert(
-            id.toLongLong(),
-            {resources->Value(QStringLiteral("CostCode")), resources->Value(QStringLiteral("Description")),
-             resources->Value(QStringLiteral("Units")),
-             Number(resources->Value(QStringLiteral("SupplyCost"))) /
-                 SafeDivisor(IsNull(resources->Value(QStringLiteral("SupplyQuant")))
-                                 ? 1.0
-                                 : Number(resources->Value(QStringLiteral("SupplyQuant"))))});
-    }
-    for (; !composites->Eof(); composites->MoveNext()) {
-        const QVariant id = composites->Value(QStringLiteral("ResID"));
-        if (!IsNull(id) && !lookup.composites.contains(id.toLongLong()))
-            lookup.composites.insert(id.toLongLong(), Text(composites->Value(QStringLiteral("Description"))));
+        lookup.resources.insert(id.toLongLong(),
+                                {resources->Value(QStringLiteral("CostCode")),
+                                 resources->Value(QStringLiteral("Units")), fields.value(id.toLongLong())});
     }
     lookup_ = &lookup;
 
     const QString name = QStringLiteral("Composites");
-    excel::Worksheet* sheet = XLSetupResources(
-        name, {{"A:A", 10}, {"B:B", 35}, {"C:C", 15}, {"D:D", 15}, {"E:E", 10}, {"F:F", 10}, {"O:Z", 15}});
+    excel::Worksheet* sheet = XLSetupResources(name, {{"A:A", 10},
+                                                      {"B:B", 35},
+                                                      {"C:C", 15},
+                                                      {"D:D", 15},
+                                                      {"E:E", 10},
+                                                      {"F:F", 10},
+                                                      {"G:I", 10},
+                                                      {"J:J", 50},
+                                                      {"O:Z", 15}});
     sheet->GetRange(QStringLiteral("E:F")).SetNumberFormat(excel::MoneyFormat(BillCurrency));
+    sheet->GetRange(QStringLiteral("G:I")).SetNumberFormat(QStringLiteral("0.00"));
     sheet->Cells(1, 2).SetValue(name);
-    const char* headings[] = {"CostCode", "Description", "Qty", "Units", "Unit Rate", "Ext Rate"};
-    for (int c = 0; c < 6; ++c)
+    // A line's Ext Rate is its Qty at its Unit Rate with the resource's waste and adjustment on the quantity
+    // and its discount off the rate, as the composite's cost prices it.
+    const char* headings[] = {"CostCode", "Description", "Qty",        "Units",       "Unit Rate",
+                              "Ext Rate", "Waste (%)",   "Adjust (%)", "Discount (%)"};
+    for (int c = 0; c < int(std::size(headings)); ++c)
         sheet->Cells(2, c + 1).SetValue(QString::fromLatin1(headings[c]));
     intReportRow = 3;
     qint64 previous = 0;
@@ -395,14 +399,15 @@ void ResWorkbooks::ReportComposite() {
         const qint64 id = lines->Value(QStringLiteral("ResID")).toLongLong();
         if (id != previous) {
             ++intReportRow;
+            const int compositeRow = intReportRow;
             Put(sheet, intReportRow, 1, lines->Value(QStringLiteral("CostCode")));
             Put(sheet, intReportRow, 2, lines->Value(QStringLiteral("Description")));
             Put(sheet, intReportRow, 4, lines->Value(QStringLiteral("Units")));
             Put(sheet, intReportRow, 6, lines->Value(QStringLiteral("BuyRate")));
             sheet->Rows(intReportRow).SetBold(true);
             ++intReportRow;
-            path_.clear();
-            ReportCompBuild(qint32(id), name, 1);
+            const std::optional<double> cost = ReportCompBuild(qint32(id), name, 1);
+            CompositeNote(sheet, compositeRow, lines->Value(QStringLiteral("BuyRate")), cost);
         }
         previous = id;
     }
@@ -410,54 +415,74 @@ void ResWorkbooks::ReportComposite() {
     Show();
 }
 
-void ResWorkbooks::ReportCompBuild(qint32 lngDID, const QString& strSheetName, double dblMultiplier) {
-    jet::RecordsetPtr build = jet::Recordset::Create();
-    LastDbResult = build->Open(QStringLiteral("SELECT * FROM tblCompBuild WHERE dID = ?"), {lngDID},
-                               model_.conData(), true);
-    if (LastDbResult != 0) return;
+std::optional<double> ResWorkbooks::ReportCompBuild(qint32 lngDID, const QString& strSheetName,
+                                                    double dblMultiplier) {
     excel::Worksheet* sheet = ExcelApp->ActiveWorkbook()->Sheet(strSheetName);
-    path_.push_back(lngDID);
-    for (; !build->Eof(); build->MoveNext()) {
-        const QVariant flag = build->Value(QStringLiteral("Composite"));
-        const qint64 sid = build->Value(QStringLiteral("SID")).toLongLong();
-        const double squant = Number(build->Value(QStringLiteral("Squant")));
-        const bool composite = flag.typeId() == QMetaType::QString
-                                   ? flag.toString().compare("True", Qt::CaseInsensitive) == 0
-                                   : Number(flag) != 0;
-        if (!composite) {
-            const auto found = lookup_->resources.constFind(sid);
-            if (found == lookup_->resources.constEnd()) {
-                ui::MsgBox(QStringLiteral("Problem"), ui::vbOKOnly);
-                continue;
-            }
-            Put(sheet, intReportRow, 1, found->costCode);
-            Put(sheet, intReportRow, 2, found->description);
-            Put(sheet, intReportRow, 4, found->units);
-            sheet->Cells(intReportRow, 3).SetValue(squant * dblMultiplier);
-            sheet->Cells(intReportRow, 5).SetValue(found->unitRate);
-            sheet->Cells(intReportRow, 6).SetValue(dblMultiplier * squant * found->unitRate);
-            if (intBuildLevel > 0) sheet->Cells(intReportRow, 2).SetIndentLevel(3);
-            ++intReportRow;
-            continue;
-        }
-        const auto found = lookup_->composites.constFind(sid);
-        if (found == lookup_->composites.constEnd()) {
+    double cost = 0;
+    QString refused; // a resource's price the walk stopped at
+    const auto resource = [&](qint32 sid, double quantity, qint32 holder) {
+        const auto found = lookup_->resources.constFind(sid);
+        if (found == lookup_->resources.constEnd()) {
             ui::MsgBox(QStringLiteral("Problem"), ui::vbOKOnly);
-            continue;
+            return 0;
         }
-        if (std::find(path_.begin(), path_.end(), qint32(sid)) != path_.end()) {
-            ui::MsgBox(*found + " is built from itself", ui::vbExclamation);
-            continue;
+        ResourcePrice price;
+        CalcError err;
+        if (int rc = ReadResourcePrice(found->fields, &price, &err)) {
+            refused = err.description;
+            return rc;
         }
+        const RateFormula line = BuildUpLineCost(quantity, price);
+        cost += line.net;
+        const QVariant cells[] = {found->costCode, found->fields.description,
+                                  quantity,        found->units,
+                                  price.unitRate,  line.net,
+                                  price.waste,     price.adjust,
+                                  price.discount};
+        for (int c = 0; c < int(std::size(cells)); ++c)
+            Put(sheet, intReportRow, c + 1, cells[c]);
+        if (holder != lngDID) sheet->Cells(intReportRow, 2).SetIndentLevel(3);
+        ++intReportRow;
+        return 0;
+    };
+    // A sub-composite's row names it; the lines below it are per unit of the reported composite.
+    const auto composite = [&](qint32 sid, double, qint32) {
         sheet->Cells(intReportRow, 2).SetIndentLevel(3);
-        sheet->Cells(intReportRow, 2).SetValue(*found);
+        sheet->Cells(intReportRow, 2).SetValue(lookup_->tree.Name(sid));
         sheet->Rows(intReportRow).SetBold(true);
         ++intReportRow;
-        ++intBuildLevel;
-        ReportCompBuild(qint32(sid), strSheetName, dblMultiplier * squant);
-        --intBuildLevel;
+        return 0;
+    };
+    CalcError err;
+    const int rc = lookup_->tree.Walk(lngDID, dblMultiplier, resource, composite, &err);
+    if (rc == 0) return cost;
+    ui::MsgBox(refused.isEmpty() ? err.description : refused, ui::vbExclamation);
+    return std::nullopt;
+}
+
+void ResWorkbooks::CompositeNote(excel::Worksheet* sheet, int row, const QVariant& stored,
+                                 std::optional<double> cost) {
+    const auto money = [](itemamount::Money amount) {
+        return itemamount::Format(amount, QStringLiteral("#,##0.00"));
+    };
+    QString note;
+    if (!cost) {
+        note =
+            QStringLiteral("Its build-up cannot be costed (see the message): the lines below are not all of "
+                           "it.");
+    } else {
+        const itemamount::Money lines = itemamount::Money::FromAmount(*cost);
+        const std::optional<double> rate = IsNull(stored) ? std::nullopt : StoredFigure(stored);
+        if (rate && itemamount::Money::FromAmount(*rate) == lines) return;
+        note = "Its lines come to " + money(lines) +
+               (rate ? " where the bill's line holds " + money(itemamount::Money::FromAmount(*rate)) +
+                           ", a difference of " + money(itemamount::Money::FromAmount(*rate) - lines)
+                     : QStringLiteral(" where the bill's line holds no cost")) +
+               ": the bill keeps the cost the composite had when its line was priced, and the lines are "
+               "priced at the resources' prices now.";
     }
-    path_.pop_back();
+    sheet->Cells(row, 10).SetValue(note);
+    sheet->Cells(row, 10).SetBold(false);
 }
 
 void ResWorkbooks::ReportSchedule() {

@@ -9,6 +9,7 @@
 
 #include <QVariant>
 #include <array>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -32,8 +33,7 @@ public:
     void ReportComposite();
     void ReportSchedule();
 
-    qint32 intReportRow = 0;  // the sheet row the next write goes to
-    qint32 intBuildLevel = 0; // 0 on the reported composite's own lines, one more in each sub-composite
+    qint32 intReportRow = 0; // the sheet row the next write goes to
 
 private:
     struct Lookup;
@@ -60,7 +60,12 @@ private:
     Totals TotalsOfLevel1() const;
     void TotalsRow(excel::Worksheet* sheet, int row, int column, const Totals& totals);
     void XLDetailRows(excel::Worksheet* sheet, int row, const DetailLine& line, const GroupMoney& money);
-    void ReportCompBuild(qint32 lngDID, const QString& strSheetName, double dblMultiplier);
+    // Writes composite `lngDID`'s build-up below the current row, walked through CompositeTree: each resource
+    // line with its quantity per `dblMultiplier` units, its unit rate, its percentages and its cost; each
+    // sub-composite by name. The lines' cost, or nothing (said) when the build-up cannot be costed.
+    std::optional<double> ReportCompBuild(qint32 lngDID, const QString& strSheetName, double dblMultiplier);
+    // Beside composite row `row`: where the lines' `cost` is not the bill's stored rate, by how much and why.
+    void CompositeNote(excel::Worksheet* sheet, int row, const QVariant& stored, std::optional<double> cost);
     // Below the schedule's last line: why its lines' money, `scheduled` (`unrounded` before any rounding),
     // is not the bill's, when it is not: each side's rounding and what it makes.
     void ScheduleNote(excel::Worksheet* sheet, const itemamount::Money& scheduled, double unrounded);
@@ -69,5 +74,4 @@ private:
 
     ResAnalysisModel& model_;
     const Lookup* lookup_ = nullptr;
-    std::vector<qint32> path_; // the composites being walked
 };

@@ -197,6 +197,93 @@ TEST(ResWorkbooksDvtool, CompositesSheetExplodesTheBuildUp) {
     EXPECT_EQ(Format(s, 5, 6).numberFormat, "\"£\"#,##0.00");
 }
 
+// Wall is 1.1 Mortar (its Composite flag stored as the text "-1") and 0.9 kg of cement; Mortar is 7.33 kg of
+// cement at 100 per 25 kg with waste 5, adjustment 2 and discount 10, and 0.021 t of sand at 30. Each line's
+// Ext Rate is its Qty at its Unit Rate with the percentages shown beside it, and Wall's lines add up to its
+// cost, 35.25.
+TEST(ResWorkbooksDvtool, CompositeLinesMultiplyOutToTheCompositesCost) {
+    testsupport::TempDir dir;
+    const QString bill = dir.file("job.dvp");
+    NewBill(bill);
+    {
+        jet::ConnectionPtr con = Open(bill);
+        Exec(con,
+             "INSERT INTO tblResources (ResID, Description, Units, SupplyCost, SupplyQuant, Waste, Adjust, "
+             "Discount, CostCode) VALUES (7, 'Cement', 'kg', 100, 25, 5, 2, 10, 'C7'), (8, 'Sand', 't', 30, "
+             "1, '', ' ', NULL, 'C8')");
+        Exec(con,
+             "INSERT INTO tblComposites (ResID, Description, Units, SupplyCost) VALUES (10, 'Wall', 'm2', "
+             "35.2507428), (11, 'Mortar', 'm3', 28.891548)");
+        Exec(con, "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (10, 11, 1.1, '-1'), "
+                  "(10, 7, 0.9, False), (11, 7, 7.33, False), (11, 8, 0.021, False)");
+        Exec(con,
+             "INSERT INTO tblRates (BillID, ResID, Description, Units, ReqQuantity, SupplyQuant, BuyRate, "
+             "CostCode, Composite) VALUES (?, 10, 'Wall', 'm2', 1, 1, 35.2507428, 'K', True)",
+             {Item(con, "1")});
+    }
+    const auto rowsOf = [](const excel::Worksheet* s) {
+        QStringList rows;
+        for (int row = 4; row <= 9; ++row) {
+            QStringList cells;
+            for (int c = 1; c <= 10; ++c)
+                cells << Cell(s, row, c);
+            rows << cells.join('|') + QString(" i%1").arg(Format(s, row, 2).indent);
+        }
+        return rows;
+    };
+    const auto book = Report(dir, bill, {"tool", "tComposite"});
+    ASSERT_NE(book, nullptr);
+    const excel::Worksheet* s = book->Sheet(book->Count());
+    EXPECT_EQ(Cell(s, 2, 7) + "|" + Cell(s, 2, 8) + "|" + Cell(s, 2, 9), "Waste (%)|Adjust (%)|Discount (%)");
+    const QStringList rows = rowsOf(s);
+    EXPECT_EQ(rows[0], "K|Wall||m2||35.2507428|||| i0");
+    EXPECT_EQ(rows[1], "|Mortar|||||||| i3");
+    EXPECT_EQ(rows[5], "||||||||| i0");
+    double sum = 0;
+    for (const int row : {6, 7, 8}) {
+        SCOPED_TRACE(row);
+        const auto n = [&](int c) { return Cell(s, row, c).toDouble(); };
+        EXPECT_NEAR(n(3) * n(5) * (1 + n(7) / 100) * (1 + n(8) / 100) * (1 - n(9) / 100), n(6), 1e-9);
+        sum += n(6);
+    }
+    EXPECT_EQ(Cell(s, 6, 2) + "|" + Cell(s, 6, 3) + "|" + Cell(s, 6, 7), "Cement|8.063|5");
+    EXPECT_EQ(Cell(s, 7, 2) + "|" + Cell(s, 7, 7) + "|" + Cell(s, 7, 8), "Sand|0|0"); // blank is none
+    EXPECT_EQ(Format(s, 8, 2).indent, 0);
+    EXPECT_NEAR(sum, 35.2507428, 1e-9);
+
+    // A stored cost the lines no longer make is said beside the composite, with the difference.
+    const auto stale = Report(dir, bill, {"sql", "UPDATE tblRates SET BuyRate = 34", "tool", "tComposite"});
+    ASSERT_NE(stale, nullptr);
+    EXPECT_EQ(
+        Cell(stale->Sheet(stale->Count()), 4, 10),
+        "Its lines come to 35.25 where the bill's line holds 34.00, a difference of -1.25: the bill keeps "
+        "the cost the composite had when its line was priced, and the lines are priced at the "
+        "resources' prices now.");
+
+    // A build-up the walk refuses is said in the walk's words, and the composite says its lines are short.
+    const struct {
+        const char* sql;
+        const char* undo;
+        const char* said;
+    } refusals[] = {
+        {"UPDATE tblCompBuild SET Squant = 'x' WHERE SID = 8",
+         "UPDATE tblCompBuild SET Squant = 0.021 WHERE SID = 8",
+         "The quantity of a build-up line of Mortar is not a number\n"},
+        {"INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (11, 10, 1, True)",
+         "DELETE FROM tblCompBuild WHERE DID = 11 AND SID = 10", "Wall is built from itself\n"},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.sql);
+        Result r;
+        const auto refused = Report(dir, bill, {"sql", c.sql, "tool", "tComposite"}, &r);
+        Exec(Open(bill), c.undo);
+        ASSERT_NE(refused, nullptr);
+        EXPECT_EQ(r.err, c.said);
+        EXPECT_TRUE(
+            Cell(refused->Sheet(refused->Count()), 4, 10).startsWith("Its build-up cannot be costed"));
+    }
+}
+
 TEST(ResWorkbooksDvtool, ScheduleGroupsByCat2WithPageBreaks) {
     testsupport::TempDir dir;
     const QString bill = dir.file("job.dvp");
