@@ -32,12 +32,11 @@ double Number(const QVariant& v) {
     return v.toDouble();
 }
 
-// An item's quantity text as the bill's Quantity column reads it (a "1,234" of the older import is 1,234);
-// 0 for one that is no number.
-double ItemQuantity(const QVariant& quantity, const QVariant& actual, const QVariant& units) {
-    if (IsNull(quantity)) return 0;
-    if (!itemamount::CountsQuantity(actual)) return 0; // counted nothing in the bill either
-    return ReadItemQuantity(quantity, actual, Text(units)).number.value_or(0);
+// What a line's buy rate is divided by: its supply quantity, or 1 for one below 0.0001, as the lines count
+// it.
+double SupplyDivisor(const QVariant& supply) {
+    const double d = Number(supply);
+    return d < 0.0001 ? 1 : d;
 }
 
 // A cell's value as the sheet takes it: figures the summaries hold as text go in as numbers.
@@ -64,8 +63,9 @@ void Put(excel::Worksheet* sheet, int row, int column, const QVariant& value) {
 
 // The fields of one detail line that its group's row shows.
 struct ResWorkbooks::DetailLine {
-    static constexpr const char* kFields[] = {"Cat1",    "Cat2",        "Cat3",  "CostCode", "Description",
-                                              "BuyRate", "SupplyQuant", "Waste", "Profits"};
+    static constexpr const char* kFields[] = {"Cat1",        "Cat2",     "Cat3",        "CostCode",
+                                              "Description", "BuyRate",  "SupplyQuant", "Waste",
+                                              "Adjust",      "Discount", "Profits"};
     std::array<QVariant, std::size(kFields)> values;
     static DetailLine Of(const jet::RecordsetPtr& rs) {
         DetailLine l;
@@ -80,17 +80,18 @@ struct ResWorkbooks::DetailLine {
     }
     // A Null description reads as empty text.
     QString Text(const char* name) const { return ::Text(Value(name)); }
+    // Whether `other` is priced as this line is: one row shows both only so, so that it multiplies out.
+    bool PricedAs(const DetailLine& other) const {
+        for (const char* name : {"BuyRate", "SupplyQuant", "Waste", "Adjust", "Discount", "Profits"})
+            if (Number(Value(name)) != Number(other.Value(name))) return false;
+        return Text("Description") == other.Text("Description");
+    }
 };
 
-// What a group of detail lines comes to: its base quantity and its net, each line's rate for a unit of its
-// item rounded, then its amount on the item's Actual Quantity, as the window's detail prices it.
+// What a group of detail lines comes to: the quantity its items price, and its net before any rounding.
 struct ResWorkbooks::GroupMoney {
     double base = 0;
-    itemamount::Money net;
-    void Add(const QVariant& unitNet, const QVariant& quantity) {
-        if (IsNull(quantity) || IsNull(unitNet)) return;
-        net += itemamount::ItemMoney(quantity.toDouble(), itemamount::AsPrinted(unitNet.toDouble()));
-    }
+    long double net = 0;
 };
 
 // The bill's composites as their build-up makes them, and its resources by ResID, for the composites
@@ -250,13 +251,11 @@ void ResWorkbooks::XLSummaryCat3() {
 
 void ResWorkbooks::XLResourceDetail() {
     jet::RecordsetPtr rs;
-    // Beside each line its net for a unit of its item, as the window's detail prices it.
+    // Beside each line its net for a unit of its item and the item's quantity as the bill prices it.
     LastDbResult = OpenRecordset(
         rs, model_.conData(),
-        QStringLiteral("SELECT t.*, m.Quantity, m.[Actual Quantity], m.Units AS ItemUnits, m.[Primary Code], "
-                       "%1 AS UnitNet, "
-                       "%2 AS PricedQuantity FROM tblRatesTemp AS t INNER JOIN tblMainData AS m ON t.BillID "
-                       "= m.ItemID ORDER BY t.ResID, t.rowid")
+        QStringLiteral("SELECT t.*, m.[Primary Code], %1 AS UnitNet, %2 AS PricedQuantity FROM tblRatesTemp "
+                       "AS t INNER JOIN tblMainData AS m ON t.BillID = m.ItemID ORDER BY t.ResID, t.rowid")
             .arg(QString::fromLatin1(kLineUnitNet), QString::fromLatin1(kActualQuantity)),
         true);
     if (LastDbResult != 0) {
@@ -268,49 +267,39 @@ void ResWorkbooks::XLResourceDetail() {
     model_.intSummaryLevel = 1;
     model_.ResSummary1();
     excel::Worksheet* sheet = XLSetupResources();
-    const char* headings[] = {"Cat 1",
-                              "Cat 2",
-                              "Cat 3",
-                              "Cost Code",
-                              "Description",
-                              "Base Quantity",
-                              "Buy Quantity",
-                              "Buy Rate",
-                              "Supply Quantity",
-                              "Waste",
-                              "Net Rate",
-                              "Net Total",
-                              "Profits/Overheads",
-                              "Gross Rate",
-                              "Gross Total",
-                              "Value"};
-    for (int c = 0; c < 16; ++c)
+    const char* headings[] = {
+        "Cat 1",         "Cat 2",        "Cat 3",    "Cost Code",       "Description",
+        "Base Quantity", "Buy Quantity", "Buy Rate", "Supply Quantity", "Waste",
+        "Adjust",        "Discount",     "Net Rate", "Net Total",       "Profits/Overheads",
+        "Gross Rate",    "Gross Total",  "Value"};
+    for (int c = 0; c < int(std::size(headings)); ++c)
         sheet->Cells(4, c + 2).SetValue(QString::fromLatin1(headings[c]));
-    sheet->GetRange(QStringLiteral("G:Q")).SetNumberFormat(QStringLiteral("0.00"));
+    sheet->GetRange(QStringLiteral("G:S")).SetNumberFormat(QStringLiteral("0.00"));
     sheet->GetRange(QStringLiteral("J:J")).SetNumberFormat(QStringLiteral("0.0000"));
 
-    const int quantity = rs->FieldIndex(QStringLiteral("Quantity"));
-    const int actual = rs->FieldIndex(QStringLiteral("Actual Quantity"));
-    const int itemUnits = rs->FieldIndex(QStringLiteral("ItemUnits"));
-    const int req = rs->FieldIndex(QStringLiteral("ReqQuantity"));
     const int unitNet = rs->FieldIndex(QStringLiteral("UnitNet"));
     const int priced = rs->FieldIndex(QStringLiteral("PricedQuantity"));
+    const int req = rs->FieldIndex(QStringLiteral("ReqQuantity"));
     int r = 5;
     DetailLine last = DetailLine::Of(rs);
     GroupMoney money;
-    // A group is a run of lines with one description; its row shows the run's last line.
+    // A group is a run of lines of one description at one price; its row shows the run's last line.
     for (; !rs->Eof(); rs->MoveNext()) {
         const DetailLine line = DetailLine::Of(rs);
-        if (line.Text("Description") != last.Text("Description")) {
+        if (!line.PricedAs(last)) {
             XLDetailRows(sheet, r++, last, money);
             money = GroupMoney{};
         }
-        money.base += ItemQuantity(rs->Value(quantity), rs->Value(actual), rs->Value(itemUnits)) *
-                      Number(rs->Value(req));
-        money.Add(rs->Value(unitNet), rs->Value(priced));
+        // A line whose item has no quantity, or whose figures are no number, adds nothing, as in the bill.
+        const QVariant quantity = rs->Value(priced), unit = rs->Value(unitNet);
+        if (!IsNull(quantity) && !IsNull(unit)) {
+            money.base += quantity.toDouble() * Number(rs->Value(req));
+            money.net += (long double)quantity.toDouble() * unit.toDouble();
+        }
         last = line;
     }
     XLDetailRows(sheet, r, last, money);
+    DetailTotals(sheet, r);
     sheet->Cells(1, 1).Select();
     Show();
 }
@@ -323,16 +312,32 @@ void ResWorkbooks::XLDetailRows(excel::Worksheet* sheet, int row, const DetailLi
         Put(sheet, row, c + 2, field(texts[c]));
     sheet->Cells(row, 7).SetValue(money.base);
     const QString r = QString::number(row);
-    sheet->Cells(row, 8).SetFormulaR1C1("=R" + r + "C7* (1+R" + r + "C11/100)");
+    const auto cell = [&](int column) { return "R" + r + "C" + QString::number(column); };
+    // Every figure is worked from the row's own cells, so that the row multiplies out as shown.
+    sheet->Cells(row, 8).SetFormulaR1C1("=" + cell(7) + "*(1+" + cell(11) + "/100)*(1+" + cell(12) + "/100)");
     Put(sheet, row, 9, field("BuyRate"));
-    Put(sheet, row, 10, field("SupplyQuant"));
-    Put(sheet, row, 11, field("Waste"));
-    sheet->Cells(row, 12).SetFormulaR1C1("=R" + r + "C9 / R" + r + "C10");
-    // The net total is the window's: each line's rate rounded, then its amount on its item.
-    sheet->Cells(row, 13).SetValue(money.net.Amount());
-    Put(sheet, row, 14, field("Profits"));
-    sheet->Cells(row, 15).SetFormulaR1C1("=R" + r + "C12 * (1+R" + r + "C14/100)");
-    sheet->Cells(row, 16).SetFormulaR1C1("=R" + r + "C13 * (1+R" + r + "C14/100)");
+    sheet->Cells(row, 10).SetValue(SupplyDivisor(field("SupplyQuant")));
+    for (const auto& [column, name] :
+         {std::pair{11, "Waste"}, std::pair{12, "Adjust"}, std::pair{13, "Discount"}})
+        sheet->Cells(row, column).SetValue(Number(field(name)));
+    sheet->Cells(row, 14).SetFormulaR1C1("=" + cell(9) + "/" + cell(10) + "*(1-" + cell(13) + "/100)");
+    sheet->Cells(row, 15).SetFormulaR1C1("=" + cell(8) + "*" + cell(14));
+    sheet->Cells(row, 16).SetValue(Number(field("Profits")));
+    sheet->Cells(row, 17).SetFormulaR1C1("=" + cell(14) + "*(1+" + cell(16) + "/100)");
+    sheet->Cells(row, 18).SetFormulaR1C1("=" + cell(15) + "*(1+" + cell(16) + "/100)");
+    detailNet_ += money.net;
+}
+
+void ResWorkbooks::DetailTotals(excel::Worksheet* sheet, int lastRow) {
+    const int row = lastRow + 1;
+    const QString span = "R5C%1:R" + QString::number(lastRow) + "C%1";
+    sheet->Cells(row, 6).SetValue(QStringLiteral("Totals"));
+    for (const int column : {15, 18})
+        sheet->Cells(row, column).SetFormulaR1C1("=SUM(" + span.arg(column) + ")");
+    sheet->Rows(row).SetBold(true);
+    const QString note = DifferenceNote(QStringLiteral("These rows"), std::nullopt, double(detailNet_));
+    detailNet_ = 0;
+    if (!note.isEmpty()) sheet->Cells(row + 2, 2).SetValue(note);
 }
 
 void ResWorkbooks::ResReport() {
@@ -586,15 +591,22 @@ void ResWorkbooks::ReportSchedule() {
 
 void ResWorkbooks::ScheduleNote(excel::Worksheet* sheet, const itemamount::Money& scheduled,
                                 double unrounded) {
+    const QString note = DifferenceNote(QStringLiteral("These lines"), scheduled, unrounded);
+    if (!note.isEmpty()) sheet->Cells(intReportRow + 1, 1).SetValue(note);
+}
+
+QString ResWorkbooks::DifferenceNote(const QString& these, std::optional<itemamount::Money> shown,
+                                     double unrounded) {
     std::vector<ResAnalysisModel::CategoryFigure> categories;
     double net = 0, gross = 0;
-    if (!model_.TopCategories(&categories, &net, &gross)) return;
+    if (!model_.TopCategories(&categories, &net, &gross)) return {};
     const itemamount::Money bill = itemamount::Money::FromAmount(net);
-    if (scheduled == bill) return;
+    const itemamount::Money exact = itemamount::Money::FromAmount(unrounded);
+    const itemamount::Money lines = shown.value_or(exact);
+    if (lines == bill) return {};
     const auto money = [](itemamount::Money amount) {
         return itemamount::Format(amount, QStringLiteral("#,##0.00"));
     };
-    const itemamount::Money exact = itemamount::Money::FromAmount(unrounded);
     // Each side's part of the difference: what its own rounding made of the lines' unrounded money.
     const auto change = [&](itemamount::Money part, const QString& whose) {
         return part < itemamount::Money() ? "takes " + money(-part) + " off " + whose
@@ -604,13 +616,12 @@ void ResWorkbooks::ScheduleNote(excel::Worksheet* sheet, const itemamount::Money
     if (const itemamount::Money part = bill - exact; !part.IsZero())
         causes << "the bill rounds each item's rate to the penny before its quantity multiplies it, which " +
                       change(part, QStringLiteral("the bill's figure"));
-    if (const itemamount::Money part = scheduled - exact; !part.IsZero())
+    if (const itemamount::Money part = lines - exact; !part.IsZero())
         causes << "each line here rounds its whole quantity at its rate to the penny once, which " +
                       change(part, QStringLiteral("the lines' figure"));
-    sheet->Cells(intReportRow + 1, 1)
-        .SetValue(QStringLiteral("These lines come to ") + money(scheduled) +
-                  QStringLiteral(" where the bill's resourced items come to ") + money(bill) +
-                  QStringLiteral(". Unrounded, the lines come to ") + money(exact) +
-                  (causes.isEmpty() ? QString() : QStringLiteral(": ") + causes.join(QStringLiteral("; "))) +
-                  QStringLiteral("."));
+    return these + QStringLiteral(" come to ") + money(lines) +
+           QStringLiteral(" where the bill's resourced items come to ") + money(bill) +
+           (shown ? QStringLiteral(". Unrounded, the lines come to ") + money(exact) : QString()) +
+           (causes.isEmpty() ? QString() : QStringLiteral(": ") + causes.join(QStringLiteral("; "))) +
+           QStringLiteral(".");
 }

@@ -60,6 +60,11 @@ private:
     Totals TotalsOfLevel1() const;
     void TotalsRow(excel::Worksheet* sheet, int row, int column, const Totals& totals);
     void XLDetailRows(excel::Worksheet* sheet, int row, const DetailLine& line, const GroupMoney& money);
+    // The detail's totals row below row `lastRow`, and where they are not the bill's, why.
+    void DetailTotals(excel::Worksheet* sheet, int lastRow);
+    // Why `these` rows' money (`shown`, or `unrounded` itself when each row is unrounded) is not the bill's
+    // net over its resourced items: what each side's rounding makes. Empty when the two agree.
+    QString DifferenceNote(const QString& these, std::optional<itemamount::Money> shown, double unrounded);
     // Writes composite `lngDID`'s build-up below the current row, walked through CompositeTree: each resource
     // line with its quantity per `dblMultiplier` units, its unit rate, its percentages and its cost; each
     // sub-composite by name. The lines' cost, or nothing (said) when the build-up cannot be costed.
@@ -74,4 +79,5 @@ private:
 
     ResAnalysisModel& model_;
     const Lookup* lookup_ = nullptr;
+    long double detailNet_ = 0; // the detail rows' net so far
 };

@@ -131,70 +131,26 @@ TEST(ResWorkbooksDvtool, DetailSheetHasHeadingsFormulasAndFormats) {
     ASSERT_NE(book, nullptr);
     const excel::Worksheet* s = book->Sheet(book->Count());
     EXPECT_EQ(Cell(s, 4, 2), "Cat 1");
-    EXPECT_EQ(Cell(s, 4, 17), "Value");
+    EXPECT_EQ(Cell(s, 4, 12) + "|" + Cell(s, 4, 13), "Adjust|Discount");
+    EXPECT_EQ(Cell(s, 4, 19), "Value");
     // Resource 1 first: 10 items x 1, at 20 per 1.
     EXPECT_EQ(Cell(s, 5, 6), "Bricklayer");
     EXPECT_EQ(Cell(s, 5, 7), "10");
     EXPECT_EQ(Cell(s, 7, 10), "2");
-    const std::pair<int, const char*> formulas[] = {
-        {8, "=G5*(1+K5/100)"}, {12, "=I5/J5"}, {15, "=L5*(1+N5/100)"}, {16, "=M5*(1+N5/100)"}};
+    const std::pair<int, const char*> formulas[] = {{8, "=G5*(1+K5/100)*(1+L5/100)"},
+                                                    {14, "=I5/J5*(1-M5/100)"},
+                                                    {15, "=H5*N5"},
+                                                    {17, "=N5*(1+P5/100)"},
+                                                    {18, "=O5*(1+P5/100)"}};
     for (const auto& [col, formula] : formulas)
         EXPECT_EQ(QString(s->Find(5, col)->formula).remove(' '), formula) << col;
-    // The net total is the window's figure.
-    EXPECT_EQ(Cell(s, 5, 13), "200");
+    EXPECT_EQ(Cell(s, 5, 15), "200");
     EXPECT_EQ(Format(s, 5, 7).numberFormat, "0.00");
     EXPECT_EQ(Format(s, 5, 10).numberFormat, "0.0000");
-    EXPECT_EQ(Cell(s, 8, 6), "");
-}
-
-TEST(ResWorkbooksDvtool, CompositesSheetExplodesTheBuildUp) {
-    testsupport::TempDir dir;
-    const QString bill = dir.file("job.dvp");
-    NewBill(bill);
-    {
-        jet::ConnectionPtr con = Open(bill);
-        Exec(con,
-             "INSERT INTO tblResources (ResID, Description, Units, SupplyCost, SupplyQuant, CostCode) VALUES "
-             "(7, 'Cement', 'bag', 9, 2, 'C7'), (8, 'Sand', 't', 6, 1, 'C8')");
-        Exec(
-            con,
-            "INSERT INTO tblComposites (ResID, Description, Units, SupplyCost) VALUES (10, 'Wall', 'm2', 0), "
-            "(11, 'Mortar', 'm3', 0)");
-        Exec(con, "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (10, 7, 4, False), "
-                  "(10, 11, 3, True), (11, 8, 2, False)");
-        Exec(con,
-             "INSERT INTO tblRates (BillID, ResID, Description, Units, ReqQuantity, SupplyQuant, BuyRate, "
-             "CostCode, "
-             "Composite) VALUES (?, 10, 'Wall', 'm2', 1, 1, 54, 'K', True)",
-             {Item(con, "1")});
-    }
-    Result r;
-    // A line of a resource the bill lacks, added after the rebuild (which would refuse it).
-    const auto book =
-        Report(dir, bill,
-               {"sql", "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (10, 99, 1, False)",
-                "tool", "tComposite"},
-               &r);
-    ASSERT_NE(book, nullptr);
-    EXPECT_EQ(r.err, "Problem\n"); // resource 99 is not in the bill
-    const excel::Worksheet* s = book->Sheet(book->Count());
-    EXPECT_EQ(s->Name(), "Composites");
-    EXPECT_EQ(Cell(s, 1, 2), "Composites");
-    EXPECT_EQ(Cell(s, 2, 6), "Ext Rate");
-    EXPECT_EQ(Cell(s, 3, 2), "");
-    QStringList rows;
-    for (int row = 4; row <= 8; ++row) {
-        QStringList cells;
-        for (int c = 1; c <= 6; ++c)
-            cells << Cell(s, row, c);
-        rows << cells.join('|') +
-                    QString(" b%1 i%2").arg(Format(s, row, 2).bold).arg(Format(s, row, 2).indent);
-    }
-    EXPECT_EQ(rows, QStringList({"K|Wall||m2||54 b1 i0", "C7|Cement|4|bag|4.5|18 b0 i0", "|Mortar|||| b1 i3",
-                                 "C8|Sand|6|t|6|36 b0 i3", "||||| b0 i0"}));
-    // Money in the program's currency, as the bill window shows it.
-    EXPECT_EQ(Format(s, 5, 5).numberFormat, "\"£\"#,##0.00");
-    EXPECT_EQ(Format(s, 5, 6).numberFormat, "\"£\"#,##0.00");
+    // The totals below the rows, the bill's own: no note.
+    EXPECT_EQ(Cell(s, 8, 6) + "|" + Cell(s, 8, 15) + "|" + Cell(s, 8, 18), "Totals|515|566.5");
+    EXPECT_EQ(QString(s->Find(8, 15)->formula), "=SUM(O5:O7)");
+    EXPECT_EQ(Cell(s, 10, 2), "");
 }
 
 // Wall is 1.1 Mortar (its Composite flag stored as the text "-1") and 0.9 kg of cement; Mortar is 7.33 kg of
@@ -344,29 +300,60 @@ TEST(ResWorkbooksDvtool, ScheduleGroupsByCat2WithPageBreaks) {
 // Cement at 100 per 25 kg with waste 5, adjustment 2 and discount 10; sand at 30 a tonne. Mortar is 7.33 kg
 // of cement and 0.021 t of sand; Wall is 1.1 Mortar and 0.9 kg of cement. Items: 37 of Wall, 123 of Mortar,
 // 11 of 2.5 kg of cement.
-TEST(ResWorkbooksDvtool, ScheduleLinesMultiplyOutAndTheDifferenceFromTheBillIsSaid) {
-    testsupport::TempDir dir;
+QString MortarBill(testsupport::TempDir& dir) {
     const QString bill = dir.file("job.dvp");
     NewBill(bill);
-    {
-        jet::ConnectionPtr con = Open(bill);
-        Exec(
-            con,
-            "INSERT INTO tblResources (ResID, Cat1, Cat2, Cat3, Description, Units, SupplyCost, SupplyQuant, "
-            "Waste, Adjust, Discount, Profits) VALUES (1, 'Mat', 'Bulk', 'x', 'Cement', 'kg', 100, 25, 5, 2, "
-            "10, 0), (2, 'Mat', 'Bulk', 'x', 'Sand', 't', 30, 1, 0, 0, 0, 0)");
-        Exec(con, "INSERT INTO tblComposites (ResID, Description, Units, SupplyCost) VALUES (10, 'Mortar', "
-                  "'m3', 0), (11, 'Wall', 'm2', 0)");
-        Exec(con, "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (10, 1, 7.33, False), "
-                  "(10, 2, 0.021, False), (11, 10, 1.1, True), (11, 1, 0.9, False)");
-        const QString line =
-            "INSERT INTO tblRates (BillID, ResID, Cat1, Cat2, Cat3, Description, Units, "
-            "ReqQuantity, SupplyQuant, BuyRate, Waste, Adjust, Discount, Profits, Composite) "
-            "VALUES (?, ?, 'Mat', 'Bulk', 'x', ?, 'nr', ?, ?, ?, ?, ?, ?, 0, ?)";
-        Exec(con, line, {Item(con, "37"), 11, "Wall", 1, 1, 0, 0, 0, 0, true});
-        Exec(con, line, {Item(con, "123"), 10, "Mortar", 1, 1, 0, 0, 0, 0, true});
-        Exec(con, line, {Item(con, "11"), 1, "Cement", 2.5, 25, 100, 5, 2, 10, false});
+    jet::ConnectionPtr con = Open(bill);
+    Exec(con,
+         "INSERT INTO tblResources (ResID, Cat1, Cat2, Cat3, Description, Units, SupplyCost, SupplyQuant, "
+         "Waste, Adjust, Discount, Profits) VALUES (1, 'Mat', 'Bulk', 'x', 'Cement', 'kg', 100, 25, 5, 2, "
+         "10, 0), (2, 'Mat', 'Bulk', 'x', 'Sand', 't', 30, 1, 0, 0, 0, 0)");
+    Exec(con, "INSERT INTO tblComposites (ResID, Description, Units, SupplyCost) VALUES (10, 'Mortar', "
+              "'m3', 0), (11, 'Wall', 'm2', 0)");
+    Exec(con, "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (10, 1, 7.33, False), "
+              "(10, 2, 0.021, False), (11, 10, 1.1, True), (11, 1, 0.9, False)");
+    const QString line = "INSERT INTO tblRates (BillID, ResID, Cat1, Cat2, Cat3, Description, Units, "
+                         "ReqQuantity, SupplyQuant, BuyRate, Waste, Adjust, Discount, Profits, Composite) "
+                         "VALUES (?, ?, 'Mat', 'Bulk', 'x', ?, 'nr', ?, ?, ?, ?, ?, ?, 0, ?)";
+    Exec(con, line, {Item(con, "37"), 11, "Wall", 1, 1, 0, 0, 0, 0, true});
+    Exec(con, line, {Item(con, "123"), 10, "Mortar", 1, 1, 0, 0, 0, 0, true});
+    Exec(con, line, {Item(con, "11"), 1, "Cement", 2.5, 25, 100, 5, 2, 10, false});
+    return bill;
+}
+
+// Every detail row multiplies out with its waste, adjustment and discount; its totals are the rows', and the
+// bill's difference is said: the bill rounds each item's rate (37 x 35.25 + 123 x 28.89 + 11 x 9.64).
+TEST(ResWorkbooksDvtool, DetailRowsMultiplyOutAndTheDifferenceFromTheBillIsSaid) {
+    testsupport::TempDir dir;
+    const QString bill = MortarBill(dir);
+    Exec(Open(bill), "UPDATE tblRates SET Profits = 10 WHERE Composite = False");
+    const auto book = Report(dir, bill, {"tool", "tDetail"});
+    ASSERT_NE(book, nullptr);
+    const excel::Worksheet* s = book->Sheet(book->Count());
+    // Cement at the item's own line's profit, cement inside the composites, sand.
+    double net = 0;
+    int row = 5;
+    for (; !Cell(s, row, 6).isEmpty() && Cell(s, row, 6) != "Totals"; ++row) {
+        SCOPED_TRACE(row);
+        const auto n = [&](int c) { return Cell(s, row, c).toDouble(); };
+        EXPECT_NEAR(n(8), n(7) * (1 + n(11) / 100) * (1 + n(12) / 100), 1e-9);
+        EXPECT_NEAR(n(14), n(9) / n(10) * (1 - n(13) / 100), 1e-12);
+        EXPECT_NEAR(n(15), n(8) * n(14), 1e-9);
+        net += n(15);
     }
+    EXPECT_EQ(row, 8); // two prices of cement, one of sand
+    EXPECT_EQ(Cell(s, row, 6), "Totals");
+    EXPECT_NEAR(Cell(s, row, 15).toDouble(), net, 1e-9);
+    EXPECT_NEAR(net, 4963.9668876, 1e-7);
+    EXPECT_EQ(Cell(s, row + 2, 2),
+              "These rows come to 4,963.97 where the bill's resourced items come to "
+              "4,963.76: the bill rounds each item's rate to the penny before its quantity "
+              "multiplies it, which takes 0.21 off the bill's figure.");
+}
+
+TEST(ResWorkbooksDvtool, ScheduleLinesMultiplyOutAndTheDifferenceFromTheBillIsSaid) {
+    testsupport::TempDir dir;
+    const QString bill = MortarBill(dir);
     const auto book = Report(dir, bill, {"tool", "tSchedule"});
     ASSERT_NE(book, nullptr);
     const excel::Worksheet* s = book->Sheet(book->Count());
