@@ -287,8 +287,10 @@ void WriteSectionRows(ReportRunState& run, excel::Worksheet& sheet, const jet::C
     }
     for (size_t c = 0; c < categories.size(); ++c)
         for (size_t i = 0; i < sections.size(); ++i)
-            if (cells[i][c])
+            if (cells[i][c]) {
+                run.Totals.CountAdded(itemamount::Money::FromAmount(*cells[i][c]));
                 Step([&] { sheet.Cells(firstRow + qint32(i), 3 + int(c)).SetValue(*cells[i][c]); });
+            }
     run.XLCurrentRow = firstRow + qint32(sections.size());
 }
 
@@ -313,6 +315,8 @@ void WriteGrossRows(ReportRunState& run, excel::Worksheet& sheet, const jet::Con
         const int column = 3 + int(c);
         const QString col = N(column);
         const QVariant gross = GrossCost(run, con, categories[c], figures);
+        if (gross.isValid() && !gross.isNull())
+            run.Totals.CountAdded(itemamount::Money::FromAmount(gross.toDouble()));
         Step([&] { WriteNumber(sheet.Cells(t + 3, column), gross); });
         Step([&] {
             sheet.Cells(t + 2, column)
@@ -535,7 +539,7 @@ void FormatBOM(excel::Worksheet& sheet, qint32 lastRow) {
 
 void SummaryAndMaterials(ReportRunState& run, const jet::ConnectionPtr& bill) {
     if (WriteSummary(run, bill)) WriteMaterials(run, bill);
-    xlcells::ShowAndRelease();
+    xlcells::ShowAndRelease(run);
 }
 
 } // namespace resourceworkbook

@@ -232,6 +232,35 @@ TEST_F(ResourceWorkbookRun, SectionCostsAddUpToTheBillsItems) {
         EXPECT_NEAR(n(cell) * 100, std::round(n(cell) * 100), 1e-6) << cell; // whole pence
 }
 
+// Money a spreadsheet cannot add to the penny is said on the last sheet and in a message; ordinary money is
+// not.
+TEST_F(ResourceWorkbookRun, SumsASpreadsheetCannotMakeToThePennyAreSaid) {
+    const QString note = "The bill's amounts are too large for a spreadsheet";
+    const struct {
+        const char *wall, *roof;
+        bool said;
+    } cases[] = {{"40000000000000.43", "43382484558558.42", true}, {"1234567.89", "2.55", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wall);
+        Sql("DELETE FROM tblMainData");
+        Sql("DELETE FROM tblRates");
+        Item(1, "A", 0, "Works");
+        Item(2, "A.1", 1, "Wall", "1", "nr", c.wall);
+        Item(3, "A.2", 1, "Roof", "1", "nr", c.roof);
+        Line(2, 1, "Labour", "Fixer", 1, QString(c.wall).toDouble());
+        Line(3, 2, "Plant", "Crane", 1, QString(c.roof).toDouble());
+        const auto book = Run();
+        ASSERT_TRUE(book) << result_.err.toStdString();
+        EXPECT_EQ(result_.err.contains(note), c.said) << result_.err.toStdString();
+        const excel::Worksheet* last = book->Sheet(book->Count());
+        const excel::Worksheet::Used used = last->UsedRange();
+        bool onSheet = false;
+        for (int row = used.firstRow; row < used.firstRow + used.rowCount; ++row)
+            onSheet = onSheet || last->Text(row, 2).contains(note);
+        EXPECT_EQ(onSheet, c.said);
+    }
+}
+
 TEST_F(ResourceWorkbookRun, SeventhCategoryIsCountedInEveryTotal) {
     Item(1, "A", 0, "Works");
     Item(2, "A.1", 1, "Item", "1", "nr", "1");
