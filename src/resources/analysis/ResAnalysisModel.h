@@ -4,6 +4,7 @@
 // ChangeMask beside each row) and the checks and recomputations of its edits. The window shows and edits
 // it; the test driver runs it on files.
 
+#include "calc/Money.h"
 #include "platform/grid/XArrayDB.h"
 #include "platform/jet/Jet.h"
 
@@ -197,8 +198,8 @@ private:
     // The changed detail rows into tblRatesTemp, then the top level's categories and the bill's totals
     // (repaired once when a category came out empty); false when the work table could not be read.
     bool TopFigures(std::vector<CategorySums>* cats, double* netTotal, double* grossTotal);
-    // Column 2 of ContractArray from the bill's net and gross.
-    void WriteContractValue(double netTotal, double grossTotal);
+    // Column 2 of ContractArray from the bill's net and gross as the last ItemTotals added them.
+    void WriteContractValue();
     // The contract value worked out again without touching the list on show.
     void RefreshContractValue();
     // The bill's net and gross over its resourced items: each item's quantity times its rate, the rate
@@ -212,6 +213,8 @@ private:
     bool FillDetail(int rows);
 
     bool percentsEdited_ = false;
+    // The bill's net and gross over its resourced items, in pence, as ItemTotals last added them.
+    itemamount::Money itemNet_, itemGross_;
 
     jet::ConnectionPtr con_;
 };

@@ -5,6 +5,8 @@
 
 #include "AnalysisFixture.h"
 #include "bill/BillOpen.h"
+#include "calc/ItemAmount.h"
+#include "calc/Money.h"
 #include "platform/ui/ScriptedAnswers.h"
 #include "platform/vb/Vb.h"
 #include "rates/CompositeTotals.h"
@@ -606,6 +608,43 @@ TEST_F(CompositePrice, ARateLinePercentageThatIsNoNumberIsRefusedByNameOnEveryPa
 } // namespace
 
 namespace {
+
+// Past 2^53 pence a double of pounds no longer holds the pence: the analysis's net and gross totals are the
+// bill's to the penny all the same, from 10^14 up.
+TEST_F(CompositePrice, TheAnalysisTotalsAreTheBillsToThePennyPastTenToTheFourteen) {
+    const struct {
+        const char* quantity;
+        const char *first, *second;
+    } cases[] = {{"3", "40000000000000.43", "43382484558558.42"}, {"9", "99999999999999.99", "12345.67"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        NewFile();
+        itemamount::Money bill;
+        {
+            jet::ConnectionPtr con = Open(path);
+            FenceResources(con);
+            for (const char* rate : {c.first, c.second}) {
+                const qint32 item = Item(con, c.quantity);
+                Exec(con, "UPDATE tblMainData SET [Net Rate] = ?, NetRateVal = ? WHERE ItemID = ?",
+                     {rate, QString(rate).toDouble(), item});
+                Exec(
+                    con,
+                    "INSERT INTO tblRates (BillID, ResID, Cat1, Cat2, Cat3, Description, Units, ReqQuantity, "
+                    "SupplyQuant, BuyRate, Waste, Adjust, Discount, Profits, CostCode, Composite) VALUES (?, "
+                    "1, "
+                    "'Lab', 'Gen', 'Gen', 'Labourer', 'hr', 1, 1, ?, 0, 0, 0, 0, 'C1', False)",
+                    {item, rate});
+                bill += itemamount::ItemMoney(QString(c.quantity).toDouble(), QString(rate).toDouble());
+            }
+        }
+        const QString total = itemamount::Format(bill, "Fixed");
+        ASSERT_GT(bill, itemamount::Money::FromPence(10000000000000000)); // past 10^14
+        Analyse();
+        EXPECT_EQ(model->ContractText(1, 2), total);
+        EXPECT_EQ(model->ContractText(3, 2), total);
+        EXPECT_EQ(model->SummaryText(model->SummaryArray->Count(1), sumcol::NetTotal), total);
+    }
+}
 
 // Money past what a bill can hold in the analysis: a rate line stored with a waste of 1e300 (an older file)
 // shows its money in words, never as a figure, and closing after an edit writes nothing; a price typed that
