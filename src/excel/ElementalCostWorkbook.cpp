@@ -272,7 +272,7 @@ void ElementalCostExcel(ReportRunState& run) {
         ReportError(e.Number(), e.Reason(), QStringLiteral("ElementalCostExcel"),
                     QStringLiteral("frmReportPrint"), run.StageText, 0);
     }
-    xlcells::ShowAndRelease();
+    xlcells::ShowAndRelease(run);
 }
 
 } // namespace elementalworkbook

@@ -103,8 +103,11 @@ void WriteReportRow(ReportRunState& run, const RateLines& lines) {
         const bool percent = itemamount::IsPercentUnit(units.toString());
         // Where the formula would round the product a penny away from the item's amount, the cell holds the
         // amount.
-        const std::optional<double> amount = itemamount::AmountUnlikeRoundFormula(
-            quantity, LeadingNumber(rs->Value(QStringLiteral("Net Rate")), "0"), percent);
+        const double rate = LeadingNumber(rs->Value(QStringLiteral("Net Rate")), "0");
+        const std::optional<double> amount = itemamount::AmountUnlikeRoundFormula(quantity, rate, percent);
+        // The sheets' and the Summary's sums add the items' amounts.
+        run.Totals.CountAdded(
+            itemamount::ItemMoney(itemamount::PricedQuantity(quantity, units.toString()), rate));
         Step([&] {
             if (amount)
                 sheet->Cells(row, 14).SetValue(*amount);

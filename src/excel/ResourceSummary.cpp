@@ -15,6 +15,9 @@
 #include "resources/analysis/ResAnalysisModel.h"
 
 #include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -123,22 +126,30 @@ QHash<QString, ResAnalysisModel::CategoryFigure> CategoryFigures(const jet::Conn
     return byName;
 }
 
+// Each item's net as the bill prints it and how its lines share it out, by ItemID.
+using ItemShares = QHash<qint64, ResAnalysisModel::ItemShare>;
+
 // Each section's net cost in the category, from one query of the lines with their items' key; a query that
-// does not open leaves every section without a cost. Each cost is rounded once, and the sections share out
-// the category's figure (`figure`, when the category has one and every line of it falls in a section), so
-// that they add up to what the analysis and the printed bill say.
-void ReadSectionCosts(ReportRunState& run, const jet::ConnectionPtr& con, const QVariant& category,
-                      const std::optional<double>& figure, std::vector<Section>& sections) {
+// does not open leaves every section without a cost. A line adds its cost with its part of what rounding
+// made of its item in the bill (shared out by the item it comes from, as the analysis's categories are), and
+// each section's cost is rounded once; the sections share out the category's figure (`figure`, when the
+// category has one and every line of it falls in a section), so that they add up to what the analysis and
+// the printed bill say. The items met are added to their section's in `itemsOf`; false when a line of the
+// category falls in no section.
+bool ReadSectionCosts(ReportRunState& run, const jet::ConnectionPtr& con, const QVariant& category,
+                      const std::optional<double>& figure, const ItemShares& items,
+                      std::vector<Section>& sections, std::vector<QSet<qint64>>& itemsOf) {
     for (Section& s : sections)
         s.cost.reset();
-    if (sections.empty()) return;
+    if (sections.empty()) return true;
     const bool byCode = SortField1 == QLatin1String("Primary Code");
     const QString key = "tblMainData.[" + (byCode ? QStringLiteral("Primary Code") : SortField1) + "]";
-    run.XLSql = "SELECT " + key + " AS SectionKey, " + kNetLineCost + " AS Cost, " + kLineQuantity +
-                " AS Quantity" + kLinesOfItems + " WHERE tblRatesTemp.Cat1 = ?";
+    run.XLSql = "SELECT " + key + " AS SectionKey, tblRatesTemp.BillID AS ItemID, " + kNetLineCost +
+                " AS Cost, " + kLineQuantity + " AS Quantity" + kLinesOfItems +
+                " WHERE tblRatesTemp.Cat1 = ?";
     jet::RecordsetPtr rs = jet::Recordset::Create();
     LastDbResult = rs->Open(run.XLSql, {category}, con, true);
-    if (LastDbResult != 0) return;
+    if (LastDbResult != 0) return false;
     QHash<QString, int> byKey; // a value section by its stored value, without regard to case
     if (!byCode)
         for (int i = 0; i < int(sections.size()); ++i)
@@ -158,9 +169,14 @@ void ReadSectionCosts(ReportRunState& run, const jet::ConnectionPtr& con, const 
             allPlaced = false;
             continue;
         }
+        const qint64 item = rs->Value(QStringLiteral("ItemID")).toLongLong();
+        const double rate = rs->Value(QStringLiteral("Cost")).toDouble();
+        const double quantity = itemamount::StoredNumber(rs->Value(QStringLiteral("Quantity")));
         std::optional<vb::FineSum>& cost = costs[size_t(at)];
         if (!cost) cost.emplace();
         *cost += *total;
+        *cost += items.value(item).net.PartOf(*total, quantity * (itemamount::AsPrinted(rate) - rate));
+        itemsOf[size_t(at)].insert(item);
     }
     std::vector<double> amounts;
     vb::FineSum placed;
@@ -175,6 +191,39 @@ void ReadSectionCosts(ReportRunState& run, const jet::ConnectionPtr& con, const 
     size_t k = 0;
     for (Section& s : sections)
         if (s.cost) s.cost = spread[k++];
+    return allPlaced;
+}
+
+// Moves pennies between the sections' costs within a category, which keeps each category's figure, until
+// each section's costs add up to its items' money as the bill prints it (`targets`, in pence), where that
+// can be done: a penny goes from a section over its money to one under it, in a category where both have a
+// cost.
+void BalanceSections(std::vector<std::vector<std::optional<double>>>& cells,
+                     const std::vector<itemamount::Money>& targets) {
+    const size_t n = cells.size();
+    std::vector<std::int64_t> off(n, 0); // pence over the section's money
+    for (size_t i = 0; i < n; ++i) {
+        itemamount::Money sum;
+        for (const std::optional<double>& cell : cells[i])
+            if (cell) sum += itemamount::Money::FromAmount(*cell);
+        if (!sum.Counts() || !targets[i].Counts()) return;
+        off[i] = (sum - targets[i]).Pence();
+    }
+    for (size_t over = 0; over < n; ++over)
+        for (size_t under = 0; under < n && off[over] > 0; ++under)
+            for (size_t c = 0; c < cells[over].size() && off[over] > 0 && off[under] < 0; ++c) {
+                std::optional<double>&from = cells[over][c], &to = cells[under][c];
+                if (!from || !to) continue;
+                const std::int64_t move = std::min(off[over], -off[under]);
+                const auto moved = [](double amount, std::int64_t pence) {
+                    return (itemamount::Money::FromAmount(amount) + itemamount::Money::FromPence(pence))
+                        .Amount();
+                };
+                from = moved(*from, -move);
+                to = moved(*to, move);
+                off[over] -= move;
+                off[under] += move;
+            }
 }
 
 // The category's gross as the analysis lists it; without that, its lines' gross rounded once.
@@ -196,7 +245,8 @@ QVariant GrossCost(ReportRunState& run, const jet::ConnectionPtr& con, const QVa
     return sum ? QVariant(itemamount::AsPrinted(sum->Value())) : QVariant();
 }
 
-// The sections' rows, from row 3, one column per category from C; leaves XLCurrentRow below the last.
+// The sections' rows, from row 3, one column per category from C; leaves XLCurrentRow below the last. Each
+// section's costs add up to its items' money in the bill, where every line falls in a section.
 void WriteSectionRows(ReportRunState& run, excel::Worksheet& sheet, const jet::ConnectionPtr& con,
                       const std::vector<QVariant>& categories,
                       const QHash<QString, ResAnalysisModel::CategoryFigure>& figures,
@@ -211,17 +261,36 @@ void WriteSectionRows(ReportRunState& run, excel::Worksheet& sheet, const jet::C
                                                    ")");
             });
     }
+    ResAnalysisModel model(con);
+    const ItemShares items = model.ItemShares();
+    std::vector<QSet<qint64>> itemsOf(sections.size());
+    std::vector<std::vector<std::optional<double>>> cells(
+        sections.size(), std::vector<std::optional<double>>(categories.size()));
+    bool whole = !items.isEmpty();
     for (size_t c = 0; c < categories.size(); ++c) {
-        const int column = 3 + int(c);
-        Step([&] { WriteText(sheet.Cells(2, column), categories[c]); });
+        Step([&] { WriteText(sheet.Cells(2, 3 + int(c)), categories[c]); });
         const auto figure = figures.constFind(categories[c].toString());
-        ReadSectionCosts(run, con, categories[c],
-                         figure != figures.constEnd() ? std::optional<double>(figure->net) : std::nullopt,
-                         sections);
+        whole =
+            ReadSectionCosts(run, con, categories[c],
+                             figure != figures.constEnd() ? std::optional<double>(figure->net) : std::nullopt,
+                             items, sections, itemsOf) &&
+            figure != figures.constEnd() && whole;
         for (size_t i = 0; i < sections.size(); ++i)
-            if (sections[i].cost)
-                Step([&] { sheet.Cells(firstRow + qint32(i), column).SetValue(*sections[i].cost); });
+            cells[i][c] = sections[i].cost;
     }
+    if (whole) {
+        std::vector<itemamount::Money> targets(sections.size());
+        for (size_t i = 0; i < sections.size(); ++i)
+            for (const qint64 item : itemsOf[i])
+                targets[i] += itemamount::Money::FromAmount(items.value(item).net.printed);
+        BalanceSections(cells, targets);
+    }
+    for (size_t c = 0; c < categories.size(); ++c)
+        for (size_t i = 0; i < sections.size(); ++i)
+            if (cells[i][c]) {
+                run.Totals.CountAdded(itemamount::Money::FromAmount(*cells[i][c]));
+                Step([&] { sheet.Cells(firstRow + qint32(i), 3 + int(c)).SetValue(*cells[i][c]); });
+            }
     run.XLCurrentRow = firstRow + qint32(sections.size());
 }
 
@@ -246,6 +315,8 @@ void WriteGrossRows(ReportRunState& run, excel::Worksheet& sheet, const jet::Con
         const int column = 3 + int(c);
         const QString col = N(column);
         const QVariant gross = GrossCost(run, con, categories[c], figures);
+        if (gross.isValid() && !gross.isNull())
+            run.Totals.CountAdded(itemamount::Money::FromAmount(gross.toDouble()));
         Step([&] { WriteNumber(sheet.Cells(t + 3, column), gross); });
         Step([&] {
             sheet.Cells(t + 2, column)
@@ -468,7 +539,7 @@ void FormatBOM(excel::Worksheet& sheet, qint32 lastRow) {
 
 void SummaryAndMaterials(ReportRunState& run, const jet::ConnectionPtr& bill) {
     if (WriteSummary(run, bill)) WriteMaterials(run, bill);
-    xlcells::ShowAndRelease();
+    xlcells::ShowAndRelease(run);
 }
 
 } // namespace resourceworkbook

@@ -3,6 +3,7 @@
 #include "core/mdlGlobal.h"
 #include "platform/excel/ExcelApp.h"
 #include "platform/prompt/Prompt.h"
+#include "report/ReportRunState.h"
 
 #include <QFileInfo>
 
@@ -57,6 +58,14 @@ void ShowAndRelease() {
     if (excel::WorkbooksFolder().isEmpty()) excel::SetWorkbooksFolder(DataFolder + "Workbooks");
     if (!ExcelApp->Quit()) ui::MsgBox(ExcelApp->LastError(), ui::vbExclamation);
     ExcelApp.reset();
+}
+
+void ShowAndRelease(ReportRunState& run) {
+    const bool inexact = ExcelApp && !run.Totals.SpreadsheetAddsExactly();
+    if (inexact) run.NoteInexactSums();
+    ShowAndRelease();
+    if (inexact)
+        ui::MsgBox(ReportRunState::InexactSumsText() + ".", ui::vbInformation, QStringLiteral("Dunvary"));
 }
 
 void GridInOutline(excel::Range range) {

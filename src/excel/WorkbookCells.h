@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+class ReportRunState;
+
 namespace xlcells {
 
 // The last sheet of the workbook in ExcelApp; nullptr when there is none.
@@ -36,6 +38,10 @@ bool StartSectionWorkbook(const QString& projectPath, const QString& report, con
 // Lets the workbook in ExcelApp go: it is shown to the user (a failure to show it is said) and ExcelApp is
 // released.
 void ShowAndRelease();
+// ShowAndRelease for a report run's workbook: where its sums are too large for a spreadsheet to add to the
+// penny (the amounts the run counted in its Totals), its last sheet says so below what it holds, and so does
+// a message once it is shown.
+void ShowAndRelease(ReportRunState& run);
 
 // Both diagonals cleared, every edge and inside line thin, then the outer edges medium.
 void GridInOutline(excel::Range range);

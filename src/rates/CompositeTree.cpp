@@ -87,12 +87,17 @@ std::vector<qint32> CompositeTree::UsersOf(qint32 resource) const {
 }
 
 int CompositeTree::Walk(qint32 composite, double quantity, const ResourceVisit& visit, CalcError* err) const {
-    std::vector<qint32> path;
-    return WalkFrom(composite, quantity, visit, err, path);
+    return Walk(composite, quantity, visit, {}, err);
 }
 
-int CompositeTree::WalkFrom(qint32 composite, double quantity, const ResourceVisit& visit, CalcError* err,
-                            std::vector<qint32>& path) const {
+int CompositeTree::Walk(qint32 composite, double quantity, const ResourceVisit& visit,
+                        const CompositeVisit& enter, CalcError* err) const {
+    std::vector<qint32> path;
+    return WalkFrom(composite, quantity, visit, enter, err, path);
+}
+
+int CompositeTree::WalkFrom(qint32 composite, double quantity, const ResourceVisit& visit,
+                            const CompositeVisit& enter, CalcError* err, std::vector<qint32>& path) const {
     if (std::find(path.begin(), path.end(), composite) != path.end())
         return Fail(err, kTreeSource, kErrCompositeContainsItself, Name(composite) + " is built from itself");
     path.push_back(composite);
@@ -104,8 +109,11 @@ int CompositeTree::WalkFrom(qint32 composite, double quantity, const ResourceVis
             return Fail(err, kTreeSource, line.fault,
                         "The quantity of a build-up line of " + Name(composite) + " is not a number");
         const double lineQuantity = quantity * line.quantity;
-        const int rc = line.composite ? WalkFrom(line.component, lineQuantity, visit, err, path)
-                                      : visit(line.component, lineQuantity, composite);
+        int rc = 0;
+        if (!line.composite)
+            rc = visit(line.component, lineQuantity, composite);
+        else if (!enter || (rc = enter(line.component, lineQuantity, composite)) == 0)
+            rc = WalkFrom(line.component, lineQuantity, visit, enter, err, path);
         if (rc != 0) return rc;
     }
     path.pop_back();
@@ -171,7 +179,7 @@ int ReadResourcePrice(const ResourceFields& fields, ResourcePrice* price, CalcEr
         {&fields.discount, "discount", &price->discount},
         {&fields.profits, "profit", &price->profits}};
     for (const auto& [value, what, into] : percentages)
-        if (int rc = figure(*value, what, 0, into)) return rc;
+        if (int rc = figure(NoPercentage(*value) ? QVariant() : *value, what, 0, into)) return rc;
     return 0;
 }
 

@@ -54,6 +54,12 @@ public:
     // path (28, "Fence is built from itself"), a faulty line (94 or 13, the composite named), or the
     // visitor's number. The visitor's lines before the failure have been visited.
     int Walk(qint32 composite, double quantity, const ResourceVisit& visit, CalcError* err = nullptr) const;
+    // Called for each sub-composite line met, before the walk goes down it: the sub-composite, its quantity
+    // multiplied down, the composite that holds the line. A non-zero return ends the walk so.
+    using CompositeVisit = std::function<int(qint32 composite, double quantity, qint32 holder)>;
+    // Walk, with `enter` told of each sub-composite on the way (a listing of the build-up shows them).
+    int Walk(qint32 composite, double quantity, const ResourceVisit& visit, const CompositeVisit& enter,
+             CalcError* err = nullptr) const;
 
     // The net and gross cost of `quantity` of `composite`: each resource line priced by `price` as a rate
     // line of the resource (BuildUpLineCost). 0, or the failure's number: the walk's, the price's, or 6 for
@@ -65,8 +71,8 @@ public:
              CalcError* err = nullptr) const;
 
 private:
-    int WalkFrom(qint32 composite, double quantity, const ResourceVisit& visit, CalcError* err,
-                 std::vector<qint32>& path) const;
+    int WalkFrom(qint32 composite, double quantity, const ResourceVisit& visit, const CompositeVisit& enter,
+                 CalcError* err, std::vector<qint32>& path) const;
 
     std::unordered_map<qint32, std::vector<Line>> lines_; // by DID
     QHash<qint32, QString> names_;

@@ -119,6 +119,10 @@ std::optional<double> StoredFigure(const QVariant& v) {
     return value;
 }
 
+bool NoPercentage(const QVariant& v) {
+    return IsNull(v) || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
+}
+
 QString NotANumberText(const QString& what, const QString& whose, const QVariant& value) {
     return QStringLiteral("The %1 of %2 is not a number: %3").arg(what, whose, value.toString());
 }
@@ -145,7 +149,7 @@ int CheckRateLine(const jet::Recordset& rs, const jet::ConnectionPtr& con, CalcE
         const int field = rs.FieldIndex(QString::fromLatin1(column));
         if (field < 0) continue;
         const QVariant value = rs.Value(field);
-        if (IsNull(value) || StoredFigure(value)) continue;
+        if (NoPercentage(value) || StoredFigure(value)) continue;
         const auto named = [&](const char* name) {
             const int f = rs.FieldIndex(QString::fromLatin1(name));
             return f < 0 ? QVariant() : rs.Value(f);

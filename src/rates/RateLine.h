@@ -103,14 +103,16 @@ RateLine ReadRateLine(const jet::Recordset& rs);
 // A stored figure as a number: a number as it is, a text when the whole of it reads as a stored number;
 // nothing for any other text or a figure beyond the range of a number.
 std::optional<double> StoredFigure(const QVariant& v);
+// Whether a stored percentage counts as none: empty, or a text of blanks only (read as 0, as empty is).
+bool NoPercentage(const QVariant& v);
 // The one wording of a stored figure that is not a number: "The waste of Timber post is not a number: x".
 QString NotANumberText(const QString& what, const QString& whose, const QVariant& value);
 // A rate line named for the user: "the rate line "Labourer" of item 12 "Fencing"" ("a rate line" without a
 // description; the item's description is read from tblMainData on `con`, left out when there is none).
 QString RateLineName(const jet::ConnectionPtr& con, const QVariant& description, const QVariant& itemId);
 // 0, or 13 when the waste, adjustment or discount of the line at `rs`'s current row is stored as something
-// other than a number (empty counts 0): `err` says which and its value, the line named (RateLineName on
-// `con`). Such a line is refused by every path that prices it, never read as 0 nor written over.
+// other than a number (empty or blank counts 0): `err` says which and its value, the line named (RateLineName
+// on `con`). Such a line is refused by every path that prices it, never read as 0 nor written over.
 int CheckRateLine(const jet::Recordset& rs, const jet::ConnectionPtr& con, CalcError* err = nullptr);
 // Every rate line on `con` checked so: 0, or the first refusal.
 int CheckRateLines(const jet::ConnectionPtr& con, CalcError* err = nullptr);

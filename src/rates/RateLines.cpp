@@ -79,16 +79,30 @@ int RateLines::LoadRates() {
 
     std::vector<RateLine> lines;
     lines.reserve(rs->RecordCount());
+    // A line whose percentage is no number is shown with the stored text, so that it can be corrected here;
+    // read as 0 it would be totalled and written back over the stored one, so the item's rate is not written
+    // while such a line stays.
+    std::vector<std::pair<size_t, QStringList>> refused;
     for (; !rs->Eof(); rs->MoveNext()) {
         CalcError err;
         if (CheckRateLine(*rs, conData, &err) != 0) {
-            // A percentage read as 0 would be shown, totalled and written back over the stored one.
-            loadFailed_ = true;
-            LastDbResult = err.number;
-            ui::MsgBox(err.description + ". The item's lines cannot be shown, and its rate is not written. " +
-                           "Correct the line's percentage.",
-                       ui::vbExclamation);
-            return LastDbResult;
+            QStringList stored;
+            for (const char* column : {"Waste", "Adjust", "Discount"}) {
+                const int field = rs->FieldIndex(QString::fromLatin1(column));
+                stored << (field < 0 || NoPercentage(rs->Value(field)) || StoredFigure(rs->Value(field))
+                               ? QString()
+                               : rs->Value(field).toString());
+            }
+            refused.emplace_back(lines.size(), stored);
+            if (refused.size() == 1) {
+                LastDbResult = err.number;
+                ui::MsgBox(err.description +
+                               ". The line is shown with what it holds; the item's rate is not written until "
+                               "its percentage is corrected here.",
+                           ui::vbExclamation);
+            }
+            lines.push_back(ReadRateLine(*rs));
+            continue;
         }
         lines.push_back(ReadRateLine(*rs));
         if (!lines.back().Formula().Holdable()) {
@@ -104,7 +118,7 @@ int RateLines::LoadRates() {
             return LastDbResult;
         }
     }
-    loadFailed_ = false;
+    loadFailed_ = !refused.empty();
 
     const int n = int(lines.size());
     lngLineIds = {0};
@@ -118,9 +132,22 @@ int RateLines::LoadRates() {
         lngLineIds.append(lines[k - 1].lineId);
         lngCompIds.append(lines[k - 1].compId);
     }
+    refusedRows_.clear();
+    for (const auto& [index, stored] : refused)
+        ShowRefusedRow(int(index) + 1, stored);
     UpdateTotals();
     ui::DoEvents();
     return 0;
+}
+
+void RateLines::ShowRefusedRow(int row, const QStringList& stored) {
+    refusedRows_.insert(row);
+    const int columns[] = {ratecol::Waste, ratecol::Adjust, ratecol::Discount};
+    for (int i = 0; i < 3; ++i)
+        if (!stored[i].isEmpty()) xRate.SetValue(row, columns[i], stored[i]);
+    // No figure is worked out from a percentage that is no number.
+    for (const int col : {ratecol::BuyQuantity, ratecol::NetRate, ratecol::GrossRate})
+        xRate.SetValue(row, col, QVariant());
 }
 
 int RateLines::CheckColumns(const jet::RecordsetPtr& rs) {
@@ -219,6 +246,11 @@ void RateLines::Apply(int row, const char* column, double value, const Inputs& i
         return;
     }
     if (!WriteLine(column, value, row)) return;
+    if (refusedRows_.count(row)) {
+        // The line's other figures are read again as the file holds them.
+        LoadRates();
+        return;
+    }
     xRate.SetValue(row, ratecol::ReqQuantity, in.req);
     xRate.SetValue(row, ratecol::Waste, in.waste);
     xRate.SetValue(row, ratecol::Adjust, in.adjust);

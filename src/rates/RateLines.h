@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <set>
 
 class DescLibraryLink;
 
@@ -163,6 +164,9 @@ private:
         double discount;
     };
     int CheckColumns(const jet::RecordsetPtr& rs);
+    // Row `row` shows a line whose stored percentages (waste, adjustment, discount; empty where it is a
+    // number) are refused: the texts as they stand, no figures worked from them.
+    void ShowRefusedRow(int row, const QStringList& stored);
     void ShowTotals();
     void Apply(int row, const char* column, double value, const Inputs& in);
     bool WriteLine(const char* column, double value, int row);
@@ -175,6 +179,8 @@ private:
     void SayNotSaved(const QString& change, const jet::Error& error, const QString& kept) const;
 
     bool loadFailed_ = false;
+    // The rows of lines shown with a percentage that is no number.
+    std::set<int> refusedRows_;
     bool mustClose_ = false;
     // A line was added, edited or deleted since the window opened.
     bool linesChanged_ = false;

@@ -21,6 +21,12 @@ public:
     // added, and how many.
     double AddedPence = 0;
     qint64 Additions = 0;
+    // An amount a workbook's sums add, counted for SpreadsheetAddsExactly.
+    void CountAdded(Money amount) {
+        if (!amount.Counts()) return;
+        AddedPence += amount.Pence() < 0 ? -double(amount.Pence()) : double(amount.Pence());
+        ++Additions;
+    }
 
     // Whether every sum a spreadsheet makes of these amounts is right to the penny. Each amount held in a
     // double and each addition is off by at most 2^-53 of the figure it makes, none larger than all the

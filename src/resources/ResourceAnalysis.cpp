@@ -203,6 +203,24 @@ int Failed(const jet::ConnectionPtr& con, int rc) {
     return rc;
 }
 
+// A percentage stored as a blank text is none, as an empty one is: the work table holds 0 for it, so that
+// every sum over the table counts it so.
+int ClearBlankPercentages(const jet::ConnectionPtr& con) {
+    jet::RecordsetPtr rs = jet::Recordset::Create();
+    if (int rc = rs->Open(QStringLiteral("SELECT * FROM tblRatesTemp WHERE 0"), con, true)) {
+        LastErrorText = rs->LastError().description;
+        return rc;
+    }
+    for (const char* column : {"Waste", "Adjust", "Discount", "Profits", "MCD"}) {
+        if (rs->FieldIndex(QString::fromLatin1(column)) < 0) continue;
+        const QString sql = QStringLiteral("UPDATE tblRatesTemp SET [%1] = 0 WHERE typeof([%1]) = 'text' AND "
+                                           "trim([%1], ' ' || char(9, 10, 11, 12, 13, 160)) = ''")
+                                .arg(QLatin1String(column));
+        if (int rc = con->Execute(sql)) return Failed(con, rc);
+    }
+    return 0;
+}
+
 int ExplodeCompositeLines(Rebuild& rebuild) {
     const int resId = rsCompositeRates->FieldIndex(QStringLiteral("ResID"));
     for (rsCompositeRates->MoveFirst(); !rsCompositeRates->Eof(); rsCompositeRates->MoveNext()) {
@@ -245,6 +263,7 @@ int RebuildTable(const jet::ConnectionPtr& con, QStringList* leftOut) {
     const int rc = ExplodeCompositeLines(rebuild);
     current = nullptr;
     if (rc) return rc;
+    if (int blankRc = ClearBlankPercentages(con)) return blankRc;
     // The readers join and total the table by resource and by item.
     for (const char* column : {"ResID", "ItemID", "BillID"}) {
         const QString name = QString::fromLatin1(column);

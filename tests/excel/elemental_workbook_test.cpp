@@ -220,6 +220,32 @@ TEST_F(ElementalWorkbook, ThirtyOneSectionsAreAllSummed) {
 }
 
 // A section's total, or the bill's, too large to count is refused as a report is, before anything is made.
+// Money a spreadsheet cannot add to the penny is said on the last sheet and in a message, as the bill
+// workbook says it; ordinary money is not.
+TEST_F(ElementalWorkbook, SumsASpreadsheetCannotMakeToThePennyAreSaid) {
+    const QString note = "The bill's amounts are too large for a spreadsheet";
+    const struct {
+        const char *wall, *roof;
+        bool said;
+    } cases[] = {{"40000000000000.43", "43382484558558.42", true}, {"1234567.89", "2.55", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wall);
+        Sql("DELETE FROM tblMainData");
+        Item(1, "A", 0, "Frame");
+        Item(2, "A.1", 1, "Wall", "1", "nr", c.wall);
+        Item(3, "A.2", 1, "Roof", "1", "nr", c.roof);
+        const auto book = Run();
+        ASSERT_TRUE(book) << result_.err.toStdString();
+        EXPECT_EQ(result_.err.contains(note), c.said) << result_.err.toStdString();
+        const excel::Worksheet* last = book->Sheet(book->Count());
+        const excel::Worksheet::Used used = last->UsedRange();
+        bool onSheet = false;
+        for (int row = used.firstRow; row < used.firstRow + used.rowCount; ++row)
+            onSheet = onSheet || last->Text(row, 2).contains(note);
+        EXPECT_EQ(onSheet, c.said);
+    }
+}
+
 TEST_F(ElementalWorkbook, MoneyTooLargeToCountIsRefusedInTheReportsWords) {
     Sql("INSERT INTO tblOptions (Name, Value) VALUES ('sort1', 'Element')");
     const struct {

@@ -208,6 +208,59 @@ TEST_F(ResourceWorkbookRun, ElementSectionsAndNestedHeadingsCountEachItemOnce) {
     EXPECT_EQ(At(summary, "C5"), "3");
 }
 
+// The bill rounds each item's rate: Walls' item is 1,000 at 0.46 (0.3333 of labour and 0.1234 of material),
+// Floors' 1,000 at 0.89 (0.6666 and 0.2222). Each section's costs add up to its items' money, 460 and 890,
+// what rounding made of an item going to its own section; each category keeps the analysis's figure.
+TEST_F(ResourceWorkbookRun, SectionCostsAddUpToTheBillsItems) {
+    Item(1, "A", 0, "Walls");
+    Item(2, "A.1", 1, "Wall", "1000", "m2", "0.46");
+    Item(3, "B", 0, "Floors");
+    Item(4, "B.1", 1, "Floor", "1000", "m2", "0.89");
+    Line(2, 1, "Labour", "Labourer", 0.3333, 1);
+    Line(2, 2, "Material", "Sand", 0.1234, 1);
+    Line(4, 1, "Labour", "Labourer", 0.6666, 1);
+    Line(4, 2, "Material", "Sand", 0.2222, 1);
+    const auto book = Run();
+    ASSERT_TRUE(book) << result_.err.toStdString();
+    const excel::Worksheet* summary = book->Sheet("03-Summary");
+    ASSERT_TRUE(summary);
+    const auto n = [&](const char* cell) { return At(summary, cell).toDouble(); };
+    EXPECT_NEAR(n("C3") + n("D3"), 460, 1e-9);
+    EXPECT_NEAR(n("C4") + n("D4"), 890, 1e-9);
+    EXPECT_NEAR(n("C3") + n("C4") + n("D3") + n("D4"), 1350, 1e-9);
+    for (const char* cell : {"C3", "C4", "D3", "D4"})
+        EXPECT_NEAR(n(cell) * 100, std::round(n(cell) * 100), 1e-6) << cell; // whole pence
+}
+
+// Money a spreadsheet cannot add to the penny is said on the last sheet and in a message; ordinary money is
+// not.
+TEST_F(ResourceWorkbookRun, SumsASpreadsheetCannotMakeToThePennyAreSaid) {
+    const QString note = "The bill's amounts are too large for a spreadsheet";
+    const struct {
+        const char *wall, *roof;
+        bool said;
+    } cases[] = {{"40000000000000.43", "43382484558558.42", true}, {"1234567.89", "2.55", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wall);
+        Sql("DELETE FROM tblMainData");
+        Sql("DELETE FROM tblRates");
+        Item(1, "A", 0, "Works");
+        Item(2, "A.1", 1, "Wall", "1", "nr", c.wall);
+        Item(3, "A.2", 1, "Roof", "1", "nr", c.roof);
+        Line(2, 1, "Labour", "Fixer", 1, QString(c.wall).toDouble());
+        Line(3, 2, "Plant", "Crane", 1, QString(c.roof).toDouble());
+        const auto book = Run();
+        ASSERT_TRUE(book) << result_.err.toStdString();
+        EXPECT_EQ(result_.err.contains(note), c.said) << result_.err.toStdString();
+        const excel::Worksheet* last = book->Sheet(book->Count());
+        const excel::Worksheet::Used used = last->UsedRange();
+        bool onSheet = false;
+        for (int row = used.firstRow; row < used.firstRow + used.rowCount; ++row)
+            onSheet = onSheet || last->Text(row, 2).contains(note);
+        EXPECT_EQ(onSheet, c.said);
+    }
+}
+
 TEST_F(ResourceWorkbookRun, SeventhCategoryIsCountedInEveryTotal) {
     Item(1, "A", 0, "Works");
     Item(2, "A.1", 1, "Item", "1", "nr", "1");

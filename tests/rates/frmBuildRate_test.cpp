@@ -172,28 +172,38 @@ TEST_F(BuildRateWindow, TwoWindowsForOneItemAndClosingWritesTheRate) {
     EXPECT_TRUE(second->isVisible());
 }
 
-// A line whose waste is stored as no number: opening says which line of which item, shows no lines, and
-// closing writes nothing over the item's rate.
-TEST_F(BuildRateWindow, ALineWhosePercentageIsNoNumberIsNamedAndNothingIsWritten) {
+// A line whose waste is stored as no number: opening says which line of which item and shows it with the
+// stored text; closing writes nothing over the item's rate until the waste is corrected in the window.
+TEST_F(BuildRateWindow, ALineWhosePercentageIsNoNumberIsShownAndCorrectedThere) {
     ratesfx::Exec(con, "UPDATE tblRates SET Waste = 'x'");
     ratesfx::Exec(con, "UPDATE tblMainData SET [Net Rate] = '7.00', NetRateVal = 7");
     const QStringList before = Item();
-    ui::ScriptedAnswers answers;
-    answers.Expect(
-        "The waste of the rate line \"Brick\" of item 1 \"Wall\" is not a number: x. The item's lines "
-        "cannot be shown, and its rate is not written. Correct the line's percentage.",
-        ui::vbOK);
-    frmBuildRate* w = Open();
-    ASSERT_TRUE(w);
-    EXPECT_EQ(answers.Remaining(), 0);
-    EXPECT_LT(w->rates.LineCount(), 1);
-    QPointer<frmBuildRate> closing = w;
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    Press(w, "tExit");
-    QApplication::processEvents();
-    EXPECT_TRUE(closing.isNull());
-    EXPECT_EQ(Item(), before);
-    EXPECT_EQ(Rows(con, "SELECT Waste FROM tblRates"), QStringList{"x"});
+    const QString said =
+        "The waste of the rate line \"Brick\" of item 1 \"Wall\" is not a number: x. The line "
+        "is shown with what it holds; the item's rate is not written until its percentage is "
+        "corrected here.";
+    for (const bool correct : {false, true}) {
+        SCOPED_TRACE(correct ? "corrected" : "left");
+        ui::ScriptedAnswers answers;
+        answers.Expect(said, ui::vbOK);
+        frmBuildRate* w = Open();
+        ASSERT_TRUE(w);
+        EXPECT_EQ(answers.Remaining(), 0);
+        ASSERT_EQ(w->rates.LineCount(), 1);
+        EXPECT_EQ(w->grdRate->CellText(1, ratecol::Waste - 1), "x");
+        EXPECT_EQ(w->grdRate->CellText(1, ratecol::NetRate - 1), "");
+        if (correct) {
+            ASSERT_TRUE(Type(w, 1, "Waste (%)", "5"));
+            EXPECT_EQ(w->grdRate->CellText(1, ratecol::NetRate - 1), "18.900");
+        }
+        QPointer<frmBuildRate> closing = w;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        Press(w, "tExit");
+        QApplication::processEvents();
+        EXPECT_TRUE(closing.isNull());
+        EXPECT_EQ(Item(), correct ? QStringList{"18.90|18.9|22.68"} : before);
+        EXPECT_EQ(Rows(con, "SELECT Waste FROM tblRates"), QStringList{correct ? "5" : "x"});
+    }
 }
 
 TEST_F(BuildRateWindow, AMissingPriceBookKeepsTheWindowShut) {

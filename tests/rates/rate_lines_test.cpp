@@ -394,6 +394,7 @@ TEST_F(RateLinesTest, CheckRateLinesNamesTheFirstLineWithNoNumber) {
     } cases[] = {
         {"numbers, empty and numeric text", "UPDATE tblRates SET Waste = NULL, Adjust = '5', Discount = 2.5",
          ""},
+        {"empty and blank text", "UPDATE tblRates SET Waste = '', Adjust = '  ', Discount = char(9)", ""},
         {"text", "UPDATE tblRates SET Waste = 'x' WHERE BillID = 2",
          "The waste of the rate line \"Line\" of item 2 \"Roof\" is not a number: x"},
         {"infinite", "UPDATE tblRates SET Adjust = 9e999 WHERE BillID = 1",

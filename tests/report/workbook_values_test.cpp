@@ -154,9 +154,9 @@ TEST_F(WorkbookValues, AnotherProgramShowsEveryFormulaWithTheProgramsOwnValue) {
         {"job - Bill", "03-Summary", 7, 6, "200.9"},  //
         {"job - Bill", "03-Summary", 20, 6, "405.9"}, // the final summary
         {"Detail", "Resources", 5, 8, "32.55"},       // Bricks: 31 used, 5% waste
-        {"Detail", "Resources", 5, 13, "65.1"},       // at 2
-        {"Detail", "Resources", 5, 16, "71.61"},      // with 10% overheads
-        {"Detail", "Resources", 6, 16, "110"},        // Bricklayer: 5 at 20, with 10%
+        {"Detail", "Resources", 5, 15, "65.1"},       // at 2
+        {"Detail", "Resources", 5, 18, "71.61"},      // with 10% overheads
+        {"Detail", "Resources", 6, 18, "110"},        // Bricklayer: 5 at 20, with 10%
         {"Resources", "01-Walls", 4, 14, "125"},      // the item's total
         {"Resources", "01-Walls", 6, 5, "2.625"},     // its bricks, 5% waste
         {"Resources", "01-Walls", 6, 13, "5.25"},     // at 2

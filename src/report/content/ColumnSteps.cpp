@@ -195,10 +195,7 @@ std::optional<itemamount::Money> ReportRunState::StepMoney(int line, const QVari
 void ReportRunState::AddMoney(itemamount::Money& sum, itemamount::Money amount, const QString& what) {
     const bool counted = sum.Counts() && amount.Counts();
     sum += amount;
-    if (amount.Counts()) {
-        Totals.AddedPence += std::abs(double(amount.Pence()));
-        ++Totals.Additions;
-    }
+    Totals.CountAdded(amount);
     if (sum.Counts() || !MoneyTooLarge.isEmpty()) return;
     // Said once: the first amount or total that could not be counted.
     const QString item = (CurrentItem.PrimaryCode().toString() + QLatin1Char(' ') +

@@ -4,6 +4,7 @@
 // ChangeMask beside each row) and the checks and recomputations of its edits. The window shows and edits
 // it; the test driver runs it on files.
 
+#include "calc/Money.h"
 #include "platform/grid/XArrayDB.h"
 #include "platform/jet/Jet.h"
 
@@ -143,6 +144,20 @@ public:
         double net = 0, gross = 0;
     };
     bool TopCategories(std::vector<CategoryFigure>* out, double* net, double* gross);
+    // Of each item with a quantity, by ItemID, its net and its gross: as printed (ItemTotals), as its lines
+    // add up unrounded, the sum of their sizes, and what rounding each line's rate makes on the item.
+    struct ItemShare {
+        struct Money {
+            double printed = 0, exact = 0, size = 0, roundings = 0;
+            double leastRounding = 0, mostRounding = 0;
+            void Add(double amount, double rounding);
+            // A line's part of the item's rest (printed less exact): `amount` the line's unrounded amount,
+            // `rounding` what rounding its rate makes of it.
+            double PartOf(double amount, double rounding) const;
+        };
+        Money net, gross;
+    };
+    QHash<qint64, ItemShare> ItemShares();
     // Cells as the grids show them.
     QString SummaryText(int row, int col) const;
     QString ContractText(int row, int col) const;
@@ -183,34 +198,23 @@ private:
     // The changed detail rows into tblRatesTemp, then the top level's categories and the bill's totals
     // (repaired once when a category came out empty); false when the work table could not be read.
     bool TopFigures(std::vector<CategorySums>* cats, double* netTotal, double* grossTotal);
-    // Column 2 of ContractArray from the bill's net and gross.
-    void WriteContractValue(double netTotal, double grossTotal);
+    // Column 2 of ContractArray from the bill's net and gross as the last ItemTotals added them.
+    void WriteContractValue();
     // The contract value worked out again without touching the list on show.
     void RefreshContractValue();
     // The bill's net and gross over its resourced items: each item's quantity times its rate, the rate
     // totalled from the rate work rows as the rate build-up totals its lines; with `items`, each item's
     // too, by ItemID. False when unreadable (the totals are then left as they were).
     bool ItemTotals(double* net, double* gross, QHash<qint64, std::pair<double, double>>* items = nullptr);
-    // Of each item with a quantity, by ItemID, its net and its gross: as printed (ItemTotals), as its lines
-    // add up unrounded, the sum of their sizes, and what rounding each line's rate makes on the item.
-    struct ItemShare {
-        struct Money {
-            double printed = 0, exact = 0, size = 0, roundings = 0;
-            double leastRounding = 0, mostRounding = 0;
-            void Add(double amount, double rounding);
-            // A line's part of the item's rest (printed less exact): `amount` the line's unrounded amount,
-            // `rounding` what rounding its rate makes of it.
-            double PartOf(double amount, double rounding) const;
-        };
-        Money net, gross;
-    };
-    QHash<qint64, ItemShare> ItemShares();
+
     void FillLowerLevel(int level, const QString& cat1, const QString& cat2);
     int UpdateTablePercent(const QString& table, int level, int row, const char* column, int cell);
 
     bool FillDetail(int rows);
 
     bool percentsEdited_ = false;
+    // The bill's net and gross over its resourced items, in pence, as ItemTotals last added them.
+    itemamount::Money itemNet_, itemGross_;
 
     jet::ConnectionPtr con_;
 };

@@ -278,20 +278,22 @@ bool ResAnalysisModel::TopFigures(std::vector<CategorySums>* cats, double* netTo
     return true;
 }
 
-void ResAnalysisModel::WriteContractValue(double netTotal, double grossTotal) {
-    // The tax is money as the others are: rounded to the penny as it prints, and added in whole pence.
+void ResAnalysisModel::WriteContractValue() {
+    // Shown from the bill's pence, which a double of pounds no longer holds past 2^53 pence; the tax is money
+    // as the others are: rounded to the penny as it prints, and added in whole pence.
     using itemamount::Money;
-    // A total no money holds is kept as no number, which is shown in words (ContractText).
-    const auto money = [](double amount) {
-        return itemamount::FitsMoney(amount) ? Money::FromAmount(amount) : Money::TooLarge();
-    };
-    const Money net = money(netTotal), gross = money(grossTotal);
-    const Money tax = gross.Counts() ? money(grossTotal * BillVatRate / 100) : Money::TooLarge();
-    const double values[] = {net.Amount(), (gross - net).Amount(), gross.Amount(), tax.Amount(),
-                             (gross + tax).Amount()};
+    const Money net = itemNet_, gross = itemGross_;
+    const double grossAmount = gross.Amount();
+    const Money tax = gross.Counts() && itemamount::FitsMoney(grossAmount * BillVatRate / 100)
+                          ? Money::FromAmount(grossAmount * BillVatRate / 100)
+                          : Money::TooLarge();
+    const Money values[] = {net, gross - net, gross, tax, gross + tax};
     if (ContractArray->Count(1) < 5) SetupContractValue();
     for (int r = 1; r <= 5; ++r)
-        ContractArray->SetValue(r, 2, MoneyCell(values[r - 1]));
+        ContractArray->SetValue(r, 2,
+                                values[r - 1].Counts()
+                                    ? QVariant(itemamount::Format(values[r - 1], QStringLiteral("Fixed")))
+                                    : QVariant(itemamount::MoneyLimitText()));
 }
 
 void ResAnalysisModel::ResSummary1() {
@@ -309,18 +311,23 @@ void ResAnalysisModel::ResSummary1() {
         SummaryArray->SetValue(r, sumcol::GrossTotal, MoneyCell(CellOrZero(c.gross)));
     }
     SummaryArray->SetValue(n + 1, sumcol::Description, QStringLiteral("Totals"));
-    SummaryArray->SetValue(n + 1, sumcol::NetTotal, MoneyCell(netTotal));
+    // The bill's totals from their pence, which a double of pounds no longer holds past 2^53 pence.
+    const auto moneyCell = [](itemamount::Money m) {
+        return m.Counts() ? QVariant(itemamount::Format(m, QStringLiteral("Fixed")))
+                          : QVariant(itemamount::MoneyLimitText());
+    };
+    SummaryArray->SetValue(n + 1, sumcol::NetTotal, moneyCell(itemNet_));
     SummaryArray->SetValue(n + 1, sumcol::POC,
                            ShareCell(netTotal == 0 ? 0.0 : grossTotal / netTotal * 100 - 100));
     SummaryArray->SetValue(n + 1, sumcol::MCD, ShareCell(vb::Round(Mcd(netTotal, grossTotal), 2)));
-    SummaryArray->SetValue(n + 1, sumcol::GrossTotal, MoneyCell(grossTotal));
-    WriteContractValue(netTotal, grossTotal);
+    SummaryArray->SetValue(n + 1, sumcol::GrossTotal, moneyCell(itemGross_));
+    WriteContractValue();
 }
 
 void ResAnalysisModel::RefreshContractValue() {
     std::vector<CategorySums> cats;
     double netTotal = 0, grossTotal = 0;
-    if (TopFigures(&cats, &netTotal, &grossTotal)) WriteContractValue(netTotal, grossTotal);
+    if (TopFigures(&cats, &netTotal, &grossTotal)) WriteContractValue();
 }
 
 QString ResAnalysisModel::BillDifference() {
@@ -389,6 +396,8 @@ bool ResAnalysisModel::ItemTotals(double* net, double* gross,
     }
     *net = netSum.Amount();
     *gross = grossSum.Amount();
+    itemNet_ = netSum;
+    itemGross_ = grossSum;
     if (items)
         for (auto it = itemSums.cbegin(); it != itemSums.cend(); ++it)
             (*items)[it.key()] = {it->first.Amount(), it->second.Amount()};
@@ -571,10 +580,12 @@ int ResAnalysisModel::UpdateTablePercent(const QString& table, int level, int ro
 QString ResAnalysisModel::SummaryText(int row, int col) const {
     const QVariant v = SummaryArray->Value(row, col);
     if (col == sumcol::Description) return IsNull(v) ? QString() : v.toString();
+    const bool money = col == sumcol::NetTotal || col == sumcol::GrossTotal;
+    // Money held as text was formatted from its pence, or is words: shown as it stands.
+    if (money && v.typeId() == QMetaType::QString) return v.toString();
     double d = 0;
     if (!HeldCellNumber(v, &d)) return IsNull(v) ? QString() : v.toString();
-    if (col == sumcol::NetTotal || col == sumcol::GrossTotal)
-        return MoneyFigureText(d, QStringLiteral("Fixed"));
+    if (money) return MoneyFigureText(d, QStringLiteral("Fixed"));
     // A share of money too large to count is no figure.
     return std::isfinite(d) ? vb::Format(d, QStringLiteral("Fixed")) : QString();
 }

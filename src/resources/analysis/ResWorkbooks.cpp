@@ -9,6 +9,8 @@
 #include "platform/excel/ExcelApp.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
+#include "rates/CompositeTree.h"
+#include "rates/RateLine.h"
 #include "resources/analysis/AnalysisShared.h"
 
 #include <QFileInfo>
@@ -30,12 +32,11 @@ double Number(const QVariant& v) {
     return v.toDouble();
 }
 
-// An item's quantity text as the bill's Quantity column reads it (a "1,234" of the older import is 1,234);
-// 0 for one that is no number.
-double ItemQuantity(const QVariant& quantity, const QVariant& actual, const QVariant& units) {
-    if (IsNull(quantity)) return 0;
-    if (!itemamount::CountsQuantity(actual)) return 0; // counted nothing in the bill either
-    return ReadItemQuantity(quantity, actual, Text(units)).number.value_or(0);
+// What a line's buy rate is divided by: its supply quantity, or 1 for one below 0.0001, as the lines count
+// it.
+double SupplyDivisor(const QVariant& supply) {
+    const double d = Number(supply);
+    return d < 0.0001 ? 1 : d;
 }
 
 // A cell's value as the sheet takes it: figures the summaries hold as text go in as numbers.
@@ -47,9 +48,11 @@ QVariant SheetValue(const QVariant& v) {
     return v;
 }
 
-// Two rates of one resource's lines that are the same price, whatever the last bits of their arithmetic.
+// Two rates of one resource's lines that are the same price, whatever the last bits of their arithmetic;
+// rates a penny apart, however large, are two prices (the leeway never reaches a tenth of a penny).
 bool SameRate(double a, double b) {
-    return std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)});
+    const double leeway = std::min(1e-9 * std::max({1.0, std::abs(a), std::abs(b)}), 0.001);
+    return std::abs(a - b) <= leeway;
 }
 
 void Put(excel::Worksheet* sheet, int row, int column, const QVariant& value) {
@@ -60,8 +63,9 @@ void Put(excel::Worksheet* sheet, int row, int column, const QVariant& value) {
 
 // The fields of one detail line that its group's row shows.
 struct ResWorkbooks::DetailLine {
-    static constexpr const char* kFields[] = {"Cat1",    "Cat2",        "Cat3",  "CostCode", "Description",
-                                              "BuyRate", "SupplyQuant", "Waste", "Profits"};
+    static constexpr const char* kFields[] = {"Cat1",        "Cat2",     "Cat3",        "CostCode",
+                                              "Description", "BuyRate",  "SupplyQuant", "Waste",
+                                              "Adjust",      "Discount", "Profits"};
     std::array<QVariant, std::size(kFields)> values;
     static DetailLine Of(const jet::RecordsetPtr& rs) {
         DetailLine l;
@@ -76,27 +80,29 @@ struct ResWorkbooks::DetailLine {
     }
     // A Null description reads as empty text.
     QString Text(const char* name) const { return ::Text(Value(name)); }
-};
-
-// What a group of detail lines comes to: its base quantity and its net, each line's rate for a unit of its
-// item rounded, then its amount on the item's Actual Quantity, as the window's detail prices it.
-struct ResWorkbooks::GroupMoney {
-    double base = 0;
-    itemamount::Money net;
-    void Add(const QVariant& unitNet, const QVariant& quantity) {
-        if (IsNull(quantity) || IsNull(unitNet)) return;
-        net += itemamount::ItemMoney(quantity.toDouble(), itemamount::AsPrinted(unitNet.toDouble()));
+    // Whether `other` is priced as this line is: one row shows both only so, so that it multiplies out.
+    bool PricedAs(const DetailLine& other) const {
+        for (const char* name : {"BuyRate", "SupplyQuant", "Waste", "Adjust", "Discount", "Profits"})
+            if (Number(Value(name)) != Number(other.Value(name))) return false;
+        return Text("Description") == other.Text("Description");
     }
 };
 
-// The bill's resources and composites by ResID, for the composites workbook.
+// What a group of detail lines comes to: the quantity its items price, and its net before any rounding.
+struct ResWorkbooks::GroupMoney {
+    double base = 0;
+    long double net = 0;
+};
+
+// The bill's composites as their build-up makes them, and its resources by ResID, for the composites
+// workbook.
 struct ResWorkbooks::Lookup {
     struct Resource {
-        QVariant costCode, description, units;
-        double unitRate = 0;
+        QVariant costCode, units;
+        ResourceFields fields;
     };
     QHash<qint64, Resource> resources;
-    QHash<qint64, QString> composites;
+    CompositeTree tree;
 };
 
 ResWorkbooks::ResWorkbooks(ResAnalysisModel& model) : model_(model) {}
@@ -245,13 +251,11 @@ void ResWorkbooks::XLSummaryCat3() {
 
 void ResWorkbooks::XLResourceDetail() {
     jet::RecordsetPtr rs;
-    // Beside each line its net for a unit of its item, as the window's detail prices it.
+    // Beside each line its net for a unit of its item and the item's quantity as the bill prices it.
     LastDbResult = OpenRecordset(
         rs, model_.conData(),
-        QStringLiteral("SELECT t.*, m.Quantity, m.[Actual Quantity], m.Units AS ItemUnits, m.[Primary Code], "
-                       "%1 AS UnitNet, "
-                       "%2 AS PricedQuantity FROM tblRatesTemp AS t INNER JOIN tblMainData AS m ON t.BillID "
-                       "= m.ItemID ORDER BY t.ResID, t.rowid")
+        QStringLiteral("SELECT t.*, m.[Primary Code], %1 AS UnitNet, %2 AS PricedQuantity FROM tblRatesTemp "
+                       "AS t INNER JOIN tblMainData AS m ON t.BillID = m.ItemID ORDER BY t.ResID, t.rowid")
             .arg(QString::fromLatin1(kLineUnitNet), QString::fromLatin1(kActualQuantity)),
         true);
     if (LastDbResult != 0) {
@@ -263,49 +267,39 @@ void ResWorkbooks::XLResourceDetail() {
     model_.intSummaryLevel = 1;
     model_.ResSummary1();
     excel::Worksheet* sheet = XLSetupResources();
-    const char* headings[] = {"Cat 1",
-                              "Cat 2",
-                              "Cat 3",
-                              "Cost Code",
-                              "Description",
-                              "Base Quantity",
-                              "Buy Quantity",
-                              "Buy Rate",
-                              "Supply Quantity",
-                              "Waste",
-                              "Net Rate",
-                              "Net Total",
-                              "Profits/Overheads",
-                              "Gross Rate",
-                              "Gross Total",
-                              "Value"};
-    for (int c = 0; c < 16; ++c)
+    const char* headings[] = {
+        "Cat 1",         "Cat 2",        "Cat 3",    "Cost Code",       "Description",
+        "Base Quantity", "Buy Quantity", "Buy Rate", "Supply Quantity", "Waste",
+        "Adjust",        "Discount",     "Net Rate", "Net Total",       "Profits/Overheads",
+        "Gross Rate",    "Gross Total",  "Value"};
+    for (int c = 0; c < int(std::size(headings)); ++c)
         sheet->Cells(4, c + 2).SetValue(QString::fromLatin1(headings[c]));
-    sheet->GetRange(QStringLiteral("G:Q")).SetNumberFormat(QStringLiteral("0.00"));
+    sheet->GetRange(QStringLiteral("G:S")).SetNumberFormat(QStringLiteral("0.00"));
     sheet->GetRange(QStringLiteral("J:J")).SetNumberFormat(QStringLiteral("0.0000"));
 
-    const int quantity = rs->FieldIndex(QStringLiteral("Quantity"));
-    const int actual = rs->FieldIndex(QStringLiteral("Actual Quantity"));
-    const int itemUnits = rs->FieldIndex(QStringLiteral("ItemUnits"));
-    const int req = rs->FieldIndex(QStringLiteral("ReqQuantity"));
     const int unitNet = rs->FieldIndex(QStringLiteral("UnitNet"));
     const int priced = rs->FieldIndex(QStringLiteral("PricedQuantity"));
+    const int req = rs->FieldIndex(QStringLiteral("ReqQuantity"));
     int r = 5;
     DetailLine last = DetailLine::Of(rs);
     GroupMoney money;
-    // A group is a run of lines with one description; its row shows the run's last line.
+    // A group is a run of lines of one description at one price; its row shows the run's last line.
     for (; !rs->Eof(); rs->MoveNext()) {
         const DetailLine line = DetailLine::Of(rs);
-        if (line.Text("Description") != last.Text("Description")) {
+        if (!line.PricedAs(last)) {
             XLDetailRows(sheet, r++, last, money);
             money = GroupMoney{};
         }
-        money.base += ItemQuantity(rs->Value(quantity), rs->Value(actual), rs->Value(itemUnits)) *
-                      Number(rs->Value(req));
-        money.Add(rs->Value(unitNet), rs->Value(priced));
+        // A line whose item has no quantity, or whose figures are no number, adds nothing, as in the bill.
+        const QVariant quantity = rs->Value(priced), unit = rs->Value(unitNet);
+        if (!IsNull(quantity) && !IsNull(unit)) {
+            money.base += quantity.toDouble() * Number(rs->Value(req));
+            money.net += (long double)quantity.toDouble() * unit.toDouble();
+        }
         last = line;
     }
     XLDetailRows(sheet, r, last, money);
+    DetailTotals(sheet, r);
     sheet->Cells(1, 1).Select();
     Show();
 }
@@ -318,16 +312,32 @@ void ResWorkbooks::XLDetailRows(excel::Worksheet* sheet, int row, const DetailLi
         Put(sheet, row, c + 2, field(texts[c]));
     sheet->Cells(row, 7).SetValue(money.base);
     const QString r = QString::number(row);
-    sheet->Cells(row, 8).SetFormulaR1C1("=R" + r + "C7* (1+R" + r + "C11/100)");
+    const auto cell = [&](int column) { return "R" + r + "C" + QString::number(column); };
+    // Every figure is worked from the row's own cells, so that the row multiplies out as shown.
+    sheet->Cells(row, 8).SetFormulaR1C1("=" + cell(7) + "*(1+" + cell(11) + "/100)*(1+" + cell(12) + "/100)");
     Put(sheet, row, 9, field("BuyRate"));
-    Put(sheet, row, 10, field("SupplyQuant"));
-    Put(sheet, row, 11, field("Waste"));
-    sheet->Cells(row, 12).SetFormulaR1C1("=R" + r + "C9 / R" + r + "C10");
-    // The net total is the window's: each line's rate rounded, then its amount on its item.
-    sheet->Cells(row, 13).SetValue(money.net.Amount());
-    Put(sheet, row, 14, field("Profits"));
-    sheet->Cells(row, 15).SetFormulaR1C1("=R" + r + "C12 * (1+R" + r + "C14/100)");
-    sheet->Cells(row, 16).SetFormulaR1C1("=R" + r + "C13 * (1+R" + r + "C14/100)");
+    sheet->Cells(row, 10).SetValue(SupplyDivisor(field("SupplyQuant")));
+    for (const auto& [column, name] :
+         {std::pair{11, "Waste"}, std::pair{12, "Adjust"}, std::pair{13, "Discount"}})
+        sheet->Cells(row, column).SetValue(Number(field(name)));
+    sheet->Cells(row, 14).SetFormulaR1C1("=" + cell(9) + "/" + cell(10) + "*(1-" + cell(13) + "/100)");
+    sheet->Cells(row, 15).SetFormulaR1C1("=" + cell(8) + "*" + cell(14));
+    sheet->Cells(row, 16).SetValue(Number(field("Profits")));
+    sheet->Cells(row, 17).SetFormulaR1C1("=" + cell(14) + "*(1+" + cell(16) + "/100)");
+    sheet->Cells(row, 18).SetFormulaR1C1("=" + cell(15) + "*(1+" + cell(16) + "/100)");
+    detailNet_ += money.net;
+}
+
+void ResWorkbooks::DetailTotals(excel::Worksheet* sheet, int lastRow) {
+    const int row = lastRow + 1;
+    const QString span = "R5C%1:R" + QString::number(lastRow) + "C%1";
+    sheet->Cells(row, 6).SetValue(QStringLiteral("Totals"));
+    for (const int column : {15, 18})
+        sheet->Cells(row, column).SetFormulaR1C1("=SUM(" + span.arg(column) + ")");
+    sheet->Rows(row).SetBold(true);
+    const QString note = DifferenceNote(QStringLiteral("These rows"), std::nullopt, double(detailNet_));
+    detailNet_ = 0;
+    if (!note.isEmpty()) sheet->Cells(row + 2, 2).SetValue(note);
 }
 
 void ResWorkbooks::ResReport() {
@@ -346,46 +356,47 @@ void ResWorkbooks::ReportComposite() {
     };
     for (const char* table : {"tblComposites", "tblCompBuild", "tblResources", "tblRates"})
         if (!TableExists(QString::fromLatin1(table), con)) return none();
-    jet::RecordsetPtr composites, resources, lines;
-    for (const auto& [rs, sql] : {std::pair{&composites, "SELECT * FROM tblComposites"},
-                                  std::pair{&resources, "SELECT * FROM tblResources"},
+    const auto failed = [](const QString& text) {
+        ReportError(LastDbResult, text, QStringLiteral("ReportComposite"), kResAnalysisModule, QString(), 0);
+    };
+    jet::RecordsetPtr resources, lines;
+    for (const auto& [rs, sql] : {std::pair{&resources, "SELECT * FROM tblResources"},
                                   std::pair{&lines, "SELECT * FROM tblRates WHERE Composite = True"}}) {
         LastDbResult = OpenRecordset(*rs, con, QString::fromLatin1(sql), true);
-        if (LastDbResult != 0) {
-            ReportError(LastDbResult, LastErrorText, QStringLiteral("ReportComposite"), kResAnalysisModule,
-                        QString(), 0);
-            return;
-        }
+        if (LastDbResult != 0) return failed(LastErrorText);
     }
     if (lines->Eof()) return none();
-    // Components are looked up by their number; the first row of a number is the one a search finds.
     Lookup lookup;
-    for (; !resources->Eof(); resources->MoveNext()) {
+    if (CalcError err; (LastDbResult = lookup.tree.Read(con, &err)) != 0) return failed(err.description);
+    // Components are looked up by their number; the first row of a number is the one a search finds.
+    const QHash<qint64, ResourceFields> fields = ReadResourceRows(resources);
+    for (resources->MoveFirst(); !resources->Eof(); resources->MoveNext()) {
         const QVariant id = resources->Value(QStringLiteral("ResID"));
         if (IsNull(id) || lookup.resources.contains(id.toLongLong())) continue;
-        lookup.resources.insert(
-            id.toLongLong(),
-            {resources->Value(QStringLiteral("CostCode")), resources->Value(QStringLiteral("Description")),
-             resources->Value(QStringLiteral("Units")),
-             Number(resources->Value(QStringLiteral("SupplyCost"))) /
-                 SafeDivisor(IsNull(resources->Value(QStringLiteral("SupplyQuant")))
-                                 ? 1.0
-                                 : Number(resources->Value(QStringLiteral("SupplyQuant"))))});
-    }
-    for (; !composites->Eof(); composites->MoveNext()) {
-        const QVariant id = composites->Value(QStringLiteral("ResID"));
-        if (!IsNull(id) && !lookup.composites.contains(id.toLongLong()))
-            lookup.composites.insert(id.toLongLong(), Text(composites->Value(QStringLiteral("Description"))));
+        lookup.resources.insert(id.toLongLong(),
+                                {resources->Value(QStringLiteral("CostCode")),
+                                 resources->Value(QStringLiteral("Units")), fields.value(id.toLongLong())});
     }
     lookup_ = &lookup;
 
     const QString name = QStringLiteral("Composites");
-    excel::Worksheet* sheet = XLSetupResources(
-        name, {{"A:A", 10}, {"B:B", 35}, {"C:C", 15}, {"D:D", 15}, {"E:E", 10}, {"F:F", 10}, {"O:Z", 15}});
+    excel::Worksheet* sheet = XLSetupResources(name, {{"A:A", 10},
+                                                      {"B:B", 35},
+                                                      {"C:C", 15},
+                                                      {"D:D", 15},
+                                                      {"E:E", 10},
+                                                      {"F:F", 10},
+                                                      {"G:I", 10},
+                                                      {"J:J", 50},
+                                                      {"O:Z", 15}});
     sheet->GetRange(QStringLiteral("E:F")).SetNumberFormat(excel::MoneyFormat(BillCurrency));
+    sheet->GetRange(QStringLiteral("G:I")).SetNumberFormat(QStringLiteral("0.00"));
     sheet->Cells(1, 2).SetValue(name);
-    const char* headings[] = {"CostCode", "Description", "Qty", "Units", "Unit Rate", "Ext Rate"};
-    for (int c = 0; c < 6; ++c)
+    // A line's Ext Rate is its Qty at its Unit Rate with the resource's waste and adjustment on the quantity
+    // and its discount off the rate, as the composite's cost prices it.
+    const char* headings[] = {"CostCode", "Description", "Qty",        "Units",       "Unit Rate",
+                              "Ext Rate", "Waste (%)",   "Adjust (%)", "Discount (%)"};
+    for (int c = 0; c < int(std::size(headings)); ++c)
         sheet->Cells(2, c + 1).SetValue(QString::fromLatin1(headings[c]));
     intReportRow = 3;
     qint64 previous = 0;
@@ -393,14 +404,15 @@ void ResWorkbooks::ReportComposite() {
         const qint64 id = lines->Value(QStringLiteral("ResID")).toLongLong();
         if (id != previous) {
             ++intReportRow;
+            const int compositeRow = intReportRow;
             Put(sheet, intReportRow, 1, lines->Value(QStringLiteral("CostCode")));
             Put(sheet, intReportRow, 2, lines->Value(QStringLiteral("Description")));
             Put(sheet, intReportRow, 4, lines->Value(QStringLiteral("Units")));
             Put(sheet, intReportRow, 6, lines->Value(QStringLiteral("BuyRate")));
             sheet->Rows(intReportRow).SetBold(true);
             ++intReportRow;
-            path_.clear();
-            ReportCompBuild(qint32(id), name, 1);
+            const std::optional<double> cost = ReportCompBuild(qint32(id), name, 1);
+            CompositeNote(sheet, compositeRow, lines->Value(QStringLiteral("BuyRate")), cost);
         }
         previous = id;
     }
@@ -408,54 +420,74 @@ void ResWorkbooks::ReportComposite() {
     Show();
 }
 
-void ResWorkbooks::ReportCompBuild(qint32 lngDID, const QString& strSheetName, double dblMultiplier) {
-    jet::RecordsetPtr build = jet::Recordset::Create();
-    LastDbResult = build->Open(QStringLiteral("SELECT * FROM tblCompBuild WHERE dID = ?"), {lngDID},
-                               model_.conData(), true);
-    if (LastDbResult != 0) return;
+std::optional<double> ResWorkbooks::ReportCompBuild(qint32 lngDID, const QString& strSheetName,
+                                                    double dblMultiplier) {
     excel::Worksheet* sheet = ExcelApp->ActiveWorkbook()->Sheet(strSheetName);
-    path_.push_back(lngDID);
-    for (; !build->Eof(); build->MoveNext()) {
-        const QVariant flag = build->Value(QStringLiteral("Composite"));
-        const qint64 sid = build->Value(QStringLiteral("SID")).toLongLong();
-        const double squant = Number(build->Value(QStringLiteral("Squant")));
-        const bool composite = flag.typeId() == QMetaType::QString
-                                   ? flag.toString().compare("True", Qt::CaseInsensitive) == 0
-                                   : Number(flag) != 0;
-        if (!composite) {
-            const auto found = lookup_->resources.constFind(sid);
-            if (found == lookup_->resources.constEnd()) {
-                ui::MsgBox(QStringLiteral("Problem"), ui::vbOKOnly);
-                continue;
-            }
-            Put(sheet, intReportRow, 1, found->costCode);
-            Put(sheet, intReportRow, 2, found->description);
-            Put(sheet, intReportRow, 4, found->units);
-            sheet->Cells(intReportRow, 3).SetValue(squant * dblMultiplier);
-            sheet->Cells(intReportRow, 5).SetValue(found->unitRate);
-            sheet->Cells(intReportRow, 6).SetValue(dblMultiplier * squant * found->unitRate);
-            if (intBuildLevel > 0) sheet->Cells(intReportRow, 2).SetIndentLevel(3);
-            ++intReportRow;
-            continue;
-        }
-        const auto found = lookup_->composites.constFind(sid);
-        if (found == lookup_->composites.constEnd()) {
+    double cost = 0;
+    QString refused; // a resource's price the walk stopped at
+    const auto resource = [&](qint32 sid, double quantity, qint32 holder) {
+        const auto found = lookup_->resources.constFind(sid);
+        if (found == lookup_->resources.constEnd()) {
             ui::MsgBox(QStringLiteral("Problem"), ui::vbOKOnly);
-            continue;
+            return 0;
         }
-        if (std::find(path_.begin(), path_.end(), qint32(sid)) != path_.end()) {
-            ui::MsgBox(*found + " is built from itself", ui::vbExclamation);
-            continue;
+        ResourcePrice price;
+        CalcError err;
+        if (int rc = ReadResourcePrice(found->fields, &price, &err)) {
+            refused = err.description;
+            return rc;
         }
+        const RateFormula line = BuildUpLineCost(quantity, price);
+        cost += line.net;
+        const QVariant cells[] = {found->costCode, found->fields.description,
+                                  quantity,        found->units,
+                                  price.unitRate,  line.net,
+                                  price.waste,     price.adjust,
+                                  price.discount};
+        for (int c = 0; c < int(std::size(cells)); ++c)
+            Put(sheet, intReportRow, c + 1, cells[c]);
+        if (holder != lngDID) sheet->Cells(intReportRow, 2).SetIndentLevel(3);
+        ++intReportRow;
+        return 0;
+    };
+    // A sub-composite's row names it; the lines below it are per unit of the reported composite.
+    const auto composite = [&](qint32 sid, double, qint32) {
         sheet->Cells(intReportRow, 2).SetIndentLevel(3);
-        sheet->Cells(intReportRow, 2).SetValue(*found);
+        sheet->Cells(intReportRow, 2).SetValue(lookup_->tree.Name(sid));
         sheet->Rows(intReportRow).SetBold(true);
         ++intReportRow;
-        ++intBuildLevel;
-        ReportCompBuild(qint32(sid), strSheetName, dblMultiplier * squant);
-        --intBuildLevel;
+        return 0;
+    };
+    CalcError err;
+    const int rc = lookup_->tree.Walk(lngDID, dblMultiplier, resource, composite, &err);
+    if (rc == 0) return cost;
+    ui::MsgBox(refused.isEmpty() ? err.description : refused, ui::vbExclamation);
+    return std::nullopt;
+}
+
+void ResWorkbooks::CompositeNote(excel::Worksheet* sheet, int row, const QVariant& stored,
+                                 std::optional<double> cost) {
+    const auto money = [](itemamount::Money amount) {
+        return itemamount::Format(amount, QStringLiteral("#,##0.00"));
+    };
+    QString note;
+    if (!cost) {
+        note =
+            QStringLiteral("Its build-up cannot be costed (see the message): the lines below are not all of "
+                           "it.");
+    } else {
+        const itemamount::Money lines = itemamount::Money::FromAmount(*cost);
+        const std::optional<double> rate = IsNull(stored) ? std::nullopt : StoredFigure(stored);
+        if (rate && itemamount::Money::FromAmount(*rate) == lines) return;
+        note = "Its lines come to " + money(lines) +
+               (rate ? " where the bill's line holds " + money(itemamount::Money::FromAmount(*rate)) +
+                           ", a difference of " + money(itemamount::Money::FromAmount(*rate) - lines)
+                     : QStringLiteral(" where the bill's line holds no cost")) +
+               ": the bill keeps the cost the composite had when its line was priced, and the lines are "
+               "priced at the resources' prices now.";
     }
-    path_.pop_back();
+    sheet->Cells(row, 10).SetValue(note);
+    sheet->Cells(row, 10).SetBold(false);
 }
 
 void ResWorkbooks::ReportSchedule() {
@@ -522,6 +554,8 @@ void ResWorkbooks::ReportSchedule() {
     QVariant units = field("Units");
     double rate = rateOf(), gathered = quantityOf();
     itemamount::Money scheduled;
+    // The lines' money before any rounding, which tells what each side's rounding made of the difference.
+    long double unrounded = (long double)gathered * rate;
     // A line is its quantity at its one rate: lines of one description at another rate make a line of their
     // own, so that every line's Qty times its Rate is its Total.
     auto writeLine = [&] {
@@ -544,27 +578,50 @@ void ResWorkbooks::ReportSchedule() {
             heading();
         }
         gathered += quantityOf();
+        unrounded += (long double)quantityOf() * rateOf();
         cat2 = Text(field("Cat2"));
         description = Text(field("Description"));
         units = field("Units");
         rate = rateOf();
     }
     writeLine();
-    ScheduleNote(sheet, scheduled);
+    ScheduleNote(sheet, scheduled, double(unrounded));
     Show();
 }
 
-void ResWorkbooks::ScheduleNote(excel::Worksheet* sheet, const itemamount::Money& scheduled) {
+void ResWorkbooks::ScheduleNote(excel::Worksheet* sheet, const itemamount::Money& scheduled,
+                                double unrounded) {
+    const QString note = DifferenceNote(QStringLiteral("These lines"), scheduled, unrounded);
+    if (!note.isEmpty()) sheet->Cells(intReportRow + 1, 1).SetValue(note);
+}
+
+QString ResWorkbooks::DifferenceNote(const QString& these, std::optional<itemamount::Money> shown,
+                                     double unrounded) {
     std::vector<ResAnalysisModel::CategoryFigure> categories;
     double net = 0, gross = 0;
-    if (!model_.TopCategories(&categories, &net, &gross)) return;
-    const double bill = itemamount::AsPrinted(net);
-    if (std::abs(scheduled.Amount() - bill) < 0.005) return;
-    const auto money = [](double amount) { return vb::FormatNumber(amount, QStringLiteral("#,##0.00")); };
-    sheet->Cells(intReportRow + 1, 1)
-        .SetValue(
-            QStringLiteral("These lines come to ") + money(scheduled.Amount()) +
-            QStringLiteral(" where the bill's resourced items come to ") + money(bill) +
-            QStringLiteral(": the bill rounds each item's rate to the penny before its quantity "
-                           "multiplies it, where each line here prices its whole quantity at its rate."));
+    if (!model_.TopCategories(&categories, &net, &gross)) return {};
+    const itemamount::Money bill = itemamount::Money::FromAmount(net);
+    const itemamount::Money exact = itemamount::Money::FromAmount(unrounded);
+    const itemamount::Money lines = shown.value_or(exact);
+    if (lines == bill) return {};
+    const auto money = [](itemamount::Money amount) {
+        return itemamount::Format(amount, QStringLiteral("#,##0.00"));
+    };
+    // Each side's part of the difference: what its own rounding made of the lines' unrounded money.
+    const auto change = [&](itemamount::Money part, const QString& whose) {
+        return part < itemamount::Money() ? "takes " + money(-part) + " off " + whose
+                                          : "adds " + money(part) + " to " + whose;
+    };
+    QStringList causes;
+    if (const itemamount::Money part = bill - exact; !part.IsZero())
+        causes << "the bill rounds each item's rate to the penny before its quantity multiplies it, which " +
+                      change(part, QStringLiteral("the bill's figure"));
+    if (const itemamount::Money part = lines - exact; !part.IsZero())
+        causes << "each line here rounds its whole quantity at its rate to the penny once, which " +
+                      change(part, QStringLiteral("the lines' figure"));
+    return these + QStringLiteral(" come to ") + money(lines) +
+           QStringLiteral(" where the bill's resourced items come to ") + money(bill) +
+           (shown ? QStringLiteral(". Unrounded, the lines come to ") + money(exact) : QString()) +
+           (causes.isEmpty() ? QString() : QStringLiteral(": ") + causes.join(QStringLiteral("; "))) +
+           QStringLiteral(".");
 }

@@ -9,6 +9,7 @@
 
 #include <QVariant>
 #include <array>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -32,8 +33,7 @@ public:
     void ReportComposite();
     void ReportSchedule();
 
-    qint32 intReportRow = 0;  // the sheet row the next write goes to
-    qint32 intBuildLevel = 0; // 0 on the reported composite's own lines, one more in each sub-composite
+    qint32 intReportRow = 0; // the sheet row the next write goes to
 
 private:
     struct Lookup;
@@ -60,13 +60,24 @@ private:
     Totals TotalsOfLevel1() const;
     void TotalsRow(excel::Worksheet* sheet, int row, int column, const Totals& totals);
     void XLDetailRows(excel::Worksheet* sheet, int row, const DetailLine& line, const GroupMoney& money);
-    void ReportCompBuild(qint32 lngDID, const QString& strSheetName, double dblMultiplier);
-    // Below the schedule's last line: why its lines' money, `scheduled`, is not the bill's, when it is not.
-    void ScheduleNote(excel::Worksheet* sheet, const itemamount::Money& scheduled);
+    // The detail's totals row below row `lastRow`, and where they are not the bill's, why.
+    void DetailTotals(excel::Worksheet* sheet, int lastRow);
+    // Why `these` rows' money (`shown`, or `unrounded` itself when each row is unrounded) is not the bill's
+    // net over its resourced items: what each side's rounding makes. Empty when the two agree.
+    QString DifferenceNote(const QString& these, std::optional<itemamount::Money> shown, double unrounded);
+    // Writes composite `lngDID`'s build-up below the current row, walked through CompositeTree: each resource
+    // line with its quantity per `dblMultiplier` units, its unit rate, its percentages and its cost; each
+    // sub-composite by name. The lines' cost, or nothing (said) when the build-up cannot be costed.
+    std::optional<double> ReportCompBuild(qint32 lngDID, const QString& strSheetName, double dblMultiplier);
+    // Beside composite row `row`: where the lines' `cost` is not the bill's stored rate, by how much and why.
+    void CompositeNote(excel::Worksheet* sheet, int row, const QVariant& stored, std::optional<double> cost);
+    // Below the schedule's last line: why its lines' money, `scheduled` (`unrounded` before any rounding),
+    // is not the bill's, when it is not: each side's rounding and what it makes.
+    void ScheduleNote(excel::Worksheet* sheet, const itemamount::Money& scheduled, double unrounded);
     // Lets the workbook go: saved and opened for the user; a failure is shown.
     void Show();
 
     ResAnalysisModel& model_;
     const Lookup* lookup_ = nullptr;
-    std::vector<qint32> path_; // the composites being walked
+    long double detailNet_ = 0; // the detail rows' net so far
 };

@@ -5,6 +5,8 @@
 
 #include "AnalysisFixture.h"
 #include "bill/BillOpen.h"
+#include "calc/ItemAmount.h"
+#include "calc/Money.h"
 #include "platform/ui/ScriptedAnswers.h"
 #include "platform/vb/Vb.h"
 #include "rates/CompositeTotals.h"
@@ -163,6 +165,26 @@ TEST_F(CompositePrice, TheAnalysisIsTheBillsMoneyAndAnEditMovesOnlyWhatItChanges
                   QStringList({"0|0|0"}));
         EXPECT_EQ(Sql("SELECT Waste FROM tblResources WHERE ResID = 2"), QStringList({"10"}));
     }
+}
+
+// Percentages stored as empty or blank texts, on the rate lines and on the resources, are none, as empty ones
+// are: the analysis is the bill's money, and its write-back prices the lines so.
+TEST_F(CompositePrice, APercentageStoredAsBlankTextIsNone) {
+    NewFile();
+    FenceBill();
+    {
+        jet::ConnectionPtr con = Open(path);
+        Exec(con, "UPDATE tblRates SET Waste = '' WHERE Waste = 0");
+        Exec(con, "UPDATE tblRates SET Adjust = '  ', Discount = ''");
+        Exec(con, "UPDATE tblResources SET Adjust = ' ', Discount = ''");
+    }
+    Analyse();
+    EXPECT_EQ(model->ContractText(1, 2), vb::Format(1472.59, "Fixed"));
+    EXPECT_EQ(model->BillDifference(), "");
+    Edit(kLabourer, "Buy Rate", "20");
+    Close();
+    EXPECT_EQ(ItemRates(), QStringList({"15.28", "5.06"}));
+    EXPECT_NEAR(FenceCost(), 15.28, 1e-9);
 }
 
 // A bill whose Fence line was priced by the older rule, the post's waste left out (0.5 x 18.50 + 0.4 x 12.00
@@ -534,7 +556,8 @@ TEST_F(CompositePrice, ARateLinePercentageThatIsNoNumberIsRefusedByNameOnEveryPa
                                              "ORDER BY ItemID");
         const QString rate = "SELECT [Net Rate], NetRateVal FROM tblMainData";
 
-        // The rate build-up: opened, it shows no lines and says why; closed, it writes nothing.
+        // The rate build-up: opened, it shows the lines and says why the rate is not written; closed, it
+        // writes nothing.
         RateLines rates;
         rates.conData = con;
         rates.lngBillId = item;
@@ -542,11 +565,11 @@ TEST_F(CompositePrice, ARateLinePercentageThatIsNoNumberIsRefusedByNameOnEveryPa
         rates.itemDesc = "Fencing";
         {
             ui::ScriptedAnswers answers;
-            answers.Expect(words + ". The item's lines cannot be shown, and its rate is not written. Correct "
-                                   "the line's percentage.",
+            answers.Expect(words + ". The line is shown with what it holds; the item's rate is not written "
+                                   "until its percentage is corrected here.",
                            ui::vbOK);
             EXPECT_TRUE(rates.Activate());
-            EXPECT_LT(rates.LineCount(), 1); // no line shown
+            EXPECT_EQ(rates.LineCount(), 2);
             EXPECT_TRUE(rates.Unload());
             EXPECT_EQ(answers.Log().size(), 1u);
         }
@@ -585,6 +608,43 @@ TEST_F(CompositePrice, ARateLinePercentageThatIsNoNumberIsRefusedByNameOnEveryPa
 } // namespace
 
 namespace {
+
+// Past 2^53 pence a double of pounds no longer holds the pence: the analysis's net and gross totals are the
+// bill's to the penny all the same, from 10^14 up.
+TEST_F(CompositePrice, TheAnalysisTotalsAreTheBillsToThePennyPastTenToTheFourteen) {
+    const struct {
+        const char* quantity;
+        const char *first, *second;
+    } cases[] = {{"3", "40000000000000.43", "43382484558558.42"}, {"9", "99999999999999.99", "12345.67"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        NewFile();
+        itemamount::Money bill;
+        {
+            jet::ConnectionPtr con = Open(path);
+            FenceResources(con);
+            for (const char* rate : {c.first, c.second}) {
+                const qint32 item = Item(con, c.quantity);
+                Exec(con, "UPDATE tblMainData SET [Net Rate] = ?, NetRateVal = ? WHERE ItemID = ?",
+                     {rate, QString(rate).toDouble(), item});
+                Exec(
+                    con,
+                    "INSERT INTO tblRates (BillID, ResID, Cat1, Cat2, Cat3, Description, Units, ReqQuantity, "
+                    "SupplyQuant, BuyRate, Waste, Adjust, Discount, Profits, CostCode, Composite) VALUES (?, "
+                    "1, "
+                    "'Lab', 'Gen', 'Gen', 'Labourer', 'hr', 1, 1, ?, 0, 0, 0, 0, 'C1', False)",
+                    {item, rate});
+                bill += itemamount::ItemMoney(QString(c.quantity).toDouble(), QString(rate).toDouble());
+            }
+        }
+        const QString total = itemamount::Format(bill, "Fixed");
+        ASSERT_GT(bill, itemamount::Money::FromPence(10000000000000000)); // past 10^14
+        Analyse();
+        EXPECT_EQ(model->ContractText(1, 2), total);
+        EXPECT_EQ(model->ContractText(3, 2), total);
+        EXPECT_EQ(model->SummaryText(model->SummaryArray->Count(1), sumcol::NetTotal), total);
+    }
+}
 
 // Money past what a bill can hold in the analysis: a rate line stored with a waste of 1e300 (an older file)
 // shows its money in words, never as a figure, and closing after an edit writes nothing; a price typed that

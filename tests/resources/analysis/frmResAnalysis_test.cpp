@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -208,6 +209,22 @@ TEST_F(ResAnalysisWindow, MoneyPastTheLimitIsShownInWords) {
     EXPECT_EQ(g->CellText(1, 2), "");
     for (int row = 1; row <= 5; ++row)
         EXPECT_EQ(w->grdContractValue->CellText(row, 1), limit) << row;
+}
+
+// Past 10^14 the window's net total is the bill's to the penny, in either notation: 3 x 40,000,000,000,000.43
+// beside the sand's 61.80.
+TEST_F(ResAnalysisWindow, TheNetTotalPastTenToTheFourteenIsShownToThePenny) {
+    Line big;
+    big.resId = 2, big.description = "Crane", big.req = 1, big.buyRate = 40000000000000.43, big.supply = 1;
+    ResourceLine(bill.conData(), Item(bill.conData(), "3"), big);
+    ASSERT_EQ(SetupTempRates(), 0);
+    for (const auto& [decimal, group, net] :
+         {std::tuple{'.', ',', "120000000000063.09"}, std::tuple{',', '.', "120000000000063,09"}}) {
+        vb::SetNumberSeparators(QChar(decimal), QChar(group));
+        auto w = Opened();
+        EXPECT_EQ(w->grdContractValue->CellText(1, 1), QString(net)) << decimal;
+        EXPECT_EQ(w->grdSummary->CellText(w->grdSummary->ApproxCount(), 1), QString(net)) << decimal;
+    }
 }
 
 TEST_F(ResAnalysisWindow, TheWasteShownAndTheQuantityToBuyAreTheLinesOwn) {

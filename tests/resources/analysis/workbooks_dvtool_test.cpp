@@ -131,70 +131,113 @@ TEST(ResWorkbooksDvtool, DetailSheetHasHeadingsFormulasAndFormats) {
     ASSERT_NE(book, nullptr);
     const excel::Worksheet* s = book->Sheet(book->Count());
     EXPECT_EQ(Cell(s, 4, 2), "Cat 1");
-    EXPECT_EQ(Cell(s, 4, 17), "Value");
+    EXPECT_EQ(Cell(s, 4, 12) + "|" + Cell(s, 4, 13), "Adjust|Discount");
+    EXPECT_EQ(Cell(s, 4, 19), "Value");
     // Resource 1 first: 10 items x 1, at 20 per 1.
     EXPECT_EQ(Cell(s, 5, 6), "Bricklayer");
     EXPECT_EQ(Cell(s, 5, 7), "10");
     EXPECT_EQ(Cell(s, 7, 10), "2");
-    const std::pair<int, const char*> formulas[] = {
-        {8, "=G5*(1+K5/100)"}, {12, "=I5/J5"}, {15, "=L5*(1+N5/100)"}, {16, "=M5*(1+N5/100)"}};
+    const std::pair<int, const char*> formulas[] = {{8, "=G5*(1+K5/100)*(1+L5/100)"},
+                                                    {14, "=I5/J5*(1-M5/100)"},
+                                                    {15, "=H5*N5"},
+                                                    {17, "=N5*(1+P5/100)"},
+                                                    {18, "=O5*(1+P5/100)"}};
     for (const auto& [col, formula] : formulas)
         EXPECT_EQ(QString(s->Find(5, col)->formula).remove(' '), formula) << col;
-    // The net total is the window's figure.
-    EXPECT_EQ(Cell(s, 5, 13), "200");
+    EXPECT_EQ(Cell(s, 5, 15), "200");
     EXPECT_EQ(Format(s, 5, 7).numberFormat, "0.00");
     EXPECT_EQ(Format(s, 5, 10).numberFormat, "0.0000");
-    EXPECT_EQ(Cell(s, 8, 6), "");
+    // The totals below the rows, the bill's own: no note.
+    EXPECT_EQ(Cell(s, 8, 6) + "|" + Cell(s, 8, 15) + "|" + Cell(s, 8, 18), "Totals|515|566.5");
+    EXPECT_EQ(QString(s->Find(8, 15)->formula), "=SUM(O5:O7)");
+    EXPECT_EQ(Cell(s, 10, 2), "");
 }
 
-TEST(ResWorkbooksDvtool, CompositesSheetExplodesTheBuildUp) {
+// Wall is 1.1 Mortar (its Composite flag stored as the text "-1") and 0.9 kg of cement; Mortar is 7.33 kg of
+// cement at 100 per 25 kg with waste 5, adjustment 2 and discount 10, and 0.021 t of sand at 30. Each line's
+// Ext Rate is its Qty at its Unit Rate with the percentages shown beside it, and Wall's lines add up to its
+// cost, 35.25.
+TEST(ResWorkbooksDvtool, CompositeLinesMultiplyOutToTheCompositesCost) {
     testsupport::TempDir dir;
     const QString bill = dir.file("job.dvp");
     NewBill(bill);
     {
         jet::ConnectionPtr con = Open(bill);
         Exec(con,
-             "INSERT INTO tblResources (ResID, Description, Units, SupplyCost, SupplyQuant, CostCode) VALUES "
-             "(7, 'Cement', 'bag', 9, 2, 'C7'), (8, 'Sand', 't', 6, 1, 'C8')");
-        Exec(
-            con,
-            "INSERT INTO tblComposites (ResID, Description, Units, SupplyCost) VALUES (10, 'Wall', 'm2', 0), "
-            "(11, 'Mortar', 'm3', 0)");
-        Exec(con, "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (10, 7, 4, False), "
-                  "(10, 11, 3, True), (11, 8, 2, False)");
+             "INSERT INTO tblResources (ResID, Description, Units, SupplyCost, SupplyQuant, Waste, Adjust, "
+             "Discount, CostCode) VALUES (7, 'Cement', 'kg', 100, 25, 5, 2, 10, 'C7'), (8, 'Sand', 't', 30, "
+             "1, '', ' ', NULL, 'C8')");
+        Exec(con,
+             "INSERT INTO tblComposites (ResID, Description, Units, SupplyCost) VALUES (10, 'Wall', 'm2', "
+             "35.2507428), (11, 'Mortar', 'm3', 28.891548)");
+        Exec(con, "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (10, 11, 1.1, '-1'), "
+                  "(10, 7, 0.9, False), (11, 7, 7.33, False), (11, 8, 0.021, False)");
         Exec(con,
              "INSERT INTO tblRates (BillID, ResID, Description, Units, ReqQuantity, SupplyQuant, BuyRate, "
-             "CostCode, "
-             "Composite) VALUES (?, 10, 'Wall', 'm2', 1, 1, 54, 'K', True)",
+             "CostCode, Composite) VALUES (?, 10, 'Wall', 'm2', 1, 1, 35.2507428, 'K', True)",
              {Item(con, "1")});
     }
-    Result r;
-    // A line of a resource the bill lacks, added after the rebuild (which would refuse it).
-    const auto book =
-        Report(dir, bill,
-               {"sql", "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (10, 99, 1, False)",
-                "tool", "tComposite"},
-               &r);
+    const auto rowsOf = [](const excel::Worksheet* s) {
+        QStringList rows;
+        for (int row = 4; row <= 9; ++row) {
+            QStringList cells;
+            for (int c = 1; c <= 10; ++c)
+                cells << Cell(s, row, c);
+            rows << cells.join('|') + QString(" i%1").arg(Format(s, row, 2).indent);
+        }
+        return rows;
+    };
+    const auto book = Report(dir, bill, {"tool", "tComposite"});
     ASSERT_NE(book, nullptr);
-    EXPECT_EQ(r.err, "Problem\n"); // resource 99 is not in the bill
     const excel::Worksheet* s = book->Sheet(book->Count());
-    EXPECT_EQ(s->Name(), "Composites");
-    EXPECT_EQ(Cell(s, 1, 2), "Composites");
-    EXPECT_EQ(Cell(s, 2, 6), "Ext Rate");
-    EXPECT_EQ(Cell(s, 3, 2), "");
-    QStringList rows;
-    for (int row = 4; row <= 8; ++row) {
-        QStringList cells;
-        for (int c = 1; c <= 6; ++c)
-            cells << Cell(s, row, c);
-        rows << cells.join('|') +
-                    QString(" b%1 i%2").arg(Format(s, row, 2).bold).arg(Format(s, row, 2).indent);
+    EXPECT_EQ(Cell(s, 2, 7) + "|" + Cell(s, 2, 8) + "|" + Cell(s, 2, 9), "Waste (%)|Adjust (%)|Discount (%)");
+    const QStringList rows = rowsOf(s);
+    EXPECT_EQ(rows[0], "K|Wall||m2||35.2507428|||| i0");
+    EXPECT_EQ(rows[1], "|Mortar|||||||| i3");
+    EXPECT_EQ(rows[5], "||||||||| i0");
+    double sum = 0;
+    for (const int row : {6, 7, 8}) {
+        SCOPED_TRACE(row);
+        const auto n = [&](int c) { return Cell(s, row, c).toDouble(); };
+        EXPECT_NEAR(n(3) * n(5) * (1 + n(7) / 100) * (1 + n(8) / 100) * (1 - n(9) / 100), n(6), 1e-9);
+        sum += n(6);
     }
-    EXPECT_EQ(rows, QStringList({"K|Wall||m2||54 b1 i0", "C7|Cement|4|bag|4.5|18 b0 i0", "|Mortar|||| b1 i3",
-                                 "C8|Sand|6|t|6|36 b0 i3", "||||| b0 i0"}));
-    // Money in the program's currency, as the bill window shows it.
-    EXPECT_EQ(Format(s, 5, 5).numberFormat, "\"£\"#,##0.00");
-    EXPECT_EQ(Format(s, 5, 6).numberFormat, "\"£\"#,##0.00");
+    EXPECT_EQ(Cell(s, 6, 2) + "|" + Cell(s, 6, 3) + "|" + Cell(s, 6, 7), "Cement|8.063|5");
+    EXPECT_EQ(Cell(s, 7, 2) + "|" + Cell(s, 7, 7) + "|" + Cell(s, 7, 8), "Sand|0|0"); // blank is none
+    EXPECT_EQ(Format(s, 8, 2).indent, 0);
+    EXPECT_NEAR(sum, 35.2507428, 1e-9);
+
+    // A stored cost the lines no longer make is said beside the composite, with the difference.
+    const auto stale = Report(dir, bill, {"sql", "UPDATE tblRates SET BuyRate = 34", "tool", "tComposite"});
+    ASSERT_NE(stale, nullptr);
+    EXPECT_EQ(
+        Cell(stale->Sheet(stale->Count()), 4, 10),
+        "Its lines come to 35.25 where the bill's line holds 34.00, a difference of -1.25: the bill keeps "
+        "the cost the composite had when its line was priced, and the lines are priced at the "
+        "resources' prices now.");
+
+    // A build-up the walk refuses is said in the walk's words, and the composite says its lines are short.
+    const struct {
+        const char* sql;
+        const char* undo;
+        const char* said;
+    } refusals[] = {
+        {"UPDATE tblCompBuild SET Squant = 'x' WHERE SID = 8",
+         "UPDATE tblCompBuild SET Squant = 0.021 WHERE SID = 8",
+         "The quantity of a build-up line of Mortar is not a number\n"},
+        {"INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (11, 10, 1, True)",
+         "DELETE FROM tblCompBuild WHERE DID = 11 AND SID = 10", "Wall is built from itself\n"},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.sql);
+        Result r;
+        const auto refused = Report(dir, bill, {"sql", c.sql, "tool", "tComposite"}, &r);
+        Exec(Open(bill), c.undo);
+        ASSERT_NE(refused, nullptr);
+        EXPECT_EQ(r.err, c.said);
+        EXPECT_TRUE(
+            Cell(refused->Sheet(refused->Count()), 4, 10).startsWith("Its build-up cannot be costed"));
+    }
 }
 
 TEST(ResWorkbooksDvtool, ScheduleGroupsByCat2WithPageBreaks) {
@@ -257,29 +300,60 @@ TEST(ResWorkbooksDvtool, ScheduleGroupsByCat2WithPageBreaks) {
 // Cement at 100 per 25 kg with waste 5, adjustment 2 and discount 10; sand at 30 a tonne. Mortar is 7.33 kg
 // of cement and 0.021 t of sand; Wall is 1.1 Mortar and 0.9 kg of cement. Items: 37 of Wall, 123 of Mortar,
 // 11 of 2.5 kg of cement.
-TEST(ResWorkbooksDvtool, ScheduleLinesMultiplyOutAndTheDifferenceFromTheBillIsSaid) {
-    testsupport::TempDir dir;
+QString MortarBill(testsupport::TempDir& dir) {
     const QString bill = dir.file("job.dvp");
     NewBill(bill);
-    {
-        jet::ConnectionPtr con = Open(bill);
-        Exec(
-            con,
-            "INSERT INTO tblResources (ResID, Cat1, Cat2, Cat3, Description, Units, SupplyCost, SupplyQuant, "
-            "Waste, Adjust, Discount, Profits) VALUES (1, 'Mat', 'Bulk', 'x', 'Cement', 'kg', 100, 25, 5, 2, "
-            "10, 0), (2, 'Mat', 'Bulk', 'x', 'Sand', 't', 30, 1, 0, 0, 0, 0)");
-        Exec(con, "INSERT INTO tblComposites (ResID, Description, Units, SupplyCost) VALUES (10, 'Mortar', "
-                  "'m3', 0), (11, 'Wall', 'm2', 0)");
-        Exec(con, "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (10, 1, 7.33, False), "
-                  "(10, 2, 0.021, False), (11, 10, 1.1, True), (11, 1, 0.9, False)");
-        const QString line =
-            "INSERT INTO tblRates (BillID, ResID, Cat1, Cat2, Cat3, Description, Units, "
-            "ReqQuantity, SupplyQuant, BuyRate, Waste, Adjust, Discount, Profits, Composite) "
-            "VALUES (?, ?, 'Mat', 'Bulk', 'x', ?, 'nr', ?, ?, ?, ?, ?, ?, 0, ?)";
-        Exec(con, line, {Item(con, "37"), 11, "Wall", 1, 1, 0, 0, 0, 0, true});
-        Exec(con, line, {Item(con, "123"), 10, "Mortar", 1, 1, 0, 0, 0, 0, true});
-        Exec(con, line, {Item(con, "11"), 1, "Cement", 2.5, 25, 100, 5, 2, 10, false});
+    jet::ConnectionPtr con = Open(bill);
+    Exec(con,
+         "INSERT INTO tblResources (ResID, Cat1, Cat2, Cat3, Description, Units, SupplyCost, SupplyQuant, "
+         "Waste, Adjust, Discount, Profits) VALUES (1, 'Mat', 'Bulk', 'x', 'Cement', 'kg', 100, 25, 5, 2, "
+         "10, 0), (2, 'Mat', 'Bulk', 'x', 'Sand', 't', 30, 1, 0, 0, 0, 0)");
+    Exec(con, "INSERT INTO tblComposites (ResID, Description, Units, SupplyCost) VALUES (10, 'Mortar', "
+              "'m3', 0), (11, 'Wall', 'm2', 0)");
+    Exec(con, "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (10, 1, 7.33, False), "
+              "(10, 2, 0.021, False), (11, 10, 1.1, True), (11, 1, 0.9, False)");
+    const QString line = "INSERT INTO tblRates (BillID, ResID, Cat1, Cat2, Cat3, Description, Units, "
+                         "ReqQuantity, SupplyQuant, BuyRate, Waste, Adjust, Discount, Profits, Composite) "
+                         "VALUES (?, ?, 'Mat', 'Bulk', 'x', ?, 'nr', ?, ?, ?, ?, ?, ?, 0, ?)";
+    Exec(con, line, {Item(con, "37"), 11, "Wall", 1, 1, 0, 0, 0, 0, true});
+    Exec(con, line, {Item(con, "123"), 10, "Mortar", 1, 1, 0, 0, 0, 0, true});
+    Exec(con, line, {Item(con, "11"), 1, "Cement", 2.5, 25, 100, 5, 2, 10, false});
+    return bill;
+}
+
+// Every detail row multiplies out with its waste, adjustment and discount; its totals are the rows', and the
+// bill's difference is said: the bill rounds each item's rate (37 x 35.25 + 123 x 28.89 + 11 x 9.64).
+TEST(ResWorkbooksDvtool, DetailRowsMultiplyOutAndTheDifferenceFromTheBillIsSaid) {
+    testsupport::TempDir dir;
+    const QString bill = MortarBill(dir);
+    Exec(Open(bill), "UPDATE tblRates SET Profits = 10 WHERE Composite = False");
+    const auto book = Report(dir, bill, {"tool", "tDetail"});
+    ASSERT_NE(book, nullptr);
+    const excel::Worksheet* s = book->Sheet(book->Count());
+    // Cement at the item's own line's profit, cement inside the composites, sand.
+    double net = 0;
+    int row = 5;
+    for (; !Cell(s, row, 6).isEmpty() && Cell(s, row, 6) != "Totals"; ++row) {
+        SCOPED_TRACE(row);
+        const auto n = [&](int c) { return Cell(s, row, c).toDouble(); };
+        EXPECT_NEAR(n(8), n(7) * (1 + n(11) / 100) * (1 + n(12) / 100), 1e-9);
+        EXPECT_NEAR(n(14), n(9) / n(10) * (1 - n(13) / 100), 1e-12);
+        EXPECT_NEAR(n(15), n(8) * n(14), 1e-9);
+        net += n(15);
     }
+    EXPECT_EQ(row, 8); // two prices of cement, one of sand
+    EXPECT_EQ(Cell(s, row, 6), "Totals");
+    EXPECT_NEAR(Cell(s, row, 15).toDouble(), net, 1e-9);
+    EXPECT_NEAR(net, 4963.9668876, 1e-7);
+    EXPECT_EQ(Cell(s, row + 2, 2),
+              "These rows come to 4,963.97 where the bill's resourced items come to "
+              "4,963.76: the bill rounds each item's rate to the penny before its quantity "
+              "multiplies it, which takes 0.21 off the bill's figure.");
+}
+
+TEST(ResWorkbooksDvtool, ScheduleLinesMultiplyOutAndTheDifferenceFromTheBillIsSaid) {
+    testsupport::TempDir dir;
+    const QString bill = MortarBill(dir);
     const auto book = Report(dir, bill, {"tool", "tSchedule"});
     ASSERT_NE(book, nullptr);
     const excel::Worksheet* s = book->Sheet(book->Count());
@@ -304,9 +378,9 @@ TEST(ResWorkbooksDvtool, ScheduleLinesMultiplyOutAndTheDifferenceFromTheBillIsSa
     EXPECT_EQ(Cell(s, 6, 1), "");
     EXPECT_EQ(
         Cell(s, 7, 1),
-        "These lines come to 4,963.97 where the bill's resourced items come to 4,963.76: the bill rounds "
-        "each item's rate to the penny before its quantity multiplies it, where each line here prices "
-        "its whole quantity at its rate.");
+        "These lines come to 4,963.97 where the bill's resourced items come to 4,963.76. Unrounded, the "
+        "lines come to 4,963.97: the bill rounds each item's rate to the penny before its quantity "
+        "multiplies it, which takes 0.21 off the bill's figure.");
 
     // Lines of one description at two rates (a discount on one item's line) are two lines, each its own.
     Exec(Open(bill), "UPDATE tblRates SET Discount = 20 WHERE Composite = False");
@@ -318,6 +392,26 @@ TEST(ResWorkbooksDvtool, ScheduleLinesMultiplyOutAndTheDifferenceFromTheBillIsSa
         cells << Cell(s, row, 1) + "|" + QString::number(Cell(s, row, 4).toDouble());
     EXPECT_EQ(cells, QStringList({"Cement|3.2", "Cement|3.6", "Sand|30"}));
     EXPECT_EQ(Cell(s, 8, 1).left(20), "These lines come to ");
+}
+
+// One resource bought at two rates a penny apart, each in whole pence: two lines, and no difference to say.
+TEST(ResWorkbooksDvtool, ScheduleKeepsRatesAPennyApartAsTwoLines) {
+    testsupport::TempDir dir;
+    const QString bill = dir.file("job.dvp");
+    NewBill(bill);
+    {
+        jet::ConnectionPtr con = Open(bill);
+        DescribedPathLine(con, Item(con, "1000"), 1, "Plant/Hired/Day", "Crane", 1, 20000000.00);
+        DescribedPathLine(con, Item(con, "1000"), 1, "Plant/Hired/Day", "Crane", 1, 20000000.01);
+    }
+    const auto book = Report(dir, bill, {"tool", "tSchedule"});
+    ASSERT_NE(book, nullptr);
+    const excel::Worksheet* s = book->Sheet(book->Count());
+    QStringList rows;
+    for (int row = 4; row <= 7; ++row)
+        rows << Cell(s, row, 1) + "|" + Cell(s, row, 2) + "|" + Cell(s, row, 4) + "|" + Cell(s, row, 5);
+    EXPECT_EQ(rows, QStringList({"Crane|1000|20000000|20000000000", "Crane|1000|20000000.01|20000000010",
+                                 "|||", "|||"}));
 }
 
 TEST(ResWorkbooksDvtool, ABillWithoutCompositesSaysSo) {
