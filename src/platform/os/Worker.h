@@ -1,10 +1,10 @@
 #pragma once
 // Work handed from one thread (the owner) to a thread of its own, which deals with the items one at a time
 // in the order they were handed over while the owner goes on with the next. What the work throws is kept and
-// thrown on the owner's thread when it next hands an item over or waits; the worker then deals with nothing
-// more. The items it is done with are kept for the owner to fill again, so that their memory is not given up
-// and taken anew for every item. Where no thread can be had, each item is dealt with at once as it is handed
-// over, on the owner's thread. Only the owner calls the worker.
+// thrown on the owner's thread when it next checks or waits; the worker then deals with nothing more. The
+// items it is done with are kept for the owner to fill again, so that their memory is not given up and taken
+// anew for every item. Where no thread can be had, each item is dealt with at once as it is handed over, on
+// the owner's thread. Only the owner calls the worker.
 
 #include <condition_variable>
 #include <cstddef>
@@ -41,23 +41,24 @@ public:
 
     bool Threaded() const { return thread_.joinable(); }
 
-    // Hands `item` over, once there is room for it. Throws what the work threw on an earlier item (or, with
-    // no thread, on this one); after a failure, or once stopped, the item is dropped.
+    // Hands `item` over, once there is room for it; after a failure, or once stopped, the item is dropped.
     void HandOver(Item item) {
         std::unique_lock lock(mutex_);
-        if (!stopped_ && !failed_) {
-            if (thread_.joinable()) {
-                done_.wait(lock, [this] { return HasRoom(); });
-                queue_.push_back(std::move(item));
-                lock.unlock();
-                wake_.notify_one();
-                lock.lock();
-            } else {
-                lock.unlock();
-                Deal(item);
-                lock.lock();
-            }
+        if (stopped_ || failed_) return;
+        if (!thread_.joinable()) {
+            lock.unlock();
+            Deal(item);
+            return;
         }
+        done_.wait(lock, [this] { return HasRoom(); });
+        queue_.push_back(std::move(item));
+        lock.unlock();
+        wake_.notify_one();
+    }
+
+    // Throws what the work has thrown so far, once, without waiting for the rest.
+    void Check() {
+        std::unique_lock lock(mutex_);
         Rethrow(lock);
     }
 
@@ -73,7 +74,7 @@ public:
     }
 
     // Waits until every item handed over is done, without throwing: what the work threw is kept for the
-    // next Wait or hand-over.
+    // next Check or Wait.
     void Settle() {
         std::unique_lock lock(mutex_);
         done_.wait(lock, [this] { return queue_.empty() && !busy_; });

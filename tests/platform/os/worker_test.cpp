@@ -79,11 +79,11 @@ TEST(OsWorker, WithRoomForOneASpareWaitsForTheBatchInHand) {
     EXPECT_EQ(spare.data(), block);
 }
 
-// What the work throws reaches the owner's thread once, at its next hand-over or wait; the batches after it
-// are not dealt with.
+// What the work throws reaches the owner's thread once, when it waits or checks; the batches after it are
+// not dealt with, and those handed over later are dropped.
 TEST(OsWorker, AFailureOnTheWorkerIsThrownOnTheOwnersThreadOnce) {
     for (const bool atWait : {true, false}) {
-        SCOPED_TRACE(atWait ? "thrown at the wait" : "thrown at the next hand-over");
+        SCOPED_TRACE(atWait ? "thrown at the wait" : "thrown at the check");
         std::promise<void> gate;
         std::shared_future<void> opened = gate.get_future().share();
         std::vector<int> dealt;
@@ -94,19 +94,23 @@ TEST(OsWorker, AFailureOnTheWorkerIsThrownOnTheOwnersThreadOnce) {
         });
         for (int n = 1; n <= 3; ++n)
             worker.HandOver(n);
+        EXPECT_NO_THROW(worker.Check()); // nothing has failed yet
         gate.set_value();
+        const auto fails = [&](auto&& call) {
+            try {
+                call();
+            } catch (const std::runtime_error& e) {
+                return std::string(e.what());
+            }
+            return std::string("nothing thrown");
+        };
         if (atWait) {
-            EXPECT_THROW(
-                try { worker.Wait(); } catch (const std::runtime_error& e) {
-                    EXPECT_STREQ(e.what(), "disk gone");
-                    throw;
-                },
-                std::runtime_error);
+            EXPECT_EQ(fails([&] { worker.Wait(); }), "disk gone");
         } else {
             worker.Settle(); // waits without throwing
-            EXPECT_THROW(worker.HandOver(4), std::runtime_error);
+            EXPECT_EQ(fails([&] { worker.Check(); }), "disk gone");
         }
-        worker.HandOver(5);
+        worker.HandOver(4);
         EXPECT_NO_THROW(worker.Wait());
         EXPECT_EQ(dealt, std::vector<int>{1});
     }
