@@ -151,7 +151,7 @@ int main(int argc, char* argv[]) {
             floorAll.push_back(FloorViewAll(floorPath));
             return FloorOpen(floorPath, DataFolder + "Backups/");
         });
-    const bench::Timings viewAll{all, floorAll};
+    const bench::Timings viewAll{all, floorAll, {}, {}};
     std::printf(
         "one sorted read of every entry (floor): median %.1f ms; tViewAll: median %.1f ms, ratio %.2f "
         "(target 3)\n",
