@@ -229,9 +229,8 @@ TEST_F(FindDvtoolTest, AReplacementWhoseWriteFailsChangesNothingAndSaysWhy) {
                                     nullptr, nullptr, nullptr),
                        SQLITE_OK);
          },
-         "Replace All changed no item: the bill %1 could not be written (item 30): The changes you requested "
-         "to the table were not successful because they would create duplicate values in the index, primary "
-         "key, or relationship (item 30 refused)."},
+         "Replace All changed no item: the bill %1 could not be written (item 30): The change was refused by a "
+         "rule of the file (item 30 refused)."},
         {"full disk", true, true,
          [&](const jet::ConnectionPtr&) {
              full = std::make_unique<testsupport::DiskFull>(QFile::encodeName(QFileInfo(bill).fileName()),
