@@ -129,13 +129,15 @@ public:
     void InitDDoc();
     // Whether the template's centimetre settings are numbers, its margins keep every line of the bill (a
     // description's last as well as a quantity's, in the tallest level's font) on the paper and leave a
-    // line's room on the page above the foot text, its description column (when it has one) is wide enough to
-    // set a description in and lies on the paper, each level's indented descriptions and each column's
-    // quantities, rates, amounts, units and letters lie on the paper, and every text and total it prints on
-    // each page (fixed texts, heading, section name, page label, foot text, page totals, the collections'
-    // labels) lies on the paper; when not, says why, naming each setting or text and where it would land, and
-    // the run must not start: it would print items or totals off the paper (counted all the same), page after
-    // page of nothing, or a letter a line.
+    // line's room on the page above the foot text, each level's font fits the line it is set on, its
+    // description column (when it has one) is wide enough to set a description in and lies on the paper (and
+    // without one, every description of the bill set unwrapped lies on it), each level's indented
+    // descriptions and each column's quantities, rates, amounts, units and letters lie on the paper, and
+    // every text and total it prints on each page (fixed texts, heading, section name, page label, foot text,
+    // page totals, the collections' labels) lies on the paper and over no other; when not, says why, naming
+    // each setting or text and where it would land, and the run must not start: it would print items or
+    // totals off the paper (counted all the same) or over each other, page after page of nothing, or a letter
+    // a line.
     bool TemplateLeavesRoom();
     // Draws the template's furniture on the current page (rules, fixed texts, the report heading, the section
     // text, the page label, the picture) and puts y at the top margin. A text whose template table is empty

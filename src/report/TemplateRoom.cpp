@@ -1,7 +1,8 @@
 // The check a report run makes of its printer template before it starts: centimetre settings that are
-// numbers, margins that keep every line of the bill on the paper with a line's room between them, a
-// description column, indents and columns on the paper, and every text and total the template puts on each
-// page within the paper's edges; and the lowest line a page takes, above its foot text.
+// numbers, margins that keep every line of the bill on the paper with a line's room between them, level fonts
+// that fit a line, a description column (or, without one, the bill's descriptions), indents and columns on
+// the paper, and every text and total the template puts on each page within the paper's edges and over no
+// other; and the lowest line a page takes, above its foot text, page number and fixed texts at the foot.
 
 #include "calc/Lib1.h"
 #include "core/mdlGlobal.h"
