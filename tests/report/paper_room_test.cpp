@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <map>
 
 namespace {
 
@@ -231,6 +232,15 @@ TEST_F(PaperRoom, SettingsThatPutATextOffThePaperAreRefusedNamingItAndWhereItLan
         {{{"BottomMargin", "2.5 cm"}}, {}},
         {{{"pagey", "29.3"}}, {}},
     };
+    // A margin's forms of 0 print the very pages 0 prints.
+    const auto printed = [&](const std::vector<std::pair<QString, QString>>& values) {
+        EXPECT_TRUE(QFile::remove(templ) && reportfx::CopyStandardTemplate(templ));
+        Set(values);
+        return Report({"LC_ALL=C"}).out;
+    };
+    const std::map<QString, QString> asZero = {{"TopMargin", printed({{"TopMargin", "0"}})},
+                                               {"BottomMargin", printed({{"BottomMargin", "0"}})}};
+    const QStringList zeroForms = {"MISSING", "", " ", "NULL", "0", "-0"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.values.front().first.toStdString() + "=" + c.values.front().second.toStdString());
         ASSERT_TRUE(QFile::remove(templ) && reportfx::CopyStandardTemplate(templ));
@@ -241,6 +251,10 @@ TEST_F(PaperRoom, SettingsThatPutATextOffThePaperAreRefusedNamingItAndWhereItLan
             EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
             EXPECT_FALSE(r.err.contains("cannot print the bill")) << r.err.toStdString();
             WordsOnThePaper();
+            if (const auto zero = asZero.find(c.values.front().first);
+                c.values.size() == 1 && zero != asZero.end() && zeroForms.contains(c.values.front().second)) {
+                EXPECT_EQ(r.out, zero->second);
+            }
             continue;
         }
         EXPECT_TRUE(r.err.contains("The printer template " + templ +
