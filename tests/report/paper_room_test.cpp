@@ -302,22 +302,30 @@ TEST_F(PaperRoom, EveryWordOfALongBillPrintsOnceOnThePaperClearOfTheFoot) {
         static const QRegularExpression form("^w\\d{5}$");
         return form.match(text).hasMatch();
     };
+    // Where the user writes numbers with a decimal comma too, when that locale can be had.
+    const std::optional<QStringList> german =
+        testsupport::LocaleEnvironment("de_DE.UTF-8", dir.file("locales"));
     const struct {
         const char* what;
         std::vector<std::pair<QString, QString>> values;
+        bool german = false;
     } cases[] = {
         {"as shipped", {}},
         {"a bottom margin past the foot text", {{"BottomMargin", "-1.3"}}},
         {"no foot text, the page totals at the paper's foot",
          {{"NoFootText", ""}, {"NoFixedFoot", ""}, {"pagey", "0.5"}, {"BottomMargin", "-0.25"}}},
         {"no foot text, a bottom margin of 0.5 cm", {{"NoFootText", ""}, {"BottomMargin", "0.5"}}},
+        {"no foot text, a bottom margin of 0,5 cm in de_DE",
+         {{"NoFootText", ""}, {"BottomMargin", "0,5"}},
+         true},
         {"the items in the largest font a line holds", {{"Level4Font", "13.88"}, {"Level3Font", "13"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.german && !german) continue;
         ASSERT_TRUE(QFile::remove(templ) && reportfx::CopyStandardTemplate(templ));
         Set(c.values);
-        const DvtoolResult r = Report({"LC_ALL=C"});
+        const DvtoolResult r = Report(c.german ? *german : QStringList{"LC_ALL=C"});
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         ASSERT_FALSE(r.err.contains("cannot print the bill")) << r.err.toStdString();
         const QList<WordBox> all = WordsOnThePaper();
