@@ -299,23 +299,33 @@ void CopySupportFiles() {
         QDir(libraries).entryList({QStringLiteral("*.dvl")}, QDir::Files).isEmpty() &&
         QDir().mkpath(libraries))
         TryCopyFile(source + QStringLiteral("estimate.dvl"), libraries + QStringLiteral("estimate.dvl"));
-    // The shipped printer templates, only into a Templates folder that holds none: a template there is the
-    // user's own, and one of the shipped ones renamed or changed is never brought back.
-    const QStringList dvt = {QStringLiteral("*.dvt")};
-    const QString templates = DataFolder + QStringLiteral("Templates/");
-    const QStringList shipped = QDir(source + QStringLiteral("Templates")).entryList(dvt, QDir::Files);
-    if (!shipped.isEmpty() && QDir(templates).entryList(dvt, QDir::Files).isEmpty() &&
-        QDir().mkpath(templates))
-        for (const QString& name : shipped)
-            TryCopyFile(source + QStringLiteral("Templates/") + name, templates + name);
+    CopyShippedTemplates();
     // An existing Fonts folder is never refreshed; a failed copy is passed over.
     if (!DirectoryExists(DataFolder + QStringLiteral("Fonts")))
         CopyFolderTree(source + QStringLiteral("Fonts"), DataFolder + QStringLiteral("Fonts"),
                        QStringLiteral("*.*"));
 }
 
+bool CopyShippedTemplates() {
+    // Only into a Templates folder that holds none: a template there is the user's own, and one of the
+    // shipped ones renamed or changed is never brought back.
+    const QStringList dvt = {QStringLiteral("*.dvt")};
+    const QString source = ProgramFolder() + QStringLiteral("/Templates/");
+    const QString templates = DataFolder + QStringLiteral("Templates/");
+    const QStringList shipped = QDir(source).entryList(dvt, QDir::Files);
+    if (!shipped.isEmpty() && QDir(templates).entryList(dvt, QDir::Files).isEmpty() &&
+        QDir().mkpath(templates))
+        for (const QString& name : shipped)
+            TryCopyFile(source + name, templates + name);
+    return !QDir(templates).entryList(dvt, QDir::Files).isEmpty();
+}
+
 QString StandardTemplatePath() {
     return DataFolder + QStringLiteral("Templates/Standard A4.dvt");
+}
+
+QString ShippedStandardTemplatePath() {
+    return ProgramFolder() + QStringLiteral("/Templates/Standard A4.dvt");
 }
 
 QString DictionaryFile(const QString& folder) {

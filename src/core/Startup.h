@@ -44,8 +44,13 @@ QString ResolveDataFolder(const QString& configured);
 // folder holds no description library (*.dvl), and the shipped printer templates (the program folder's
 // "Templates/*.dvt") into DataFolder + "Templates/", made when missing, when that folder holds no template.
 void CopySupportFiles();
+// The shipped printer templates (the program folder's "Templates/*.dvt") copied into DataFolder +
+// "Templates/", made when missing, when that folder holds no template; whether it holds one afterwards.
+bool CopyShippedTemplates();
 // The standard printer template where the first start copies it: DataFolder + "Templates/Standard A4.dvt".
 QString StandardTemplatePath();
+// The standard printer template as the program ships it, in the program folder's "Templates".
+QString ShippedStandardTemplatePath();
 // The spell checker's word list "dictionary.txt" in `folder` (ending in "/"), its name matched without
 // regard to case, so that every reader finds the one file whatever the file system; empty when none.
 QString DictionaryFile(const QString& folder);

@@ -322,11 +322,11 @@ double OutputSink::FigureWidthCm(const QString& text, const print::PrintFont& fo
     Measuring& m = MeasuringState();
     FigureWidth& kept = m.figures[qHash(text) % kFigureSlots];
     if (kept.used && kept.text == text && kept.font == font) return kept.cm;
-    const double engine = print::TextWidthCm(text, font);
-    const double cm =
-        m.writer->FontNames().isEmpty()
-            ? engine
-            : std::max(engine, KeptWriterWidth(*m.writer, m.charWidths, text, font) / 72 * 2.54);
+    // The writer's metrics are at hand once the data folder's are read; the engine's would first have the
+    // system's font list built, a good part of a short run's work.
+    const double cm = m.writer->FontNames().isEmpty()
+                          ? print::TextWidthCm(text, font)
+                          : KeptWriterWidth(*m.writer, m.charWidths, text, font) / 72 * 2.54;
     kept = FigureWidth{text, font, cm, true};
     return cm;
 }

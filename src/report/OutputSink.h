@@ -27,7 +27,8 @@ public:
     // A figure right-aligned at x that stays right of `left`: in the current font where it fits, else in the
     // largest whole point size below it that fits (none below a few points); the font is set back after.
     void WriteFigure(int doc, double x, double left, double top, const QString& text);
-    // A figure's width in centimetres as the print engine and the PDF writer set it, whichever is wider.
+    // A text's width in centimetres in the fonts the PDF writer sets it in (the data folder's metrics), or
+    // as the print engine sets it while there are none.
     static double FigureWidthCm(const QString& text, const print::PrintFont& font);
     // style: the print engine's line style (0 solid).
     void Drawline(int doc, double x1, double y1, double x2, double y2, double width, int style = 0);

@@ -45,6 +45,28 @@ std::optional<QString> OffPaper(const PlacedText& t, const PaperSize& paper) {
 
 namespace {
 
+double LeftEnd(const PlacedText& t) {
+    return t.align == print::kAlignRight    ? t.x - t.width
+           : t.align == print::kAlignCentre ? t.x - t.width / 2
+                                            : t.x;
+}
+
+} // namespace
+
+std::optional<QString> OverPrinted(const PlacedText& text, const PlacedText& under) {
+    if (text.width <= 0 || under.width <= 0) return std::nullopt;
+    const double a = LeftEnd(text), b = LeftEnd(under);
+    // Texts that only touch are apart.
+    const bool meet = a < b + under.width - kEdgeRounding && b < a + text.width - kEdgeRounding &&
+                      text.top < under.top + under.height - kEdgeRounding &&
+                      under.top < text.top + text.height - kEdgeRounding;
+    if (!meet) return std::nullopt;
+    return text.what + " would print at x " + Cm(text.x) + " cm, y " + Cm(text.top) + " cm, over " +
+           under.what;
+}
+
+namespace {
+
 // The number of a centimetre text, and whether its decimal mark is a comma.
 struct CentimetreText {
     QString number;

@@ -29,6 +29,10 @@ struct PlacedText {
 // page").
 std::optional<QString> OffPaper(const PlacedText& text, const PaperSize& paper);
 
+// Nothing when the two texts' extents do not meet; else the words that say `text` would print over `under`.
+// A text whose width is not known before the run (0) meets nothing.
+std::optional<QString> OverPrinted(const PlacedText& text, const PlacedText& under);
+
 // The height of a line of text set in `points`, in centimetres.
 double TextHeightCm(double points);
 

@@ -235,11 +235,20 @@ void ReportOptions::TakeLastTemplate() {
 
 void ReportOptions::OfferStandardTemplate() {
     // Until a template is chosen the standard one is offered, so that a first report prints.
-    if (texts_.value("txtPrinterTemplate") == QLatin1String("None") &&
-        QFileInfo::exists(StandardTemplatePath()))
+    foundByName_.reset();
+    const QString stored = texts_.value("txtPrinterTemplate");
+    if (stored == QLatin1String("None") && QFileInfo::exists(StandardTemplatePath())) {
         texts_["txtPrinterTemplate"] = StandardTemplatePath();
-    else
-        texts_["txtPrinterTemplate"] = LocatedTemplate(texts_.value("txtPrinterTemplate"));
+        return;
+    }
+    const QString located = LocatedTemplate(stored);
+    if (located != stored) foundByName_ = std::pair(stored, located);
+    texts_["txtPrinterTemplate"] = located;
+}
+
+QString TemplateFoundByNameText(const QString& stored, const QString& used) {
+    return "The printer template \"" + stored + "\" is not on this computer: the report is printed with \"" +
+           used + "\", the template of that name in the templates folder.";
 }
 
 QString LocatedTemplate(const QString& stored) {

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
+#include <utility>
 #include <vector>
 
 // One stored option: its key in tblOptions, the control it fills, the value when the row is missing and the
@@ -31,6 +33,9 @@ const QStringList& ReportStyles();
 // the file of that name in the templates folder (the data folder's "Templates", or the folder templates were
 // last chosen from). Any other text comes back as it is.
 QString LocatedTemplate(const QString& stored);
+// What the report dialog says when it prints with `used`, the template of the same name that LocatedTemplate
+// found for `stored`.
+QString TemplateFoundByNameText(const QString& stored, const QString& used);
 
 class ReportOptions {
 public:
@@ -70,6 +75,9 @@ public:
     void TakeLastTemplate();
     // Writes every option to the store (and the template as the last one used).
     void SaveSettings(const jet::RecordsetPtr& store) const;
+    // The template as stored and the file of its name LocatedTemplate put in its place when the options were
+    // loaded; nothing when the stored one was taken as it stood.
+    const std::optional<std::pair<QString, QString>>& TemplateFoundByName() const { return foundByName_; }
 
 private:
     // The standard template while no template is chosen and the data folder has it.
@@ -100,6 +108,7 @@ private:
     };
     Controls<bool> checks_;
     Controls<QString> texts_;
+    std::optional<std::pair<QString, QString>> foundByName_;
     bool primaryCodeShown_ = false;
     bool underlineShown_ = false;
     bool sort2Enabled_ = true;

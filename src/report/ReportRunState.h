@@ -129,13 +129,15 @@ public:
     void InitDDoc();
     // Whether the template's centimetre settings are numbers, its margins keep every line of the bill (a
     // description's last as well as a quantity's, in the tallest level's font) on the paper and leave a
-    // line's room on the page above the foot text, its description column (when it has one) is wide enough to
-    // set a description in and lies on the paper, each level's indented descriptions and each column's
-    // quantities, rates, amounts, units and letters lie on the paper, and every text and total it prints on
-    // each page (fixed texts, heading, section name, page label, foot text, page totals, the collections'
-    // labels) lies on the paper; when not, says why, naming each setting or text and where it would land, and
-    // the run must not start: it would print items or totals off the paper (counted all the same), page after
-    // page of nothing, or a letter a line.
+    // line's room on the page above the foot text, each level's font fits the line it is set on, its
+    // description column (when it has one) is wide enough to set a description in and lies on the paper (and
+    // without one, every description of the bill set unwrapped lies on it), each level's indented
+    // descriptions and each column's quantities, rates, amounts, units and letters lie on the paper, and
+    // every text and total it prints on each page (fixed texts, heading, section name, page label, foot text,
+    // page totals, the collections' labels) lies on the paper and over no other; when not, says why, naming
+    // each setting or text and where it would land, and the run must not start: it would print items or
+    // totals off the paper (counted all the same) or over each other, page after page of nothing, or a letter
+    // a line.
     bool TemplateLeavesRoom();
     // Draws the template's furniture on the current page (rules, fixed texts, the report heading, the section
     // text, the page label, the picture) and puts y at the top margin. A text whose template table is empty
@@ -476,6 +478,8 @@ private:
     // First the page settings that are not numbers (a margin, the description width, a drawn picture's
     // edges).
     QStringList NumberRefusals() const;
+    // Of the bill's descriptions, where a template without a description width prints them unwrapped.
+    QStringList UnwrappedRefusals(const PaperSize& paper);
     QStringList MarginRefusals(const PaperSize& paper);
     QStringList DescriptionRefusals(const PaperSize& paper) const;
     // Of the levels' indents and the columns' places.
@@ -483,11 +487,25 @@ private:
     QStringList FurnitureRefusals(const PaperSize& paper);
     // The Y of the template's foot text; infinity without one.
     double FootTextY();
+    // A place on the page where the bill's lines stop, and what stops them there ("its foot text at y 26.5
+    // cm"; nothing for the bottom margin).
+    struct LineStop {
+        double y = 0;
+        QString what;
+    };
+    // The highest of the page number and the fixed texts in the lower half of the lines' room (infinity for
+    // none).
+    LineStop FootFurnitureTop();
     // The lowest a line of the bill starts on a page (the run's PageBottom): the page's foot less the bottom
-    // margin, or higher, clear of the foot text.
+    // margin, or higher, clear of the foot text, the page number and the fixed texts at the page's foot
+    // (with the page totals' line below the last line when there is no foot text).
+    LineStop LowestLine();
     double LowestLineTop();
-    // The height of the tallest line a level's font sets, in centimetres.
+    // The height of the tallest line a level's font sets, in centimetres; and of the items' line.
     double TallestLineCm();
+    double ItemLineCm();
+    // Every level whose font is taller than the line its descriptions are set on.
+    QStringList LineFontRefusals();
     // Every row of the template's Levels, which is left on the row it stood on.
     void ForEachLevel(const std::function<void(const jet::RecordsetPtr&)>& take);
     // SelectFont from a template row (flags, FontSize, FontName) and WriteText at its X and Y.

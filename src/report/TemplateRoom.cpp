@@ -1,7 +1,8 @@
 // The check a report run makes of its printer template before it starts: centimetre settings that are
-// numbers, margins that keep every line of the bill on the paper with a line's room between them, a
-// description column, indents and columns on the paper, and every text and total the template puts on each
-// page within the paper's edges; and the lowest line a page takes, above its foot text.
+// numbers, margins that keep every line of the bill on the paper with a line's room between them, level fonts
+// that fit a line, a description column (or, without one, the bill's descriptions), indents and columns on
+// the paper, and every text and total the template puts on each page within the paper's edges and over no
+// other; and the lowest line a page takes, above its foot text, page number and fixed texts at the foot.
 
 #include "calc/Lib1.h"
 #include "core/mdlGlobal.h"
@@ -11,7 +12,9 @@
 #include "report/PaperRoom.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
+#include "report/clsItem.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -81,7 +84,10 @@ bool ReportRunState::TemplateLeavesRoom() {
                           portrait ? print::kA4HeightCm : print::kA4WidthCm};
     QStringList why = NumberRefusals();
     if (why.isEmpty()) why = MarginRefusals(paper);
-    if (why.isEmpty()) why = DescriptionRefusals(paper) + ColumnRefusals(paper) + FurnitureRefusals(paper);
+    if (why.isEmpty()) why = LineFontRefusals();
+    if (why.isEmpty())
+        why = DescriptionRefusals(paper) + ColumnRefusals(paper) + FurnitureRefusals(paper) +
+              UnwrappedRefusals(paper);
     if (why.isEmpty()) return true;
     ui::MsgBox("The printer template " + CurrentTemplatePath +
                    " cannot print the bill, so the report was not made: " + why.join(QStringLiteral("; ")) +
@@ -103,34 +109,57 @@ QStringList ReportRunState::NumberRefusals() const {
                                        {"x2", "its picture's right edge (x2)"},
                                        {"y2", "its picture's bottom edge (y2)"}};
     QStringList why;
-    // A template without a setting has it as 0, as it always had; one stored empty, or a description width
-    // stored as 0, would print the bill's lines on the paper's edge or its words off it.
-    const QVariant missing(QStringLiteral("\x01missing"));
-    bool page = true;
+    // A setting left out, stored empty, blank, Null or as "-0" reads as 0 cm, as "0" does, and prints as 0
+    // does: each is judged by what 0 prints, with the other numbers (UnwrappedRefusals, MarginRefusals).
     const auto check = [&](const Setting& s) {
-        const QString key = QString::fromLatin1(s.key);
         const QString name = QString::fromLatin1(s.name);
-        const QVariant stored = GetInfoValue(TemplateGeneral, key, missing, QStringLiteral("string"));
-        if (stored == missing) return;
-        const std::optional<double> cm = TemplateCentimetres(stored);
-        if (page && stored.toString().trimmed().isEmpty())
-            why << name + " is empty, which is no number of centimetres";
-        else if (!cm)
+        const QVariant stored =
+            GetInfoValue(TemplateGeneral, QString::fromLatin1(s.key), QVariant(), QStringLiteral("string"));
+        if (!TemplateCentimetres(stored))
             why << name + " " + Quoted(stored.toString()) + " " + NotCentimetresText(stored.toString());
-        else if (*cm == 0 && key == QLatin1String("col2width"))
-            why << QStringLiteral("its description column is 0 cm wide, which is no width");
-        // A sign typed before a nought is a top margin above the paper's edge that reads as none at all.
-        else if (*cm == 0 && std::signbit(*cm) && key == QLatin1String("TopMargin"))
-            why << name + " " + Quoted(stored.toString()) + " is below 0 cm and would be read as 0 cm, the " +
-                       "paper's top edge";
     };
     for (const Setting& s : kPage)
         check(s);
-    page = false;
     // The picture's edges are read only for a picture the page draws.
     if (vb::Trim(Page.PictureName.toString()).size() > 1)
         for (const Setting& s : kPicture)
             check(s);
+    return why;
+}
+
+QStringList ReportRunState::UnwrappedRefusals(const PaperSize& paper) {
+    const jet::RecordsetPtr& rs = ReportRecordset;
+    if (Page.DescriptionWidth != 0 || !Lookups().Shows(QStringLiteral("Description")) || !RoomRowHeld(rs))
+        return {};
+    // A column of no width wraps nothing: each line of a description prints whole from its indent. Only a
+    // template without a width pays for measuring the bill's descriptions here.
+    const jet::Recordset::Bookmark here = rs->GetBookmark();
+    const jet::Recordset::Bookmark level = RoomRowHeld(TemplateLevels) ? TemplateLevels->GetBookmark() : -1;
+    QStringList why;
+    clsItem item;
+    for (rs->MoveFirst(); !rs->Eof() && why.isEmpty(); rs->MoveNext()) {
+        item.SetProperties(rs, TemplateLevels);
+        const QString text = vb::Trim(item.Description().toString());
+        if (text.isEmpty()) continue;
+        const print::PrintFont font = LevelFont(TemplateLevels);
+        const double x = Page.DescriptionX + Number(LevelIndent(TemplateLevels));
+        static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+        for (const QString& line : text.split(breaks)) {
+            const PlacedText placed{"the description " + Quoted(line.left(40)) + " of item " +
+                                        Quoted(rs->Value(QStringLiteral("Primary Code")).toString()),
+                                    x,
+                                    Number(Page.MarginTop),
+                                    line.isEmpty() ? 0 : OutputSink::FigureWidthCm(line, font),
+                                    TextHeightCm(Points(font.size)),
+                                    print::kAlignLeft};
+            if (const std::optional<QString> off = OffPaper(placed, paper)) {
+                why << *off + ", as its description column has no width (col2width) to wrap it in";
+                break;
+            }
+        }
+    }
+    rs->SetBookmark(here);
+    if (level >= 0) TemplateLevels->SetBookmark(level);
     return why;
 }
 
@@ -144,7 +173,7 @@ void ReportRunState::ForEachLevel(const std::function<void(const jet::RecordsetP
 }
 
 double ReportRunState::TallestLineCm() {
-    double tallest = TextHeightCm(Points(Number(Lookups().Level(QStringLiteral("FontSize"), kItemLevel))));
+    double tallest = ItemLineCm();
     ForEachLevel([&](const jet::RecordsetPtr& r) {
         tallest = std::max(tallest, TextHeightCm(Points(RoomField(r, "FontSize"))));
     });
@@ -158,19 +187,72 @@ double ReportRunState::FootTextY() {
     return RoomField(r, "Y");
 }
 
-double ReportRunState::LowestLineTop() {
+ReportRunState::LineStop ReportRunState::FootFurnitureTop() {
+    // Texts in the upper half of the lines' room are the template's headings, which no margin moves.
+    const double top = Number(Page.MarginTop), bottom = PageFootCm() - Number(Page.MarginBottom);
+    const double half = (top + bottom) / 2;
+    LineStop stop{std::numeric_limits<double>::infinity(), {}};
+    const auto take = [&](double y, const QString& what) {
+        if (y > half && y < stop.y) stop = {y, what + " at y " + CmText(y) + " cm"};
+    };
+    take(Number(NumericOrDefault(Page.PageLabelY, 1)), QStringLiteral("its page number"));
+    const jet::RecordsetPtr& r = TemplateFixedText;
+    if (r && r->IsOpen() && r->RecordCount() > 0) {
+        const jet::Recordset::Bookmark here = RoomRowHeld(r) ? r->GetBookmark() : -1;
+        for (r->MoveFirst(); !r->Eof(); r->MoveNext())
+            take(RoomField(r, "Y"), "its fixed text " + Quoted(r->Value(QStringLiteral("Text")).toString()));
+        if (here >= 0) r->SetBookmark(here);
+    }
+    return stop;
+}
+
+ReportRunState::LineStop ReportRunState::LowestLine() {
     const double bottom = PageFootCm() - Number(Page.MarginBottom);
+    LineStop lowest{bottom, {}};
     // The foot text and the page totals beside it are printed where the bill's lines stop: the page breaks
     // before a line would reach them, whatever the margin. A foot text set above the first line is left
     // to the margin.
     const double footText = FootTextY();
-    if (!std::isfinite(footText) || footText <= Number(Page.MarginTop)) return bottom;
-    return std::min(bottom, footText - TallestLineCm());
+    const bool footTextStops = std::isfinite(footText) && footText > Number(Page.MarginTop);
+    if (footTextStops && footText - TallestLineCm() < lowest.y)
+        lowest = {footText - TallestLineCm(), "its foot text at y " + CmText(footText) + " cm"};
+    // Nor does a line reach the page number or a fixed text at the page's foot; without a foot text the page
+    // totals take the line below the page's last, which stops above them too.
+    const LineStop furniture = FootFurnitureTop();
+    if (!std::isfinite(furniture.y)) return lowest;
+    double room = TallestLineCm();
+    if (!footTextStops && Options().Dialog.Checked(QStringLiteral("chkPageTotals")))
+        room = std::max(room, kLine + ItemLineCm());
+    if (furniture.y - room < lowest.y) lowest = {furniture.y - room, furniture.what};
+    return lowest;
+}
+
+double ReportRunState::LowestLineTop() {
+    return LowestLine().y;
+}
+
+double ReportRunState::ItemLineCm() {
+    return TextHeightCm(Points(Number(Lookups().Level(QStringLiteral("FontSize"), kItemLevel))));
+}
+
+QStringList ReportRunState::LineFontRefusals() {
+    QStringList why;
+    // A description's lines, and rows without lines between them, are set a line apart whatever their font.
+    ForEachLevel([&](const jet::RecordsetPtr& r) {
+        const print::PrintFont font = RowFont(r, 0);
+        if (TextHeightCm(font.size) <= kLine + 1e-9) return;
+        why << "the font of level " + r->Value(QStringLiteral("Level")).toString() + ", " + font.name + " " +
+                   vb::CStr(font.size) + " pt, is taller than a line of the bill (" + vb::CStr(kLine) +
+                   " cm, " + CmText(kLine / TextHeightCm(1)) + " pt), so its lines would print over each " +
+                   "other (" + vb::CStr(std::floor(kLine / TextHeightCm(1) * 100) / 100) + " pt at most)";
+    });
+    return why;
 }
 
 QStringList ReportRunState::MarginRefusals(const PaperSize& paper) {
     const double top = Number(Page.MarginTop), bottom = Number(Page.MarginBottom);
-    const double foot = PageFootCm(), pageBottom = LowestLineTop();
+    const LineStop stop = LowestLine();
+    const double foot = PageFootCm(), pageBottom = stop.y;
     // Any line of a row, a description's last as well as a quantity's, may start as low as the page's
     // bottom: the run carries only what would start below it to the next page.
     const double lowestFoot = pageBottom + TallestLineCm();
@@ -181,8 +263,8 @@ QStringList ReportRunState::MarginRefusals(const PaperSize& paper) {
         why << "its bottom margin of " + vb::CStr(bottom) + " cm puts the bill's lines down to " +
                    CmText(lowestFoot) + " cm, below the foot of the " + vb::CStr(paper.height) + " cm page";
     else if (pageBottom < foot - bottom && pageBottom - top < kLine)
-        why << "its top margin of " + vb::CStr(top) + " cm and its foot text at y " + CmText(FootTextY()) +
-                   " cm leave no room for a line of the bill on its page";
+        why << "its top margin of " + vb::CStr(top) + " cm and " + stop.what +
+                   " leave no room for a line of the bill on its page";
     else if (pageBottom - top < kLine)
         why << "its top margin of " + vb::CStr(top) + " cm and bottom margin of " + vb::CStr(bottom) +
                    " cm leave no room for a line of the bill on its page, whose text ends " + vb::CStr(foot) +
@@ -207,8 +289,7 @@ QStringList ReportRunState::DescriptionRefusals(const PaperSize& paper) const {
 QStringList ReportRunState::ColumnRefusals(const PaperSize& paper) {
     QStringList why;
     const double top = Number(Page.MarginTop);
-    const double itemHeight =
-        TextHeightCm(Points(Number(Lookups().Level(QStringLiteral("FontSize"), kItemLevel))));
+    const double itemHeight = ItemLineCm();
     // A level's indent moves its descriptions' lines right; an indent the column cannot hold leaves the
     // lines the column's width.
     if (Lookups().Shows(QStringLiteral("Description")))
@@ -301,7 +382,7 @@ QStringList ReportRunState::FurnitureRefusals(const PaperSize& paper) {
         placed.push_back(Measured("the foot text " + Quoted(text), RoomField(r, "X"), footY,
                                   print::kAlignRight, text, RowFont(r, 0)));
     } else {
-        footY = PageFootCm() - Number(Page.MarginBottom) + kLine;
+        footY = LowestLineTop() + kLine;
     }
     const double itemPoints = Points(Number(Lookups().Level(QStringLiteral("FontSize"), kItemLevel)));
     if (Options().Dialog.Checked(QStringLiteral("chkPageTotals"))) {
@@ -316,12 +397,19 @@ QStringList ReportRunState::FurnitureRefusals(const PaperSize& paper) {
     QStringList why;
     if (Options().Dialog.Checked(QStringLiteral("chkCollSumm1")) ||
         Options().Dialog.Checked(QStringLiteral("chkCollSumm2"))) {
-        // The labels end where the description column ends: that point is tested (templates without a
-        // description width have long set them there, their first letters at the paper's edge).
-        placed.push_back({QStringLiteral("the collections' label \"Collection From\""), Page.DescriptionRight,
-                          Number(Page.MarginTop), 0, TextHeightCm(12), print::kAlignRight});
+        // The labels end where the description column ends, in bold 12 point of the items' font.
+        print::PrintFont font;
+        font.name = Lookups().Level(QStringLiteral("FontName"), kItemLevel).toString();
+        font.size = 12;
+        font.style = print::kBold;
+        placed.push_back(Measured(QStringLiteral("the collections' label \"Collection From\""),
+                                  Page.DescriptionRight, Number(Page.MarginTop), print::kAlignRight,
+                                  QStringLiteral("Collection From"), font));
     }
     for (const PlacedText& t : placed)
         if (const std::optional<QString> off = OffPaper(t, paper)) why << *off;
+    for (size_t a = 0; a < placed.size(); ++a)
+        for (size_t b = a + 1; b < placed.size(); ++b)
+            if (const std::optional<QString> over = OverPrinted(placed[b], placed[a])) why << *over;
     return why;
 }

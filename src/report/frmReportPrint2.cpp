@@ -381,6 +381,12 @@ void frmReportPrint2::TakeTexts() {
 
 void frmReportPrint2::cmdModify_Click() {
     CommonDialog1.InitDir = Setting(settings::keys::DefTemplates);
+    // Where the template chosen is not on this computer, an emptied templates folder gets the shipped
+    // templates back, as the first start put them there, and the dialog opens on them.
+    const QStringList dvt = {QStringLiteral("*.dvt")};
+    if (!QFileInfo(LocatedTemplate(txtPrinterTemplate->text())).isFile() && CopyShippedTemplates() &&
+        QDir(CommonDialog1.InitDir).entryList(dvt, QDir::Files).isEmpty())
+        CommonDialog1.InitDir = DataFolder + QStringLiteral("Templates/");
     CommonDialog1.Filter = "Printer Templates (*.dvt)|*.dvt|All Files (*.*)|*.*";
     // A name left from an earlier choice must not come back when this one is cancelled.
     CommonDialog1.FileName.clear();
@@ -465,26 +471,50 @@ void frmReportPrint2::cmdPrint_Click() {
 bool frmReportPrint2::TemplateOnThisComputer() {
     const QString output = SSTab1->currentIndex() == kExcelTab ? QStringLiteral("Preview + Excel")
                                                                : cboOutputOption->currentText();
-    const QString chosen = LocatedTemplate(txtPrinterTemplate->text());
+    const QString typed = txtPrinterTemplate->text();
+    const QString chosen = LocatedTemplate(typed);
     if (!TakesTemplatePath(output) || QFileInfo(chosen).isFile()) {
         txtPrinterTemplate->setText(chosen);
+        if (TakesTemplatePath(output)) SayTemplateFoundByName(typed, chosen);
         return true;
     }
     const QString standard = StandardTemplatePath();
     const QString missing = "The printer template \"" + chosen +
                             "\" is not on this computer, nor in its templates folder " + DataFolder +
                             QStringLiteral("Templates/");
-    if (!QFileInfo(standard).isFile() || QFileInfo(standard) == QFileInfo(chosen)) {
+    // The standard template taken out of the templates folder is offered as the program ships it.
+    const bool shipped = !QFileInfo(standard).isFile() && QFileInfo(ShippedStandardTemplatePath()).isFile();
+    if (!shipped && (!QFileInfo(standard).isFile() || QFileInfo(standard) == QFileInfo(chosen))) {
         ui::MsgBox(missing + ". Choose a template with Modify and print again.", ui::vbExclamation,
                    reportshared::kTitle);
         return false;
     }
+    const QString offer =
+        shipped ? "Print with the standard template the program comes with, copied to \"" + standard + "\"?"
+                : "Print with the standard template \"" + standard + "\" instead?";
     // No (or Esc) prints nothing: the dialog stays for another template to be chosen.
-    if (ui::MsgBox(missing + ".\n\nPrint with the standard template \"" + standard + "\" instead?",
-                   ui::vbQuestion | ui::vbYesNo, reportshared::kTitle) != ui::vbYes)
+    if (ui::MsgBox(missing + ".\n\n" + offer, ui::vbQuestion | ui::vbYesNo, reportshared::kTitle) !=
+        ui::vbYes)
         return false;
+    if (shipped && (!QDir().mkpath(DataFolder + QStringLiteral("Templates")) ||
+                    TryCopyFile(ShippedStandardTemplatePath(), standard) != 0)) {
+        ui::MsgBox("The standard template could not be copied to \"" + standard +
+                       "\". Choose a template with Modify and print again.",
+                   ui::vbExclamation, reportshared::kTitle);
+        return false;
+    }
     txtPrinterTemplate->setText(standard);
     return true;
+}
+
+void frmReportPrint2::SayTemplateFoundByName(const QString& typed, const QString& used) {
+    // Found now for the text typed, or when the bill's options were loaded and left as they were shown.
+    const auto& loaded = opts_.TemplateFoundByName();
+    const QString named = used != typed                      ? typed
+                          : loaded && loaded->second == used ? loaded->first
+                                                             : QString();
+    if (named.isEmpty()) return;
+    ui::MsgBox(TemplateFoundByNameText(named, used), ui::vbInformation + ui::vbOKOnly, reportshared::kTitle);
 }
 
 void frmReportPrint2::LockControls(bool running) {

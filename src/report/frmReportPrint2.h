@@ -121,6 +121,8 @@ private:
     // looked up in the templates folder; one still missing is named, and the standard template offered
     // (false when the user declines, or there is none: nothing is printed).
     bool TemplateOnThisComputer();
+    // Says which file a template named by a path not on this computer is printed with (LocatedTemplate).
+    void SayTemplateFoundByName(const QString& typed, const QString& used);
     // The bill's stored options, when another program held the bill as the dialog opened: read now, under
     // what the user has changed since. False, said, while the bill still cannot be read.
     bool ReadOptionsHeldAtLoad();

@@ -699,6 +699,39 @@ TEST_F(FirstDay, NewBillItemsEditsMenusSaveAsAndReopen) {
         Check();
     }
 
+    Step("the templates folder emptied: Print offers the shipped standard, Modify opens on it, it prints");
+    {
+        // The bill names the standard template it printed with, which the newcomer then tidies away.
+        ASSERT_TRUE(QFile::remove(DataFolder + QStringLiteral("Templates/Standard A4.dvt")));
+        person.ExpectWindow(QStringLiteral("frmReportPrint2"), [&](QDialog* report) {
+            Person::Wait(300);
+            person.ExpectBox(QStringLiteral("Print with the standard template the program comes with"),
+                             QStringLiteral("No"));
+            person.Click(report->findChild<QAbstractButton*>(QStringLiteral("cmdPrint")));
+            ASSERT_TRUE(Person::WaitFor([&] { return person.Pending() == 0; }));
+            EXPECT_TRUE(report->isVisible()) << "No closed the dialog";
+            person.ExpectFile(QString(), QStringLiteral("Standard A4.dvt"));
+            person.Click(report->findChild<QAbstractButton*>(QStringLiteral("cmdModify")));
+            ASSERT_TRUE(Person::WaitFor([&] { return person.Pending() == 0; }));
+            auto* templ = report->findChild<QLineEdit*>(QStringLiteral("txtPrinterTemplate"));
+            ASSERT_TRUE(templ);
+            EXPECT_EQ(QDir::fromNativeSeparators(templ->text()).toStdString(),
+                      (DataFolder + QStringLiteral("Templates/Standard A4.dvt")).toStdString());
+            person.Click(report->findChild<QAbstractButton*>(QStringLiteral("cmdPrint")));
+        });
+        Command(QStringLiteral("File"), QStringLiteral("Print"));
+        ASSERT_TRUE(Person::WaitFor([] { return Preview() != nullptr; }, 30000)) << "no preview";
+        Person::Wait(500);
+        Check();
+        print::PreviewWindow* preview = Preview();
+        QToolBar* bar = preview->findChild<QToolBar*>();
+        ASSERT_TRUE(bar);
+        for (QAction* a : bar->actions())
+            if (a->text() == QLatin1String("Close")) person.Click(bar->widgetForAction(a));
+        EXPECT_TRUE(Person::WaitFor([] { return Preview() == nullptr; }));
+        Check();
+    }
+
     Step("Create Report closed unprinted, then a new library over an old one");
     {
         const QString old = work.path() + QStringLiteral("/Civils.dvl");

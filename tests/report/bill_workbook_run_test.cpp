@@ -31,7 +31,7 @@ protected:
              {"INSERT INTO ProjectText (FontName, FontSize, X, Y) VALUES ('Arial', 12, 2, 1)",
               "INSERT INTO SectionText (FontName, FontSize, X, Y, Justify) VALUES ('Arial', 10, 10, 1, "
               "'Right')",
-              "INSERT INTO CollectionText (FontName, FontSize, X, Y) VALUES ('Arial', 9, 18, 27.2)",
+              "INSERT INTO CollectionText (FontName, FontSize, X, Y) VALUES ('Arial', 9, 10, 27.2)",
               "INSERT INTO tblGeneral (Name, [Value]) VALUES ('TopMargin', '3'), ('BottomMargin', '1.5'), "
               "('col2width', '8'), ('page1', 'Page'), ('page2', 'of'), ('pagex', '1'), ('pagey', '28'), "
               "('txtpageheight', '300'), ('xlincrement', '1')",

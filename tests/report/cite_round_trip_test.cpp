@@ -44,7 +44,9 @@ protected:
              {"UPDATE Levels SET LinesBefore = 0, LinesAfter = 0",
               "INSERT INTO Columns (Name, [Value]) VALUES ('2', '3'), ('3', '11'), ('4', '13'), ('5', '15')",
               "INSERT INTO ColContents (Name, [Value]) VALUES ('2', 'Description'), ('3', 'Quantity'), "
-              "('4', 'Units'), ('5', 'Rate')"})
+              "('4', 'Units'), ('5', 'Rate')",
+              // The collections' labels end at the description's right edge, on the paper.
+              "INSERT INTO tblGeneral (Name, [Value]) VALUES ('col2width', '7.5')"})
             testsupport::Exec(t, s);
         t->Close();
     }

@@ -23,14 +23,15 @@ protected:
         ASSERT_FALSE(config.isEmpty());
         ASSERT_EQ(RunDvtool({"new-bill", bill, config}, dir.path()).exitCode, 0);
         // Description from 2, 10 cm wide; whole units at 16, hundredths at 18; a fresh page's top at 3 and
-        // its foot at 27; page labels "Page 4 of n" and "Page Summary n".
+        // its foot at 27, the foot text at (10, 27.2) apart from the page total's figures on its line; page
+        // labels "Page 4 of n" and "Page Summary n".
         jet::ConnectionPtr t = reportfx::NewTemplate(templ, reportfx::DistinctLevels());
         for (const char* s :
              {"UPDATE Levels SET LinesBefore = 0, LinesAfter = 0",
               "INSERT INTO ProjectText (FontName, FontSize, X, Y) VALUES ('Arial', 12, 2, 1)",
               "INSERT INTO SectionText (FontName, FontSize, X, Y, Justify) VALUES ('Arial', 10, 10, 1, "
               "'Right')",
-              "INSERT INTO CollectionText (FontName, FontSize, X, Y) VALUES ('Arial', 9, 18, 27.2)",
+              "INSERT INTO CollectionText (FontName, FontSize, X, Y) VALUES ('Arial', 9, 10, 27.2)",
               "INSERT INTO [Lines] (X1, Y1, X2, Y2, Size) VALUES (14, 2.5, 19, 2.5, 1)",
               "INSERT INTO tblGeneral (Name, [Value]) VALUES ('TopMargin', '3'), ('BottomMargin', '1.5'), "
               "('col2width', '10'), ('page1', 'Page'), ('page2', 'of'), ('pagex', '1'), ('pagey', '28')",
@@ -181,9 +182,7 @@ TEST_F(CollectionRun, ALongCollectionGoesOnUnderBroughtForward) {
 // The foot text belongs to pages carried to a collection: a summary page shows none, whatever page came
 // before it (no collection, one of the second level only, one that went on over a page).
 TEST_F(CollectionRun, SummaryPagesHaveNoFootText) {
-    // The foot text at (10, 27.2), apart from the page total's figures on its line.
     Template("INSERT INTO tblGeneral (Name, [Value]) VALUES ('collection', 'To Collection')");
-    Template("UPDATE CollectionText SET X = 10");
     const struct {
         const char* name;
         int linesAfter;
@@ -280,12 +279,11 @@ TEST_F(CollectionRun, OneFigureTotalsAreTheSumsOfTheAmountsPrinted) {
         for (const QStringList& page : Pages(r.out, true))
             for (const QString& text : page)
                 amounts << text.section(' ', 2);
-        // Each page opens with its foot text ("0"), which shares the page total's line.
-        EXPECT_EQ(amounts, QStringList({"0", c.item, c.item, c.item, "0.39", // A and its page total
-                                        "0.39", "0.39",                      // A's collection
-                                        "0", c.item, "0.13",                 // C
-                                        "0.13", "0.13",                      // C's collection
-                                        "0.39", "0.13", "0.52"}))            // the summary
+        EXPECT_EQ(amounts, QStringList({c.item, c.item, c.item, "0.39", // A and its page total
+                                        "0.39", "0.39",                 // A's collection
+                                        c.item, "0.13",                 // C
+                                        "0.13", "0.13",                 // C's collection
+                                        "0.39", "0.13", "0.52"}))       // the summary
             << r.out.toStdString();
     }
 }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <map>
 
 namespace {
 
@@ -68,15 +69,21 @@ protected:
         b->Close();
     }
 
-    // The template's page settings as given (others as shipped): "NULL" stores none; "Level<n>Indent" and
-    // "Column<name>" set a level's indent and a column's place; "NoFootText" and "NoFixedFoot" take away the
-    // foot text and the fixed texts of the page's foot.
+    // The template's page settings as given (others as shipped): "NULL" stores none, "MISSING" takes the
+    // setting away; "Level<n>Indent", "Level<n>Font" and "Column<name>" set a level's indent and font size
+    // and a column's place; "NoFootText" and "NoFixedFoot" take away the foot text and the fixed texts of the
+    // page's foot.
     void Set(const std::vector<std::pair<QString, QString>>& values) {
         jet::ConnectionPtr t = testsupport::Open(templ);
         for (const auto& [key, value] : values)
-            if (key.startsWith("Level"))
+            if (key.startsWith("Level") && key.endsWith("Font"))
+                Exec(t, "UPDATE Levels SET FontSize = ? WHERE [Level] = ?",
+                     {value.toDouble(), key.mid(5).chopped(4).toInt()});
+            else if (key.startsWith("Level"))
                 Exec(t, "UPDATE Levels SET Indent = ? WHERE [Level] = ?",
                      {value.toDouble(), key.mid(5).chopped(6).toInt()});
+            else if (value == "MISSING")
+                Exec(t, "DELETE FROM tblGeneral WHERE Name = ?", {key});
             else if (key == "NoFootText")
                 Exec(t, "DELETE FROM CollectionText");
             else if (key == "NoFixedFoot")
@@ -153,13 +160,17 @@ TEST_F(PaperRoom, SettingsThatPutATextOffThePaperAreRefusedNamingItAndWhereItLan
           "comma could be a decimal point or a thousands separator"}},
         {{{"TopMargin", "2 in"}}, {"its top margin \"2 in\" is not a number of centimetres"}},
         {{{"col2width", "x"}}, {"its description width \"x\" is not a number of centimetres"}},
-        // A row's later lines go as low as its first: without a foot text to stop above, a line of the 11
-        // point heading at the page's bottom ends 0.39 cm below it.
-        {{{"NoFootText", ""}, {"BottomMargin", "-3"}},
+        // A row's later lines go as low as its first: without a foot text or a page number to stop above, a
+        // line of the 11 point heading at the page's bottom ends 0.39 cm below it.
+        {{{"NoFootText", ""}, {"NoFixedFoot", ""}, {"pagey", "0.5"}, {"BottomMargin", "-3"}},
          {"its bottom margin of -3 cm puts the bill's lines down to 31.89 cm, below the foot of the 29.7 cm "
           "page"}},
-        {{{"NoFootText", ""}, {"BottomMargin", "-1.3"}},
+        {{{"NoFootText", ""}, {"NoFixedFoot", ""}, {"pagey", "0.5"}, {"BottomMargin", "-1.3"}},
          {"its bottom margin of -1.3 cm puts the bill's lines down to 30.19 cm"}},
+        {{{"NoFootText", ""}, {"TopMargin", "26.3"}, {"BottomMargin", "0"}},
+         {"its top margin of 26.3 cm and its page number at y 27.5 cm leave no room for a line of the bill "
+          "on "
+          "its page"}},
         {{{"TopMargin", "26"}, {"BottomMargin", "0"}},
          {"its top margin of 26 cm and its foot text at y 26.5 cm leave no room for a line of the bill on "
           "its "
@@ -174,15 +185,46 @@ TEST_F(PaperRoom, SettingsThatPutATextOffThePaperAreRefusedNamingItAndWhereItLan
           "page"}},
         {{{"Column5", "25"}},
          {"the Rate of column 5 would print at x 25 cm, y 3 cm, past the right edge of the 21 cm wide page"}},
-        // A margin or width stored empty or Null, or a width of 0, would put the lines on the paper's edge
-        // or the words off it.
-        {{{"TopMargin", ""}}, {"its top margin is empty, which is no number of centimetres"}},
-        {{{"TopMargin", "NULL"}}, {"its top margin is empty, which is no number of centimetres"}},
-        {{{"col2width", ""}}, {"its description width is empty, which is no number of centimetres"}},
-        {{{"col2width", "NULL"}}, {"its description width is empty, which is no number of centimetres"}},
-        {{{"col2width", "0"}}, {"its description column is 0 cm wide, which is no width"}},
-        {{{"TopMargin", "-0"}},
-         {"its top margin \"-0\" is below 0 cm and would be read as 0 cm, the paper's top edge"}},
+        // A description width left out, empty, blank, Null, 0 or -0 is 0 cm and prints as 0 does: nothing
+        // wraps, the collections' label ends at the column's left edge, and a description runs on whole.
+        {{{"col2width", "MISSING"}},
+         {"the collections' label \"Collection From\" would print at x 2.3 cm, y 3 cm, off the left edge"}},
+        {{{"col2width", ""}}, {"the collections' label \"Collection From\" would print at x 2.3 cm"}},
+        {{{"col2width", " "}}, {"the collections' label \"Collection From\" would print at x 2.3 cm"}},
+        {{{"col2width", "NULL"}}, {"the collections' label \"Collection From\" would print at x 2.3 cm"}},
+        {{{"col2width", "0"}}, {"the collections' label \"Collection From\" would print at x 2.3 cm"}},
+        {{{"col2width", "-0"}}, {"the collections' label \"Collection From\" would print at x 2.3 cm"}},
+        {{{"col2width", "MISSING"}, {"Column2", "20"}},
+         {"the description \"Substructure\" of item \"A\" would print at x 20 cm, y 3 cm, past the right "
+          "edge "
+          "of the 21 cm wide page, as its description column has no width (col2width) to wrap it in"}},
+        // Each level's font fits the line its descriptions are set on.
+        {{{"Level4Font", "20"}},
+         {"the font of level 4, Arial 20 pt, is taller than a line of the bill (0.49 cm, 13.89 pt), so its "
+          "lines would print over each other (13.88 pt at most)"}},
+        {{{"Level0Font", "14"}}, {"the font of level 0, Arial 14 pt, is taller than a line of the bill"}},
+        // Texts of the page that would print over each other.
+        {{{"pagey", "26.5"}, {"pagex", "10"}},
+         {"the foot text \"To Collection\" would print at x 11.4 cm, y 26.5 cm, over the page number \"Bill "
+          "1 Page 1\""}},
+        {{{"pagey", "26.5"}, {"pagex", "18"}},
+         {"the page totals of column 6 would print at x 18.85 cm, y 26.5 cm, over the page number \"Bill 1 "
+          "Page 1\""}},
+        // A margin left out, empty, blank, Null, 0 or -0 is 0 cm, the lines kept on the paper: each prints
+        // as 0 does.
+        {{{"TopMargin", "MISSING"}}, {}},
+        {{{"TopMargin", ""}}, {}},
+        {{{"TopMargin", " "}}, {}},
+        {{{"TopMargin", "NULL"}}, {}},
+        {{{"TopMargin", "0"}}, {}},
+        {{{"TopMargin", "-0"}}, {}},
+        {{{"BottomMargin", "MISSING"}}, {}},
+        {{{"BottomMargin", ""}}, {}},
+        {{{"BottomMargin", " "}}, {}},
+        {{{"BottomMargin", "NULL"}}, {}},
+        {{{"BottomMargin", "0"}}, {}},
+        {{{"BottomMargin", "-0"}}, {}},
+        {{{"Level4Font", "13.5"}}, {}},
         // A margin with its unit is its number; a bottom margin past the foot text stops the lines above it;
         // a page number whose foot is just above the paper's prints.
         {{{"BottomMargin", "-1.3"}}, {}},
@@ -190,6 +232,15 @@ TEST_F(PaperRoom, SettingsThatPutATextOffThePaperAreRefusedNamingItAndWhereItLan
         {{{"BottomMargin", "2.5 cm"}}, {}},
         {{{"pagey", "29.3"}}, {}},
     };
+    // A margin's forms of 0 print the very pages 0 prints.
+    const auto printed = [&](const std::vector<std::pair<QString, QString>>& values) {
+        EXPECT_TRUE(QFile::remove(templ) && reportfx::CopyStandardTemplate(templ));
+        Set(values);
+        return Report({"LC_ALL=C"}).out;
+    };
+    const std::map<QString, QString> asZero = {{"TopMargin", printed({{"TopMargin", "0"}})},
+                                               {"BottomMargin", printed({{"BottomMargin", "0"}})}};
+    const QStringList zeroForms = {"MISSING", "", " ", "NULL", "0", "-0"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.values.front().first.toStdString() + "=" + c.values.front().second.toStdString());
         ASSERT_TRUE(QFile::remove(templ) && reportfx::CopyStandardTemplate(templ));
@@ -200,6 +251,10 @@ TEST_F(PaperRoom, SettingsThatPutATextOffThePaperAreRefusedNamingItAndWhereItLan
             EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
             EXPECT_FALSE(r.err.contains("cannot print the bill")) << r.err.toStdString();
             WordsOnThePaper();
+            if (const auto zero = asZero.find(c.values.front().first);
+                c.values.size() == 1 && zero != asZero.end() && zeroForms.contains(c.values.front().second)) {
+                EXPECT_EQ(r.out, zero->second);
+            }
             continue;
         }
         EXPECT_TRUE(r.err.contains("The printer template " + templ +
@@ -213,8 +268,9 @@ TEST_F(PaperRoom, SettingsThatPutATextOffThePaperAreRefusedNamingItAndWhereItLan
 }
 
 // A long bill of numbered words (descriptions of a line, of a page and of more than a page) printed with the
-// margins the check lets pass at their edges, with the shipped foot text and without one: every word is in
-// the PDF once, on its paper, and over no other text (the foot text, the page totals).
+// margins and fonts the check lets pass at their edges, with the shipped foot text and without one: every
+// word is in the PDF once, on its paper, and no word of a page over another (a line of a description, the
+// foot text, the page totals, the page number).
 TEST_F(PaperRoom, EveryWordOfALongBillPrintsOnceOnThePaperClearOfTheFoot) {
     jet::ConnectionPtr b = testsupport::Open(bill);
     Exec(b, "INSERT INTO tblMainData ([Primary Code], [Level], Description, Element, UID) "
@@ -246,29 +302,40 @@ TEST_F(PaperRoom, EveryWordOfALongBillPrintsOnceOnThePaperClearOfTheFoot) {
         static const QRegularExpression form("^w\\d{5}$");
         return form.match(text).hasMatch();
     };
+    // Where the user writes numbers with a decimal comma too, when that locale can be had.
+    const std::optional<QStringList> german =
+        testsupport::LocaleEnvironment("de_DE.UTF-8", dir.file("locales"));
     const struct {
         const char* what;
         std::vector<std::pair<QString, QString>> values;
+        bool german = false;
     } cases[] = {
         {"as shipped", {}},
         {"a bottom margin past the foot text", {{"BottomMargin", "-1.3"}}},
         {"no foot text, the page totals at the paper's foot",
          {{"NoFootText", ""}, {"NoFixedFoot", ""}, {"pagey", "0.5"}, {"BottomMargin", "-0.25"}}},
+        {"no foot text, a bottom margin of 0.5 cm", {{"NoFootText", ""}, {"BottomMargin", "0.5"}}},
+        {"no foot text, a bottom margin of 0,5 cm in de_DE",
+         {{"NoFootText", ""}, {"BottomMargin", "0,5"}},
+         true},
+        {"the items in the largest font a line holds", {{"Level4Font", "13.88"}, {"Level3Font", "13"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.german && !german) continue;
         ASSERT_TRUE(QFile::remove(templ) && reportfx::CopyStandardTemplate(templ));
         Set(c.values);
-        const DvtoolResult r = Report({"LC_ALL=C"});
+        const DvtoolResult r = Report(c.german ? *german : QStringList{"LC_ALL=C"});
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         ASSERT_FALSE(r.err.contains("cannot print the bill")) << r.err.toStdString();
         const QList<WordBox> all = WordsOnThePaper();
         QMap<QString, int> seen;
-        for (const WordBox& w : all) {
-            if (!numbered(w.text)) continue;
-            ++seen[w.text];
-            for (const WordBox& other : all) {
-                if (other.page != w.page || numbered(other.text)) continue;
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            const WordBox& w = all[i];
+            if (numbered(w.text)) ++seen[w.text];
+            for (qsizetype j = i + 1; j < all.size(); ++j) {
+                const WordBox& other = all[j];
+                if (other.page != w.page) continue;
                 constexpr double kTouch = 0.5; // points: the boxes of neighbouring lines may touch
                 const bool overlaps = w.xMin < other.xMax - kTouch && other.xMin < w.xMax - kTouch &&
                                       w.yMin < other.yMax - kTouch && other.yMin < w.yMax - kTouch;

@@ -6,6 +6,7 @@
 #include "FakeServices.h"
 #include "ReportFixture.h"
 #include "bill/BillOpen.h"
+#include "core/Startup.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/ui/ScriptedAnswers.h"
 #include "report/RateExplosion.h"
@@ -273,6 +274,94 @@ TEST_F(ReportDialogRun, AWorkTableThatCannotBeMadeEndsTheReportAfterItsMessage) 
     EXPECT_FALSE(previewed); // not the earlier report's rows
     EXPECT_EQ(answers.Remaining(), 0);
     EXPECT_EQ(answers.Unexpected(), 0);
+}
+
+// A template the bill names by another computer's path, or one typed by a bare name, prints with the file of
+// its name in the templates folder (letter case aside), and the dialog says which file that is.
+TEST_F(ReportDialogRun, ATemplateFoundByItsNameIsSaidNamingTheFileUsed) {
+    DataFolder = dir.path() + "/data/";
+    ASSERT_TRUE(QDir().mkpath(DataFolder + "Templates"));
+    const QString found = DataFolder + "Templates/Plain.dvt";
+    ASSERT_TRUE(QFile::copy(dir.file("t.dvt"), found));
+    const QString stored = "C:\\Users\\qs\\Templates\\PLAIN.DVT";
+    ASSERT_EQ(bill.conData()->Execute("DELETE FROM tblOptions WHERE Name = 'Template'"), 0);
+    testsupport::Exec(bill.conData(), "INSERT INTO tblOptions (Name, [Value]) VALUES ('Template', ?)",
+                      {stored});
+    for (const QString& typed : {QString(), QString("plain.dvt")}) {
+        SCOPED_TRACE(typed.toStdString());
+        previewed.reset();
+        ui::ScriptedAnswers answers;
+        answers.Expect("The printer template \"" + (typed.isEmpty() ? stored : typed) +
+                           "\" is not on this computer: the report is printed with \"" + found +
+                           "\", the template of that name in the templates folder.",
+                       ui::vbOK);
+        frmReportPrint2 f(path);
+        f.show();
+        if (!typed.isEmpty()) Type(f.txtPrinterTemplate, typed);
+        Click(f.cmdPrint);
+        EXPECT_TRUE(f.isHidden());
+        EXPECT_TRUE(previewed);
+        EXPECT_EQ(answers.Remaining(), 0);
+        EXPECT_EQ(answers.Unexpected(), 0) << answers.Prompts().join('\n').toStdString();
+    }
+    // The bill now names the file it printed with: nothing more is said.
+    ui::ScriptedAnswers answers;
+    frmReportPrint2 f(path);
+    Click(f.cmdPrint);
+    EXPECT_EQ(answers.Unexpected(), 0) << answers.Prompts().join('\n').toStdString();
+}
+
+// A bill whose template is gone, with the templates folder emptied: Modify opens on the standard template
+// brought back from the program's folder, which prints; and Print itself offers it, No keeping the dialog.
+TEST_F(ReportDialogRun, AMissingTemplateLeadsBackToTheShippedStandardTemplate) {
+    struct ProgramAt {
+        explicit ProgramAt(const QString& folder) { SetProgramFolder(folder); }
+        ~ProgramAt() { SetProgramFolder({}); }
+    } program(dir.path() + "/program");
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/program/Templates"));
+    ASSERT_TRUE(reportfx::CopyStandardTemplate(dir.path() + "/program/Templates/Standard A4.dvt"));
+    DataFolder = dir.path() + "/data/";
+    ASSERT_TRUE(QDir().mkpath(DataFolder + "Templates"));
+    SaveSetting("Defaults", "DefTemplates", DataFolder + "Templates/");
+    const QString standard = StandardTemplatePath();
+    ASSERT_EQ(bill.conData()->Execute("DELETE FROM tblOptions WHERE Name = 'Template'"), 0);
+    testsupport::Exec(bill.conData(), "INSERT INTO tblOptions (Name, [Value]) VALUES ('Template', ?)",
+                      {dir.path() + "/gone/Office.dvt"});
+    {
+        ui::ScriptedAnswers answers;
+        answers.ExpectOpen(standard, "Printer Templates (*.dvt)");
+        frmReportPrint2 f(path);
+        f.show();
+        Click(f.cmdModify);
+        EXPECT_EQ(f.CommonDialog1.InitDir, DataFolder + "Templates/");
+        EXPECT_TRUE(QFileInfo(standard).isFile());
+        EXPECT_EQ(f.txtPrinterTemplate->text(), standard);
+        Click(f.cmdPrint);
+        EXPECT_TRUE(previewed);
+        EXPECT_EQ(answers.Remaining(), 0);
+        EXPECT_EQ(answers.Unexpected(), 0) << answers.Prompts().join('\n').toStdString();
+    }
+    // The bill names the standard template, which is taken away again.
+    ASSERT_TRUE(QFile::remove(standard));
+    previewed.reset();
+    ui::ScriptedAnswers answers;
+    const QString offer =
+        "is not on this computer, nor in its templates folder " + DataFolder +
+        "Templates/.\n\nPrint with the standard template the program comes with, copied to \"" + standard +
+        "\"?";
+    answers.Expect(offer, ui::vbNo).Expect(offer, ui::vbYes);
+    frmReportPrint2 f(path);
+    f.show();
+    Click(f.cmdPrint);
+    EXPECT_FALSE(f.isHidden());
+    EXPECT_FALSE(previewed);
+    EXPECT_FALSE(QFileInfo::exists(standard));
+    Click(f.cmdPrint);
+    EXPECT_TRUE(f.isHidden());
+    EXPECT_TRUE(previewed);
+    EXPECT_TRUE(QFileInfo(standard).isFile());
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(answers.Unexpected(), 0) << answers.Prompts().join('\n').toStdString();
 }
 
 // Another program writing the configuration database: the report says so in words, without a statement.

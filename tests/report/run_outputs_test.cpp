@@ -540,6 +540,9 @@ protected:
 };
 
 TEST_F(RunOutputsDriven, CiteRunSortedByElement) {
+    // The collection's label ends at the description's right edge, on the paper.
+    testsupport::Exec(testsupport::Open(templ),
+                      "INSERT INTO tblGeneral (Name, [Value]) VALUES ('col2width', '12')");
     ASSERT_EQ(
         testsupport::RunDvtool(
             {"sql", bill, "INSERT INTO tblOptions (Name, [Value]) VALUES ('sort1', 'Element')"}, dir.path())

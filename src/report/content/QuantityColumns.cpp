@@ -135,7 +135,7 @@ void ReportRunState::WriteItemFigure(double x, const QString& text) {
     double left = FigureLeftEdge(x);
     // A NaN place is no column's edge.
     if (std::abs(UnitsColumnX() - left) < 0.01 && HasUnits(CurrentItem) && !IsNpu(CurrentItem))
-        left += print::TextWidthCm(CurrentItem.Units().toString(), Out.CurrentFont());
+        left += OutputSink::FigureWidthCm(CurrentItem.Units().toString(), Out.CurrentFont());
     Out.WriteFigure(Out.DocHandle, x, left, Page.y, text);
 }
 
