@@ -96,9 +96,7 @@ void frmResAnalysis::HoldEdits() {
 }
 
 bool frmResAnalysis::SettleEdits(grid::EditEnd why) {
-    for (grid::PendingEdit* edit : {summaryEdit_.get(), detailEdit_.get()})
-        if (edit->Settle(why) == grid::Settled::Kept) return false;
-    return true;
+    return grid::SettleInTurn({summaryEdit_.get(), detailEdit_.get()}, why);
 }
 
 bool frmResAnalysis::WriteBack(QString* why) {
