@@ -307,11 +307,14 @@ void SayQuantityRefused(BillEditRow& row, const QString& typed) {
     const QString item = code.isEmpty() ? QStringLiteral("The item") : QStringLiteral("Item ") + code;
     const QString kept = Text(Field(row, QStringLiteral("Quantity")));
     const QString units = vb::Trim(Text(Field(row, QStringLiteral("Units"))));
-    ui::MsgBox("Invalid value entered - Items must have a quantity\n\n\"" + typed + "\" is not a number. " +
-                   item +
-                   (kept.isEmpty() ? QStringLiteral(" keeps no quantity") : " keeps its quantity " + kept) +
-                   ". Type the number alone: the unit (" + units + ") is the item's own.",
-               ui::vbExclamation);
+    ui::MsgBox(
+        InvalidValueLeftText(
+            {}, typed,
+            item + (kept.isEmpty() ? QStringLiteral(" keeps no quantity") : " keeps its quantity " + kept) +
+                ". Type the number alone: the unit (" + units + ") is the item's own.",
+            QStringLiteral("is not a number"),
+            QStringLiteral("Invalid value entered - Items must have a quantity")),
+        ui::vbExclamation);
 }
 
 bool QuantityRule(BillEditRow& row, const QString& caption) {

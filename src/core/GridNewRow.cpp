@@ -1,6 +1,7 @@
 #include "core/GridNewRow.h"
 
 #include "platform/grid/Grid.h"
+#include "platform/grid/PendingEdit.h"
 #include "platform/ui/Ui.h"
 
 #include <QApplication>
@@ -116,7 +117,13 @@ int GridNewRow::Commit(bool say) {
     }
     const jet::RecordsetPtr rs = target_->DataSource();
     if (values.isEmpty() || !rs || !rs->IsOpen()) return 0;
-    target_->Update();
+    // The grid's own row is written first, through its pending edit; refused, it was said there, and the
+    // line keeps what was typed until it is written or undone.
+    if (!SettleTarget() || !self) {
+        if (self) lastError_ = {target_->LastErrorNumber(), target_->LastErrorText()};
+        if (self && lastError_.number == 0) lastError_.number = jet::kErrUnspecified;
+        return lastError_.number;
+    }
     int rc = rs->AddNew();
     for (const auto& [field, value] : values) {
         if (rc != 0) break;
@@ -133,6 +140,12 @@ int GridNewRow::Commit(bool say) {
     target_->Refresh();
     emit RowAdded();
     return 0;
+}
+
+bool GridNewRow::SettleTarget() {
+    if (grid::PendingEdit* held = target_->HeldEdit())
+        return held->Settle(grid::EditEnd::RowMove) != grid::Settled::Kept;
+    return !target_->DataChanged() || target_->Update() == 0;
 }
 
 void GridNewRow::FocusLeft() {

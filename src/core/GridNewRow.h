@@ -29,7 +29,8 @@ public:
     // Adds the typed row to the target's recordset, which then stands on it: 0 (also when nothing was
     // typed or the target has no open recordset), or the error number, shown with its text, when the file
     // refused the row; the line then keeps what was typed. `say` false leaves the refusal to the caller
-    // (LastError()).
+    // (LastError()). A change the target grid holds is written first: refused there (and said by the
+    // target's pending edit), no row is added and the line keeps what was typed.
     int Commit(bool say = true);
     jet::Error LastError() const { return lastError_; }
     bool HasValues() const;
@@ -41,6 +42,9 @@ signals:
 
 private:
     void FocusLeft();
+    // Writes what the target grid holds before a row is added to its recordset: false when it was refused
+    // (said by its pending edit, which keeps it).
+    bool SettleTarget();
 
     grid::Grid* target_;
     grid::Grid* line_;

@@ -30,9 +30,10 @@ HeldEdits::Entry* HeldEdits::Of(grid::Grid* g) const {
 }
 
 bool HeldEdits::Settle(grid::EditEnd why) {
+    QList<grid::PendingEdit*> edits;
     for (const auto& e : entries_)
-        if (e->pending->Settle(why) == grid::Settled::Kept) return false;
-    return true;
+        edits << e->pending.get();
+    return grid::SettleInTurn(edits, why);
 }
 
 bool HeldEdits::WriteNow(grid::Grid* g) {

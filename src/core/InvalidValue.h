@@ -9,3 +9,8 @@
 QString InvalidValueText(const QString& field, const QString& typed, const QString& stored,
                          const QString& why = QStringLiteral("is not a number"),
                          const QString& head = QStringLiteral("Invalid value entered"));
+// The same where the refusal leaves more than a stored value as it was: `left` says what ("Nothing was
+// inserted; the bill is as it was."). An empty `field` is not named: the head says what was typed into.
+QString InvalidValueLeftText(const QString& field, const QString& typed, const QString& left,
+                             const QString& why = QStringLiteral("is not a number"),
+                             const QString& head = QStringLiteral("Invalid value entered"));

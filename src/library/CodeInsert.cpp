@@ -4,6 +4,7 @@
 #include "calc/BillContext.h"
 #include "calc/BillRows.h"
 #include "calc/Money.h"
+#include "core/InvalidValue.h"
 #include "core/mdlGlobal.h"
 #include "library/LibraryShared.h"
 #include "platform/prompt/Prompt.h"
@@ -44,9 +45,9 @@ void PressInsertCode(BillContext* bill, LowerGrid* lower, const CodeInsertEntry&
     double quantity = 0;
     if (!CodeInsertQuantity(entry.quantity, &quantity)) {
         // Nothing is stored yet: the bill stays as it was.
-        ui::MsgBox("Invalid value entered for quantity in the code insert of " + entry.code.toUpper() +
-                       ": \"" + entry.quantity.trimmed() +
-                       "\" is not a number. Nothing was inserted; the bill is as it was.",
+        ui::MsgBox(InvalidValueLeftText("the quantity of the code insert of " + entry.code.toUpper(),
+                                        entry.quantity,
+                                        QStringLiteral("Nothing was inserted; the bill is as it was.")),
                    ui::vbExclamation, title);
         return;
     }

@@ -1,6 +1,7 @@
 // Constant values and steel factors put into the dimension rows.
 #include "measure/Constants.h"
 
+#include "core/InvalidValue.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "measure/MeasureShared.h"
@@ -34,8 +35,8 @@ ConstantResult AddConstant(DimensionSheet& sheet, const QString& field, const QS
     const std::optional<double> value = ConstantNumber(valueText);
     if (!known || !value) {
         // Nothing is written: every row keeps its values.
-        ui::MsgBox("Invalid value entered for the constant " + field + ": \"" + valueText.trimmed() +
-                       "\" is not a number. Nothing was written; the rows keep their values.",
+        ui::MsgBox(InvalidValueLeftText("the constant " + field, valueText,
+                                        QStringLiteral("Nothing was written; the rows keep their values.")),
                    ui::vbCritical);
         return ConstantResult::Refused;
     }

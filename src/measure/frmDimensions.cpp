@@ -245,9 +245,17 @@ void frmDimensions::SayRefusedRows(grid::Grid* g) {
     pendingEdit_ = std::make_unique<grid::PendingEdit>(g, std::move(steps));
 }
 
+bool frmDimensions::SettleRow() {
+    return !pendingEdit_ || pendingEdit_->SettledFor(grid::EditEnd::RowMove);
+}
+
 void frmDimensions::TDBGridData_KeyDown(int& key) {
-    // A typed value is in the row before a key copies into it or moves from it.
-    if (key == Qt::Key_F3 && TDBGridData->DataChanged()) TDBGridData->Update();
+    // The row typed in is written whole before F3 copies into it; refused, it stays held (said once) and the
+    // key does nothing.
+    if (key == Qt::Key_F3 && TDBGridData->DataChanged() && !SettleRow()) {
+        key = 0;
+        return;
+    }
     if (!editing.KeyDown(key)) return;
     // The next row is current: the grid goes there, to its first column, instead of its own move.
     key = 0;
@@ -260,8 +268,9 @@ bool frmDimensions::EditorKey(QKeyEvent* e) {
     if ((key != Qt::Key_Tab && key != Qt::Key_Return && key != Qt::Key_Enter) ||
         TDBGridData->Col() != kDimNotes)
         return false;
-    // The note typed is committed first, as leaving the cell would.
-    TDBGridData->Update();
+    // The note typed is written with its row first, as leaving the cell would; refused, the row stays
+    // current and held (said once).
+    if (!SettleRow()) return true;
     int k = key;
     TDBGridData_KeyDown(k);
     return true;

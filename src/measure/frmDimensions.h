@@ -124,6 +124,9 @@ private:
     void MakeBand();
     void MakeColumnGrid();
     void TDBGridData_KeyDown(int& key);
+    // Writes the row typed in through the pending edit before a key acts on it: false when the file
+    // refused it (said; the row stays held).
+    bool SettleRow();
     void TDBGridData_SelChange();
     // A key in the column grid's cell editor; true when it was handled here.
     bool EditorKey(QKeyEvent* e);

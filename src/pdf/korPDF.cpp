@@ -260,6 +260,8 @@ void korPDF::PDFFileName(const QString& str_FileName) {
                 QStringLiteral("PDF File - "));
         return;
     }
+    // A run stopped as it put its PDF in place left the whole file beside it under its work name.
+    os::RemoveSaveLeftovers(OutputPath, QByteArrayLiteral("%PDF-"));
     Output = std::make_unique<QSaveFile>(OutputPath);
     if (!Output->open(QIODevice::WriteOnly)) {
         // Reported here, once; the object then writes nothing, so the report run cannot crash on it.
@@ -269,6 +271,7 @@ void korPDF::PDFFileName(const QString& str_FileName) {
         Output.reset();
         return;
     }
+    os::HoldSaveWork(*Output);
     OutputOk = true;
 }
 

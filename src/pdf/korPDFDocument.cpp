@@ -228,6 +228,8 @@ void korPDF::PDFEndDoc() {
     }
     Output.reset();
     if (!OutputOk) return;
+    // The rename is on the disk too, as the file's bytes are: a power cut leaves the new PDF or the old one.
+    os::SyncFolderOf(OutputPath);
     FinishedSteps();
 }
 

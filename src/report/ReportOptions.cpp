@@ -267,52 +267,74 @@ QString LocatedTemplate(const QString& stored) {
     return stored;
 }
 
-void ReportOptions::SaveSettings(const jet::RecordsetPtr& store) const {
+namespace {
+
+// "The report options were not saved: the bill /p/job.dvp could not be written: another program is using the
+// file. Close it there and try again.", as every refused write of the bill says it.
+QString OptionsNotSavedText(const jet::RecordsetPtr& store, const jet::Error& refusal) {
+    const jet::ConnectionPtr con = store ? store->ActiveConnection() : nullptr;
+    return QStringLiteral("The report options were not saved: the bill ") + (con ? con->Path() : QString()) +
+           QStringLiteral(" could not be written: ") + jet::WriteRefusalWords(refusal);
+}
+
+} // namespace
+
+QString ReportOptions::SaveSettings(const jet::RecordsetPtr& store) const {
     // A bill that another program is writing takes no options: each write would wait for it in turn and
     // fail. The template chosen is the user's own setting and is kept all the same.
-    if (store && jet::HeldForWritingElsewhere(store->ActiveConnection()))
-        return SaveSetting(settings::keys::LastTemplate, texts_.value("txtPrinterTemplate"));
+    if (store && jet::HeldForWritingElsewhere(store->ActiveConnection())) {
+        SaveSetting(settings::keys::LastTemplate, texts_.value("txtPrinterTemplate"));
+        return OptionsNotSavedText(store, {jet::kErrFileInUse, jet::InUseWords()});
+    }
+    jet::Error refusal; // the first write the bill refused
+    const auto write = [&refusal](const jet::RecordsetPtr& rs, const QString& name, const QVariant& value) {
+        if (SetInfoValue(rs, name, value) != 0 && refusal.number == 0 && rs)
+            refusal = {rs->LastError().number, rs->LastError().description};
+    };
     const auto saveAll = [&] {
         const auto check = [this](const QString& c) { return QVariant(checks_.value(c) ? 1 : 0); };
         const auto text = [this](const QString& c) { return QVariant(texts_.value(c)); };
         const QString templ = texts_.value("txtPrinterTemplate");
-        SetInfoValue(store, "Template", templ);
-        SetInfoValue(store, "collsumm1", check("chkCollSumm1"));
-        SetInfoValue(store, "collsumm2", check("chkCollSumm2"));
-        SetInfoValue(store, "IncludePrices", check("chkIncludePrices"));
-        SetInfoValue(store, "IncludeSectionInfo", check("chkIncludeSectionInfo"));
-        SetInfoValue(store, "PageTotals", check("chkPageTotals"));
-        SetInfoValue(store, "ReportStyle", text("cboRepStyle"));
-        SetInfoValue(store, "RepeatHeadings", text("txtRepeatHeadingLevel"));
-        SetInfoValue(store, "UnderlineText", text("txtUnderlineTextLevel"));
-        SetInfoValue(store, "ReportHeading", text("txtReportHeading"));
-        SetInfoValue(store, "FinalSummary", text("txtFinalSummary"));
-        SetInfoValue(store, "CollSummary", text("txtCollectionSummary"));
-        SetInfoValue(store, "ProjReference", text("txtProjReference"));
+        write(store, "Template", templ);
+        write(store, "collsumm1", check("chkCollSumm1"));
+        write(store, "collsumm2", check("chkCollSumm2"));
+        write(store, "IncludePrices", check("chkIncludePrices"));
+        write(store, "IncludeSectionInfo", check("chkIncludeSectionInfo"));
+        write(store, "PageTotals", check("chkPageTotals"));
+        write(store, "ReportStyle", text("cboRepStyle"));
+        write(store, "RepeatHeadings", text("txtRepeatHeadingLevel"));
+        write(store, "UnderlineText", text("txtUnderlineTextLevel"));
+        write(store, "ReportHeading", text("txtReportHeading"));
+        write(store, "FinalSummary", text("txtFinalSummary"));
+        write(store, "CollSummary", text("txtCollectionSummary"));
+        write(store, "ProjReference", text("txtProjReference"));
         SaveSetting(settings::keys::LastTemplate, templ);
-        SetInfoValue(store, "SectionText", text("txtSectionText"));
-        SetInfoValue(store, "StartPage", text("txtStartingPage"));
-        SetInfoValue(store, "ItemRate", check("chkItemRate"));
-        SetInfoValue(store, "IncPrimaryCode", check("chkIncludePrimaryCode"));
+        write(store, "SectionText", text("txtSectionText"));
+        write(store, "StartPage", text("txtStartingPage"));
+        write(store, "ItemRate", check("chkItemRate"));
+        write(store, "IncPrimaryCode", check("chkIncludePrimaryCode"));
         for (int n = 2; n <= 6; ++n)
-            SetInfoValue(store, QStringLiteral("chkrate%1").arg(n), check(RateBox(n)));
-        SetInfoValue(store, "chkprintref", check("chkPrintRef"));
+            write(store, QStringLiteral("chkrate%1").arg(n), check(RateBox(n)));
+        write(store, "chkprintref", check("chkPrintRef"));
         for (int n = 1; n <= 6; ++n)
-            SetInfoValue(store, QStringLiteral("rate%1").arg(n), text(QStringLiteral("txtRate%1").arg(n)));
-        SetInfoValue(store, "headerleft", text("txtHeaderLeft"));
-        SetInfoValue(store, "headercentre", text("txtHeaderCentre"));
-        SetInfoValue(store, "headerright", text("txtHeaderRight"));
-        SetInfoValue(store, "footerleft", text("txtFooterLeft"));
-        SetInfoValue(store, "footercentre", text("txtFooterCentre"));
-        SetInfoValue(store, "footerright", text("txtFooterRight"));
+            write(store, QStringLiteral("rate%1").arg(n), text(QStringLiteral("txtRate%1").arg(n)));
+        write(store, "headerleft", text("txtHeaderLeft"));
+        write(store, "headercentre", text("txtHeaderCentre"));
+        write(store, "headerright", text("txtHeaderRight"));
+        write(store, "footerleft", text("txtFooterLeft"));
+        write(store, "footercentre", text("txtFooterCentre"));
+        write(store, "footerright", text("txtFooterRight"));
     };
     // The options are committed together: one wait for the disk instead of one for each option.
     {
         jet::Transaction transaction(store ? store->ActiveConnection() : nullptr);
         saveAll();
-        if (!transaction.Active() || transaction.Commit() == 0) return;
+        if (!transaction.Active() || transaction.Commit() == 0)
+            return refusal.number == 0 ? QString() : OptionsNotSavedText(store, refusal);
     }
     // The commit failed and took every option back with it: each is saved on its own, as without the
     // transaction, so that a failure loses no more than that option.
+    refusal = {};
     saveAll();
+    return refusal.number == 0 ? QString() : OptionsNotSavedText(store, refusal);
 }

@@ -73,8 +73,10 @@ public:
     // The template as the last report left it (else the standard one), for a bill whose options cannot be
     // read.
     void TakeLastTemplate();
-    // Writes every option to the store (and the template as the last one used).
-    void SaveSettings(const jet::RecordsetPtr& store) const;
+    // Writes every option to the store (and the template as the last one used). What the user must be told
+    // when the bill took none or not all of them (another program holds it): the bill and why; empty when
+    // every option was written.
+    QString SaveSettings(const jet::RecordsetPtr& store) const;
     // The template as stored and the file of its name LocatedTemplate put in its place when the options were
     // loaded; nothing when the stored one was taken as it stood.
     const std::optional<std::pair<QString, QString>>& TemplateFoundByName() const { return foundByName_; }

@@ -324,7 +324,9 @@ void frmReportPrint2::LoadSettings() {
 
 void frmReportPrint2::SaveSettings() {
     TakeTexts();
-    opts_.SaveSettings(OptionsRecordset);
+    // Options the bill did not take are said, as every refused write is; the dialog goes all the same.
+    if (const QString refused = opts_.SaveSettings(OptionsRecordset); !refused.isEmpty())
+        ui::MsgBox(refused, ui::vbExclamation + ui::vbOKOnly, reportshared::kTitle);
 }
 
 const ReportOptions& frmReportPrint2::Options() {

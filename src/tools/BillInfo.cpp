@@ -1,7 +1,8 @@
 #include "tools/BillInfo.h"
 
 #include "core/mdlGlobal.h"
-#include "platform/prompt/Prompt.h"
+#include "db/FileReplace.h"
+#include "platform/jet/Transaction.h"
 #include "platform/vb/Vb.h"
 #include "tools/ToolsShared.h"
 
@@ -33,22 +34,57 @@ BillInfoBoxes LoadBillInfo(const jet::RecordsetPtr& info) {
     return b;
 }
 
-bool CloseBillInfo(const jet::RecordsetPtr& info, const BillInfoBoxes& b) {
+namespace {
+
+// Writes the five values in one transaction: 0, or the error of the write or commit that failed, with
+// nothing of them left in the file.
+jet::Error WriteBillInfo(const jet::RecordsetPtr& info, const BillInfoBoxes& b, double floorArea) {
+    const jet::ConnectionPtr con = info->ActiveConnection();
+    jet::Transaction transaction(con);
+    if (transaction.BeginResult() != 0) return {transaction.BeginResult(), con->LastError().description};
+    const std::pair<QString, QVariant> values[] = {
+        {QStringLiteral("client"), b.txtClient},
+        {QStringLiteral("notes"), b.txtNotes},
+        // Stored as the number read, which the bill and this dialog read back whole.
+        {QStringLiteral("floorarea"), floorArea},
+        {QStringLiteral("vat"), vb::TypedNumberAsStored(b.txtVatRate)},
+        {QStringLiteral("currency"), b.txtCurrency}};
+    for (const auto& [name, value] : values)
+        if (const int rc = SetInfoValue(info, name, value); rc != 0)
+            return {rc, info->LastError().description};
+    if (const int rc = transaction.Commit(); rc != 0) return {rc, con->LastError().description};
+    return {};
+}
+
+} // namespace
+
+BillInfoClosed CloseBillInfo(const jet::RecordsetPtr& info, const BillInfoBoxes& b) {
     const std::optional<double> floorArea = vb::ReadTypedNumber(b.txtFloorArea);
-    if (!floorArea) {
-        ui::MsgBox(QStringLiteral("Invalid value given for floor area"), ui::vbCritical,
-                   QStringLiteral("Dunvary"));
-        return false;
+    if (!floorArea) return {BillInfoClosed::BadArea, QStringLiteral("Invalid value given for floor area")};
+    if (const jet::Error refused = WriteBillInfo(info, b, *floorArea); refused.number != 0) {
+        // The rows written before the refusal were taken back with the transaction: read as the file has
+        // them.
+        info->Requery();
+        const jet::ConnectionPtr con = info->ActiveConnection();
+        const QString path = con ? con->Path() : QString();
+        return {BillInfoClosed::NotWritten,
+                ChangeNotSavedText(QStringLiteral("the Bill Information"), QStringLiteral("the bill ") + path,
+                                   refused, false) +
+                    QStringLiteral("\n\nPress Close to try again, or Esc to leave it unsaved.")};
     }
-    SetInfoValue(info, QStringLiteral("client"), b.txtClient);
-    SetInfoValue(info, QStringLiteral("notes"), b.txtNotes);
-    // Stored as the number read, which the bill and this dialog read back whole.
-    SetInfoValue(info, QStringLiteral("floorarea"), *floorArea);
-    SetInfoValue(info, QStringLiteral("vat"), vb::TypedNumberAsStored(b.txtVatRate));
-    SetInfoValue(info, QStringLiteral("currency"), b.txtCurrency);
     BillCurrency = b.txtCurrency;
     BillFloorArea = *floorArea;
     BillVatRate = vb::ReadTypedNumber(b.txtVatRate).value_or(vb::Val(b.txtVatRate));
     SaveSetting(settings::keys::VatRate, b.txtVatRate);
-    return true;
+    return {};
+}
+
+bool BillInfoEdited(const BillInfoBoxes& shown, const BillInfoBoxes& now) {
+    return shown.txtClient != now.txtClient || shown.txtNotes != now.txtNotes ||
+           shown.txtFloorArea != now.txtFloorArea || shown.txtVatRate != now.txtVatRate ||
+           shown.txtCurrency != now.txtCurrency;
+}
+
+QString BillInfoDroppedText() {
+    return QStringLiteral("The Bill Information typed was not saved: the bill keeps the values it had.");
 }

@@ -16,8 +16,23 @@ struct BillInfoBoxes {
 // user's last one; the two libraries in use.
 BillInfoBoxes LoadBillInfo(const jet::RecordsetPtr& info);
 
-// Close: a floor area that is no number says "Invalid value given for floor area" and stores nothing
-// (false). Otherwise client, notes, floor area (the number the typed text reads as), tax rate and currency
-// are stored in tblInfo, the tax rate as the user's setting, and BillCurrency, BillFloorArea and BillVatRate
-// take them.
-bool CloseBillInfo(const jet::RecordsetPtr& info, const BillInfoBoxes& boxes);
+// What Close did, and what the dialog must say.
+struct BillInfoClosed {
+    enum Outcome {
+        Stored,     // every value is in the file, and the program and the settings took them
+        BadArea,    // the floor area is no number: nothing is stored, the dialog stays
+        NotWritten, // the file refused them: nothing is stored, the dialog stays to try again
+    } outcome = Stored;
+    QString message; // to say when not Stored: the file and why, or the floor area's refusal
+};
+
+// Close: a floor area that is no number is refused ("Invalid value given for floor area") and nothing is
+// stored. Otherwise client, notes, floor area (the number the typed text reads as), tax rate and currency
+// are written to tblInfo together; only once the file has them all do BillCurrency, BillFloorArea,
+// BillVatRate and the user's tax rate setting take them. A file that refuses any of them keeps none, and
+// `info` reads as the file has it again.
+BillInfoClosed CloseBillInfo(const jet::RecordsetPtr& info, const BillInfoBoxes& boxes);
+// Whether the boxes a user may type in differ from what the dialog showed.
+bool BillInfoEdited(const BillInfoBoxes& shown, const BillInfoBoxes& now);
+// Said when the values typed are dropped (Esc) instead of stored.
+QString BillInfoDroppedText();

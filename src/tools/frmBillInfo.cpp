@@ -4,8 +4,9 @@
 #include "core/FormHelpers.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
-#include "tools/BillInfo.h"
+#include "platform/prompt/Prompt.h"
 
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -72,6 +73,7 @@ void frmBillInfo::Form_Load() {
     if (LastDbResult != 0)
         ReportError(LastDbResult, LastErrorText, QStringLiteral("Form Load"), QStringLiteral("frmBillInfo"));
     const BillInfoBoxes b = LoadBillInfo(LastDbResult == 0 ? info_ : nullptr);
+    shown_ = b;
     txtClient->setText(b.txtClient);
     txtNotes->setPlainText(b.txtNotes);
     txtFloorArea->setText(b.txtFloorArea);
@@ -87,18 +89,54 @@ void frmBillInfo::showEvent(QShowEvent* e) {
     CenterForm(this);
 }
 
-void frmBillInfo::cmdClose_Click() {
-    BillInfoBoxes b;
+BillInfoBoxes frmBillInfo::Typed() const {
+    BillInfoBoxes b = shown_;
     b.txtClient = txtClient->text();
     b.txtNotes = txtNotes->toPlainText();
     b.txtFloorArea = txtFloorArea->text();
     b.txtVatRate = txtVatRate->text();
     b.txtCurrency = txtCurrency->text();
-    if (!info_ || !info_->IsOpen()) {
-        accept(); // nothing can be stored where nothing was read
+    return b;
+}
+
+void frmBillInfo::Say(const QString& text, bool critical) {
+    lastMessage_ = text;
+    ui::MsgBox(text, critical ? ui::vbCritical : ui::vbExclamation, QStringLiteral("Dunvary"));
+}
+
+bool frmBillInfo::Store() {
+    if (!info_ || !info_->IsOpen()) return true; // nothing can be stored where nothing was read
+    const BillInfoClosed closed = CloseBillInfo(info_, Typed());
+    if (closed.outcome == BillInfoClosed::Stored) {
+        // The net total is shown again in the currency stored.
+        if (BillContext* bill = CurrentBill()) bill->UpdateStatusBar();
+        return true;
+    }
+    Say(closed.message, closed.outcome == BillInfoClosed::BadArea);
+    return false;
+}
+
+void frmBillInfo::cmdClose_Click() {
+    if (!Store()) return;
+    stored_ = true;
+    accept();
+}
+
+void frmBillInfo::closeEvent(QCloseEvent* e) {
+    // A close request from the desktop is Close: stored whole, or the dialog stays and says why.
+    if (stored_ || Store()) {
+        stored_ = true;
+        e->accept();
         return;
     }
-    if (CloseBillInfo(info_, b)) accept();
+    e->ignore();
+}
+
+void frmBillInfo::reject() {
+    // Esc leaves the file and the program as they were; what was typed is said to be dropped.
+    if (!stored_ && BillInfoEdited(shown_, Typed())) Say(BillInfoDroppedText(), false);
+    stored_ = true;
+    QDialog::reject();
 }
 
 void frmBillInfo_Show() {

@@ -200,6 +200,7 @@ bool LowerGrid::OpenLevel(const QString& sql, const QVariantList& params, bool r
 
 void LowerGrid::TopLevel() {
     if (source_ == LowerSource::Project) return; // the levels are a library's
+    if (!view_.SettleLibraryEdit()) return;
     LowerLevel = 0;
     if (!OpenLevel(QString::fromLatin1(kTopLevelSql), {}, false, "TopLevel")) return;
     view_.ShowLibraryRows(view_.Bill().Data().RsLower, true);
@@ -207,7 +208,7 @@ void LowerGrid::TopLevel() {
 
 void LowerGrid::IncrementGridLayer() {
     const jet::RecordsetPtr rs = view_.Bill().Data().RsLower;
-    if (!OnRow(rs)) return;
+    if (!OnRow(rs) || !view_.SettleLibraryEdit()) return;
     const int level = rs->Value(QStringLiteral("Level")).toInt();
     if (level < 0 || level >= int(LevelCodes.size())) {
         ShowErrBox(kErrSubscript, QStringLiteral("Subscript out of range"));
@@ -233,7 +234,7 @@ void LowerGrid::IncrementGridLayer() {
 
 void LowerGrid::DecrementGridLayer() {
     if (source_ == LowerSource::Project) return;
-    view_.CommitLibraryEdit();
+    if (!view_.SettleLibraryEdit()) return;
     --LowerLevel;
     bool opened = false;
     if (LowerLevel > 0) {

@@ -53,8 +53,9 @@ public:
     // grdLib (or grdBill2) shown, the other hidden.
     virtual void ShowLibraryGrid(bool /*library*/) {}
     virtual void SetSourceLabel(const QString&) {}
-    // Writes a pending edit of grdLib.
-    virtual void CommitLibraryEdit() {}
+    // Settles what grdLib holds before its rows change: written whole, or kept and said (false: the level
+    // it shows stays, for another try or Esc).
+    virtual bool SettleLibraryEdit() { return true; }
     virtual void Resize() {}
     // grdBill2's visible row of its current row, and the scroll that shows item `itemId` of RsLower at
     // visible row `row` (headless: only the row made current).

@@ -5,6 +5,7 @@
 #include "core/GridHelpers.h"
 #include "core/mdlGlobal.h"
 #include "platform/grid/Grid.h"
+#include "platform/grid/PendingEdit.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -217,8 +218,10 @@ void frmBill2LowerGrid::SetSourceLabel(const QString& text) {
     w_.lblLgrid->setText(text);
 }
 
-void frmBill2LowerGrid::CommitLibraryEdit() {
-    if (w_.grdLib->DataChanged()) w_.grdLib->Update();
+bool frmBill2LowerGrid::SettleLibraryEdit() {
+    grid::Grid* g = w_.grdLib;
+    if (grid::PendingEdit* held = g->HeldEdit()) return held->SettledFor(grid::EditEnd::RowMove);
+    return !g->DataChanged() || g->Update() == 0;
 }
 
 void frmBill2LowerGrid::Resize() {

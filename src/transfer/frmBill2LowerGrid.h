@@ -51,7 +51,7 @@ public:
     void ShowProjectRows(const jet::RecordsetPtr& rs) override;
     void ShowLibraryGrid(bool library) override;
     void SetSourceLabel(const QString& text) override;
-    void CommitLibraryEdit() override;
+    bool SettleLibraryEdit() override;
     void Resize() override;
     int LowerVisibleRow() override;
     void PlaceLowerRow(qint32 itemId, int row) override;

@@ -228,7 +228,7 @@ TEST_F(EditTest, QuantityRules) {
     ui::ScriptedAnswers s;
     for (const char* typed : {"abc", "12 m", "12m2"}) {
         s.Expect(
-            "Invalid value entered - Items must have a quantity\n\n\"" + QString(typed) +
+            "Invalid value entered - Items must have a quantity: \"" + QString(typed) +
                 "\" is not a number. Item A.5 keeps its quantity 12. Type the number alone: the unit (m2) "
                 "is the item's own.",
             ui::vbOK);

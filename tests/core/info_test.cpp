@@ -108,6 +108,7 @@ TEST_F(NameValueStore, SetInfoValueWritesOnlyWhatChanges) {
     Add("locale", "1");
     Add("size", " 12 ");
     Add("none", QVariant());
+    Add("font", "Arial");
     auto rs = Store();
     const int before = sqlite3_total_changes(con->Handle());
     EXPECT_EQ(SetInfoValue(rs, "Locale", 1), 0);
@@ -117,7 +118,9 @@ TEST_F(NameValueStore, SetInfoValueWritesOnlyWhatChanges) {
         const char* name;
         QVariant value, stored;
     };
-    const Case cases[] = {{"size", 12, "12"}, {"none", "", ""}, {"locale", QVariant(), QVariant()}};
+    // A text changed only in letter case is another text.
+    const Case cases[] = {
+        {"size", 12, "12"}, {"none", "", ""}, {"locale", QVariant(), QVariant()}, {"font", "ARIAL", "ARIAL"}};
     for (const Case& c : cases) {
         EXPECT_EQ(SetInfoValue(rs, c.name, c.value), 0) << c.name;
         auto check = jet::Recordset::Create();
@@ -126,7 +129,7 @@ TEST_F(NameValueStore, SetInfoValueWritesOnlyWhatChanges) {
             0);
         EXPECT_EQ(check->Value("Value"), c.stored) << c.name;
     }
-    EXPECT_EQ(sqlite3_total_changes(con->Handle()), before + 3);
+    EXPECT_EQ(sqlite3_total_changes(con->Handle()), before + 4);
 }
 
 TEST_F(NameValueStore, StoredNumbersReadBackWholeUnderACommaSeparator) {

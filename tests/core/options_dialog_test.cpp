@@ -336,6 +336,40 @@ TEST_F(OptionsDialog, OkAddsTheRowsStillTypedInTheNewRowLines) {
     EXPECT_EQ(script.Log().size(), 0);
 }
 
+// A new row is added only once the row its grid holds is written: refused, that is said once, nothing is
+// added and the line keeps what was typed; once the file is free the line adds its row after that one.
+TEST_F(OptionsDialog, ANewRowWaitsForTheRowItsGridHolds) {
+    ui::ScriptedAnswers script;
+    auto form = Open();
+    form->SSTab1->setCurrentIndex(5);
+    grid::Grid* list = form->listGrids[0];
+    GridNewRow* newRow = form->NewRowOf(list);
+    TypeCell(newRow->Line(), "Reference", "Q1");
+    TypeCell(newRow->Line(), "Description", "Drains");
+    ASSERT_EQ(newRow->Commit(), 0);
+    list->Columns("Description")->SetValue("Drainage"); // the new row, current in the list, changed
+    ASSERT_TRUE(list->DataChanged());
+    TypeCell(newRow->Line(), "Reference", "Q2");
+    TypeCell(newRow->Line(), "Description", "Paving");
+    {
+        testsupport::OtherWriter other(dir.file("config.dvc"));
+        ASSERT_TRUE(other.Held());
+        script.Expect("was not saved: the configuration file ", ui::vbOK);
+        EXPECT_NE(newRow->Commit(), 0);
+        EXPECT_EQ(script.Remaining(), 0);
+        EXPECT_EQ(script.Log().size(), 1);
+        EXPECT_TRUE(newRow->HasValues());
+        EXPECT_TRUE(list->DataChanged());
+        ASSERT_TRUE(other.Commit());
+        ASSERT_EQ(ConfigConnection->Execute("DROP TABLE other_writer"), 0);
+    }
+    EXPECT_EQ(newRow->Commit(), 0);
+    EXPECT_LIST_EQ(Rows("SELECT Reference, Description FROM tblElements WHERE Reference IN ('Q1', 'Q2') "
+                        "ORDER BY Reference"),
+                   QStringList({"Q1|Drainage", "Q2|Paving"}));
+    EXPECT_EQ(script.Unexpected(), 0);
+}
+
 TEST_F(OptionsDialog, ARenamedUnitIsSortedAgainAndStaysCurrent) {
     ui::ScriptedAnswers script;
     auto form = Open();

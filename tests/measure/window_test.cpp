@@ -879,6 +879,58 @@ TEST_F(DimensionWindowTest, TheColumnGridsKeysQuestionAndRightButton) {
     EXPECT_EQ(d->StatusPanel1->text(), "Item Total = 15.500"); // 5 + 3 + 1×3×2.5
 }
 
+// Tab ending a note and F3 copying from the row above act only on a row the file has: a row it refuses stays
+// current and held with what was typed, said once, and the key does nothing until the file takes the row.
+TEST_F(DimensionWindowTest, TabInNotesAndF3WaitForARowTheFileRefuses) {
+    Measured("A.10", "m3", {"1:2:1:1", "4:3:1:1"});
+    frmBill2* w = OpenWindow();
+    frmDimensions* d = OpenOn(w, "A.10");
+    d->show();
+    d->Form_Activate();
+    grid::Grid* g = d->TDBGridData;
+    const auto refuse = [&](bool on) {
+        ASSERT_EQ(sqlite3_exec(w->conData()->Handle(),
+                               on ? "CREATE TRIGGER refuse BEFORE UPDATE ON tblCalculations BEGIN SELECT "
+                                    "RAISE(ABORT, 'database is locked'); END"
+                                  : "DROP TRIGGER refuse",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    };
+    const QString said = "The change was not saved: the file " + path + " could not be written: ";
+    // A note typed on the first row and Tab in its editor.
+    CurrentRow(d, 1);
+    refuse(true);
+    {
+        ui::ScriptedAnswers answers;
+        answers.Expect(said, ui::vbOK);
+        g->SetCol(kDimNotes);
+        ASSERT_TRUE(g->EditCurrentCell());
+        QApplication::processEvents(); // the window watches a new editor from the next turn of the loop
+        QLineEdit* editor = VisibleEditor(g);
+        ASSERT_TRUE(editor);
+        editor->setText("end wall");
+        Press(editor, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(answers.Log().size(), 1);
+        EXPECT_EQ(d->sheet.cCalcs->Value("OrderNo").toInt(), 1);
+        EXPECT_TRUE(g->DataChanged());
+        EXPECT_EQ(g->Columns(kDimNotes)->Text(), "end wall");
+        // F3 on the second row's A after a refused A: nothing copied over what was typed.
+        Press(g, Qt::Key_Escape);
+        CurrentRow(d, 4);
+        answers.Expect(said, ui::vbOK).Expect(said, ui::vbOK);
+        ASSERT_NO_FATAL_FAILURE(TypeInGrid(d, kDimA, "9"));
+        Press(g, Qt::Key_F3);
+        EXPECT_EQ(answers.Remaining(), 0);
+        EXPECT_EQ(g->Columns(kDimA)->Text(), "9.00");
+        EXPECT_TRUE(g->DataChanged());
+    }
+    refuse(false);
+    Press(g, Qt::Key_F3);
+    EXPECT_EQ(Column("A.10", "A"), QStringList({"2", "2"}));
+    EXPECT_NE(Column("A.10", "Notes1").value(0), "end wall") << "undone by Esc";
+}
+
 // The editor stays on top of the other windows: those opened over it are its own windows and stay on top
 // too, so that the window manager keeps them above it (the side cast from the main window's tools as well).
 TEST_F(DimensionWindowTest, WindowsOpenedOverTheEditorStayAboveIt) {

@@ -3,8 +3,11 @@
 #include "PdfTestSupport.h"
 #include "TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 
 using namespace pdftest;
 
@@ -199,4 +202,37 @@ TEST(korPDFDocument, InformationTextsAreEscapedAndEncoded) {
     EXPECT_TRUE(info.contains("/Author (M\xFCller \x80)\r\n"));
     EXPECT_TRUE(info.contains("/Producer ()\r\n"));
     EXPECT_TRUE(info.contains("/ModDate ()\r\n>>"));
+}
+
+// A run stopped as it renamed its PDF into place left the whole new file under the save file's work name: the
+// next run at that name removes it, and nothing else: not another PDF's, not a file that is no PDF, not one a
+// running writer holds, not a copy the user named in one kind of letters.
+TEST(korPDFDocument, TheNextRunRemovesTheWorkFileAStoppedRunLeftAndNothingElse) {
+    testsupport::TempDir tmp;
+    const QString fonts = MakeFontsDir(tmp.path(), kThreeFaces);
+    const QString path = tmp.file("bill.pdf");
+    const QByteArray pdf = "%PDF-1.3\r\n1 0 obj\r\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool removed;
+    } files[] = {{"bill.pdf.QZntbX", pdf, true},      {"bill.pdf.a1B2c3", pdf, true},
+                 {"bill.pdf.backup", pdf, false},     {"bill.pdf.202612", pdf, false},
+                 {"bill.pdf.Xy9kLm", "notes", false}, {"other.pdf.QZntbX", pdf, false},
+                 {"bill.pdf.QZntbXY", pdf, false},    {"bill.pdf.Held12", pdf, false}};
+    for (const auto& f : files) {
+        QFile out(tmp.file(f.name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(f.bytes);
+    }
+    // A writer still under way holds its work file.
+    QFile held(tmp.file("bill.pdf.Held12"));
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+    const QByteArray written = WriteReport(path, fonts, 1);
+    EXPECT_TRUE(written.startsWith("%PDF-"));
+    for (const auto& f : files)
+        EXPECT_EQ(QFile::exists(tmp.file(f.name)), !f.removed) << f.name;
+    EXPECT_EQ(QDir(tmp.path()).entryList({"bill.pdf.*"}, QDir::Files).size(), 5)
+        << "no new work file is left";
 }

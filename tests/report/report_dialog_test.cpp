@@ -402,10 +402,16 @@ TEST_F(ReportDialogRun, ABillHeldByAnotherProgramIsPrintedAsStoredAndSaidInWords
                 " is in use by another program, so it is printed as it is stored: the check of its "
                 "calculations and the rebuild of its rates, which write into it, are left out.",
             ui::vbOK);
-        frmReportPrint2 f(path);
-        f.show();
-        f.txtPrinterTemplate->setText(dir.file("t.dvt"));
-        Click(f.cmdPrint);
+        // The options the held bill does not take as the dialog goes are said so too.
+        answers.Expect("The report options were not saved: the bill " + bill.conData()->Path() +
+                           " could not be written: another program is using the file.",
+                       ui::vbOK);
+        {
+            frmReportPrint2 f(path);
+            f.show();
+            f.txtPrinterTemplate->setText(dir.file("t.dvt"));
+            Click(f.cmdPrint);
+        }
         ASSERT_TRUE(previewed);
         EXPECT_TRUE(previewed->Dump().filter("Item 5").size() == 1)
             << previewed->Dump().join('\n').toStdString();

@@ -6,6 +6,8 @@
 #include "core/mdlGlobal.h"
 #include "report/ReportOptions.h"
 
+#include "OtherWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <sqlite3.h>
@@ -231,7 +233,7 @@ TEST_F(ReportOptionsTest, SaveWritesLowerCaseKeysInOrderAndLoadsBackUnchanged) {
     o.SaveSettings(Store());
     sqlite3_commit_hook(con->Handle(), nullptr, nullptr);
     EXPECT_EQ(commits, 1);
-    o.SaveSettings(Store()); // a second save updates the rows it made
+    EXPECT_EQ(o.SaveSettings(Store()), "") << "a second save updates the rows it made";
 
     QStringList names;
     jet::RecordsetPtr rows;
@@ -275,6 +277,37 @@ TEST_F(ReportOptionsTest, SaveWritesLowerCaseKeysInOrderAndLoadsBackUnchanged) {
     }
     EXPECT_EQ(back.Text("cboRepStyle"), "SMM"); // stored, never read back
     EXPECT_EQ(Ticked(back), Ticked(o));
+}
+
+// An option changed in nothing but letter case is a change: it is written, and read back as typed.
+TEST_F(ReportOptionsTest, AnOptionChangedOnlyInLetterCaseIsSaved) {
+    ReportOptions o = Loaded();
+    o.SetText("txtProjReference", "Ref:q7");
+    o.SetText("txtReportHeading", "Phase two");
+    EXPECT_EQ(o.SaveSettings(Store()), "");
+    o.SetText("txtProjReference", "Ref:Q7");
+    o.SetText("txtReportHeading", "PHASE TWO");
+    EXPECT_EQ(o.SaveSettings(Store()), "");
+    const ReportOptions back = Loaded();
+    EXPECT_EQ(back.Text("txtProjReference"), "Ref:Q7");
+    EXPECT_EQ(back.Text("txtReportHeading"), "PHASE TWO");
+}
+
+// A bill another program holds takes no option: that is said in the words of every refused write, naming the
+// bill, and the template chosen is still kept as the user's last one.
+TEST_F(ReportOptionsTest, OptionsAHeldBillRefusesAreSaid) {
+    ReportOptions o = Loaded();
+    o.SetText("txtReportHeading", "Typed");
+    o.SetText("txtPrinterTemplate", "/t/Held.dvt");
+    {
+        testsupport::OtherWriter other(path);
+        ASSERT_TRUE(other.Held());
+        EXPECT_EQ(o.SaveSettings(Store()), "The report options were not saved: the bill " + path +
+                                               " could not be written: another program is using the file. "
+                                               "Close it there and try again.");
+    }
+    EXPECT_EQ(GetSetting("Defaults", "LastTemplate"), "/t/Held.dvt");
+    EXPECT_EQ(Loaded().Text("txtReportHeading"), "");
 }
 
 } // namespace

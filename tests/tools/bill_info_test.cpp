@@ -3,14 +3,21 @@
 #include "BillCommandsFixture.h"
 #include "DvtoolBillTest.h"
 
+#include "platform/settings/SettingKeys.h"
+#include "platform/ui/ScriptedAnswers.h"
 #include "platform/vb/Vb.h"
 #include "tools/frmBillInfo.h"
 #include "tools/frmMultiplyType.h"
 
+#include "OtherWriter.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -133,6 +140,93 @@ TEST_F(BillInfoWindowTest, TheToolsOpenTheDialogsOverTheOpenBill) {
     EXPECT_EQ(Rows("SELECT [Value] FROM tblInfo WHERE Name = 'floorarea'"), QStringList({"1320.5"}));
     BillFloorArea = 100;
     BillCurrency = "£";
+}
+
+// The values stored in the bill's tblInfo by this dialog, name|value in name order.
+QStringList StoredInfo(billcmdfx::BillCommandsTest& t) {
+    return t.Rows("SELECT Name, [Value] FROM tblInfo WHERE Name <> 'Created' ORDER BY Name");
+}
+
+// On a bill another program holds, Close and the desktop's close request keep the dialog open and say which
+// file refused and why, with nothing stored and the program's values and settings as the file has them;
+// once the file is free, Close stores every value.
+TEST_F(BillInfoWindowTest, CloseOnAHeldBillStaysAndSaysUntilTheFileTakesEveryValue) {
+    frmBill2* bill = OpenBill();
+    ASSERT_TRUE(bill);
+    ASSERT_TRUE(bill->lblTotal->text().startsWith(QString::fromUtf8("£")));
+    WithDialog<frmBillInfo>("tInfo", [&](frmBillInfo& d) {
+        d.txtClient->setText("3D Homes");
+        d.txtFloorArea->setText("250");
+        d.txtVatRate->setText("5");
+        d.txtCurrency->setText("$");
+        {
+            testsupport::OtherWriter other(path);
+            ASSERT_TRUE(other.Held());
+            ui::ScriptedAnswers answers;
+            const QString said = "The Bill Information was not saved: the bill " + path +
+                                 " could not be written: another program is using the file.";
+            answers.Expect(said, ui::vbOK).Expect(said, ui::vbOK);
+            d.cmdClose->click();
+            EXPECT_TRUE(d.isVisible()) << "Close";
+            d.close();
+            EXPECT_TRUE(d.isVisible()) << "the title-bar X";
+            EXPECT_EQ(answers.Remaining(), 0);
+            EXPECT_TRUE(d.LastMessage().endsWith("Press Close to try again, or Esc to leave it unsaved."));
+            EXPECT_EQ(BillCurrency, QString::fromUtf8("£"));
+            EXPECT_EQ(BillFloorArea, 100);
+            EXPECT_EQ(Setting(settings::keys::VatRate), "20");
+            EXPECT_EQ(d.txtCurrency->text(), "$") << "what was typed stays for another try";
+            bill->UpdateStatusBar();
+            EXPECT_TRUE(bill->lblTotal->text().startsWith(QString::fromUtf8("£")));
+            ASSERT_TRUE(other.Commit());
+        }
+        EXPECT_TRUE(StoredInfo(*this).isEmpty()) << StoredInfo(*this).join(' ').toStdString();
+        d.cmdClose->click();
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_EQ(StoredInfo(*this),
+              QStringList({"client|3D Homes", "currency|$", "floorarea|250", "notes|", "vat|5"}));
+    EXPECT_EQ(BillCurrency, "$");
+    EXPECT_EQ(BillFloorArea, 250);
+    EXPECT_EQ(BillVatRate, 5);
+    EXPECT_EQ(Setting(settings::keys::VatRate), "5");
+    EXPECT_TRUE(bill->lblTotal->text().startsWith("$")) << bill->lblTotal->text().toStdString();
+    BillFloorArea = 100;
+    BillCurrency = QString::fromUtf8("£");
+}
+
+// Esc leaves the file and the program as they were and says that what was typed is dropped (nothing is said
+// when nothing was typed); the desktop's close request on a free bill stores as Close does.
+TEST_F(BillInfoWindowTest, EscDropsWhatWasTypedAndSaysSoWhileTheCloseRequestStores) {
+    ASSERT_TRUE(OpenBill());
+    const auto esc = [](frmBillInfo& d) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(d.txtClient, &key);
+    };
+    {
+        ui::ScriptedAnswers answers;
+        answers.Expect("The Bill Information typed was not saved: the bill keeps the values it had.",
+                       ui::vbOK);
+        WithDialog<frmBillInfo>("tInfo", [&](frmBillInfo& d) {
+            d.txtCurrency->setText("$");
+            esc(d);
+            EXPECT_FALSE(d.isVisible());
+        });
+        EXPECT_EQ(answers.Remaining(), 0);
+        WithDialog<frmBillInfo>("tInfo", [&](frmBillInfo& d) {
+            esc(d);
+            EXPECT_FALSE(d.isVisible());
+        });
+        EXPECT_EQ(answers.Log().size(), 1) << "an unchanged dialog closes unsaid";
+    }
+    EXPECT_TRUE(StoredInfo(*this).isEmpty());
+    EXPECT_EQ(BillCurrency, QString::fromUtf8("£"));
+    WithDialog<frmBillInfo>("tInfo", [&](frmBillInfo& d) {
+        d.txtNotes->setPlainText("Phase 2");
+        d.close();
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_TRUE(StoredInfo(*this).contains("notes|Phase 2"));
 }
 
 } // namespace

@@ -61,7 +61,7 @@ TEST_F(InsertCodeDvtoolTest, TheChainComesOnceAndTheItemGathersItsQuantities) {
 TEST_F(InsertCodeDvtoolTest, AQuantityThatIsNoNumberAddsNothing) {
     for (const QString quantity : {"abc", ""})
         EXPECT_EQ(Insert("K20.010.020.10", quantity),
-                  "message Invalid value entered for quantity in the code insert of K20.010.020.10: \"" +
+                  "message Invalid value entered in the quantity of the code insert of K20.010.020.10: \"" +
                       quantity +
                       "\" is not a number. Nothing was inserted; the bill is as it was.\ncurrent \n");
     // A quantity whose money no bill can hold, even at a rate of 1.

@@ -296,7 +296,7 @@ TEST_F(InsertCodeTest, ABadQuantityOrNoLibraryIsRefusedAndAddsNothing) {
     OpenWithLibrary();
     for (const char* quantity : {"abc", "", " ", "nan"}) {
         ui::ScriptedAnswers answers;
-        answers.Expect("Invalid value entered for quantity", ui::vbOK);
+        answers.Expect("Invalid value entered in the quantity of the code insert", ui::vbOK);
         Press("K20.010.020.10", quantity);
     }
     CurrentDescLibPath.clear();

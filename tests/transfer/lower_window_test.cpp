@@ -7,6 +7,8 @@
 #include "transfer/LowerGrid.h"
 #include "transfer/frmBill2LowerGrid.h"
 
+#include "OtherWriter.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -155,6 +157,37 @@ TEST_F(LowerWindowTest, DroppedRowsBuildTheChainAndTheStripButtonsWalkBack) {
     EXPECT_EQ(GridCodes(w->grdLib), QStringList({"D20"}));
     ClickButton(w->cmdTop);
     EXPECT_EQ(GridCodes(w->grdLib), QStringList({"D"}));
+}
+
+// A library row typed in the lower grid that the held library refuses keeps its level on Up One and Top,
+// said with the file and why; once the library is free Up One writes it and goes on.
+TEST_F(LowerWindowTest, ALibraryRowTheHeldLibraryRefusesKeepsItsLevelUntilWritten) {
+    frmBill2* w = OpenBill();
+    ASSERT_TRUE(w);
+    grid::Grid* g = w->grdLib;
+    ClickButton(w->cmdTop); // the top level is the one that can be typed in
+    ASSERT_EQ(GridCodes(g), QStringList({"D"}));
+    grid::Column* description = g->Columns("Description");
+    ASSERT_TRUE(description);
+    description->SetValue("Masonry work");
+    ASSERT_TRUE(g->DataChanged());
+    {
+        testsupport::OtherWriter other(library);
+        ASSERT_TRUE(other.Held());
+        ui::ScriptedAnswers answers;
+        const QString said = "was not saved: the file " + library +
+                             " could not be written: another program is using the file.";
+        answers.Expect(said, ui::vbOK).Expect(said, ui::vbOK);
+        ClickButton(w->cmdUpOne);
+        ClickButton(w->cmdTop);
+        EXPECT_EQ(answers.Remaining(), 0);
+        EXPECT_TRUE(g->DataChanged());
+        EXPECT_EQ(description->Text(), "Masonry work");
+    }
+    ClickButton(w->cmdUpOne);
+    EXPECT_FALSE(g->DataChanged());
+    EXPECT_EQ(Rows("SELECT Description FROM tblMainData WHERE [Primary Code] = 'D'", library),
+              QStringList({"Masonry work"}));
 }
 
 TEST_F(LowerWindowTest, MissingLibraryIsSaidInARealMessageBox) {

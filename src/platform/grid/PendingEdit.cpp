@@ -230,32 +230,36 @@ Settled PendingEdit::Settle(EditEnd why) {
     return Settled::Dropped;
 }
 
-bool SettleAllEdits(EditEnd why) {
-    // A copy: settling may close windows, which removes their edits from the list.
-    const QList<PendingEdit*> edits = OpenEdits();
-    for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
-        if (!OpenEdits().contains(*it)) continue;
-        if ((*it)->Settle(why) == Settled::Kept) {
+bool SettleInTurn(const QList<PendingEdit*>& edits, EditEnd why) {
+    for (PendingEdit* edit : edits) {
+        // Settling may close windows, which removes their edits from the list.
+        if (!OpenEdits().contains(edit)) continue;
+        if (edit->Settle(why) == Settled::Kept) {
             // Kept for a retry or Esc: the keys go to its grid again, not to the frame or menu that asked.
-            (*it)->FocusGrid();
+            edit->FocusGrid();
             return false;
         }
     }
     return true;
 }
 
+namespace {
+// The open edits that `keep` takes, latest first (a window a later one belongs to comes after it).
+template <typename Keep> QList<PendingEdit*> LatestFirst(Keep keep) {
+    QList<PendingEdit*> edits;
+    for (PendingEdit* edit : OpenEdits())
+        if (keep(edit)) edits.prepend(edit);
+    return edits;
+}
+} // namespace
+
+bool SettleAllEdits(EditEnd why) {
+    return SettleInTurn(LatestFirst([](const PendingEdit*) { return true; }), why);
+}
+
 bool SettleEditsIn(const QWidget* window, EditEnd why) {
     if (!window) return true;
-    const QList<PendingEdit*> edits = OpenEdits();
-    for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
-        if (!OpenEdits().contains(*it) || !(*it)->LiesIn(window)) continue;
-        if ((*it)->Settle(why) == Settled::Kept) {
-            // Kept for a retry or Esc: the keys go to its grid again, not to the frame or menu that asked.
-            (*it)->FocusGrid();
-            return false;
-        }
-    }
-    return true;
+    return SettleInTurn(LatestFirst([window](const PendingEdit* edit) { return edit->LiesIn(window); }), why);
 }
 
 void PendingEdit::FocusGrid() const {

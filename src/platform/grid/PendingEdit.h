@@ -126,6 +126,10 @@ struct EditVoice {
 // AfterColUpdate handlers, so that the columns typed are known when a handler writes the row.
 PendingEdit::Steps VoicedSteps(Grid* grid, EditVoice voice);
 
+// Settles `edits` one after another in the order given, passing over any that closed meanwhile: false at the
+// first one kept (refused where the way out allows a retry), whose grid then takes the keys again; those
+// after it are left as they are. The one loop every window's way out settles its edits through.
+bool SettleInTurn(const QList<PendingEdit*>& edits, EditEnd why);
 // Settles the held edit of every open window, in the order they were made, latest first (a window a later
 // one belongs to comes after it). False when one was kept: the exit or the opening must not go on.
 bool SettleAllEdits(EditEnd why);

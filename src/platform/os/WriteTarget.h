@@ -25,6 +25,21 @@ bool CommitWhole(QSaveFile& file);
 // committed: the commit's own wait then finds nothing left to write. False when either step fails.
 bool SyncToDisk(QSaveFile& file);
 
+// Flushes the entries of the folder that holds `path` to the disk, so that a file just renamed into it is
+// found there after a power cut. False when the folder cannot be opened or flushed.
+bool SyncFolderOf(const QString& path);
+
+// Holds a save file's work file against RemoveSaveLeftovers while it is written, until the save file closes.
+void HoldSaveWork(QSaveFile& file);
+
+// Removes the work files earlier runs left beside `path` when they stopped while a save file was being put in
+// place: files named as a save file names its work file (`path` followed by a dot and six letters and
+// digits), that begin with `head` (what every file of that kind begins with) and that no running save file
+// holds (HoldSaveWork). A name whose six characters are all of one kind (lower-case letters, capitals, or
+// digits: "report.pdf.backup", "report.pdf.202612") is taken for the user's own and kept. Nothing else is
+// touched.
+void RemoveSaveLeftovers(const QString& path, const QByteArray& head);
+
 // `bytes` written at `path` beside the old file and renamed over it, whole; on any failure the old file
 // stays. A missing folder is a failure.
 bool WriteWholeFile(const QString& path, const QByteArray& bytes);

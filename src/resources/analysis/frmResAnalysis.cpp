@@ -18,6 +18,7 @@
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QStatusBar>
 
@@ -43,6 +44,7 @@ int SummaryField(grid::Grid* g, int col) {
 }
 
 constexpr int kSummaryFrameHeight = 1815;
+constexpr int kStatusHeight = 315; // twips: one line
 // The designed places count from the window's top, where the bars take the first 840 twips.
 constexpr int kBarsHeight = 840;
 
@@ -81,9 +83,7 @@ void frmResAnalysis::HoldEdits() {
     detail.drop = [this] { settled_ = true; };
     detail.describe = [] { return QStringLiteral("The resource analysis"); };
     // The write-back has said what stopped it in its own box; what happens next is said below it.
-    detail.say = [this](const QString& text) {
-        StatusBar1->showMessage(QString(text).replace(QLatin1String("\n\n"), QLatin1String(" ")));
-    };
+    detail.say = [this](const QString& text) { SayBelow(text); };
     detailEdit_ = std::make_unique<grid::PendingEdit>(grdDetail, std::move(detail));
     // A percentage being typed in the summary is taken first (settled after the detail's, listed later).
     summaryEdit_ = std::make_unique<grid::PendingEdit>(grdSummary, grid::PendingEdit::Steps{});
@@ -96,9 +96,7 @@ void frmResAnalysis::HoldEdits() {
 }
 
 bool frmResAnalysis::SettleEdits(grid::EditEnd why) {
-    for (grid::PendingEdit* edit : {summaryEdit_.get(), detailEdit_.get()})
-        if (edit->Settle(why) == grid::Settled::Kept) return false;
-    return true;
+    return grid::SettleInTurn({summaryEdit_.get(), detailEdit_.get()}, why);
 }
 
 bool frmResAnalysis::WriteBack(QString* why) {
@@ -217,8 +215,35 @@ void frmResAnalysis::MakeFrames() {
     connect(grdDetail, &grid::Grid::AfterColUpdate, this, &frmResAnalysis::grdDetail_AfterColUpdate);
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setFixedHeight(vb::TwipsToPixels(315));
+    StatusBar1->setFixedHeight(vb::TwipsToPixels(kStatusHeight));
     setStatusBar(StatusBar1);
+    lblSaid = new QLabel(StatusBar1);
+    lblSaid->setObjectName(QStringLiteral("lblSaid"));
+    lblSaid->setWordWrap(true);
+    lblSaid->hide();
+    StatusBar1->addWidget(lblSaid, 1);
+}
+
+void frmResAnalysis::SayBelow(const QString& text) {
+    // What the user must act on is shown whole, over as many lines as the window's width needs, in place of
+    // the progress the write-back showed.
+    StatusBar1->clearMessage();
+    lblSaid->setText(QString(text).replace(QLatin1String("\n\n"), QLatin1String(" ")));
+    lblSaid->show();
+    FitStatusBar();
+}
+
+void frmResAnalysis::FitStatusBar() {
+    const int least = vb::TwipsToPixels(kStatusHeight);
+    int height = least;
+    if (lblSaid && !lblSaid->isHidden()) {
+        // The room the label gets: the bar's width less its size grip and the margins about its widgets.
+        const int room = std::max(1, StatusBar1->width() - 40);
+        height = std::max(least, lblSaid->heightForWidth(room) + 8);
+    }
+    if (StatusBar1->height() == height) return;
+    StatusBar1->setFixedHeight(height);
+    Form_Resize();
 }
 
 bool frmResAnalysis::SetupResAnalysis() {
@@ -383,6 +408,7 @@ void frmResAnalysis::Form_Unload() {
 
 void frmResAnalysis::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
+    FitStatusBar();
     Form_Resize();
 }
 
@@ -400,9 +426,11 @@ void frmResAnalysis::Form_Resize() {
         r.translate(0, -kBarsHeight);
         return r;
     };
+    // A status line grown to show a message whole takes its room from the detail.
+    const int grown = StatusBar1->height() - vb::TwipsToPixels(kStatusHeight);
     fraResSummary->setGeometry(Pixels(below(l.fraResSummary)));
-    fraResDetail->setGeometry(Pixels(below(l.fraResDetail)));
-    grdDetail->setGeometry(Pixels(l.grdDetail));
+    fraResDetail->setGeometry(Pixels(below(l.fraResDetail)).adjusted(0, 0, 0, -grown));
+    grdDetail->setGeometry(Pixels(l.grdDetail).adjusted(0, 0, 0, -grown));
 }
 
 void ShowResAnalysis(const QString& ID) {

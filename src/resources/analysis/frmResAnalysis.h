@@ -11,6 +11,7 @@
 #include <memory>
 
 class QGroupBox;
+class QLabel;
 class QStatusBar;
 namespace bars {
 class ActiveBar;
@@ -54,6 +55,8 @@ public:
     grid::Grid* grdContractValue = nullptr;
     grid::Grid* grdDetail = nullptr;
     QStatusBar* StatusBar1 = nullptr;
+    // In the status bar: a message the user must act on (a refused write-back), shown whole.
+    QLabel* lblSaid = nullptr;
 
 signals:
     void Closed();
@@ -81,6 +84,9 @@ private:
     void grdDetail_AfterColUpdate(int col);
 
     void HoldEdits();
+    void SayBelow(const QString& text);
+    // The status bar as high as the message in it needs at the window's width.
+    void FitStatusBar();
     // Settles the summary's and the detail's edits for `why`; false when they are kept (refused).
     bool SettleEdits(grid::EditEnd why);
     // The edits into the bill; false when the bill refused them all (`why` says why).

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
@@ -365,9 +366,19 @@ TEST_F(ResAnalysisWindow, EveryWayOutWritesTheEditsBackWholeOrKeepsThemOrGivesTh
             EXPECT_FALSE(q.prompt.contains("Error number") || q.prompt.contains("Quit?"))
                 << q.prompt.toStdString();
         if (other) {
-            EXPECT_TRUE(w->StatusBar1->currentMessage().startsWith(
-                "The resource analysis was not saved: the bill " + path + " refused "))
-                << w->StatusBar1->currentMessage().toStdString();
+            // Shown whole, the Esc it offers too, however narrow the window.
+            for (int width : {w->width(), 500}) {
+                w->resize(width, w->height());
+                QApplication::processEvents();
+                const QLabel* said = w->lblSaid;
+                EXPECT_TRUE(said->isVisible());
+                EXPECT_TRUE(said->text().startsWith("The resource analysis was not saved: the bill " + path +
+                                                    " refused "))
+                    << said->text().toStdString();
+                EXPECT_TRUE(said->text().endsWith("Try again, or press Esc to undo it."));
+                EXPECT_GE(said->height(), said->heightForWidth(said->width())) << width;
+                EXPECT_LE(said->geometry().right(), w->StatusBar1->width()) << width;
+            }
             EXPECT_EQ(resfx::Rows(bill.conData(), rates), before);
             ASSERT_TRUE(other->Commit());
             resfx::Exec(bill.conData(), "DROP TABLE other_writer"); // its mark, for the next case

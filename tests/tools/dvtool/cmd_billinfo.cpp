@@ -52,11 +52,13 @@ DV_COMMAND(
         }
     }
     int rc = 0;
-    if (CloseBillInfo(info, b))
+    if (const BillInfoClosed closed = CloseBillInfo(info, b); closed.outcome == BillInfoClosed::Stored) {
         out << "BillFloorArea\t" << QString::number(BillFloorArea) << "\nBillVatRate\t"
             << QString::number(BillVatRate) << "\nBillCurrency\t" << BillCurrency << "\n";
-    else
+    } else {
+        err << closed.message << "\n";
         rc = 1;
+    }
     info->Close();
     con->Close();
     settings::SetStoreFolder(QString());
