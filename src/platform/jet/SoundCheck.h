@@ -4,15 +4,17 @@
 
 #include "platform/jet/Jet.h"
 
+#include <QString>
+
 namespace jet {
 
-// SQLite's quick check (pages, records, NOT NULL and CHECK constraints) and then, for each index, one entry
-// for every row of its table made from that row's values, and no two equal keys in a unique index: what the
-// full integrity check verifies, found by reading each index and its table once in order instead of seeking
-// every row in every index. A table whose indexes this cannot read plainly (an index on expressions or on
-// part of the rows, a unique index under another collation than BINARY, a table without rowids), or whose
-// rows would take too much memory to hold, gets SQLite's own integrity check. The parts run at the same
-// time, on further connections to the file in threads of their own, each ended once another finds a fault.
-bool IsSound(const ConnectionPtr& con);
+// SQLite's own integrity check, split so that its parts run at the same time: the quick check of the whole
+// file (pages, free list, records, NOT NULL and CHECK constraints) and the integrity check of each table
+// that has indexes (its pages, and each row found under its key in every index, so that entries out of
+// order, made under another collation or direction, or missing from any key column are found). The parts
+// run on the connection and on further connections to the file, in threads of their own, each ended once
+// another finds a fault. `fault`, when given, receives SQLite's first line about the fault (empty when the
+// file is sound).
+bool IsSound(const ConnectionPtr& con, QString* fault = nullptr);
 
 } // namespace jet
