@@ -16,7 +16,9 @@ class QDateTime;
 // 0, or the number of the error that stopped it with "Unable to compact database …" in LastErrorText; the
 // number also goes to LastDbResult. A document open in this program or locked by another instance fails
 // with -2147467259 and is left as it was; so does a read-only document (75) and a full disk (61), each with
-// its own text. `tempPath`, when given, is the compacted copy's path instead of
+// its own text. A damaged document (its pages, or an index that does not match its rows, as the engine's
+// integrity check finds them in the compacted copy) fails with jet::kErrDamaged and is left as it was,
+// nothing written; LastErrorText then names the damage and the newest backup a compaction left of it. `tempPath`, when given, is the compacted copy's path instead of
 // the derived one, and no backup is made.
 int CompactAndBackup(const QString& path, const QString& tempPath = QString());
 
