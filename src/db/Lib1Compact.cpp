@@ -5,6 +5,7 @@
 #include "platform/jet/FileInUse.h"
 #include "platform/jet/Jet.h"
 #include "platform/jet/JetFunctions.h"
+#include "platform/jet/SoundCheck.h"
 #include "platform/os/Os.h"
 #include "platform/settings/Settings.h"
 
@@ -270,6 +271,8 @@ int CompactAndBackup(const QString& path, const QString& tempPath) {
     // The copy holds what the document holds, its index entries as they stood: a fault in it is the
     // document's.
     if (QString fault; !IsSoundDatabase(temp, &fault)) return FailDamaged(path, fault);
+    // Entries the document holds out of order in an index the copy rebuilt entry by entry.
+    if (const QString fault = jet::SourceOrderFault(con); !fault.isEmpty()) return FailDamaged(path, fault);
     if (StopsAt(CompactStep::CopyChecked)) {
         work.Keep();
         return kStopped;

@@ -564,6 +564,43 @@ QString IndexesFault(sqlite3* db, const QuickCheck& quick) {
     return {};
 }
 
+// Whether the index stands in its own order: each entry after the one before it. Empty when it does, else
+// the integrity check's words for an entry a search would miss.
+QString OrderFault(sqlite3* db, const QString& table, const IndexOfTable& index) {
+    const size_t width = size_t(index.columns.size());
+    Stmt entries;
+    Error err;
+    if (entries.Prepare(db,
+                        "SELECT " + ColumnList(index.columns) + ", _rowid_ FROM " + QuoteName(table) +
+                            " INDEXED BY " + QuoteName(index.name),
+                        &err) != 0)
+        return err.description;
+    std::vector<Cell> entry(width + 1);
+    KeptEntry previous;
+    int rc;
+    while ((rc = sqlite3_step(entries.get())) == SQLITE_ROW) {
+        for (size_t c = 0; c <= width; ++c)
+            entry[c] = ReadCell(entries.get(), int(c));
+        bool sameKey = false;
+        if (!previous.Empty() && AfterPrevious(previous, entry, index, &sameKey) >= 0)
+            return "row " + QString::number(entry[width].whole) + " missing from index " + index.name;
+        previous.Keep(entry);
+    }
+    return rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+// Whether one of the table's indexes (a table without rowids included) has a key column under a collation
+// other than BINARY.
+bool HasCollatedIndex(sqlite3* db, const QString& table) {
+    Stmt st;
+    if (!PrepareFor(db, st,
+                    "SELECT 1 FROM pragma_index_list(?1) AS l, pragma_index_xinfo(l.name) AS x "
+                    "WHERE x.key = 1 AND x.coll <> 'BINARY' COLLATE NOCASE LIMIT 1",
+                    table))
+        return true;
+    return sqlite3_step(st.get()) == SQLITE_ROW;
+}
+
 } // namespace
 
 bool IsSound(const ConnectionPtr& con, QString* fault) {
@@ -589,6 +626,37 @@ bool IsSound(const ConnectionPtr& con, QString* fault) {
     }
     said = quick.Fault();
     return said.isEmpty();
+}
+
+QString SourceOrderFault(const ConnectionPtr& con) {
+    if (!con || !con->IsOpen()) return QStringLiteral("the file is not open");
+    sqlite3* db = con->Handle();
+    QStringList tables;
+    {
+        Stmt st;
+        Error err;
+        if (st.Prepare(db, "SELECT DISTINCT tbl_name FROM sqlite_schema WHERE type = 'index'", &err) != 0)
+            return err.description;
+        while (sqlite3_step(st.get()) == SQLITE_ROW)
+            tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+    }
+    for (const QString& table : tables) {
+        if (!HasCollatedIndex(db, table)) continue;
+        QVector<IndexOfTable> indexes;
+        if (!PlainIndexes(db, table, &indexes)) {
+            const QString fault =
+                CheckSays(db, ("PRAGMA integrity_check(" + QuoteName(table) + ")").toUtf8());
+            if (!fault.isEmpty()) return fault;
+            continue;
+        }
+        for (const IndexOfTable& index : indexes) {
+            if (std::all_of(index.collations.begin(), index.collations.end(),
+                            [](Collation c) { return c == Collation::Binary; }))
+                continue;
+            if (const QString fault = OrderFault(db, table, index); !fault.isEmpty()) return fault;
+        }
+    }
+    return {};
 }
 
 } // namespace jet

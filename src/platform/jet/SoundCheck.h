@@ -17,4 +17,12 @@ namespace jet {
 // file is sound).
 bool IsSound(const ConnectionPtr& con, QString* fault = nullptr);
 
+// The order of a file's indexes under a collation other than BINARY, read in the file a compaction copies:
+// empty when each stands in its order, else the integrity check's words for the first entry out of it. The
+// compaction puts such an index into its copy entry by entry, each where it belongs, so that the copy's
+// check no longer sees entries the file holds out of order; an index under BINARY is copied as it stands.
+// Any other table with such an index (one on expressions, a table without rowids) gets SQLite's integrity
+// check of that table.
+QString SourceOrderFault(const ConnectionPtr& con);
+
 } // namespace jet

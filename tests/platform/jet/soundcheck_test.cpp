@@ -186,6 +186,25 @@ TEST_F(SoundCheck, AnIndexOutOfItsOrderIsUnsound) {
     EXPECT_FALSE(Sound());
 }
 
+// In the file a compaction copies, an index under another collation than BINARY is read for its order:
+// the compaction puts its entries into the copy each where it belongs, so the copy's check no longer sees
+// them out of order.
+TEST_F(SoundCheck, TheSourcesCollatedIndexesAreReadForTheirOrder) {
+    Raw({"CREATE TABLE c (id INTEGER PRIMARY KEY, k TEXT)",
+         "INSERT INTO c (k) VALUES ('apple'), ('Banana'), ('cherry'), ('Date')",
+         "CREATE INDEX ixBinary ON t (a)", "CREATE INDEX ix ON c (k COLLATE BINARY)"});
+    const auto fault = [&] {
+        auto con = jet::Connection::Create();
+        EXPECT_EQ(con->Open(path), 0);
+        const QString said = jet::SourceOrderFault(con);
+        con->Close();
+        return said;
+    };
+    EXPECT_EQ(fault(), "");
+    Restate("ix", "CREATE INDEX ix ON c (k COLLATE NOCASE)");
+    EXPECT_EQ(fault(), "row 1 missing from index ix");
+}
+
 // Faults no index shows, which only SQLite's own check finds, make a file unsound however well its indexes
 // agree: a row that breaks its table's CHECK or NOT NULL, and a damaged page of a table without indexes.
 TEST_F(SoundCheck, DamageNoIndexShowsIsUnsound) {
