@@ -62,6 +62,11 @@ bool TemplateEditor::Load() {
     TryDeleteFile(copy);
     QFile::copy(Path, copy);
     LastDbResult = CompactAndBackup(Path);
+    if (LastDbResult == jet::kErrDamaged) { // left as it was; the words name the damage and the backup
+        TryDeleteFile(copy);
+        ui::MsgBox(LastErrorText, ui::vbCritical, kTitle);
+        return false;
+    }
 
     LastDbResult = OpenConnection(TemplateConnection, Path, QString());
     if (LastDbResult != 0) {
