@@ -118,8 +118,7 @@ QString DamageWords(const QString& path, const QString& fault) {
                ", which every row must have";
     if (const auto m = rule.match(fault); m.hasMatch())
         return "a row of its table " + m.captured(1) + " breaks a rule of that table";
-    if (jet::IsDamaged({jet::kErrUnspecified, fault}) &&
-        !fault.startsWith(QLatin1String("The file is damaged")))
+    if (jet::IsNotDatabase({jet::kErrUnspecified, fault}))
         return QStringLiteral(
             "it is not a file Dunvary can read: its first page is damaged, or it is another "
             "kind of file");

@@ -64,6 +64,10 @@ bool IsDamaged(const Error& error) {
            (error.description.startsWith(kDamagedStart) || error.description.startsWith(kNotDatabaseStart));
 }
 
+bool IsNotDatabase(const Error& error) {
+    return error.number == kErrUnspecified && error.description.startsWith(kNotDatabaseStart);
+}
+
 bool IsReadOnlyFile(const Error& error) {
     return error.number == kErrUnspecified &&
            (error.description.startsWith(kReadOnlyStart) || error.description.startsWith(kReadOnlyDiskStart));

@@ -8,13 +8,17 @@
 
 namespace jet {
 
-// SQLite's own integrity check, split so that its parts run at the same time: the quick check of the whole
-// file (pages, free list, records, NOT NULL and CHECK constraints) and the integrity check of each table
-// that has indexes (its pages, and each row found under its key in every index, so that entries out of
-// order, made under another collation or direction, or missing from any key column are found). The parts
-// run on the connection and on further connections to the file, in threads of their own, each ended once
-// another finds a fault. `fault`, when given, receives SQLite's first line about the fault (empty when the
-// file is sound).
+// What SQLite's full integrity check verifies, found by reading each index and its table once in order
+// instead of seeking every row in every index: SQLite's quick check (pages, records, NOT NULL and CHECK
+// constraints), and for each index one entry for every row of its table made from that row's values over
+// every key column, the entries in the index's own order (its collations and directions, then the rowid,
+// so that a search through it finds each row), and no two equal keys in a unique index. A table whose
+// indexes this cannot read plainly (an index on expressions or on part of the rows, under a collation other
+// than BINARY, NOCASE and RTRIM, a table without rowids), whose rows would take too much memory to hold, or a
+// file that holds its text other than as UTF-8, gets SQLite's own integrity check. The quick check and part
+// of the indexes run at the same time, on further connections to the file in threads of their own, each
+// ended once another finds a fault. `fault`, when given, receives the first fault in the integrity check's
+// words ("row 7 missing from index ix", "wrong # of entries in index ix", a page's fault), empty when sound.
 bool IsSound(const ConnectionPtr& con, QString* fault = nullptr);
 
 // The order of a file's indexes under a collation other than BINARY, read in the file a compaction copies:
