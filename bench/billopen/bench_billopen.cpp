@@ -9,7 +9,8 @@
 // and matches every index with its table); its reads keep the stored values as they are, as the open does,
 // on a connection opened as the open's (without SQLite's per-call lock), but the open also reads the options,
 // units and fonts, checks the calculations (the dimension rows and the items again), sums the net totals and
-// builds the window and its grids.
+// builds the window and its grids. The open checks the copy on more than one thread: each side's processor
+// time of all its threads is printed beside the times on the clock, so that the two compare like with like.
 // Usage: bench_billopen [items, default 20000] [configuration database, default the build's seed]
 //                      [rounds, default 7]
 
@@ -49,16 +50,18 @@ using billbench::Die;
 using billbench::MakeBill;
 
 struct Floor {
-    double copies = 0, reads = 0;
-    double Total() const { return copies + reads; }
+    bench::Lap copies, reads;
+    bench::Lap Total() const {
+        bench::Lap total = copies;
+        return total += reads;
+    }
 };
 
 // The floor: the compacted copy and the backup copy of the file, then one read of the items in code order
 // and of the dimension rows, kept in `rows` as the open keeps the rows it reads.
 Floor PlainWork(const QString& path, const QString& dir, bench::KeptRows& rows) {
     Floor f;
-    QElapsedTimer t;
-    t.start();
+    bench::Stopwatch t;
     sqlite3* db = bench::OpenAsProgram(path);
     const QString copy = dir + "/floor_copy.dvp", backup = dir + "/floor_backup.dvp";
     QFile::remove(copy);
@@ -66,12 +69,12 @@ Floor PlainWork(const QString& path, const QString& dir, bench::KeptRows& rows) 
     const QByteArray vacuum = ("VACUUM INTO '" + copy + "'").toUtf8();
     if (sqlite3_exec(db, vacuum.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) Die(sqlite3_errmsg(db));
     if (!QFile::copy(copy, backup)) Die("backup copy");
-    f.copies = Since(t);
-    t.restart();
+    f.copies = t.Elapsed();
+    t.Restart();
     rows.Clear();
     bench::ReadItemsInSortOrder(db, rows);
     bench::ReadInto(db, "SELECT * FROM tblCalculations ORDER BY ItemID, OrderNo", rows);
-    f.reads = Since(t);
+    f.reads = t.Elapsed();
     sqlite3_close(db);
     QFile::remove(copy);
     QFile::remove(backup);
@@ -79,18 +82,17 @@ Floor PlainWork(const QString& path, const QString& dir, bench::KeptRows& rows) 
 }
 
 // What OpenDocument does for a project: registered, shown (loaded and opened), events delivered.
-double WindowOpen(const QString& path, int items) {
-    QElapsedTimer t;
-    t.start();
+bench::Lap WindowOpen(const QString& path, int items) {
+    const bench::Stopwatch t;
     frmBill2* bill = colbills->Add(path);
     coldims->Add(path);
     if (!bill->Show()) Die("the bill did not open");
     QCoreApplication::processEvents();
-    const double ms = Since(t);
+    const bench::Lap took = t.Elapsed();
     if (bill->cData()->RecordCount() != items) Die("the bill shows the wrong number of items");
     bill->Unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return ms;
+    return took;
 }
 
 double HeadlessOpen(const QString& path) {
@@ -128,14 +130,14 @@ int main(int argc, char* argv[]) {
     const bench::Timings times = bench::Alternate(
         rounds,
         [&] {
-            const double ms = WindowOpen(path, items);
+            const bench::Lap took = WindowOpen(path, items);
             headless.push_back(HeadlessOpen(path));
-            return ms;
+            return took;
         },
         [&] {
             const Floor f = PlainWork(path, dir.path(), floorRows);
-            copies.push_back(f.copies);
-            reads.push_back(f.reads);
+            copies.push_back(f.copies.wall);
+            reads.push_back(f.reads.wall);
             return f.Total();
         });
     std::printf(

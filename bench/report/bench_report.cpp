@@ -6,7 +6,9 @@
 // run's document, page by page, in its fonts). The two take turns for a few rounds; the medians, the
 // fastest rounds and the ratio are printed. The target ratio is at most 3.
 // The run, as in the program, hands its PDF to a writer on a thread of its own while it lays out the next
-// rows; the floor writes its pages on its one thread.
+// rows; the floor writes its pages on its one thread. So each side's processor time (of all its threads) is
+// printed beside the times on the clock: the wall ratio gives the run the second thread's help, the processor
+// time ratio compares the work done.
 // The floor leaves out work the run must do: the calculation check of the bill, the copy of the bill into
 // the work table and the walk that merges like items there, the page layout (measuring and wrapping the
 // descriptions, the look-ahead that keeps a heading with its quantity, page totals), the preview document
@@ -177,9 +179,9 @@ void CopyFonts(const QString& dataFolder) {
         QFile::copy(from.filePath(f), dataFolder + "/Fonts/" + f);
 }
 
-// One report run on the open bill, as Print runs it; the previewed document, or a failure.
+// One report run on the open bill, as Print runs it, timed into `took`; the previewed document, or a failure.
 std::shared_ptr<print::PrintDocument> RunReport(const QString& templatePath, const QString& billPath,
-                                                const QString& billId, double& ms) {
+                                                const QString& billId, bench::Lap& took) {
     ReportRunState run;
     run.Reset();
     run.EditOptions().Dialog.SetText(QStringLiteral("cboOutputOption"), QStringLiteral("Preview + PDF File"));
@@ -197,10 +199,9 @@ std::shared_ptr<print::PrintDocument> RunReport(const QString& templatePath, con
     print::SetEndDocHandler([&previewed](std::shared_ptr<print::PrintDocument> doc, int mode) {
         if (mode == print::kEndDocPreview) previewed = std::move(doc);
     });
-    QElapsedTimer t;
-    t.start();
+    const bench::Stopwatch t;
     CreateReport(run, billId);
-    ms = bench::Since(t);
+    took = t.Elapsed();
     print::SetEndDocHandler(nullptr);
     run.CloseTemplate();
     ReportRecordset.reset();
@@ -208,16 +209,15 @@ std::shared_ptr<print::PrintDocument> RunReport(const QString& templatePath, con
     return previewed;
 }
 
-// The floor of one round, in milliseconds; `rows` takes the rows read. Kept out of line, so that a profile
-// shows the floor apart.
-[[gnu::noinline]] double RunFloor(const QString& billPath, const print::PrintDocument& doc,
-                                  const QString& pdfPath, bench::KeptRows& rows) {
-    QElapsedTimer t;
-    t.start();
+// The floor of one round; `rows` takes the rows read. Kept out of line, so that a profile shows the floor
+// apart.
+[[gnu::noinline]] bench::Lap RunFloor(const QString& billPath, const print::PrintDocument& doc,
+                                      const QString& pdfPath, bench::KeptRows& rows) {
+    const bench::Stopwatch t;
     billbench::PlainRateRebuild(billPath);
     ReadRows(billPath, rows);
     WritePages(doc, pdfPath);
-    return bench::Since(t);
+    return t.Elapsed();
 }
 
 } // namespace
@@ -263,9 +263,9 @@ int main(int argc, char* argv[]) {
     const bench::Timings times = bench::Alternate(
         rounds,
         [&] {
-            double runMs = 0;
+            bench::Lap took;
             const std::shared_ptr<print::PrintDocument> doc =
-                RunReport(templatePath, billPath, bill.ID(), runMs);
+                RunReport(templatePath, billPath, bill.ID(), took);
             // Said, not fatal: the figures still compare the run as it stands with the floor.
             if (QFileInfo(runPdf).size() == 0) std::fprintf(stderr, "note: the run wrote no PDF file\n");
             if (!first) {
@@ -276,7 +276,7 @@ int main(int argc, char* argv[]) {
             } else if (doc->Dump() != firstDump) {
                 Die("a later run made another document than the first");
             }
-            return runMs;
+            return took;
         },
         [&] { return RunFloor(billPath, *first, floorPdf, floorRows); });
     bill.Close();

@@ -16,10 +16,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace bench {
@@ -169,6 +171,40 @@ inline double Since(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// The processor time of every thread of this process so far, in milliseconds.
+inline double ProcessCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// One side's stretch of work in milliseconds: on the clock, and in processor time of all the process's
+// threads. A side that hands work to a second thread can take less time on the clock than its floor while
+// doing more work: the processor time says so beside it.
+struct Lap {
+    double wall = 0, cpu = 0;
+    Lap& operator+=(const Lap& other) {
+        wall += other.wall;
+        cpu += other.cpu;
+        return *this;
+    }
+};
+
+// Times a stretch of work both ways, from when it was made or restarted.
+class Stopwatch {
+public:
+    Stopwatch() { Restart(); }
+    void Restart() {
+        cpu_ = ProcessCpuMs();
+        wall_.start();
+    }
+    Lap Elapsed() const { return {Since(wall_), ProcessCpuMs() - cpu_}; }
+
+private:
+    QElapsedTimer wall_;
+    double cpu_ = 0;
+};
+
 inline double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -187,9 +223,11 @@ inline int RoundsArg(int argc, char* argv[], int index) {
     return std::max(kMinRounds, argc > index ? std::atoi(argv[index]) : kMinRounds);
 }
 
-// The times of the program's side and of its floor, one per round, in milliseconds.
+// The times of the program's side and of its floor, one per round, in milliseconds; with their processor
+// times where the sides measured them (Lap).
 struct Timings {
     std::vector<double> program, floor;
+    std::vector<double> programCpu, floorCpu;
     // The median of the rounds' ratios: each round compares the two sides under the same load.
     double Ratio() const {
         std::vector<double> ratios;
@@ -200,13 +238,22 @@ struct Timings {
 };
 
 // `rounds` rounds of both sides, which take turns at going first, so that neither always finds the caches
-// and the heap the other has just warmed; each side returns its milliseconds.
+// and the heap the other has just warmed; each side returns its milliseconds, or its Lap.
 template <class Program, class Floor> Timings Alternate(int rounds, Program&& program, Floor&& floor) {
     Timings t;
+    const auto keep = [](auto&& side, std::vector<double>& wall, std::vector<double>& cpu) {
+        const auto took = side();
+        if constexpr (std::is_same_v<std::decay_t<decltype(took)>, Lap>) {
+            wall.push_back(took.wall);
+            cpu.push_back(took.cpu);
+        } else {
+            wall.push_back(took);
+        }
+    };
     for (int round = 0; round < std::max(rounds, kMinRounds); ++round) {
-        if (round % 2 == 1) t.floor.push_back(floor());
-        t.program.push_back(program());
-        if (round % 2 == 0) t.floor.push_back(floor());
+        if (round % 2 == 1) keep(floor, t.floor, t.floorCpu);
+        keep(program, t.program, t.programCpu);
+        if (round % 2 == 0) keep(floor, t.floor, t.floorCpu);
     }
     return t;
 }
@@ -221,6 +268,16 @@ inline void PrintRatio(const Timings& t, const char* program, const char* floor,
     std::printf("ratio of the medians %.3g, of the fastest rounds %.3g; target %.2g: %s\n",
                 Median(t.program) / Median(t.floor), Fastest(t.program) / Fastest(t.floor), target,
                 t.Ratio() <= target ? "within" : "ABOVE");
+    if (!t.programCpu.empty() && !t.floorCpu.empty()) {
+        const Timings cpu{t.programCpu, t.floorCpu, {}, {}};
+        std::printf("processor time of all threads:\n");
+        std::printf("%-50s median %9.2f ms, fastest %9.2f ms\n", floor, Median(cpu.floor),
+                    Fastest(cpu.floor));
+        std::printf("%-50s median %9.2f ms, fastest %9.2f ms\n", program, Median(cpu.program),
+                    Fastest(cpu.program));
+        std::printf("processor time ratio %.3g beside the wall ratio %.3g (medians of the rounds' ratios)\n",
+                    cpu.Ratio(), t.Ratio());
+    }
     std::printf("%s", extra);
     std::printf("ratio %.3g\n", t.Ratio());
 }

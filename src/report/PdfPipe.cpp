@@ -2,8 +2,6 @@
 
 #include "pdf/PdfShell.h"
 
-#include <exception>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -12,23 +10,14 @@ namespace {
 constexpr size_t kBatch = 4096;
 } // namespace
 
-PdfPipe::PdfPipe(std::unique_ptr<korPDF> writer) : writer_(std::move(writer)) {
+PdfPipe::PdfPipe(std::unique_ptr<korPDF> writer)
+    : writer_(std::move(writer)), worker_([this](Batch& batch) { SetAll(batch); }) {
     filling_.steps.reserve(kBatch);
-    try {
-        worker_ = std::thread([this] { Work(); });
-    } catch (const std::system_error&) {
-    }
 }
 
+// What was handed over and not yet set is dropped.
 PdfPipe::~PdfPipe() {
-    if (!worker_.joinable()) return;
-    {
-        const std::lock_guard hold(mutex_);
-        stop_ = true;
-        handed_.clear();
-    }
-    wake_.notify_one();
-    worker_.join();
+    worker_.Stop();
 }
 
 void PdfPipe::Cell(const QString& text, bool winAnsi, double x, double top, double width, double height,
@@ -64,16 +53,13 @@ void PdfPipe::Close() {
 
 void PdfPipe::Wait() {
     HandOver();
-    if (worker_.joinable()) {
-        std::unique_lock hold(mutex_);
-        idle_.wait(hold, [this] { return handed_.empty() && !busy_; });
-    }
+    worker_.Settle();
     SayHeld();
 }
 
 korPDF& PdfPipe::Writer() {
     Wait();
-    ThrowFailure();
+    worker_.Check();
     return *writer_;
 }
 
@@ -82,41 +68,20 @@ void PdfPipe::Add(Step step, QStringView text) {
     step.size = text.size();
     filling_.chars.insert(filling_.chars.end(), text.utf16(), text.utf16() + text.size());
     filling_.steps.push_back(step);
-    if (!worker_.joinable()) {
-        // Held and said as the thread's are, so that a message repeated on every page is said once here too.
-        struct Keeping {
-            pdf::MessageKeeper before;
-            ~Keeping() { pdf::KeepMessagesOnThisThread(std::move(before)); }
-        } keeping{pdf::KeepMessagesOnThisThread([this](const QString& text, const QString& topic,
-                                                       bool critical) { Hold(text, topic, critical); })};
-        Set(filling_, step);
-        filling_.steps.clear();
-        filling_.chars.clear();
-        SayHeld();
-        return;
-    }
-    if (filling_.steps.size() < kBatch) return;
+    // Where no thread can be had, each step is set at once.
+    if (worker_.Threaded() && filling_.steps.size() < kBatch) return;
     HandOver();
     SayHeld();
-    ThrowFailure();
+    worker_.Check();
 }
 
 void PdfPipe::HandOver() {
     if (filling_.steps.empty()) return;
-    Batch next;
-    {
-        const std::lock_guard hold(mutex_);
-        handed_.push_back(std::move(filling_));
-        if (!done_.empty()) {
-            next = std::move(done_.back());
-            done_.pop_back();
-        }
-    }
-    wake_.notify_one();
+    Batch next = worker_.Spare();
     next.steps.clear();
     next.chars.clear();
     next.steps.reserve(kBatch);
-    filling_ = std::move(next);
+    worker_.HandOver(std::exchange(filling_, std::move(next)));
 }
 
 // The step's text. A cell's text in the standard fonts' characters is only read while it is set, and is lent
@@ -163,46 +128,29 @@ void PdfPipe::Set(const Batch& batch, const Step& s) {
     }
 }
 
-void PdfPipe::Work() {
-    // The writer's messages wait for the run's thread, which alone shows windows.
-    pdf::KeepMessagesOnThisThread(
-        [this](const QString& text, const QString& topic, bool critical) { Hold(text, topic, critical); });
-    std::unique_lock hold(mutex_);
-    for (;;) {
-        wake_.wait(hold, [this] { return stop_ || !handed_.empty(); });
-        if (stop_) return;
-        Batch batch = std::move(handed_.front());
-        handed_.pop_front();
-        busy_ = true;
-        const bool failed = failed_;
-        hold.unlock();
-        // What fails here fails the run, on its own thread; the writer's state is then unknown, so it
-        // sets nothing more.
-        try {
-            if (!failed)
-                for (const Step& step : batch.steps)
-                    Set(batch, step);
-        } catch (...) {
-            const std::lock_guard failing(mutex_);
-            failure_ = std::current_exception();
-            failed_ = true;
-        }
-        hold.lock();
-        done_.push_back(std::move(batch));
-        busy_ = false;
-        if (handed_.empty()) idle_.notify_all();
-    }
+// What fails here fails the run, on its own thread (the worker passes it on); the writer's state is then
+// unknown, so it sets nothing more.
+void PdfPipe::SetAll(const Batch& batch) {
+    // The writer's messages wait for the run's thread, which alone shows windows: held while the batch is
+    // set, on whichever thread sets it.
+    struct Keeping {
+        pdf::MessageKeeper before;
+        ~Keeping() { pdf::KeepMessagesOnThisThread(std::move(before)); }
+    } keeping{pdf::KeepMessagesOnThisThread(
+        [this](const QString& text, const QString& topic, bool critical) { Hold(text, topic, critical); })};
+    for (const Step& step : batch.steps)
+        Set(batch, step);
 }
 
 void PdfPipe::Hold(const QString& text, const QString& topic, bool critical) {
-    const std::lock_guard hold(mutex_);
+    const std::lock_guard hold(heldMutex_);
     held_.append({text, topic, critical});
 }
 
 void PdfPipe::SayHeld() {
     QList<Held> held;
     {
-        const std::lock_guard hold(mutex_);
+        const std::lock_guard hold(heldMutex_);
         if (held_.isEmpty()) return;
         held.swap(held_);
     }
@@ -212,13 +160,4 @@ void PdfPipe::SayHeld() {
         said_.insert(key);
         pdf::ShowMessage(m.text, m.topic, m.critical);
     }
-}
-
-void PdfPipe::ThrowFailure() {
-    std::exception_ptr failure;
-    {
-        const std::lock_guard hold(mutex_);
-        failure = std::exchange(failure_, nullptr);
-    }
-    if (failure) std::rethrow_exception(failure);
 }

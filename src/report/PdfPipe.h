@@ -6,16 +6,13 @@
 // writer refuses it on every page.
 
 #include "pdf/korPDF.h"
+#include "platform/os/Worker.h"
 
 #include <QList>
 #include <QSet>
 #include <QString>
-#include <condition_variable>
-#include <deque>
-#include <exception>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 class PdfPipe {
@@ -74,22 +71,16 @@ private:
     void HandOver();
     static QString TextOf(const Batch& batch, const Step& step);
     void Set(const Batch& batch, const Step& step);
-    void Work();
+    void SetAll(const Batch& batch);
     void Hold(const QString& text, const QString& topic, bool critical);
     void SayHeld();
-    void ThrowFailure();
 
     std::unique_ptr<korPDF> writer_;
     Batch filling_; // steps not yet handed over
-    std::mutex mutex_;
-    std::condition_variable wake_, idle_;
-    // Guarded by mutex_:
-    std::deque<Batch> handed_;
-    std::vector<Batch> done_; // set by the thread, their room kept for the next steps
-    bool busy_ = false, stop_ = false;
-    QList<Held> held_;
-    QSet<QString> said_;         // the messages said, as topic and text; only the run's thread reads it
-    std::exception_ptr failure_; // not yet thrown
-    bool failed_ = false;
-    std::thread worker_;
+    std::mutex heldMutex_;
+    QList<Held> held_;   // guarded by heldMutex_: the writer's thread adds to it
+    QSet<QString> said_; // the messages said, as topic and text; only the run's thread reads it
+    // Sets the batches handed over, in order, and keeps them for the next steps once set. Last, so that it
+    // stops before the writer goes.
+    os::Worker<Batch> worker_;
 };

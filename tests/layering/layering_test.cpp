@@ -34,6 +34,8 @@ const IncludeCase kCases[] = {
     {"platform/jet/Jet.cpp", "core/mdlGlobal.h", false}, // and not for the platform layers
     {"platform/grid/Grid.cpp", "platform/jet/Jet.h", true},
     {"platform/jet/Jet.cpp", "platform/grid/Grid.h", false},
+    {"platform/jet/Jet.cpp", "platform/os/Worker.h", true}, // the operating system's layer stands first
+    {"platform/os/Os.cpp", "platform/jet/Jet.h", false},
     {"platform/ui/Ui.cpp", "db/Lib1.h", false},
     {"resources/analysis/Totals.cpp", "resources/Library.h", true},
     {"resources/Library.cpp", "resources/analysis/Totals.h", false},

@@ -33,36 +33,15 @@ template <size_t N> struct LittleBytes {
 
 } // namespace
 
-ZipWriter::ZipWriter(int level) : level_(level), out_(kOutBlock) {}
+// Room for one block in the thread's hands: the caller fills the next while the thread deflates it, and the
+// two blocks are used in turn.
+ZipWriter::ZipWriter(int level)
+    : level_(level), out_(kOutBlock),
+      worker_([this](std::vector<char>& bytes) { Take(bytes.data(), bytes.size()); }, 1) {}
 
 ZipWriter::~ZipWriter() {
-    if (worker_.joinable()) {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_one();
-        worker_.join();
-    }
+    worker_.Stop();
     if (zReady_) deflateEnd(&z_);
-}
-
-void ZipWriter::Work() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [this] { return busy_ || stop_; });
-        if (stop_) return;
-        lock.unlock();
-        Take(handed_.data(), handedSize_);
-        lock.lock();
-        busy_ = false;
-        idle_.notify_one();
-    }
-}
-
-void ZipWriter::WaitIdle() {
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return !busy_; });
 }
 
 bool ZipWriter::Open(const QString& path) {
@@ -71,12 +50,11 @@ bool ZipWriter::Open(const QString& path) {
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) return false;
     zReady_ = deflateInit2(&z_, level_, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
     failed_ = !zReady_;
-    worker_ = std::thread([this] { Work(); });
     return true;
 }
 
 void ZipWriter::Begin(std::string_view name) {
-    WaitIdle();
+    worker_.Wait();
     Entry e;
     e.name = std::string(name);
     e.crc = uint32_t(crc32(0, nullptr, 0));
@@ -95,16 +73,10 @@ void ZipWriter::Begin(std::string_view name) {
 
 void ZipWriter::Write(const char* data, size_t size) {
     if (!inPart_ || size == 0) return;
-    WaitIdle();
+    std::vector<char> bytes = worker_.Spare();
     if (Failed()) return;
-    if (handed_.size() < size) handed_.resize(size);
-    std::copy_n(data, size, handed_.data());
-    handedSize_ = size;
-    {
-        std::lock_guard lock(mutex_);
-        busy_ = true;
-    }
-    wake_.notify_one();
+    bytes.assign(data, data + size);
+    worker_.HandOver(std::move(bytes));
 }
 
 // On the thread: the bytes' checksum, and their deflated form into the file.
@@ -120,7 +92,7 @@ void ZipWriter::Take(const char* data, size_t size) {
 }
 
 void ZipWriter::End() {
-    WaitIdle();
+    worker_.Wait();
     if (!inPart_) return;
     inPart_ = false;
     if (Failed()) return;
@@ -138,7 +110,7 @@ void ZipWriter::End() {
 
 bool ZipWriter::Close() {
     End();
-    WaitIdle();
+    worker_.Wait();
     const uint64_t start = written_;
     for (const Entry& e : entries_) {
         if (Failed()) break;

@@ -4,14 +4,13 @@
 // a larger one is refused. The bytes handed over are deflated and written by a thread of the writer's own
 // while the caller makes the next ones.
 
+#include "platform/os/Worker.h"
+
 #include <QFile>
 #include <QString>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <string_view>
-#include <thread>
 #include <vector>
 #include <zlib.h>
 
@@ -51,9 +50,6 @@ private:
         uint32_t crc = 0;
         uint64_t packed = 0, size = 0, offset = 0;
     };
-    // Waits until the thread has dealt with the bytes last handed over.
-    void WaitIdle();
-    void Work();
     void Take(const char* data, size_t size);
     void Deflate(const char* data, size_t size, int flush);
     void Put(const char* data, size_t size);
@@ -73,13 +69,9 @@ private:
     uint64_t written_ = 0; // bytes of the file so far, with those in out_
     std::atomic<bool> failed_ = false, tooLarge_ = false, diskFull_ = false; // set by the thread too
 
-    // The bytes handed to the thread; while it deals with them, the fields above are its own.
-    std::vector<char> handed_;
-    size_t handedSize_ = 0;
-    bool busy_ = false, stop_ = false;
-    std::mutex mutex_;
-    std::condition_variable wake_, idle_;
-    std::thread worker_;
+    // Deals with the bytes handed over, one block at a time: while it does, the fields above are its own.
+    // Last, so that it stops before they go.
+    os::Worker<std::vector<char>> worker_;
 };
 
 } // namespace excel
