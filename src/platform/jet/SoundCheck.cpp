@@ -2,17 +2,17 @@
 
 #include "platform/jet/JetFunctions.h"
 #include "platform/jet/JetSqlite.h"
+#include "platform/os/Worker.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace jet {
@@ -242,16 +242,12 @@ sqlite3* OpenAgain(sqlite3* db) {
 }
 
 // SQLite's quick check of the pages and records, run beside the match of the indexes, which takes longer:
-// on a connection of its own, in a thread of its own. Where no such connection or thread can be had, the
-// check runs when asked, on the connection itself.
+// on a connection of its own, by a worker of its own. Where no such connection can be had, the check runs
+// when asked, on the connection itself; where no thread can be had, at once.
 class QuickCheck {
 public:
     explicit QuickCheck(sqlite3* db) : db_(db), own_(OpenAgain(db)) {
-        if (!own_) return;
-        try {
-            worker_ = std::thread([this] { Run(own_); });
-        } catch (const std::system_error&) {
-        }
+        if (own_) worker_.HandOver([this] { Run(own_); });
     }
     ~QuickCheck() {
         Stop();
@@ -262,19 +258,16 @@ public:
 
     // What the check found, once it has finished: empty when nothing.
     QString Fault() {
-        if (worker_.joinable())
-            worker_.join();
-        else if (answer_ == kRunning)
-            Run(own_ ? own_ : db_);
+        worker_.Wait();
+        if (answer_ == kRunning) Run(db_);
         return fault_;
     }
     // Whether it has finished and found a fault: the rest of the check need not go on.
     bool Failed() const { return answer_ == kFailed; }
     // Ends it early, its answer no longer needed.
     void Stop() {
-        if (!worker_.joinable()) return;
-        sqlite3_interrupt(own_);
-        worker_.join();
+        if (own_) sqlite3_interrupt(own_);
+        worker_.Stop();
     }
 
 private:
@@ -285,9 +278,9 @@ private:
     }
     sqlite3* db_;
     sqlite3* own_;
-    std::thread worker_;
-    QString fault_; // written before answer_, read once it is set or the thread has ended
+    QString fault_; // written before answer_, read once it is set or the work is done
     std::atomic<Answer> answer_{kRunning};
+    os::Worker<std::function<void()>> worker_; // last: ended before the rest goes
 };
 
 // Prepares `sql` with `name` bound to its one parameter.
@@ -495,36 +488,29 @@ QString IndexFault(sqlite3* db, const QString& table, const IndexOfTable& index,
 }
 
 // Each of a table's indexes matched with its rows: the first few on `db`, which has just read the rows, the
-// others at the same time on `other` (a second connection to the file, or null) in a thread of its own.
-// Empty when all agree, else the first fault found.
-QString TableIndexesFault(sqlite3* db, sqlite3* other, const QString& table,
-                          const QVector<IndexOfTable>& indexes, const TableRows& rows) {
+// others at the same time on `other` (a second connection to the file, or null) by `helper`. Empty when all
+// agree, else the first fault found.
+QString TableIndexesFault(sqlite3* db, sqlite3* other, os::Worker<std::function<void()>>& helper,
+                          const QString& table, const QVector<IndexOfTable>& indexes, const TableRows& rows) {
     qsizetype mine = indexes.size();
     std::atomic<bool> stop{false};
-    QString theirs; // written by the helper only, read once it has ended
-    std::thread helper;
+    QString theirs; // written by the helper only, read once it is done
     if (other && indexes.size() > 1) {
         mine = std::max<qsizetype>(1, indexes.size() / 3);
-        try {
-            helper = std::thread([&, mine] {
-                for (qsizetype i = mine; i < indexes.size() && theirs.isEmpty() && !stop; ++i)
-                    theirs = IndexFault(other, table, indexes[i], rows);
-                if (!theirs.isEmpty()) stop = true;
-            });
-        } catch (const std::system_error&) {
-            mine = indexes.size();
-        }
+        helper.HandOver([&, mine] {
+            for (qsizetype i = mine; i < indexes.size() && theirs.isEmpty() && !stop; ++i)
+                theirs = IndexFault(other, table, indexes[i], rows);
+            if (!theirs.isEmpty()) stop = true;
+        });
     }
     QString fault;
     for (qsizetype i = 0; i < mine && fault.isEmpty() && !stop; ++i)
         fault = IndexFault(db, table, indexes[i], rows);
-    if (helper.joinable()) {
-        if (!fault.isEmpty()) { // its answer no longer matters
-            stop = true;
-            sqlite3_interrupt(other);
-        }
-        helper.join();
+    if (!fault.isEmpty() && other) { // the helper's answer no longer matters
+        stop = true;
+        sqlite3_interrupt(other);
     }
+    helper.Wait();
     return fault.isEmpty() ? theirs : fault;
 }
 
@@ -548,6 +534,7 @@ QString IndexesFault(sqlite3* db, const QuickCheck& quick) {
         return CheckSays(db, "PRAGMA integrity_check");
     const std::unique_ptr<sqlite3, int (*)(sqlite3*)> other(tables.isEmpty() ? nullptr : OpenAgain(db),
                                                             sqlite3_close);
+    os::Worker<std::function<void()>> helper; // ended before `other` is closed
     TableRows rows;
     for (const QString& table : tables) {
         if (quick.Failed()) return QStringLiteral("quick");
@@ -558,7 +545,7 @@ QString IndexesFault(sqlite3* db, const QuickCheck& quick) {
         if (read == Rows::Unreadable) return QString::fromUtf8(sqlite3_errmsg(db));
         QString fault = read == Rows::LeftToSqlite
                             ? CheckSays(db, ("PRAGMA integrity_check(" + QuoteName(table) + ")").toUtf8())
-                            : TableIndexesFault(db, other.get(), table, indexes, rows);
+                            : TableIndexesFault(db, other.get(), helper, table, indexes, rows);
         if (!fault.isEmpty()) return fault;
     }
     return {};
