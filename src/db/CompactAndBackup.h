@@ -25,6 +25,9 @@ int CompactAndBackup(const QString& path, const QString& tempPath = QString());
 // The backup file name (without folder) that a compaction of `path` leaves, or an empty text when the
 // name has no "."; `autobackup` is the setting's value as a number.
 QString BackupFileName(const QString& path, int autobackup, const QDateTime& now);
+// The words for a damaged document: `fault` (the engine's words about it) said as what is damaged, and what
+// to do, naming the newest backup a compaction of `path` left ("PATH is damaged: … Restore the backup …").
+QString DamagedFileText(const QString& path, const QString& fault);
 // The hidden work copy a compaction of `path` writes beside it.
 QString CompactWorkFileName(const QString& path);
 

@@ -84,7 +84,11 @@ QString CutShortWords(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QByteArray head = file.read(100);
-    if (head.size() < 100) return file.size() > 0 ? QStringLiteral("it has been cut short") : QString();
+    const QByteArray magic("SQLite format 3");
+    if (head.size() < 100) // within the header: cut short if what there is begins as a database does
+        return !head.isEmpty() && magic.startsWith(head.left(magic.size()))
+                   ? QStringLiteral("it has been cut short")
+                   : QString();
     const auto number = [&](int at) {
         return quint32(uchar(head[at])) << 24 | quint32(uchar(head[at + 1])) << 16 |
                quint32(uchar(head[at + 2])) << 8 | quint32(uchar(head[at + 3]));
@@ -93,8 +97,7 @@ QString CutShortWords(const QString& path) {
                                  ? 65536
                                  : quint32(uchar(head[16])) << 8 | uchar(head[17]);
     // The page count in the header is trusted only where the engine itself trusts it.
-    if (!head.startsWith("SQLite format 3") || pageSize < 512 || number(28) == 0 || number(24) != number(92))
-        return {};
+    if (!head.startsWith(magic) || pageSize < 512 || number(28) == 0 || number(24) != number(92)) return {};
     const qint64 whole = qint64(number(28)) * pageSize;
     if (file.size() >= whole) return {};
     return QStringLiteral("it has been cut short: it holds %1 of its %2 bytes").arg(file.size()).arg(whole);
@@ -141,15 +144,9 @@ QString LatestBackup(const QString& path) {
     return newest.exists() ? newest.absoluteFilePath() : QString();
 }
 
-// A document the check refuses: nothing of it was written. The words say what is damaged and what to do.
+// A document the check refuses: nothing of it was written.
 int FailDamaged(const QString& path, const QString& fault) {
-    const QString backup = LatestBackup(path);
-    LastErrorText = path + " is damaged: " + DamageWords(path, fault) +
-                    ". Dunvary has left the file as it was and does not open it. ";
-    LastErrorText += backup.isEmpty() ? "Dunvary holds no backup of it in " + DataFolder +
-                                            "Backups; restore a copy of it from your own backups."
-                                      : "Restore the backup Dunvary made of it when it last opened it, " +
-                                            backup + ": copy it in place of the damaged file.";
+    LastErrorText = DamagedFileText(path, fault);
     return LastDbResult = jet::kErrDamaged;
 }
 
@@ -208,6 +205,16 @@ QString BackupFileName(const QString& path, int autobackup, const QDateTime& now
     QString name = file.left(dot) + "_backup";
     if (autobackup == 1 && !name.contains("config")) name += "-" + now.toString("yyyyMMddHHmm");
     return name + file.mid(dot);
+}
+
+QString DamagedFileText(const QString& path, const QString& fault) {
+    const QString backup = LatestBackup(path);
+    return path + " is damaged: " + DamageWords(path, fault) +
+           ". Dunvary has left the file as it was and does not open it. " +
+           (backup.isEmpty() ? "Dunvary holds no backup of it in " + DataFolder +
+                                   "Backups; restore a copy of it from your own backups."
+                             : "Restore the backup Dunvary made of it when it last opened it, " + backup +
+                                   ": copy it in place of the damaged file.");
 }
 
 QString CompactWorkFileName(const QString& path) {

@@ -136,7 +136,9 @@ TEST_F(TemplateEditorTest, ATemplateThatDoesNotOpenIsNamedAndLeftAlone) {
     bad.close();
     for (const QString& p : {path, QString()}) {
         ui::ScriptedAnswers s;
-        s.Expect(p.isEmpty() ? "could not be opened" : "\"" + p + "\" could not be opened", ui::vbOK);
+        // A file that is no database is said in words, not in the engine's.
+        s.Expect(p.isEmpty() ? "could not be opened" : p + " is damaged: it is not a file Dunvary can read",
+                 ui::vbOK);
         TemplateEditor e;
         CurrentTemplatePath = p;
         EXPECT_FALSE(e.Load());
