@@ -160,6 +160,11 @@ int OpenBill(BillOpenHost& host) {
                    ui::vbCritical | ui::vbOKOnly, kTitle);
         return Abandon();
     }
+    if (LastDbResult == jet::kErrDamaged) {
+        // The compaction names the damage and the backup to restore; the bill is left as it was.
+        ui::MsgBox(LastErrorText, ui::vbCritical | ui::vbOKOnly, kTitle);
+        return Abandon();
+    }
     if (LastDbResult != 0) {
         // The compaction says what it could not write and why (a full disk, a read-only file or folder).
         ui::MsgBox(LastErrorText, ui::vbExclamation | ui::vbOKOnly, kTitle);

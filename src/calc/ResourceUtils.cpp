@@ -59,6 +59,7 @@ QString InvalidResourceFileText() {
 }
 
 QString PriceBookNotOpenedText(const QString& path, const jet::Error& error) {
+    if (error.number == jet::kErrDamaged) return error.description; // the damage and the backup, in words
     if (jet::IsInUse(error))
         return "The price book " + path +
                " is in use by another program. Close it there and try again, or choose another resource "

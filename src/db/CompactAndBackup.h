@@ -16,13 +16,18 @@ class QDateTime;
 // 0, or the number of the error that stopped it with "Unable to compact database …" in LastErrorText; the
 // number also goes to LastDbResult. A document open in this program or locked by another instance fails
 // with -2147467259 and is left as it was; so does a read-only document (75) and a full disk (61), each with
-// its own text. `tempPath`, when given, is the compacted copy's path instead of
+// its own text. A damaged document (its pages, or an index that does not match its rows, as the engine's
+// integrity check finds them in the compacted copy) fails with jet::kErrDamaged and is left as it was,
+// nothing written; LastErrorText then names the damage and the newest backup a compaction left of it. `tempPath`, when given, is the compacted copy's path instead of
 // the derived one, and no backup is made.
 int CompactAndBackup(const QString& path, const QString& tempPath = QString());
 
 // The backup file name (without folder) that a compaction of `path` leaves, or an empty text when the
 // name has no "."; `autobackup` is the setting's value as a number.
 QString BackupFileName(const QString& path, int autobackup, const QDateTime& now);
+// The words for a damaged document: `fault` (the engine's words about it) said as what is damaged, and what
+// to do, naming the newest backup a compaction of `path` left ("PATH is damaged: … Restore the backup …").
+QString DamagedFileText(const QString& path, const QString& fault);
 // The hidden work copy a compaction of `path` writes beside it.
 QString CompactWorkFileName(const QString& path);
 

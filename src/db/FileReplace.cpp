@@ -198,10 +198,13 @@ bool IsWritableDocument(const QString& path) {
            ::access(QFile::encodeName(fi.absolutePath()).constData(), W_OK) == 0;
 }
 
-bool IsSoundDatabase(const QString& path) {
+bool IsSoundDatabase(const QString& path, QString* fault) {
     auto con = jet::Connection::Create();
-    if (con->Open(path)) return false;
-    const bool ok = jet::IsSound(con);
+    if (con->Open(path)) {
+        if (fault) *fault = con->LastError().description;
+        return false;
+    }
+    const bool ok = jet::IsSound(con, fault);
     con->Close();
     return ok;
 }

@@ -63,8 +63,8 @@ QString ReplaceProblem(const QString& target);
 // journal while it writes), are writable by this user.
 bool IsWritableDocument(const QString& path);
 // Whether the file is a sound database: its pages and records whole and its indexes in agreement with its
-// rows (jet::IsSound).
-bool IsSoundDatabase(const QString& path);
+// rows (jet::IsSound). `fault`, when given, receives the engine's words about the first fault found.
+bool IsSoundDatabase(const QString& path, QString* fault = nullptr);
 
 // Work copies: a document is built or rewritten in a hidden file beside it (".NAME.<32 hex digits>.new", or
 // compaction's ".NAME.dvcompact~") and only then moved into its place. A run that is killed, or that fails

@@ -2,8 +2,10 @@
 
 #include "core/mdlGlobal.h"
 #include "db/FileReplace.h"
+#include "platform/jet/FileInUse.h"
 #include "platform/jet/Jet.h"
 #include "platform/jet/JetFunctions.h"
+#include "platform/jet/SoundCheck.h"
 #include "platform/os/Os.h"
 #include "platform/settings/Settings.h"
 
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cerrno>
 #include <functional>
 #include <sys/stat.h>
@@ -75,6 +78,87 @@ int FailErrno(const QString& path, int errnum) {
     return IsDiskFullErrno(errnum) ? FailDiskFull(path) : Fail(path, jet::kErrFileAccess);
 }
 
+// The document's own file is shorter than its first page says it is: its end is missing, as when a copy or
+// a download was cut short. Words that follow "… is damaged: ", or empty when the file is whole in length.
+QString CutShortWords(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray head = file.read(100);
+    const QByteArray magic("SQLite format 3");
+    if (head.size() < 100) // within the header: cut short if what there is begins as a database does
+        return !head.isEmpty() && magic.startsWith(head.left(magic.size()))
+                   ? QStringLiteral("it has been cut short")
+                   : QString();
+    const auto number = [&](int at) {
+        return quint32(uchar(head[at])) << 24 | quint32(uchar(head[at + 1])) << 16 |
+               quint32(uchar(head[at + 2])) << 8 | quint32(uchar(head[at + 3]));
+    };
+    const quint32 pageSize = (quint32(uchar(head[16])) << 8 | uchar(head[17])) == 1
+                                 ? 65536
+                                 : quint32(uchar(head[16])) << 8 | uchar(head[17]);
+    // The page count in the header is trusted only where the engine itself trusts it.
+    if (!head.startsWith(magic) || pageSize < 512 || number(28) == 0 || number(24) != number(92)) return {};
+    const qint64 whole = qint64(number(28)) * pageSize;
+    if (file.size() >= whole) return {};
+    return QStringLiteral("it has been cut short: it holds %1 of its %2 bytes").arg(file.size()).arg(whole);
+}
+
+// What the engine's words about a fault mean, said so that they follow "… is damaged: ".
+QString DamageWords(const QString& path, const QString& fault) {
+    if (const QString cut = CutShortWords(path); !cut.isEmpty()) return cut;
+    static const QRegularExpression disagrees(
+        QStringLiteral("^(?:row \\d+ missing from|wrong # of entries in) index (.+)$"));
+    static const QRegularExpression twice(QStringLiteral("^non-unique entry in index (.+)$"));
+    static const QRegularExpression noValue(QStringLiteral("^NULL value in ([^.]+)\\.(.+)$"));
+    static const QRegularExpression rule(QStringLiteral("^CHECK constraint failed in (.+)$"));
+    if (const auto m = disagrees.match(fault); m.hasMatch())
+        return "its index " + m.captured(1) +
+               " does not match the rows of its table, so that rows looked up through it would be missed";
+    if (const auto m = twice.match(fault); m.hasMatch())
+        return "its index " + m.captured(1) + " holds a value twice that it may hold only once";
+    if (const auto m = noValue.match(fault); m.hasMatch())
+        return "a row of its table " + m.captured(1) + " has no value in " + m.captured(2) +
+               ", which every row must have";
+    if (const auto m = rule.match(fault); m.hasMatch())
+        return "a row of its table " + m.captured(1) + " breaks a rule of that table";
+    if (jet::IsNotDatabase({jet::kErrUnspecified, fault}))
+        return QStringLiteral(
+            "it is not a file Dunvary can read: its first page is damaged, or it is another "
+            "kind of file");
+    return QStringLiteral("some of its pages are damaged");
+}
+
+// The newest backup a compaction of `path` left, dated or not; empty when there is none.
+QString LatestBackup(const QString& path) {
+    const QFileInfo fi(path);
+    const QString suffix = fi.fileName().mid(fi.fileName().lastIndexOf('.'));
+    const QString base = fi.fileName().left(fi.fileName().size() - suffix.size()) + "_backup";
+    const QRegularExpression dated("^" + QRegularExpression::escape(base) + "(-\\d{12})?" +
+                                   QRegularExpression::escape(suffix) + "$");
+    QFileInfo newest;
+    const QDir backups(DataFolder + "Backups/");
+    for (const QFileInfo& b : backups.entryInfoList(QDir::Files))
+        if (dated.match(b.fileName()).hasMatch() &&
+            (!newest.exists() || b.lastModified() > newest.lastModified()))
+            newest = b;
+    return newest.exists() ? newest.absoluteFilePath() : QString();
+}
+
+// A document the check refuses: nothing of it was written.
+int FailDamaged(const QString& path, const QString& fault) {
+    LastErrorText = DamagedFileText(path, fault);
+    return LastDbResult = jet::kErrDamaged;
+}
+
+// A failure of the engine on the document: said for what it is.
+int FailEngine(const QString& path, const jet::Error& err, int number) {
+    if (jet::IsDamaged(err)) return FailDamaged(path, err.description);
+    if (jet::IsInUse(err)) return FailInUse(path);
+    if (number == jet::kErrDiskFull) return FailDiskFull(path);
+    // Only a document in use answers with the general failure (the callers tell the user to close it).
+    return Fail(path, number == jet::kErrUnspecified ? jet::kErrFileAccess : number);
+}
+
 // Gives the copy the document's permissions and owner; false when the owner cannot be kept.
 bool KeepModeAndOwner(const QString& copy, const struct stat& st) {
     const QByteArray name = QFile::encodeName(copy);
@@ -123,6 +207,16 @@ QString BackupFileName(const QString& path, int autobackup, const QDateTime& now
     return name + file.mid(dot);
 }
 
+QString DamagedFileText(const QString& path, const QString& fault) {
+    const QString backup = LatestBackup(path);
+    return path + " is damaged: " + DamageWords(path, fault) +
+           ". Dunvary has left the file as it was and does not open it. " +
+           (backup.isEmpty() ? "Dunvary holds no backup of it in " + DataFolder +
+                                   "Backups; restore a copy of it from your own backups."
+                             : "Restore the backup Dunvary made of it when it last opened it, " + backup +
+                                   ": copy it in place of the damaged file.");
+}
+
 QString CompactWorkFileName(const QString& path) {
     const QFileInfo fi(path);
     return fi.dir().filePath("." + fi.fileName() + ".dvcompact~");
@@ -153,7 +247,7 @@ int CompactAndBackup(const QString& path, const QString& tempPath) {
         return Fail(path, jet::kErrFileAccess);
     struct stat st {};
     if (!QFileInfo(path).isFile() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return Fail(path, jet::kErrUnspecified);
+        return Fail(path, jet::kErrFileAccess);
     if (OnReadOnlyDisk(path)) return FailReadOnlyDisk(path);
     if (FileIsReadOnly(path)) return FailReadOnly(path);
     if (!FolderWriteProblem(path).isEmpty()) return FailFolderReadOnly(path);
@@ -171,16 +265,20 @@ int CompactAndBackup(const QString& path, const QString& tempPath) {
     // The document stays locked against other instances from the copy to the rename, and the result until
     // its backup is made, so that nothing written elsewhere in between is lost.
     auto con = jet::Connection::Create();
-    if (int rc = con->Open(path)) return Fail(path, rc);
+    if (const int rc = con->Open(path)) return FailEngine(path, con->LastError(), rc);
     jet::Error err;
     // Flushed once, as it is renamed into place.
     if (const int rc = jet::CompactInto(con, temp, &err, jet::NewFileFlush::Later))
-        return rc == jet::kErrDiskFull ? FailDiskFull(path) : Fail(path, rc);
+        return FailEngine(path, err, rc);
     if (StopsAt(CompactStep::CopyWritten)) {
         work.Keep(); // the copy stays, as a kill would leave it
         return kStopped;
     }
-    if (!IsSoundDatabase(temp)) return Fail(path, jet::kErrUnspecified);
+    // The copy holds what the document holds, its index entries as they stood: a fault in it is the
+    // document's.
+    if (QString fault; !IsSoundDatabase(temp, &fault)) return FailDamaged(path, fault);
+    // Entries the document holds out of order in an index the copy rebuilt entry by entry.
+    if (const QString fault = jet::SourceOrderFault(con); !fault.isEmpty()) return FailDamaged(path, fault);
     if (StopsAt(CompactStep::CopyChecked)) {
         work.Keep();
         return kStopped;

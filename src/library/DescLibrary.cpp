@@ -91,6 +91,10 @@ bool LibraryView::BuildRate(const BuildRateItem& item) {
 bool DescLibrary::Open() {
     CurrentLevel = 0;
     LastDbResult = CompactAndBackup(ID);
+    if (LastDbResult == jet::kErrDamaged) { // left as it was; the words name the damage and the backup
+        ui::MsgBox(LastErrorText, ui::vbCritical, kTitle);
+        return false;
+    }
     if (OpenConnection(conLib, ID, QString()) != 0) {
         LastDbResult = -1;
         ui::MsgBox(QStringLiteral("Connection to library failed"), ui::vbExclamation, kTitle);

@@ -20,6 +20,10 @@ bool SteelLibrary::Open(const QString& configFolder) {
     Close();
     const QString path = PathIn(configFolder);
     LastDbResult = CompactAndBackup(path);
+    if (LastDbResult == jet::kErrDamaged) { // left as it was; the words name the damage and the backup
+        ui::MsgBox(LastErrorText, ui::vbCritical);
+        return false;
+    }
     if (OpenConnection(conSteel, path, QString()) != 0) {
         conSteel.reset();
         ui::MsgBox(QStringLiteral("Connection to steel library failed"), ui::vbExclamation);

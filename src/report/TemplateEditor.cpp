@@ -4,6 +4,7 @@
 #include "db/CompactAndBackup.h"
 #include "db/Lib1.h"
 #include "db/clsDBManagement.h"
+#include "platform/jet/FileInUse.h"
 #include "platform/print/EngineCalls.h"
 #include "platform/print/PrintDocument.h"
 #include "platform/prompt/CommonDialog.h"
@@ -49,6 +50,10 @@ bool TemplateEditor::Load() {
     // A file that does not open as a template is left alone: nothing copied, compacted or keyed.
     jet::ConnectionPtr probe;
     if (Path.isEmpty() || OpenConnection(probe, Path, QString()) != 0) {
+        if (!Path.isEmpty() && jet::IsDamaged(probe->LastError())) {
+            ui::MsgBox(DamagedFileText(Path, probe->LastError().description), ui::vbCritical, kTitle);
+            return false;
+        }
         const QString why =
             Path.isEmpty() ? QStringLiteral("No printer template was chosen.") : LastErrorText;
         ui::MsgBox("The printer template \"" + Path + "\" could not be opened.\n" + why, ui::vbCritical,
@@ -62,6 +67,11 @@ bool TemplateEditor::Load() {
     TryDeleteFile(copy);
     QFile::copy(Path, copy);
     LastDbResult = CompactAndBackup(Path);
+    if (LastDbResult == jet::kErrDamaged) { // left as it was; the words name the damage and the backup
+        TryDeleteFile(copy);
+        ui::MsgBox(LastErrorText, ui::vbCritical, kTitle);
+        return false;
+    }
 
     LastDbResult = OpenConnection(TemplateConnection, Path, QString());
     if (LastDbResult != 0) {

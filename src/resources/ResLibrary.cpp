@@ -99,7 +99,14 @@ std::optional<QString> ResLibrary::Current(const jet::RecordsetPtr& rs, const QS
 void ResLibrary::SetupResLibrary() {
     if (StartupWindows* windows = Service<StartupWindows>::Get()) windows->UnloadProjectManager();
     blnClosing = false;
-    CompactAndBackup(strLibName);
+    if (CompactAndBackup(strLibName) == jet::kErrDamaged) {
+        // Damaged: left as it was and not opened; the compaction's words name the damage and the backup.
+        openResult_ = LastDbResult;
+        openError_ = {LastDbResult, LastErrorText};
+        LibraryOpen();
+        if (CloseWindow) CloseWindow();
+        return;
+    }
     openResult_ = OpenConnection(ResLibraryConnection, strLibName, QString());
     openError_ = ResLibraryConnection->LastError();
     LastDbResult = openResult_;

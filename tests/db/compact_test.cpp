@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/file.h>
@@ -376,3 +377,109 @@ TEST_F(Compact, AGivenCopyPathMakesNoBackup) {
 }
 
 } // namespace
+
+namespace {
+
+// The page a table or index of the document starts at, and the file's page size.
+std::pair<qint64, qint64> RootPage(const QString& path, const QString& name) {
+    auto con = jet::Connection::Create();
+    if (con->Open(path)) return {0, 0};
+    auto rs = jet::Recordset::Create();
+    std::pair<qint64, qint64> page{0, 0};
+    if (rs->Open(
+            "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master WHERE name = '" +
+                name + "'",
+            con, true) == 0 &&
+        !rs->Eof())
+        page = {rs->Value(0).toLongLong(), rs->Value(1).toLongLong()};
+    rs->Close();
+    con->Close();
+    return page;
+}
+
+// Rewrites `length` bytes of the page at `offset` within it by `change`.
+void PatchPage(const QString& path, std::pair<qint64, qint64> page,
+               const std::function<void(QByteArray&)>& change) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek((page.first - 1) * page.second));
+    QByteArray bytes = file.read(page.second);
+    change(bytes);
+    ASSERT_TRUE(file.seek((page.first - 1) * page.second));
+    ASSERT_EQ(file.write(bytes), page.second);
+}
+
+// Swaps the first and last cell pointers of a leaf page: every cell still there, two out of order.
+void SwapFirstAndLastCells(QByteArray& page) {
+    const int cells = (uchar(page[3]) << 8) | uchar(page[4]);
+    const QByteArray first = page.mid(8, 2), last = page.mid(8 + 2 * (cells - 1), 2);
+    page.replace(8, 2, last);
+    page.replace(8 + 2 * (cells - 1), 2, first);
+}
+
+} // namespace
+
+// A damaged document (as damaged files come from other programs and failing disks) is refused whole: left
+// byte for byte, nothing written beside it or over its backup, and the refusal says what is damaged and
+// which backup to restore, in words of its own rather than the engine's or those of a file in use.
+TEST_F(Compact, ADamagedDocumentIsRefusedInWordsAndLeftAsItWas) {
+    ASSERT_EQ(CompactAndBackup(doc), 0); // the backup the refusals name
+    const QByteArray backup = Bytes(Backup());
+    {
+        auto con = jet::Connection::Create();
+        ASSERT_EQ(con->Open(doc), 0);
+        for (const char* sql :
+             {"ALTER TABLE tblMainData ADD COLUMN Grp INTEGER", "UPDATE tblMainData SET Grp = ItemID % 7",
+              "CREATE INDEX ix_tblMainData_Grp ON tblMainData (Grp)"})
+            ASSERT_EQ(con->Execute(sql), 0) << sql;
+        con->Close();
+    }
+    const QByteArray sound = Bytes(doc);
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"two index entries out of order",
+         [&] { PatchPage(doc, RootPage(doc, "ix_tblMainData_Grp"), SwapFirstAndLastCells); },
+         "its index ix_tblMainData_Grp does not match the rows of its table"},
+        {"a table page whose cells point past it",
+         [&] {
+             PatchPage(doc, RootPage(doc, "tblMainData"),
+                       [](QByteArray& p) { p.replace(12, 8, QByteArray(8, '\xff')); });
+         },
+         "some of its pages are damaged"},
+        {"cut short", [&] { ASSERT_TRUE(QFile::resize(doc, QFileInfo(doc).size() / 2)); },
+         "it has been cut short"},
+        {"no database at all", [&] { ASSERT_TRUE(QFile::resize(doc, 0) && QFile::resize(doc, 3000)); },
+         "it is not a file Dunvary can read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile file(doc);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(sound), sound.size());
+        }
+        c.damage();
+        const QByteArray damaged = Bytes(doc);
+        LastErrorText.clear();
+        EXPECT_EQ(CompactAndBackup(doc), jet::kErrDamaged);
+        EXPECT_EQ(LastDbResult, jet::kErrDamaged);
+        EXPECT_EQ(Bytes(doc), damaged);
+        EXPECT_EQ(Bytes(Backup()), backup);
+        ExpectNoLeftovers();
+        EXPECT_TRUE(LastErrorText.startsWith(doc + " is damaged: " + c.said)) << LastErrorText.toStdString();
+        EXPECT_TRUE(LastErrorText.contains("Restore the backup Dunvary made of it when it last opened it, " +
+                                           Backup() + ":"))
+            << LastErrorText.toStdString();
+        for (const char* notSaid : {"administrator", "in use", "malformed", "Error", "format", "SQLite"})
+            EXPECT_FALSE(LastErrorText.contains(notSaid)) << notSaid;
+    }
+    // With no backup to name, the words say so.
+    ASSERT_TRUE(QFile::remove(Backup()));
+    EXPECT_EQ(CompactAndBackup(doc), jet::kErrDamaged);
+    EXPECT_TRUE(LastErrorText.contains("Dunvary holds no backup of it in " + DataFolder + "Backups"))
+        << LastErrorText.toStdString();
+}

@@ -102,6 +102,44 @@ TEST_F(LibraryWindowTest, OpensAsADocumentHidesBarMainAndShowsItAgainWhenClosed)
     EXPECT_TRUE(QFileInfo::exists(dir.file("Backups/walls_backup.dvl")));
 }
 
+// A description library with a damaged page is refused as it opens: one message naming the damage, no
+// window, the file byte for byte.
+TEST_F(LibraryWindowTest, ADamagedLibraryIsRefusedInWordsAndLeftAsItWas) {
+    qint64 root = 0, pageSize = 0;
+    {
+        jet::ConnectionPtr con;
+        ASSERT_EQ(OpenConnection(con, library, QString()), 0);
+        auto rs = jet::Recordset::Create();
+        ASSERT_EQ(rs->Open("SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master "
+                           "WHERE name = 'tblMainData'",
+                           con, true),
+                  0);
+        root = rs->Value(0).toLongLong();
+        pageSize = rs->Value(1).toLongLong();
+        rs->Close();
+        con->Close();
+    }
+    QFile file(library);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek((root - 1) * pageSize + 8)); // its cells made to point past the page
+    ASSERT_EQ(file.write(QByteArray(8, '\xff')), 8);
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray damaged = file.readAll();
+    file.close();
+
+    ui::ScriptedAnswers s;
+    s.Expect(library + " is damaged: some of its pages are damaged.", ui::vbOK);
+    OpenDocument(library);
+    billcmdfx::DeletePosted();
+    ASSERT_EQ(s.Log().size(), 1);
+    EXPECT_EQ(s.Log()[0].buttons, ui::vbCritical);
+    EXPECT_FALSE(Window());
+    EXPECT_TRUE(BandVisible("barMain"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), damaged);
+}
+
 TEST_F(LibraryWindowTest, OpeningAProjectClosesTheLibrary) {
     OpenDocument(library);
     ASSERT_TRUE(Window());

@@ -57,6 +57,42 @@ protected:
     QString path;
 };
 
+// A template with index entries out of order is refused as it opens: one message naming the damage, the
+// file byte for byte and no working copy of it left.
+TEST_F(TemplateEditorTest, ADamagedTemplateIsRefusedInWordsAndLeftAsItWas) {
+    MakeTemplate({{"topmargin", "2.5"}, {"leftmargin", "1"}, {"rightmargin", "1"}, {"bottommargin", "2"}});
+    {
+        jet::ConnectionPtr con = testsupport::Open(path);
+        Exec(con, "CREATE INDEX ixName ON tblGeneral (Name)");
+        con->Close();
+    }
+    const qint64 root = Stored("SELECT rootpage FROM sqlite_master WHERE name = 'ixName'").toLongLong();
+    const qint64 pageSize = Stored("SELECT page_size FROM pragma_page_size").toLongLong();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek((root - 1) * pageSize));
+    QByteArray page = file.read(pageSize);
+    const int cells = (uchar(page[3]) << 8) | uchar(page[4]);
+    const QByteArray first = page.mid(8, 2), last = page.mid(8 + 2 * (cells - 1), 2);
+    page.replace(8, 2, last);
+    page.replace(8 + 2 * (cells - 1), 2, first);
+    ASSERT_TRUE(file.seek((root - 1) * pageSize));
+    ASSERT_EQ(file.write(page), pageSize);
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray damaged = file.readAll();
+    file.close();
+
+    TemplateEditor e;
+    ui::ScriptedAnswers s;
+    s.Expect(path + " is damaged: its index ixName does not match the rows of its table", ui::vbOK);
+    EXPECT_FALSE(Load(e));
+    ASSERT_EQ(s.Log().size(), 1);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), damaged);
+    EXPECT_FALSE(QFile::exists(ConfigFolder + "TempTemplate.dvt"));
+}
+
 TEST_F(TemplateEditorTest, OpeningKeysTheKnownTablesCopiesAndBacksUp) {
     {
         jet::ConnectionPtr con;
@@ -100,7 +136,9 @@ TEST_F(TemplateEditorTest, ATemplateThatDoesNotOpenIsNamedAndLeftAlone) {
     bad.close();
     for (const QString& p : {path, QString()}) {
         ui::ScriptedAnswers s;
-        s.Expect(p.isEmpty() ? "could not be opened" : "\"" + p + "\" could not be opened", ui::vbOK);
+        // A file that is no database is said in words, not in the engine's.
+        s.Expect(p.isEmpty() ? "could not be opened" : p + " is damaged: it is not a file Dunvary can read",
+                 ui::vbOK);
         TemplateEditor e;
         CurrentTemplatePath = p;
         EXPECT_FALSE(e.Load());

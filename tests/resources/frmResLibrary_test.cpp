@@ -11,12 +11,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
@@ -442,3 +445,127 @@ TEST(frmResLibrary, ARefusedRollUpKeepsTheTypedCostAndEveryWayOnWritesItWholeOrU
 }
 
 } // namespace
+
+namespace {
+
+QByteArray LibraryBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Statements run on the file as another program would, the schema's stored text writable; the first
+// column of the last statement's first row, or the engine's error when it failed.
+QString OnFile(const QString& path, const QStringList& statements) {
+    sqlite3* db = nullptr;
+    QString first;
+    EXPECT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    for (const QString& sql : statements) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray text = sql.toUtf8();
+        const int rc = sqlite3_prepare_v2(db, text.constData(), -1, &st, nullptr) == SQLITE_OK
+                           ? sqlite3_step(st)
+                           : SQLITE_ERROR;
+        first = rc == SQLITE_ROW
+                    ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))
+                : rc == SQLITE_DONE ? QString()
+                                    : QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return first;
+}
+
+// Rewrites the page where `name` starts by `change`.
+void PatchRootPage(const QString& path, const QString& name, const std::function<void(QByteArray&)>& change) {
+    const qint64 root =
+        OnFile(path, {"SELECT rootpage FROM sqlite_master WHERE name = '" + name + "'"}).toLongLong();
+    const qint64 size = OnFile(path, {"PRAGMA page_size"}).toLongLong();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek((root - 1) * size));
+    QByteArray page = file.read(size);
+    change(page);
+    ASSERT_TRUE(file.seek((root - 1) * size));
+    ASSERT_EQ(file.write(page), size);
+}
+
+} // namespace
+
+// Price books damaged as other programs and failing disks leave them are refused as they are opened: one
+// message naming the damage (no engine text, no question whether to quit), no window, the file byte for byte.
+TEST(frmResLibrary, ADamagedPriceBookIsRefusedInWordsAndLeftAsItWas) {
+    WindowFixture f;
+    const QByteArray sound = LibraryBytes(f.path);
+    const auto restate = [](const QString& index, const QString& sql) {
+        return QStringList{"PRAGMA writable_schema = ON",
+                           "UPDATE sqlite_master SET sql = '" + sql + "' WHERE name = '" + index + "'",
+                           "PRAGMA writable_schema = OFF"};
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> damage;
+    };
+    const Case cases[] = {
+        {"index entries out of order",
+         [&](const QString& p) {
+             OnFile(p, {"CREATE INDEX ixDesc ON tblResources (Description)"});
+             PatchRootPage(p, "ixDesc", [](QByteArray& page) {
+                 const int cells = (uchar(page[3]) << 8) | uchar(page[4]);
+                 const QByteArray first = page.mid(8, 2), last = page.mid(8 + 2 * (cells - 1), 2);
+                 page.replace(8, 2, last);
+                 page.replace(8 + 2 * (cells - 1), 2, first);
+             });
+         }},
+        {"a table without rowids missing an entry",
+         [&](const QString& p) {
+             // Each step on a connection of its own, which reads the schema as the step before left it.
+             OnFile(p, {"CREATE TABLE tblNotes (Code TEXT PRIMARY KEY, Note TEXT) WITHOUT ROWID",
+                        "CREATE INDEX ixNote ON tblNotes (Note)",
+                        "INSERT INTO tblNotes VALUES ('a', 'x'), ('b', 'y'), ('c', 'z')"});
+             OnFile(p, restate("ixNote", "CREATE INDEX ixNote ON tblNotes (Note) WHERE Code <> ''b''"));
+             OnFile(p, {"DELETE FROM tblNotes WHERE Code = 'b'"});
+             OnFile(p, restate("ixNote", "CREATE INDEX ixNote ON tblNotes (Note)"));
+         }},
+        {"an index stored under NOCASE, made under BINARY",
+         [&](const QString& p) {
+             OnFile(p, {"UPDATE tblResources SET Description = 'cement' WHERE Description = 'Cement'",
+                        "CREATE INDEX ixDesc ON tblResources (Description COLLATE BINARY)"});
+             OnFile(p, restate("ixDesc", "CREATE INDEX ixDesc ON tblResources (Description COLLATE NOCASE)"));
+         }},
+        {"a damaged table page",
+         [&](const QString& p) {
+             PatchRootPage(p, "tblResources",
+                           [](QByteArray& page) { page.replace(12, 8, QByteArray(8, '\xff')); });
+         }},
+        {"cut short", [&](const QString& p) { ASSERT_TRUE(QFile::resize(p, QFileInfo(p).size() / 2)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile file(f.path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(sound), sound.size());
+        }
+        c.damage(f.path);
+        ASSERT_NE(OnFile(f.path, {"PRAGMA integrity_check"}), "ok") << "damaged as the engine sees it";
+        const QByteArray damaged = LibraryBytes(f.path);
+        bool windowShown = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* w = qobject_cast<frmResLibrary*>(QApplication::activeModalWidget())) {
+                windowShown = true;
+                w->close();
+            }
+        });
+        poll.start(10);
+        ui::ScriptedAnswers s;
+        s.Expect(f.path + " is damaged: ", ui::vbOK);
+        OpenDocument(f.path);
+        poll.stop();
+        EXPECT_FALSE(windowShown);
+        ASSERT_EQ(s.Log().size(), 1);
+        EXPECT_TRUE(s.Log()[0].prompt.contains("Dunvary holds no backup of it"))
+            << s.Log()[0].prompt.toStdString();
+        EXPECT_EQ(LibraryBytes(f.path), damaged);
+    }
+}

@@ -198,7 +198,7 @@ TEST_F(FileCommandsTest, SaveAsCopiesTheBillAndOpensTheCopyWithTheBillsExtension
     }
 }
 
-TEST_F(FileCommandsTest, CompactRefusesTheOpenBillAndAFileLockedElsewhere) {
+TEST_F(FileCommandsTest, CompactRefusesTheOpenBillAFileLockedElsewhereAndADamagedFile) {
     Item("A", 0, "Heading", "", "", "");
     OpenBill();
     const QByteArray before = [&] {
@@ -224,6 +224,13 @@ TEST_F(FileCommandsTest, CompactRefusesTheOpenBillAndAFileLockedElsewhere) {
     Click("tCompact");
     ::close(fd);
     EXPECT_FALSE(QFile::exists(DataFolder + "Backups/other_backup.dvp"));
+
+    // Damaged (cut short): said for what it is, not as a file to try again later.
+    const QString cut = NewBill("cut.dvp");
+    ASSERT_TRUE(QFile::resize(cut, QFileInfo(cut).size() / 2));
+    answers.ExpectOpen(cut).Expect(cut + " is damaged: it has been cut short", ui::vbOK);
+    Click("tCompact");
+    EXPECT_EQ(answers.Log().last().buttons, ui::vbCritical);
 
     // Free: compacted, with its backup copy.
     answers.ExpectOpen(other).Expect(other + " compacted successfully", ui::vbOK);

@@ -8,6 +8,11 @@ namespace jet {
 // Whether the failure is that of a file another program holds: locked by another program instance, or
 // another connection holding the engine's lock for longer than a statement waits.
 bool IsInUse(const Error& error);
+// Whether the failure is the engine's finding that the file is damaged (its pages or records are not whole)
+// or is not a database at all.
+bool IsDamaged(const Error& error);
+// Whether it is, of those, the finding that the file is no database (or its first page is damaged).
+bool IsNotDatabase(const Error& error);
 // Whether the failure is a write refused because the file (or its folder, or its disk) cannot be written.
 bool IsReadOnlyFile(const Error& error);
 // Whether such a refused write is the disk's: the file lies on a disk mounted read-only.

@@ -29,6 +29,9 @@ QString After(const QString& msg, const char* prefix) {
 const QString kInUseStart = QStringLiteral("The file '");
 const QString kInUseEnd = QStringLiteral("' is in use by another program and cannot be opened or locked.");
 const QString kLockedStart = QStringLiteral("Could not update; currently locked (");
+// The starts of the descriptions of a damaged file, and of a file that is no database.
+const QString kDamagedStart = QStringLiteral("The file is damaged (");
+const QString kNotDatabaseStart = QStringLiteral("Unrecognized database format ");
 const QString kReadOnlyStart = QStringLiteral("Cannot update. Database or object is read-only (");
 const QString kReadOnlyDiskStart =
     QStringLiteral("Cannot update. Database or object is on a read-only disk (");
@@ -54,6 +57,15 @@ bool IsInUse(const Error& error) {
     return error.number == kErrUnspecified &&
            ((error.description.startsWith(kInUseStart) && error.description.endsWith(kInUseEnd)) ||
             error.description.startsWith(kLockedStart));
+}
+
+bool IsDamaged(const Error& error) {
+    return error.number == kErrUnspecified &&
+           (error.description.startsWith(kDamagedStart) || error.description.startsWith(kNotDatabaseStart));
+}
+
+bool IsNotDatabase(const Error& error) {
+    return error.number == kErrUnspecified && error.description.startsWith(kNotDatabaseStart);
 }
 
 bool IsReadOnlyFile(const Error& error) {
@@ -131,7 +143,9 @@ Error SqliteError(sqlite3* db, int rc) {
     case SQLITE_FULL:
         return {kErrDiskFull, "There is not enough space on the disk (" + msg + ")."};
     case SQLITE_NOTADB:
-        return {kErrUnspecified, "Unrecognized database format (" + msg + ")."};
+        return {kErrUnspecified, kNotDatabaseStart + "(" + msg + ")."};
+    case SQLITE_CORRUPT:
+        return {kErrUnspecified, kDamagedStart + msg + ")."};
     default:
         return {kErrUnspecified, msg};
     }
@@ -342,7 +356,7 @@ SharedDbPtr AcquireDb(const QString& path, Error* err, bool readOnly) {
     }
     if (rc != SQLITE_OK) {
         const bool locked = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
-        *err = locked ? InUse(path) : Error{kErrUnspecified, "Unrecognized database format '" + path + "'."};
+        *err = locked ? InUse(path) : Error{kErrUnspecified, kNotDatabaseStart + "'" + path + "'."};
         return nullptr;
     }
     if (readOnly) sqlite3_exec(s->db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);

@@ -2,15 +2,17 @@
 
 #include "platform/jet/JetFunctions.h"
 #include "platform/jet/JetSqlite.h"
+#include "platform/os/Worker.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace jet {
@@ -34,9 +36,112 @@ std::string_view ColumnBytes(sqlite3_stmt* s, int col, int type) {
              : std::string_view();
 }
 
+// The collations whose order the check follows itself; an index under any other is left to SQLite.
+enum class Collation { Binary, NoCase, RTrim };
+
+template <typename T> int Sign(T a, T b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// A whole number against a real, exactly, as SQLite orders them.
+int CompareWholeReal(sqlite3_int64 whole, double real) {
+    if (real < -9223372036854775808.0) return 1;
+    if (real >= 9223372036854775808.0) return -1;
+    const auto truncated = static_cast<sqlite3_int64>(real);
+    if (whole != truncated) return Sign(whole, truncated);
+    return Sign(static_cast<double>(whole), real);
+}
+
+// Text under a collation as SQLite's own collations order it (NOCASE folds ASCII letters only; RTRIM leaves
+// out trailing blanks); blobs byte for byte.
+int CompareText(std::string_view a, std::string_view b, Collation coll) {
+    if (coll == Collation::RTrim) {
+        while (!a.empty() && a.back() == ' ')
+            a.remove_suffix(1);
+        while (!b.empty() && b.back() == ' ')
+            b.remove_suffix(1);
+    }
+    const size_t n = std::min(a.size(), b.size());
+    int r = 0;
+    if (coll == Collation::NoCase) {
+        const auto lower = [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u;
+        };
+        for (size_t i = 0; i < n && r == 0; ++i)
+            r = Sign(lower(a[i]), lower(b[i]));
+    } else if (n > 0) {
+        r = std::memcmp(a.data(), b.data(), n);
+    }
+    return r != 0 ? (r < 0 ? -1 : 1) : Sign(a.size(), b.size());
+}
+
+// A storage class's place in SQLite's order: NULL, numbers, text, blobs.
+int ClassRank(int type) {
+    return type == SQLITE_NULL                              ? 0
+           : type == SQLITE_INTEGER || type == SQLITE_FLOAT ? 1
+           : type == SQLITE_TEXT                            ? 2
+                                                            : 3;
+}
+
 // What the check holds of a table in memory at most (9 bytes a cell), beyond which SQLite checks it.
 constexpr size_t kMaxCells = size_t(1) << 23;
 constexpr size_t kMaxBytes = size_t(1) << 27;
+
+// One value of an index entry, read once from its statement; its bytes stay valid until the next step.
+struct Cell {
+    int type = SQLITE_NULL;
+    sqlite3_int64 whole = 0;
+    double real = 0;
+    std::string_view bytes;
+};
+
+Cell ReadCell(sqlite3_stmt* s, int col) {
+    Cell c;
+    c.type = sqlite3_column_type(s, col);
+    if (c.type == SQLITE_INTEGER)
+        c.whole = sqlite3_column_int64(s, col);
+    else if (c.type == SQLITE_FLOAT)
+        c.real = sqlite3_column_double(s, col);
+    else if (c.type != SQLITE_NULL)
+        c.bytes = ColumnBytes(s, col, c.type);
+    return c;
+}
+
+// Two values in SQLite's order under `coll`: below 0, 0 or above.
+int CompareCells(const Cell& a, const Cell& b, Collation coll) {
+    const int rank = ClassRank(a.type);
+    if (rank != ClassRank(b.type)) return Sign(rank, ClassRank(b.type));
+    if (rank == 0) return 0;
+    if (rank == 1) {
+        if (a.type == SQLITE_INTEGER)
+            return b.type == SQLITE_INTEGER ? Sign(a.whole, b.whole) : CompareWholeReal(a.whole, b.real);
+        return b.type == SQLITE_FLOAT ? Sign(a.real, b.real) : -CompareWholeReal(b.whole, a.real);
+    }
+    return CompareText(a.bytes, b.bytes, rank == 2 ? coll : Collation::Binary);
+}
+
+// An entry's cells kept past the next step: the bytes copied into buffers kept from entry to entry.
+class KeptEntry {
+public:
+    void Keep(const std::vector<Cell>& cells) {
+        cells_.resize(cells.size());
+        bytes_.resize(cells.size());
+        for (size_t i = 0; i < cells.size(); ++i) {
+            cells_[i] = cells[i];
+            if (cells[i].type == SQLITE_TEXT || cells[i].type == SQLITE_BLOB) {
+                bytes_[i].assign(cells[i].bytes);
+                cells_[i].bytes = bytes_[i];
+            }
+        }
+    }
+    bool Empty() const { return cells_.empty(); }
+    const Cell& operator[](size_t i) const { return cells_[i]; }
+
+private:
+    std::vector<Cell> cells_;
+    std::vector<std::string> bytes_;
+};
 
 // Values read from statements, compared as the integrity check compares index keys under BINARY: numbers
 // by value whatever their storage class, text and blobs byte for byte. Their bytes share one buffer; the
@@ -59,22 +164,18 @@ public:
         values_.push_back(v);
     }
     // Whether value `i` equals the statement's column `col`.
-    bool SameAs(size_t i, sqlite3_stmt* s, int col) const {
+    bool SameAs(size_t i, const Cell& c) const {
         const Value& a = values_[i];
         const int aType = types_[i];
-        const int type = sqlite3_column_type(s, col);
         const bool aNumber = aType == SQLITE_INTEGER || aType == SQLITE_FLOAT;
-        if (type == SQLITE_INTEGER) {
-            const sqlite3_int64 whole = sqlite3_column_int64(s, col);
-            return aNumber && (aType == SQLITE_INTEGER ? a.whole == whole : SameWholeAndReal(whole, a.real));
-        }
-        if (type == SQLITE_FLOAT) {
-            const double real = sqlite3_column_double(s, col);
-            return aNumber && (aType == SQLITE_FLOAT ? a.real == real : SameWholeAndReal(a.whole, real));
-        }
-        if (type != aType) return false;
-        return type == SQLITE_NULL ||
-               ColumnBytes(s, col, type) == std::string_view(bytes_).substr(a.bytes.offset, a.bytes.length);
+        if (c.type == SQLITE_INTEGER)
+            return aNumber &&
+                   (aType == SQLITE_INTEGER ? a.whole == c.whole : SameWholeAndReal(c.whole, a.real));
+        if (c.type == SQLITE_FLOAT)
+            return aNumber && (aType == SQLITE_FLOAT ? a.real == c.real : SameWholeAndReal(a.whole, c.real));
+        if (c.type != aType) return false;
+        return c.type == SQLITE_NULL ||
+               c.bytes == std::string_view(bytes_).substr(a.bytes.offset, a.bytes.length);
     }
     // Empties the values and keeps their memory for the next ones.
     void Clear() {
@@ -104,18 +205,23 @@ private:
     std::string bytes_;
 };
 
-// The first row's text of a statement that returns one text, "ok" when the check found nothing. Plain
-// SQLite calls: it also runs in a thread of its own (see QuickCheck).
-bool SaysOk(sqlite3* db, const QByteArray& sql) {
+// What a check that returns lines of text says: empty for "ok", else its first line, or the error that
+// stopped it. Plain SQLite calls: it also runs in a thread of its own (see QuickCheck).
+QString CheckSays(sqlite3* db, const QByteArray& sql) {
     sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK && st &&
-              sqlite3_step(st) == SQLITE_ROW;
-    if (ok) {
+    int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
+    QString said;
+    if (rc == SQLITE_OK && st && (rc = sqlite3_step(st)) == SQLITE_ROW) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        ok = text && std::string_view(text) == "ok" && sqlite3_step(st) == SQLITE_DONE;
+        if (!text || std::string_view(text) != "ok")
+            said = text ? QString::fromUtf8(text) : QStringLiteral("no answer");
+        else if (sqlite3_step(st) != SQLITE_DONE)
+            said = QString::fromUtf8(sqlite3_errmsg(db));
+    } else {
+        said = QString::fromUtf8(sqlite3_errmsg(db));
     }
     sqlite3_finalize(st);
-    return ok;
+    return said;
 }
 
 // A second connection to the file `db` reads, for work done beside `db`'s in another thread; null when the
@@ -136,16 +242,12 @@ sqlite3* OpenAgain(sqlite3* db) {
 }
 
 // SQLite's quick check of the pages and records, run beside the match of the indexes, which takes longer:
-// on a connection of its own, in a thread of its own. Where no such connection or thread can be had, the
-// check runs when asked, on the connection itself.
+// on a connection of its own, by a worker of its own. Where no such connection can be had, the check runs
+// when asked, on the connection itself; where no thread can be had, at once.
 class QuickCheck {
 public:
     explicit QuickCheck(sqlite3* db) : db_(db), own_(OpenAgain(db)) {
-        if (!own_) return;
-        try {
-            worker_ = std::thread([this] { Run(own_); });
-        } catch (const std::system_error&) {
-        }
+        if (own_) worker_.HandOver([this] { Run(own_); });
     }
     ~QuickCheck() {
         Stop();
@@ -154,30 +256,31 @@ public:
     QuickCheck(const QuickCheck&) = delete;
     QuickCheck& operator=(const QuickCheck&) = delete;
 
-    // Whether the check found nothing, once it has finished.
-    bool Ok() {
-        if (worker_.joinable())
-            worker_.join();
-        else if (answer_ == kRunning)
-            Run(own_ ? own_ : db_);
-        return answer_ == kOk;
+    // What the check found, once it has finished: empty when nothing.
+    QString Fault() {
+        worker_.Wait();
+        if (answer_ == kRunning) Run(db_);
+        return fault_;
     }
     // Whether it has finished and found a fault: the rest of the check need not go on.
     bool Failed() const { return answer_ == kFailed; }
     // Ends it early, its answer no longer needed.
     void Stop() {
-        if (!worker_.joinable()) return;
-        sqlite3_interrupt(own_);
-        worker_.join();
+        if (own_) sqlite3_interrupt(own_);
+        worker_.Stop();
     }
 
 private:
     enum Answer { kRunning, kOk, kFailed };
-    void Run(sqlite3* db) { answer_ = SaysOk(db, "PRAGMA quick_check") ? kOk : kFailed; }
+    void Run(sqlite3* db) {
+        fault_ = CheckSays(db, "PRAGMA quick_check");
+        answer_ = fault_.isEmpty() ? kOk : kFailed;
+    }
     sqlite3* db_;
     sqlite3* own_;
-    std::thread worker_;
+    QString fault_; // written before answer_, read once it is set or the work is done
     std::atomic<Answer> answer_{kRunning};
+    os::Worker<std::function<void()>> worker_; // last: ended before the rest goes
 };
 
 // Prepares `sql` with `name` bound to its one parameter.
@@ -191,11 +294,26 @@ bool PrepareFor(sqlite3* db, Stmt& st, const QString& sql, const QString& name) 
 struct IndexOfTable {
     QString name;
     QStringList columns; // its key, in order
+    std::vector<Collation> collations;
+    std::vector<bool> descending;
     bool unique = false;
 };
 
-// The table's indexes, or false when one of them is not a plain index over stored columns (or a unique one
-// under a collation the byte comparison here does not follow), or the table has no rowids to match by.
+bool CollationNamed(const char* name, Collation* coll) {
+    const QByteArray n = QByteArray(name ? name : "").toUpper();
+    if (n == "BINARY")
+        *coll = Collation::Binary;
+    else if (n == "NOCASE")
+        *coll = Collation::NoCase;
+    else if (n == "RTRIM")
+        *coll = Collation::RTrim;
+    else
+        return false;
+    return true;
+}
+
+// The table's indexes, or false when one of them is not a plain index over stored columns under a collation
+// the order here follows, or the table has no rowids to match by.
 bool PlainIndexes(sqlite3* db, const QString& table, QVector<IndexOfTable>* out) {
     Stmt st;
     if (!PrepareFor(db, st, "SELECT wr FROM pragma_table_list WHERE schema = 'main' AND name = ?", table) ||
@@ -214,16 +332,20 @@ bool PlainIndexes(sqlite3* db, const QString& table, QVector<IndexOfTable>* out)
         index.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
         index.unique = sqlite3_column_int(st.get(), 1) != 0;
         Stmt cols;
-        if (!PrepareFor(db, cols,
-                        "SELECT cid, name, coll FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno",
-                        index.name))
+        if (!PrepareFor(
+                db, cols,
+                "SELECT cid, name, coll, desc FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno",
+                index.name))
             return false;
         while (sqlite3_step(cols.get()) == SQLITE_ROW) {
             if (sqlite3_column_int(cols.get(), 0) < 0) return false; // an expression, or the rowid itself
-            const auto* coll = reinterpret_cast<const char*>(sqlite3_column_text(cols.get(), 2));
-            if (index.unique && (!coll || std::string(coll) != "BINARY")) return false;
+            Collation coll{};
+            if (!CollationNamed(reinterpret_cast<const char*>(sqlite3_column_text(cols.get(), 2)), &coll))
+                return false;
             index.columns << QString::fromUtf8(
                 reinterpret_cast<const char*>(sqlite3_column_text(cols.get(), 1)));
+            index.collations.push_back(coll);
+            index.descending.push_back(sqlite3_column_int(cols.get(), 3) != 0);
         }
         if (index.columns.isEmpty()) return false;
         out->append(index);
@@ -286,131 +408,242 @@ Rows ReadRows(sqlite3* db, const QString& table, const QVector<IndexOfTable>& in
     return rc == SQLITE_DONE ? Rows::Held : Rows::Unreadable;
 }
 
-// Whether the entry at `e` has a key unlike `previous` (the entry before it) or a NULL in its key; keeps
-// its key in `previous`.
-bool UniqueAfter(StoredValues& previous, sqlite3_stmt* e, size_t width) {
-    bool hasNull = false, same = !previous.Empty();
+// An entry's cells (its key, then its rowid) against the entry before it: below 0 when it stands after it
+// in the index's order (its collations and directions, then the rowid), as it must. `sameKey` tells
+// whether the two keys are equal.
+int AfterPrevious(const KeptEntry& previous, const std::vector<Cell>& entry, const IndexOfTable& index,
+                  bool* sameKey) {
+    const size_t width = size_t(index.columns.size());
     for (size_t c = 0; c < width; ++c) {
-        hasNull = hasNull || sqlite3_column_type(e, int(c)) == SQLITE_NULL;
-        same = same && previous.SameAs(c, e, int(c));
+        const int order = CompareCells(previous[c], entry[c], index.collations[c]);
+        if (order != 0) {
+            *sameKey = false;
+            return index.descending[c] ? -order : order;
+        }
     }
-    previous.Clear();
-    for (size_t c = 0; c < width; ++c)
-        previous.Append(e, int(c));
-    return hasNull || !same;
+    *sameKey = true;
+    return CompareCells(previous[width], entry[width], Collation::Binary);
 }
 
-// Whether the index holds one entry for each row of the table, its key made from the row's values, and (a
-// unique index) no two entries with the same key but for NULLs.
-bool IndexAgrees(sqlite3* db, const QString& table, const IndexOfTable& index, const TableRows& rows) {
+// Whether the index holds one entry for each row of the table, its key made from the row's values, the
+// entries in the index's order and (a unique index) no two with the same key but for NULLs. Empty when it
+// does, else what is wrong, in the integrity check's words.
+QString IndexFault(sqlite3* db, const QString& table, const IndexOfTable& index, const TableRows& rows) {
     const size_t width = size_t(index.columns.size()), rowWidth = size_t(rows.columns.size());
     std::vector<size_t> at; // where each key column's value stands in a row
     for (const QString& c : index.columns)
         at.push_back(size_t(rows.columns.indexOf(c)));
-    // Read from the index alone: every column named is in it.
+    // Read from the index alone, in its order: every column named is in it.
     Stmt entries;
     Error err;
     if (entries.Prepare(db,
                         "SELECT " + ColumnList(index.columns) + ", _rowid_ FROM " + QuoteName(table) +
                             " INDEXED BY " + QuoteName(index.name),
                         &err) != 0)
-        return false;
+        return err.description;
     sqlite3_stmt* e = entries.get();
     std::vector<bool> seen(rows.rowids.size(), false);
-    StoredValues previous; // the key before, in a unique index
+    std::vector<Cell> entry(width + 1);
+    KeptEntry previous;
     size_t count = 0, next = 0;
     int rc;
     while ((rc = sqlite3_step(e)) == SQLITE_ROW) {
-        const sqlite3_int64 rowid = sqlite3_column_int64(e, int(width));
+        bool keyHasNull = false;
+        for (size_t c = 0; c <= width; ++c) {
+            entry[c] = ReadCell(e, int(c));
+            keyHasNull = keyHasNull || (c < width && entry[c].type == SQLITE_NULL);
+        }
+        const sqlite3_int64 rowid = entry[width].whole;
+        const auto missing = [&] {
+            return "row " + QString::number(rowid) + " missing from index " + index.name;
+        };
+        if (!previous.Empty()) {
+            bool sameKey = false;
+            if (AfterPrevious(previous, entry, index, &sameKey) >= 0)
+                return missing(); // out of order: not found
+            if (sameKey && index.unique && !keyHasNull) return "non-unique entry in index " + index.name;
+        }
+        previous.Keep(entry);
         // Entries of one key stand in rowid order: mostly the row after the one before.
         size_t row = next;
         if (row >= rows.rowids.size() || rows.rowids[row] != rowid) {
             const auto found = std::lower_bound(rows.rowids.begin(), rows.rowids.end(), rowid);
-            if (found == rows.rowids.end() || *found != rowid) return false; // an entry for no row
+            if (found == rows.rowids.end() || *found != rowid) // an entry for no row
+                return "wrong # of entries in index " + index.name;
             row = size_t(found - rows.rowids.begin());
         }
         next = row + 1;
-        if (seen[row]) return false; // a second entry for one row
+        if (seen[row]) return "wrong # of entries in index " + index.name; // a second entry for one row
         seen[row] = true;
         for (size_t c = 0; c < width; ++c)
-            if (!rows.values.SameAs(row * rowWidth + at[c], e, int(c))) return false;
-        if (index.unique && !UniqueAfter(previous, e, width)) return false;
+            if (!rows.values.SameAs(row * rowWidth + at[c], entry[c])) return missing();
         ++count;
     }
-    return rc == SQLITE_DONE && count == rows.rowids.size();
+    if (rc != SQLITE_DONE) return QString::fromUtf8(sqlite3_errmsg(db));
+    if (count == rows.rowids.size()) return {};
+    for (size_t row = 0; row < seen.size(); ++row)
+        if (!seen[row])
+            return "row " + QString::number(rows.rowids[row]) + " missing from index " + index.name;
+    return "wrong # of entries in index " + index.name;
 }
 
 // Each of a table's indexes matched with its rows: the first few on `db`, which has just read the rows, the
-// others at the same time on `other` (a second connection to the file, or null) in a thread of its own.
-bool TableIndexesAgree(sqlite3* db, sqlite3* other, const QString& table,
-                       const QVector<IndexOfTable>& indexes, const TableRows& rows) {
+// others at the same time on `other` (a second connection to the file, or null) by `helper`. Empty when all
+// agree, else the first fault found.
+QString TableIndexesFault(sqlite3* db, sqlite3* other, os::Worker<std::function<void()>>& helper,
+                          const QString& table, const QVector<IndexOfTable>& indexes, const TableRows& rows) {
     qsizetype mine = indexes.size();
-    std::atomic<bool> theirs{true}, stop{false};
-    std::thread helper;
+    std::atomic<bool> stop{false};
+    QString theirs; // written by the helper only, read once it is done
     if (other && indexes.size() > 1) {
         mine = std::max<qsizetype>(1, indexes.size() / 3);
-        try {
-            helper = std::thread([&, mine] {
-                for (qsizetype i = mine; i < indexes.size() && theirs && !stop; ++i)
-                    theirs = IndexAgrees(other, table, indexes[i], rows);
-            });
-        } catch (const std::system_error&) {
-            mine = indexes.size();
-        }
+        helper.HandOver([&, mine] {
+            for (qsizetype i = mine; i < indexes.size() && theirs.isEmpty() && !stop; ++i)
+                theirs = IndexFault(other, table, indexes[i], rows);
+            if (!theirs.isEmpty()) stop = true;
+        });
     }
-    bool agree = true;
-    for (qsizetype i = 0; i < mine && agree && theirs; ++i)
-        agree = IndexAgrees(db, table, indexes[i], rows);
-    if (helper.joinable()) {
-        if (!agree) { // its answer no longer matters
-            stop = true;
-            sqlite3_interrupt(other);
-        }
-        helper.join();
+    QString fault;
+    for (qsizetype i = 0; i < mine && fault.isEmpty() && !stop; ++i)
+        fault = IndexFault(db, table, indexes[i], rows);
+    if (!fault.isEmpty() && other) { // the helper's answer no longer matters
+        stop = true;
+        sqlite3_interrupt(other);
     }
-    return agree && theirs;
+    helper.Wait();
+    return fault.isEmpty() ? theirs : fault;
 }
 
-// Each index matched with its table; false as soon as one disagrees, or once `quick` has found a fault.
-bool IndexesAgree(sqlite3* db, const QuickCheck& quick) {
+// Each index matched with its table; the first fault found, as soon as one disagrees, or once `quick` has
+// found a fault (whose words the caller takes from it).
+QString IndexesFault(sqlite3* db, const QuickCheck& quick) {
     QStringList tables;
     {
         Stmt st;
         Error err;
         if (st.Prepare(db, "SELECT DISTINCT tbl_name FROM sqlite_schema WHERE type = 'index'", &err) != 0)
-            return false;
+            return err.description;
         int rc;
         while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
             tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
-        if (rc != SQLITE_DONE) return false;
+        if (rc != SQLITE_DONE) return QString::fromUtf8(sqlite3_errmsg(db));
     }
+    // Text is compared here as SQLite compares it in a file that holds it as UTF-8.
+    if (!CheckSays(db, "SELECT CASE WHEN encoding = 'UTF-8' THEN 'ok' ELSE 'other' END FROM pragma_encoding")
+             .isEmpty())
+        return CheckSays(db, "PRAGMA integrity_check");
     const std::unique_ptr<sqlite3, int (*)(sqlite3*)> other(tables.isEmpty() ? nullptr : OpenAgain(db),
                                                             sqlite3_close);
+    os::Worker<std::function<void()>> helper; // ended before `other` is closed
     TableRows rows;
     for (const QString& table : tables) {
-        if (quick.Failed()) return false;
+        if (quick.Failed()) return QStringLiteral("quick");
         QVector<IndexOfTable> indexes;
         rows.Clear();
         const Rows read =
             PlainIndexes(db, table, &indexes) ? ReadRows(db, table, indexes, &rows) : Rows::LeftToSqlite;
-        if (read == Rows::Unreadable) return false;
-        if (read == Rows::LeftToSqlite) {
-            if (!SaysOk(db, ("PRAGMA integrity_check(" + QuoteName(table) + ")").toUtf8())) return false;
-            continue;
-        }
-        if (!TableIndexesAgree(db, other.get(), table, indexes, rows)) return false;
+        if (read == Rows::Unreadable) return QString::fromUtf8(sqlite3_errmsg(db));
+        QString fault = read == Rows::LeftToSqlite
+                            ? CheckSays(db, ("PRAGMA integrity_check(" + QuoteName(table) + ")").toUtf8())
+                            : TableIndexesFault(db, other.get(), helper, table, indexes, rows);
+        if (!fault.isEmpty()) return fault;
     }
-    return true;
+    return {};
+}
+
+// Whether the index stands in its own order: each entry after the one before it. Empty when it does, else
+// the integrity check's words for an entry a search would miss.
+QString OrderFault(sqlite3* db, const QString& table, const IndexOfTable& index) {
+    const size_t width = size_t(index.columns.size());
+    Stmt entries;
+    Error err;
+    if (entries.Prepare(db,
+                        "SELECT " + ColumnList(index.columns) + ", _rowid_ FROM " + QuoteName(table) +
+                            " INDEXED BY " + QuoteName(index.name),
+                        &err) != 0)
+        return err.description;
+    std::vector<Cell> entry(width + 1);
+    KeptEntry previous;
+    int rc;
+    while ((rc = sqlite3_step(entries.get())) == SQLITE_ROW) {
+        for (size_t c = 0; c <= width; ++c)
+            entry[c] = ReadCell(entries.get(), int(c));
+        bool sameKey = false;
+        if (!previous.Empty() && AfterPrevious(previous, entry, index, &sameKey) >= 0)
+            return "row " + QString::number(entry[width].whole) + " missing from index " + index.name;
+        previous.Keep(entry);
+    }
+    return rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+// Whether one of the table's indexes (a table without rowids included) has a key column under a collation
+// other than BINARY.
+bool HasCollatedIndex(sqlite3* db, const QString& table) {
+    Stmt st;
+    if (!PrepareFor(db, st,
+                    "SELECT 1 FROM pragma_index_list(?1) AS l, pragma_index_xinfo(l.name) AS x "
+                    "WHERE x.key = 1 AND x.coll <> 'BINARY' COLLATE NOCASE LIMIT 1",
+                    table))
+        return true;
+    return sqlite3_step(st.get()) == SQLITE_ROW;
 }
 
 } // namespace
 
-bool IsSound(const ConnectionPtr& con) {
-    if (!con || !con->IsOpen()) return false;
+bool IsSound(const ConnectionPtr& con, QString* fault) {
+    QString local;
+    QString& said = fault ? *fault : local;
+    said.clear();
+    if (!con || !con->IsOpen()) {
+        said = QStringLiteral("the file is not open");
+        return false;
+    }
     sqlite3* db = con->Handle();
     QuickCheck quick(db);
-    if (!IndexesAgree(db, quick)) return false; // the quick check is stopped with it
-    return quick.Ok();
+    said = IndexesFault(db, quick);
+    if (!said.isEmpty()) {
+        // The quick check's words, when it has found a fault, come first: a damaged page explains a
+        // disagreeing index, not the reverse. Otherwise it is stopped, its answer no longer needed.
+        if (quick.Failed()) {
+            said = quick.Fault();
+        } else {
+            quick.Stop();
+        }
+        return false;
+    }
+    said = quick.Fault();
+    return said.isEmpty();
+}
+
+QString SourceOrderFault(const ConnectionPtr& con) {
+    if (!con || !con->IsOpen()) return QStringLiteral("the file is not open");
+    sqlite3* db = con->Handle();
+    QStringList tables;
+    {
+        Stmt st;
+        Error err;
+        if (st.Prepare(db, "SELECT DISTINCT tbl_name FROM sqlite_schema WHERE type = 'index'", &err) != 0)
+            return err.description;
+        while (sqlite3_step(st.get()) == SQLITE_ROW)
+            tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+    }
+    for (const QString& table : tables) {
+        if (!HasCollatedIndex(db, table)) continue;
+        QVector<IndexOfTable> indexes;
+        if (!PlainIndexes(db, table, &indexes)) {
+            const QString fault =
+                CheckSays(db, ("PRAGMA integrity_check(" + QuoteName(table) + ")").toUtf8());
+            if (!fault.isEmpty()) return fault;
+            continue;
+        }
+        for (const IndexOfTable& index : indexes) {
+            if (std::all_of(index.collations.begin(), index.collations.end(),
+                            [](Collation c) { return c == Collation::Binary; }))
+                continue;
+            if (const QString fault = OrderFault(db, table, index); !fault.isEmpty()) return fault;
+        }
+    }
+    return {};
 }
 
 } // namespace jet

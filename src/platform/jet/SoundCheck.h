@@ -4,15 +4,29 @@
 
 #include "platform/jet/Jet.h"
 
+#include <QString>
+
 namespace jet {
 
-// SQLite's quick check (pages, records, NOT NULL and CHECK constraints) and then, for each index, one entry
-// for every row of its table made from that row's values, and no two equal keys in a unique index: what the
-// full integrity check verifies, found by reading each index and its table once in order instead of seeking
-// every row in every index. A table whose indexes this cannot read plainly (an index on expressions or on
-// part of the rows, a unique index under another collation than BINARY, a table without rowids), or whose
-// rows would take too much memory to hold, gets SQLite's own integrity check. The parts run at the same
-// time, on further connections to the file in threads of their own, each ended once another finds a fault.
-bool IsSound(const ConnectionPtr& con);
+// What SQLite's full integrity check verifies, found by reading each index and its table once in order
+// instead of seeking every row in every index: SQLite's quick check (pages, records, NOT NULL and CHECK
+// constraints), and for each index one entry for every row of its table made from that row's values over
+// every key column, the entries in the index's own order (its collations and directions, then the rowid,
+// so that a search through it finds each row), and no two equal keys in a unique index. A table whose
+// indexes this cannot read plainly (an index on expressions or on part of the rows, under a collation other
+// than BINARY, NOCASE and RTRIM, a table without rowids), whose rows would take too much memory to hold, or a
+// file that holds its text other than as UTF-8, gets SQLite's own integrity check. The quick check and part
+// of the indexes run at the same time, on further connections to the file in threads of their own, each
+// ended once another finds a fault. `fault`, when given, receives the first fault in the integrity check's
+// words ("row 7 missing from index ix", "wrong # of entries in index ix", a page's fault), empty when sound.
+bool IsSound(const ConnectionPtr& con, QString* fault = nullptr);
+
+// The order of a file's indexes under a collation other than BINARY, read in the file a compaction copies:
+// empty when each stands in its order, else the integrity check's words for the first entry out of it. The
+// compaction puts such an index into its copy entry by entry, each where it belongs, so that the copy's
+// check no longer sees entries the file holds out of order; an index under BINARY is copied as it stands.
+// Any other table with such an index (one on expressions, a table without rowids) gets SQLite's integrity
+// check of that table.
+QString SourceOrderFault(const ConnectionPtr& con);
 
 } // namespace jet

@@ -37,12 +37,51 @@ protected:
             QByteArray("UPDATE sqlite_master SET sql = '") + sql + "' WHERE name = '" + name + "'";
         Raw({"PRAGMA writable_schema = ON", update.constData(), "PRAGMA writable_schema = OFF"});
     }
-    bool Sound() {
+    bool Sound(QString* fault = nullptr) {
         auto check = jet::Connection::Create();
         EXPECT_EQ(check->Open(path), 0);
-        const bool sound = jet::IsSound(check);
+        const bool sound = jet::IsSound(check, fault);
         check->Close();
         return sound;
+    }
+    // The first line of one of SQLite's own checks.
+    QString SqliteSays(const char* pragma) {
+        auto con = jet::Connection::Create();
+        EXPECT_EQ(con->Open(path), 0);
+        auto rs = jet::Recordset::Create();
+        EXPECT_EQ(rs->Open(pragma, con, true), 0);
+        const QString said = rs->Value(0).toString();
+        rs->Close();
+        con->Close();
+        return said;
+    }
+    // Swaps the first and last cell pointers of a one-page index: every entry still there, two of them out
+    // of order.
+    void SwapFirstAndLastEntries(const char* index) {
+        auto con = jet::Connection::Create();
+        ASSERT_EQ(con->Open(path), 0);
+        auto rs = jet::Recordset::Create();
+        ASSERT_EQ(
+            rs->Open(QString("SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master "
+                             "WHERE name = '") +
+                         index + "'",
+                     con, true),
+            0);
+        const qint64 root = rs->Value(0).toLongLong(), pageSize = rs->Value(1).toLongLong();
+        rs->Close();
+        con->Close();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek((root - 1) * pageSize));
+        QByteArray page = file.read(pageSize);
+        ASSERT_EQ(page[0], '\x0a') << "a leaf page of an index";
+        const int cells = (uchar(page[3]) << 8) | uchar(page[4]);
+        ASSERT_GT(cells, 2);
+        const QByteArray first = page.mid(8, 2), last = page.mid(8 + 2 * (cells - 1), 2);
+        page.replace(8, 2, last);
+        page.replace(8 + 2 * (cells - 1), 2, first);
+        ASSERT_TRUE(file.seek((root - 1) * pageSize));
+        ASSERT_EQ(file.write(page), pageSize);
     }
 };
 
@@ -102,6 +141,68 @@ TEST_F(SoundCheck, AnIndexThatDisagreesWithItsRowsIsUnsound) {
     Raw({"DELETE FROM t WHERE id <= 10"});
     Restate("ix", "CREATE INDEX ix ON t (a)");
     EXPECT_FALSE(Sound());
+}
+
+// An index whose entries stand out of its order (under its collation and direction, over every key
+// column) is unsound, as SQLite's own check finds it: a search through it misses rows. So is a unique index
+// holding one key twice under its collation.
+TEST_F(SoundCheck, AnIndexOutOfItsOrderIsUnsound) {
+    Raw({"CREATE TABLE c (id INTEGER PRIMARY KEY, k TEXT)",
+         "INSERT INTO c (k) VALUES ('apple'), ('Banana'), ('cherry'), ('Date'), ('elder'), ('APPLE')"});
+    struct Case {
+        const char* what;
+        const char* made;
+        const char* restated; // null: two entries swapped in the page instead
+    };
+    const Case cases[] = {
+        {"two entries swapped in the leaf page", "CREATE INDEX ix ON t (a)", nullptr},
+        {"stored as descending, made ascending", "CREATE INDEX ix ON t (a)", "CREATE INDEX ix ON t (a DESC)"},
+        {"stored under NOCASE, made under BINARY", "CREATE INDEX ix ON c (k COLLATE BINARY)",
+         "CREATE INDEX ix ON c (k COLLATE NOCASE)"},
+        {"second key column from another column", "CREATE INDEX ix ON t (g, r)",
+         "CREATE INDEX ix ON t (g, a)"},
+        {"second key column in the other direction", "CREATE INDEX ix ON t (g, a DESC)",
+         "CREATE INDEX ix ON t (g, a)"},
+        {"unique under NOCASE, one key in two cases", "CREATE INDEX ix ON c (k COLLATE NOCASE)",
+         "CREATE UNIQUE INDEX ix ON c (k COLLATE NOCASE)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Raw({"DROP INDEX IF EXISTS ix", c.made});
+        ASSERT_TRUE(Sound());
+        if (c.restated)
+            Restate("ix", c.restated);
+        else
+            SwapFirstAndLastEntries("ix");
+        ASSERT_NE(SqliteSays("PRAGMA integrity_check"), "ok") << "the fixture is damaged as SQLite sees it";
+        QString fault;
+        EXPECT_FALSE(Sound(&fault));
+        EXPECT_TRUE(fault.endsWith("index ix")) << fault.toStdString();
+    }
+    // Only the order is damaged: SQLite's quick check passes the swapped file.
+    Raw({"DROP INDEX IF EXISTS ix", "CREATE INDEX ix ON t (a)"});
+    SwapFirstAndLastEntries("ix");
+    EXPECT_EQ(SqliteSays("PRAGMA quick_check"), "ok");
+    EXPECT_FALSE(Sound());
+}
+
+// In the file a compaction copies, an index under another collation than BINARY is read for its order:
+// the compaction puts its entries into the copy each where it belongs, so the copy's check no longer sees
+// them out of order.
+TEST_F(SoundCheck, TheSourcesCollatedIndexesAreReadForTheirOrder) {
+    Raw({"CREATE TABLE c (id INTEGER PRIMARY KEY, k TEXT)",
+         "INSERT INTO c (k) VALUES ('apple'), ('Banana'), ('cherry'), ('Date')",
+         "CREATE INDEX ixBinary ON t (a)", "CREATE INDEX ix ON c (k COLLATE BINARY)"});
+    const auto fault = [&] {
+        auto con = jet::Connection::Create();
+        EXPECT_EQ(con->Open(path), 0);
+        const QString said = jet::SourceOrderFault(con);
+        con->Close();
+        return said;
+    };
+    EXPECT_EQ(fault(), "");
+    Restate("ix", "CREATE INDEX ix ON c (k COLLATE NOCASE)");
+    EXPECT_EQ(fault(), "row 1 missing from index ix");
 }
 
 // Faults no index shows, which only SQLite's own check finds, make a file unsound however well its indexes
