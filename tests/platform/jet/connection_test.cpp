@@ -390,6 +390,14 @@ TEST_F(JetTest, ClosingWithAnOpenTransactionDoesNotCommitIt) {
 TEST_F(JetTest, FailuresCarryTheProviderNumbers) {
     MakeBills();
     Run({"INSERT INTO tblBills (ItemID, Reference) VALUES (1, 'a')"});
+    // A rule of the file's own, as another program may add one.
+    ASSERT_EQ(
+        sqlite3_exec(con->Handle(),
+                     "CREATE TEMP TRIGGER RefuseT BEFORE UPDATE ON main.tblBills WHEN NEW.Reference = 't' "
+                     "BEGIN SELECT RAISE(ABORT, 'no t here'); END",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK)
+        << sqlite3_errmsg(con->Handle());
     struct Case {
         const char* sql;
         int number;
@@ -403,6 +411,9 @@ TEST_F(JetTest, FailuresCarryTheProviderNumbers) {
         {"INSERT INTO tblBills (ItemID, Reference) VALUES (1, 'b')",
          jet::kErrUnspecified,
          {"constraint", "duplicate values"}},
+        {"UPDATE tblBills SET Reference = 't' WHERE ItemID = 1",
+         jet::kErrUnspecified,
+         {"refused by a rule of the file (no t here)", ""}},
         {"SELEC Reference FROM tblBills", jet::kErrStatement, {"", ""}},
         {"DELETE FROM tblBills; DROP TABLE tblBills", jet::kErrStatement, {"", ""}},
         {"ALTER TABLE tblNothing ADD COLUMN [X] LONG", jet::kErrNoTable, {"tblNothing", ""}},
