@@ -629,7 +629,7 @@ TEST_F(XlLibTest, ListsOfOtherShapesAreRefusedOrTheirColumnsNamed) {
 
     // The quotation's second heading row is its first data row (the pipe type over C, the welding over D,
     // "RUST Y/N" over N); the 17 rows under it give their size from column E, so that their codes carry
-    // N2's text down; the rest give their specification in D.
+    // N2's text down; the rest give their grade in D.
     std::vector<Cell> korean = {
         {1, 1, "품명"},         {1, 2, "재질"},     {1, 3, "규격"}, {1, 4, "사양"}, {2, 3, "SEAMLESS/WELDED"},
         {2, 4, "WELDING TYPE"}, {2, 14, "RUST Y/N"}};

@@ -425,6 +425,58 @@ int AfterPrevious(const KeptEntry& previous, const std::vector<Cell>& entry, con
     return CompareCells(previous[width], entry[width], Collation::Binary);
 }
 
+// An index's entries (its key columns, then the rowid), read from the index alone in its order, each told
+// whether it stands after the one before.
+class OrderedEntries {
+public:
+    explicit OrderedEntries(const IndexOfTable& index)
+        : index_(index), width_(size_t(index.columns.size())), entry_(width_ + 1) {}
+    // Empty when the index can be read, else why not.
+    QString Open(sqlite3* db, const QString& table) {
+        Error err;
+        if (st_.Prepare(db,
+                        "SELECT " + ColumnList(index_.columns) + ", _rowid_ FROM " + QuoteName(table) +
+                            " INDEXED BY " + QuoteName(index_.name),
+                        &err) != 0)
+            return err.description;
+        return {};
+    }
+    // Reads the next entry; false at the end or on a failed read (ReadFault).
+    bool Next() {
+        rc_ = sqlite3_step(st_.get());
+        if (rc_ != SQLITE_ROW) return false;
+        for (size_t c = 0; c <= width_; ++c)
+            entry_[c] = ReadCell(st_.get(), int(c));
+        return true;
+    }
+    // Whether the entry read stands after the one before it (the first always does); `sameKey`, whether its
+    // key equals that one's.
+    bool InOrder(bool* sameKey) {
+        *sameKey = false;
+        const bool after = previous_.Empty() || AfterPrevious(previous_, entry_, index_, sameKey) < 0;
+        previous_.Keep(entry_);
+        return after;
+    }
+    const std::vector<Cell>& Entry() const { return entry_; }
+    sqlite3_int64 Rowid() const { return entry_[width_].whole; }
+    // The integrity check's words for the current entry, which a search would not find.
+    QString Missing() const {
+        return "row " + QString::number(Rowid()) + " missing from index " + index_.name;
+    }
+    // Empty when the read came to its end, else why it stopped.
+    QString ReadFault(sqlite3* db) const {
+        return rc_ == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+    }
+
+private:
+    const IndexOfTable& index_;
+    const size_t width_;
+    Stmt st_;
+    std::vector<Cell> entry_;
+    KeptEntry previous_;
+    int rc_ = SQLITE_DONE;
+};
+
 // Whether the index holds one entry for each row of the table, its key made from the row's values, the
 // entries in the index's order and (a unique index) no two with the same key but for NULLs. Empty when it
 // does, else what is wrong, in the integrity check's words.
@@ -433,37 +485,18 @@ QString IndexFault(sqlite3* db, const QString& table, const IndexOfTable& index,
     std::vector<size_t> at; // where each key column's value stands in a row
     for (const QString& c : index.columns)
         at.push_back(size_t(rows.columns.indexOf(c)));
-    // Read from the index alone, in its order: every column named is in it.
-    Stmt entries;
-    Error err;
-    if (entries.Prepare(db,
-                        "SELECT " + ColumnList(index.columns) + ", _rowid_ FROM " + QuoteName(table) +
-                            " INDEXED BY " + QuoteName(index.name),
-                        &err) != 0)
-        return err.description;
-    sqlite3_stmt* e = entries.get();
+    OrderedEntries entries(index);
+    if (QString fault = entries.Open(db, table); !fault.isEmpty()) return fault;
     std::vector<bool> seen(rows.rowids.size(), false);
-    std::vector<Cell> entry(width + 1);
-    KeptEntry previous;
     size_t count = 0, next = 0;
-    int rc;
-    while ((rc = sqlite3_step(e)) == SQLITE_ROW) {
-        bool keyHasNull = false;
-        for (size_t c = 0; c <= width; ++c) {
-            entry[c] = ReadCell(e, int(c));
-            keyHasNull = keyHasNull || (c < width && entry[c].type == SQLITE_NULL);
-        }
-        const sqlite3_int64 rowid = entry[width].whole;
-        const auto missing = [&] {
-            return "row " + QString::number(rowid) + " missing from index " + index.name;
-        };
-        if (!previous.Empty()) {
-            bool sameKey = false;
-            if (AfterPrevious(previous, entry, index, &sameKey) >= 0)
-                return missing(); // out of order: not found
-            if (sameKey && index.unique && !keyHasNull) return "non-unique entry in index " + index.name;
-        }
-        previous.Keep(entry);
+    while (entries.Next()) {
+        const std::vector<Cell>& entry = entries.Entry();
+        const bool keyHasNull = std::any_of(entry.begin(), entry.begin() + qsizetype(width),
+                                            [](const Cell& c) { return c.type == SQLITE_NULL; });
+        const sqlite3_int64 rowid = entries.Rowid();
+        bool sameKey = false;
+        if (!entries.InOrder(&sameKey)) return entries.Missing(); // out of order: not found
+        if (sameKey && index.unique && !keyHasNull) return "non-unique entry in index " + index.name;
         // Entries of one key stand in rowid order: mostly the row after the one before.
         size_t row = next;
         if (row >= rows.rowids.size() || rows.rowids[row] != rowid) {
@@ -476,10 +509,10 @@ QString IndexFault(sqlite3* db, const QString& table, const IndexOfTable& index,
         if (seen[row]) return "wrong # of entries in index " + index.name; // a second entry for one row
         seen[row] = true;
         for (size_t c = 0; c < width; ++c)
-            if (!rows.values.SameAs(row * rowWidth + at[c], entry[c])) return missing();
+            if (!rows.values.SameAs(row * rowWidth + at[c], entry[c])) return entries.Missing();
         ++count;
     }
-    if (rc != SQLITE_DONE) return QString::fromUtf8(sqlite3_errmsg(db));
+    if (QString fault = entries.ReadFault(db); !fault.isEmpty()) return fault;
     if (count == rows.rowids.size()) return {};
     for (size_t row = 0; row < seen.size(); ++row)
         if (!seen[row])
@@ -554,26 +587,12 @@ QString IndexesFault(sqlite3* db, const QuickCheck& quick) {
 // Whether the index stands in its own order: each entry after the one before it. Empty when it does, else
 // the integrity check's words for an entry a search would miss.
 QString OrderFault(sqlite3* db, const QString& table, const IndexOfTable& index) {
-    const size_t width = size_t(index.columns.size());
-    Stmt entries;
-    Error err;
-    if (entries.Prepare(db,
-                        "SELECT " + ColumnList(index.columns) + ", _rowid_ FROM " + QuoteName(table) +
-                            " INDEXED BY " + QuoteName(index.name),
-                        &err) != 0)
-        return err.description;
-    std::vector<Cell> entry(width + 1);
-    KeptEntry previous;
-    int rc;
-    while ((rc = sqlite3_step(entries.get())) == SQLITE_ROW) {
-        for (size_t c = 0; c <= width; ++c)
-            entry[c] = ReadCell(entries.get(), int(c));
-        bool sameKey = false;
-        if (!previous.Empty() && AfterPrevious(previous, entry, index, &sameKey) >= 0)
-            return "row " + QString::number(entry[width].whole) + " missing from index " + index.name;
-        previous.Keep(entry);
-    }
-    return rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+    OrderedEntries entries(index);
+    if (QString fault = entries.Open(db, table); !fault.isEmpty()) return fault;
+    bool sameKey = false;
+    while (entries.Next())
+        if (!entries.InOrder(&sameKey)) return entries.Missing();
+    return entries.ReadFault(db);
 }
 
 // Whether one of the table's indexes (a table without rowids included) has a key column under a collation
