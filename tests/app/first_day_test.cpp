@@ -189,6 +189,17 @@ protected:
         return nullptr;
     }
 
+    // Clicks the preview's Close, as a person leaves it.
+    void ClosePreview() {
+        print::PreviewWindow* preview = Preview();
+        ASSERT_TRUE(preview);
+        QToolBar* bar = preview->findChild<QToolBar*>();
+        ASSERT_TRUE(bar);
+        for (QAction* a : bar->actions())
+            if (a->text() == QLatin1String("Close")) person.Click(bar->widgetForAction(a));
+        EXPECT_TRUE(Person::WaitFor([] { return Preview() == nullptr; }));
+    }
+
     // Double-clicks the first row of the lower library grid, as a person picks an entry.
     void PickFirstLibraryRow() {
         grid::Grid* lib = Bill()->grdLib;
@@ -690,12 +701,7 @@ TEST_F(FirstDay, NewBillItemsEditsMenusSaveAsAndReopen) {
 
     Step("close the preview");
     {
-        print::PreviewWindow* preview = Preview();
-        QToolBar* bar = preview->findChild<QToolBar*>();
-        ASSERT_TRUE(bar);
-        for (QAction* a : bar->actions())
-            if (a->text() == QLatin1String("Close")) person.Click(bar->widgetForAction(a));
-        EXPECT_TRUE(Person::WaitFor([] { return Preview() == nullptr; }));
+        ClosePreview();
         Check();
     }
 
@@ -723,12 +729,7 @@ TEST_F(FirstDay, NewBillItemsEditsMenusSaveAsAndReopen) {
         ASSERT_TRUE(Person::WaitFor([] { return Preview() != nullptr; }, 30000)) << "no preview";
         Person::Wait(500);
         Check();
-        print::PreviewWindow* preview = Preview();
-        QToolBar* bar = preview->findChild<QToolBar*>();
-        ASSERT_TRUE(bar);
-        for (QAction* a : bar->actions())
-            if (a->text() == QLatin1String("Close")) person.Click(bar->widgetForAction(a));
-        EXPECT_TRUE(Person::WaitFor([] { return Preview() == nullptr; }));
+        ClosePreview();
         Check();
     }
 
