@@ -92,6 +92,16 @@ protected:
         BillWindowTest::TearDown();
     }
 
+    // While `on`, the bill refuses every change to a dimension row, as a file held elsewhere does.
+    static void RefuseRowWrites(frmBill2* w, bool on) {
+        ASSERT_EQ(sqlite3_exec(w->conData()->Handle(),
+                               on ? "CREATE TRIGGER refuse BEFORE UPDATE ON tblCalculations BEGIN SELECT "
+                                    "RAISE(ABORT, 'database is locked'); END"
+                                  : "DROP TRIGGER refuse",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+
     // An item and its rows "OrderNo:A:B:C" (Times In 1).
     void Measured(const QString& code, const QString& units, const QStringList& rows) {
         Item(code, 2, "Item " + code, "", units, "");
@@ -694,14 +704,7 @@ TEST_F(DimensionWindowTest, ARefusedCellIsKeptAndWrittenWhenTheCursorMovesOn) {
 TEST_F(DimensionWindowTest, CloseWritesAHeldCellOrStaysOpenWithIt) {
     Measured("A.10", "m3", {"1:1:1:1"});
     frmBill2* w = OpenWindow();
-    const auto refuse = [&](bool on) {
-        ASSERT_EQ(sqlite3_exec(w->conData()->Handle(),
-                               on ? "CREATE TRIGGER refuse BEFORE UPDATE ON tblCalculations BEGIN SELECT "
-                                    "RAISE(ABORT, 'database is locked'); END"
-                                  : "DROP TRIGGER refuse",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-    };
+    const auto refuse = [&](bool on) { RefuseRowWrites(w, on); };
     const QString said = "The change was not saved: the file " + path + " could not be written: ";
     const struct {
         const char* way;   // the Close tool, the title bar's X, or File > Exit (every window's edit settled)
@@ -771,19 +774,14 @@ TEST_F(DimensionWindowTest, ClosingTheBillWritesAHeldCellOrSaysItWasNotSaved) {
         QPointer<frmDimensions> d = OpenOn(w, code);
         d->Form_Activate();
         CurrentRow(d, 1);
-        sqlite3* db = w->conData()->Handle();
-        ASSERT_EQ(sqlite3_exec(db,
-                               "CREATE TRIGGER refuse BEFORE UPDATE ON tblCalculations BEGIN SELECT "
-                               "RAISE(ABORT, 'database is locked'); END",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
+        ASSERT_NO_FATAL_FAILURE(RefuseRowWrites(w, true));
         ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
         s.Expect(said.arg(path), ui::vbOK);
         ASSERT_NO_FATAL_FAILURE(TypeInGrid(d, kDimA, "4"));
         const QString quantity = Quantity(code);
         if (!released) s.Expect(said.arg(path), ui::vbOK);
         if (released) {
-            ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+            ASSERT_NO_FATAL_FAILURE(RefuseRowWrites(w, false));
         }
         w->Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -888,14 +886,7 @@ TEST_F(DimensionWindowTest, TabInNotesAndF3WaitForARowTheFileRefuses) {
     d->show();
     d->Form_Activate();
     grid::Grid* g = d->TDBGridData;
-    const auto refuse = [&](bool on) {
-        ASSERT_EQ(sqlite3_exec(w->conData()->Handle(),
-                               on ? "CREATE TRIGGER refuse BEFORE UPDATE ON tblCalculations BEGIN SELECT "
-                                    "RAISE(ABORT, 'database is locked'); END"
-                                  : "DROP TRIGGER refuse",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-    };
+    const auto refuse = [&](bool on) { RefuseRowWrites(w, on); };
     const QString said = "The change was not saved: the file " + path + " could not be written: ";
     // A note typed on the first row and Tab in its editor.
     CurrentRow(d, 1);
