@@ -66,19 +66,8 @@ TEST_F(TemplateEditorTest, ADamagedTemplateIsRefusedInWordsAndLeftAsItWas) {
         Exec(con, "CREATE INDEX ixName ON tblGeneral (Name)");
         con->Close();
     }
-    const qint64 root = Stored("SELECT rootpage FROM sqlite_master WHERE name = 'ixName'").toLongLong();
-    const qint64 pageSize = Stored("SELECT page_size FROM pragma_page_size").toLongLong();
+    ASSERT_NO_FATAL_FAILURE(testsupport::SwapFirstAndLastEntries(path, "ixName"));
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.seek((root - 1) * pageSize));
-    QByteArray page = file.read(pageSize);
-    const int cells = (uchar(page[3]) << 8) | uchar(page[4]);
-    const QByteArray first = page.mid(8, 2), last = page.mid(8 + 2 * (cells - 1), 2);
-    page.replace(8, 2, last);
-    page.replace(8 + 2 * (cells - 1), 2, first);
-    ASSERT_TRUE(file.seek((root - 1) * pageSize));
-    ASSERT_EQ(file.write(page), pageSize);
-    file.close();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray damaged = file.readAll();
     file.close();

@@ -1,5 +1,6 @@
 #include "DbTestSupport.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -36,6 +37,30 @@ QStringList Columns(const jet::ConnectionPtr& con, const QString& table) {
         out << (type == "TEXT" ? QString("%1 TEXT %2").arg(c.name).arg(c.size) : c.name + " " + type);
     }
     return out;
+}
+
+void SwapFirstAndLastEntries(const QString& path, const QString& index) {
+    const jet::ConnectionPtr con = jet::Connection::Create();
+    ASSERT_EQ(con->Open(path), 0) << path.toStdString();
+    const QStringList found = Rows(
+        con, "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master WHERE name = '" +
+                 index + "'");
+    con->Close();
+    ASSERT_EQ(found.size(), 1) << index.toStdString();
+    const qint64 root = found[0].section('|', 0, 0).toLongLong(),
+                 pageSize = found[0].section('|', 1).toLongLong();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek((root - 1) * pageSize));
+    QByteArray page = file.read(pageSize);
+    ASSERT_EQ(page[0], '\x0a') << "the index is one leaf page";
+    const int cells = (uchar(page[3]) << 8) | uchar(page[4]);
+    ASSERT_GE(cells, 2);
+    const QByteArray first = page.mid(8, 2), last = page.mid(8 + 2 * (cells - 1), 2);
+    page.replace(8, 2, last);
+    page.replace(8 + 2 * (cells - 1), 2, first);
+    ASSERT_TRUE(file.seek((root - 1) * pageSize));
+    ASSERT_EQ(file.write(page), pageSize);
 }
 
 } // namespace testsupport

@@ -18,4 +18,8 @@ QString TypeOf(QString word);
 // engine numbers it or a copied table keeps it as LONG with a key added later.
 QStringList Columns(const jet::ConnectionPtr& con, const QString& table);
 
+// Swaps the first and last cell pointers of the one page of the index `index` in the file at `path`, as a
+// failing disk or another program may: every entry still there, two of them out of order.
+void SwapFirstAndLastEntries(const QString& path, const QString& index);
+
 } // namespace testsupport

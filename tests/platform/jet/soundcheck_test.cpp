@@ -1,6 +1,7 @@
 // Whether a file's indexes agree with its rows: the check that stands between a compacted copy and the
 // document it replaces.
 
+#include "DbTestSupport.h"
 #include "JetFixture.h"
 #include "platform/jet/SoundCheck.h"
 
@@ -54,34 +55,6 @@ protected:
         rs->Close();
         con->Close();
         return said;
-    }
-    // Swaps the first and last cell pointers of a one-page index: every entry still there, two of them out
-    // of order.
-    void SwapFirstAndLastEntries(const char* index) {
-        auto con = jet::Connection::Create();
-        ASSERT_EQ(con->Open(path), 0);
-        auto rs = jet::Recordset::Create();
-        ASSERT_EQ(
-            rs->Open(QString("SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master "
-                             "WHERE name = '") +
-                         index + "'",
-                     con, true),
-            0);
-        const qint64 root = rs->Value(0).toLongLong(), pageSize = rs->Value(1).toLongLong();
-        rs->Close();
-        con->Close();
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.seek((root - 1) * pageSize));
-        QByteArray page = file.read(pageSize);
-        ASSERT_EQ(page[0], '\x0a') << "a leaf page of an index";
-        const int cells = (uchar(page[3]) << 8) | uchar(page[4]);
-        ASSERT_GT(cells, 2);
-        const QByteArray first = page.mid(8, 2), last = page.mid(8 + 2 * (cells - 1), 2);
-        page.replace(8, 2, last);
-        page.replace(8 + 2 * (cells - 1), 2, first);
-        ASSERT_TRUE(file.seek((root - 1) * pageSize));
-        ASSERT_EQ(file.write(page), pageSize);
     }
 };
 
@@ -173,7 +146,7 @@ TEST_F(SoundCheck, AnIndexOutOfItsOrderIsUnsound) {
         if (c.restated)
             Restate("ix", c.restated);
         else
-            SwapFirstAndLastEntries("ix");
+            ASSERT_NO_FATAL_FAILURE(testsupport::SwapFirstAndLastEntries(path, "ix"));
         ASSERT_NE(SqliteSays("PRAGMA integrity_check"), "ok") << "the fixture is damaged as SQLite sees it";
         QString fault;
         EXPECT_FALSE(Sound(&fault));
@@ -181,7 +154,7 @@ TEST_F(SoundCheck, AnIndexOutOfItsOrderIsUnsound) {
     }
     // Only the order is damaged: SQLite's quick check passes the swapped file.
     Raw({"DROP INDEX IF EXISTS ix", "CREATE INDEX ix ON t (a)"});
-    SwapFirstAndLastEntries("ix");
+    ASSERT_NO_FATAL_FAILURE(testsupport::SwapFirstAndLastEntries(path, "ix"));
     EXPECT_EQ(SqliteSays("PRAGMA quick_check"), "ok");
     EXPECT_FALSE(Sound());
 }
