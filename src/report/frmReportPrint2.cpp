@@ -313,9 +313,22 @@ void frmReportPrint2::Load() {
     opts_.SetSecondSortKey(SortField2);
     ShowOptions();
     if (held) shownWhileHeld_ = Options(); // as the controls show them, for what the user changes next
+    opened_ = Options();
     CenterForm(this);
     move(x(), vb::TwipsToPixels(kTopTwips));
 }
+
+namespace {
+
+bool SameOptions(const ReportOptions& a, const ReportOptions& b) {
+    for (const QString& c : ReportOptions::CheckBoxes())
+        if (a.Checked(c) != b.Checked(c)) return false;
+    for (const QString& t : ReportOptions::TextControls())
+        if (a.Text(t) != b.Text(t)) return false;
+    return true;
+}
+
+} // namespace
 
 void frmReportPrint2::LoadSettings() {
     opts_.LoadSettings(OptionsRecordset);
@@ -325,7 +338,9 @@ void frmReportPrint2::LoadSettings() {
 void frmReportPrint2::SaveSettings() {
     TakeTexts();
     // Options the bill did not take are said, as every refused write is; the dialog goes all the same.
-    if (const QString refused = opts_.SaveSettings(OptionsRecordset); !refused.isEmpty())
+    // Left as they opened, the bill keeps what it had and nothing is lost to say.
+    if (const QString refused = opts_.SaveSettings(OptionsRecordset);
+        !refused.isEmpty() && !SameOptions(opts_, opened_))
         ui::MsgBox(refused, ui::vbExclamation + ui::vbOKOnly, reportshared::kTitle);
 }
 

@@ -128,6 +128,7 @@ private:
     bool ReadOptionsHeldAtLoad();
 
     ReportOptions opts_;
+    ReportOptions opened_; // as the dialog showed them on opening: unchanged, a refusal loses nothing
     // The options shown while the bill's own could not be read; none once they are.
     std::optional<ReportOptions> shownWhileHeld_;
     ReportRunState run_;

@@ -431,6 +431,32 @@ TEST_F(ReportDialogRun, ABillHeldByAnotherProgramIsPrintedAsStoredAndSaidInWords
     EXPECT_EQ(answers.Unexpected(), 0) << answers.Prompts().join('\n').toStdString();
 }
 
+// Closed on a bill another program is writing: options changed are said to be lost; options left as they
+// opened lose nothing, and nothing is said.
+TEST_F(ReportDialogRun, OptionsRefusedByAHeldBillAreSaidOnlyWhenChanged) {
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE; CREATE TABLE theirs (a)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    for (const bool changed : {false, true}) {
+        ui::ScriptedAnswers answers;
+        if (changed)
+            answers.Expect("The report options were not saved: the bill " + bill.conData()->Path() +
+                               " could not be written: another program is using the file.",
+                           ui::vbOK);
+        {
+            frmReportPrint2 f(path);
+            f.show();
+            if (changed) f.chkPageTotals->click();
+            f.cmdClose->click();
+        }
+        EXPECT_EQ(answers.Remaining(), 0) << changed;
+        EXPECT_EQ(answers.Unexpected(), 0) << changed << answers.Prompts().join('\n').toStdString();
+    }
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+}
+
 // Another program holding the bill so that it cannot even be read: the dialog says so, naming the bill, and
 // keeps the last template; Print makes nothing and says why.
 TEST_F(ReportDialogRun, ABillHeldExclusivelyByAnotherProgramMakesNoReportAndSaysSo) {
