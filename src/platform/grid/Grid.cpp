@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <cmath>
+#include <utility>
 
 namespace grid {
 namespace {
@@ -1298,6 +1299,7 @@ void Grid::keyPressEvent(QKeyEvent* e) {
 void Grid::mousePressEvent(QMouseEvent* e) {
     e->accept();
     pressOnCells_ = false;
+    pressLanded_ = false;
     if (inEvent_ > 0) return;
     const QPoint pos = e->position().toPoint();
     if (!Raise([&] { emit MouseDown(e->button(), e->modifiers(), pos); })) return;
@@ -1321,6 +1323,7 @@ void Grid::mousePressEvent(QMouseEvent* e) {
         if (!Raise([&] { emit SelChange(cancel); })) return;
     }
     if (!MoveTo(b, col, true) || !self) return;
+    pressLanded_ = true;
     pressBm_ = b;
     pressCol_ = col;
     pressOnCells_ = true;
@@ -1356,6 +1359,8 @@ void Grid::mouseReleaseEvent(QMouseEvent* e) {
 void Grid::mouseDoubleClickEvent(QMouseEvent* e) {
     e->accept();
     ++clickSerial_;
+    // A double click whose press was refused (its row not made current) would act on the row still held.
+    if (!std::exchange(pressLanded_, false)) return;
     if (inEvent_ > 0 || !indexAt(e->position().toPoint()).isValid()) return;
     Raise([&] { emit DblClick(); });
 }
