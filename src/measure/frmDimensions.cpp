@@ -250,9 +250,11 @@ bool frmDimensions::SettleRow() {
 }
 
 void frmDimensions::TDBGridData_KeyDown(int& key) {
-    // The row typed in is written whole before F3 copies into it; refused, it stays held (said once) and the
-    // key does nothing.
-    if (key == Qt::Key_F3 && TDBGridData->DataChanged() && !SettleRow()) {
+    // The row typed in is written whole before F3 copies into it or Tab and Enter in "Notes" move on (its
+    // editor closed, as after a refusal); refused, it stays held (said once) and the key does nothing.
+    const bool movesOn = (key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter) &&
+                         TDBGridData->Col() == kDimNotes;
+    if ((key == Qt::Key_F3 || movesOn) && TDBGridData->DataChanged() && !SettleRow()) {
         key = 0;
         return;
     }

@@ -922,6 +922,56 @@ TEST_F(DimensionWindowTest, TabInNotesAndF3WaitForARowTheFileRefuses) {
     EXPECT_NE(Column("A.10", "Notes1").value(0), "end wall") << "undone by Esc";
 }
 
+// A note refused on Tab stays held with its editor closed: Tab or Enter on the grid then tries the row again
+// (refused, said once more and still held; taken, written before the next row is current), never dropping it.
+TEST_F(DimensionWindowTest, TabOnTheGridRetriesARefusedNote) {
+    Measured("A.10", "m3", {"1:2:1:1"});
+    frmBill2* w = OpenWindow();
+    frmDimensions* d = OpenOn(w, "A.10");
+    d->show();
+    d->Form_Activate();
+    grid::Grid* g = d->TDBGridData;
+    const auto refuse = [&](bool on) {
+        ASSERT_EQ(sqlite3_exec(w->conData()->Handle(),
+                               on ? "CREATE TRIGGER refuse BEFORE UPDATE ON tblCalculations BEGIN SELECT "
+                                    "RAISE(ABORT, 'database is locked'); END"
+                                  : "DROP TRIGGER refuse",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    };
+    const QString said = "The change was not saved: the file " + path + " could not be written: ";
+    CurrentRow(d, 1);
+    refuse(true);
+    for (const int key : {Qt::Key_Tab, Qt::Key_Return}) {
+        ui::ScriptedAnswers answers;
+        answers.Expect(said, ui::vbOK);
+        if (!g->DataChanged()) {
+            g->SetCol(kDimNotes);
+            ASSERT_TRUE(g->EditCurrentCell());
+            QApplication::processEvents();
+            QLineEdit* editor = VisibleEditor(g);
+            ASSERT_TRUE(editor);
+            editor->setText("end wall");
+            Press(editor, key);
+        } else {
+            Press(g, key);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(answers.Remaining(), 0);
+        EXPECT_EQ(answers.Log().size(), 1);
+        EXPECT_FALSE(g->EditActive());
+        EXPECT_TRUE(g->DataChanged());
+        EXPECT_EQ(d->sheet.cCalcs->Value("OrderNo").toInt(), 1);
+        EXPECT_EQ(g->Columns(kDimNotes)->Text(), "end wall");
+    }
+    refuse(false);
+    Press(g, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(Column("A.10", "Notes1").value(0), "end wall");
+    EXPECT_FALSE(g->DataChanged());
+    EXPECT_NE(d->sheet.cCalcs->Value("OrderNo").toInt(), 1) << "the next row is current";
+}
+
 // The editor stays on top of the other windows: those opened over it are its own windows and stay on top
 // too, so that the window manager keeps them above it (the side cast from the main window's tools as well).
 TEST_F(DimensionWindowTest, WindowsOpenedOverTheEditorStayAboveIt) {

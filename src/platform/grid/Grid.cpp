@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <cmath>
+#include <utility>
 
 namespace grid {
 namespace {
@@ -1298,6 +1299,7 @@ void Grid::keyPressEvent(QKeyEvent* e) {
 void Grid::mousePressEvent(QMouseEvent* e) {
     e->accept();
     pressOnCells_ = false;
+    pressRefused_ = false;
     if (inEvent_ > 0) return;
     const QPoint pos = e->position().toPoint();
     if (!Raise([&] { emit MouseDown(e->button(), e->modifiers(), pos); })) return;
@@ -1307,7 +1309,10 @@ void Grid::mousePressEvent(QMouseEvent* e) {
     // The open cell's value is put through its events before the press moves anything: a refused value
     // keeps its cell current, the click going no further.
     QPointer<Grid> self(this);
-    if (refusedThisTurn_ || !CommitOpenEditor() || !self) return;
+    if (refusedThisTurn_ || !CommitOpenEditor() || !self) {
+        if (self) pressRefused_ = true;
+        return;
+    }
     setFocus();
     const Bookmark b = BookmarkAt(idx.row());
     const int col = idx.column();
@@ -1320,7 +1325,10 @@ void Grid::mousePressEvent(QMouseEvent* e) {
         bool cancel = false;
         if (!Raise([&] { emit SelChange(cancel); })) return;
     }
-    if (!MoveTo(b, col, true) || !self) return;
+    if (!MoveTo(b, col, true) || !self) {
+        if (self) pressRefused_ = true;
+        return;
+    }
     pressBm_ = b;
     pressCol_ = col;
     pressOnCells_ = true;
@@ -1356,6 +1364,8 @@ void Grid::mouseReleaseEvent(QMouseEvent* e) {
 void Grid::mouseDoubleClickEvent(QMouseEvent* e) {
     e->accept();
     ++clickSerial_;
+    // A double click whose press was refused (its row not made current) would act on the row still held.
+    if (std::exchange(pressRefused_, false)) return;
     if (inEvent_ > 0 || !indexAt(e->position().toPoint()).isValid()) return;
     Raise([&] { emit DblClick(); });
 }

@@ -445,6 +445,7 @@ private:
     int pressCol_ = -1;
     bool pressWasCurrent_ = false;
     bool pressOnCells_ = false;
+    bool pressRefused_ = false; // the last press could not make its cell current
     // A value was refused in this turn of the event loop: a press whose focus change ended the edit (the
     // focus moves before the press arrives) goes no further.
     bool refusedThisTurn_ = false;

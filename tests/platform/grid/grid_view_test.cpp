@@ -188,6 +188,15 @@ TEST(GridView, MouseEventsAndDropsNameTheirSource) {
     Click(g, 4, 1);
     Mouse(g.viewport(), QEvent::MouseButtonDblClick, CellCentre(g, 4, 1));
     EXPECT_EQ(seen, QStringList({"MouseUp left", "Click", "DblClick"}));
+    // A double click whose press could not leave the current row is no double click on either row.
+    seen.clear();
+    bool refuse = true;
+    QObject::connect(&g, &Grid::BeforeRowColChange, [&](bool& cancel) { cancel = refuse; });
+    Click(g, 6, 1);
+    Mouse(g.viewport(), QEvent::MouseButtonDblClick, CellCentre(g, 6, 1));
+    EXPECT_EQ(g.GetBookmark(), 4);
+    EXPECT_FALSE(seen.contains("DblClick"));
+    refuse = false;
 
     QString source;
     QPoint at;
