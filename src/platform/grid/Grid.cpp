@@ -1351,12 +1351,15 @@ void Grid::mouseReleaseEvent(QMouseEvent* e) {
     if (!Raise([&] { emit MouseUp(e->button(), e->modifiers(), e->position().toPoint()); })) return;
     if (!onCells || e->button() != Qt::LeftButton) return;
     if (!Raise([&] { emit Click(); })) return;
-    // A click on the cell that was already current opens its editor, unless a double click follows.
+    // A click on the cell that was already current opens its editor, unless a double click follows, or the
+    // user has gone on to another control meanwhile (its editor would take the focus from what they type
+    // there).
     if (pressWasCurrent_ && !dragCellRaised_) {
         const quint64 serial = ++clickSerial_;
         QPointer<Grid> self(this);
         QTimer::singleShot(QApplication::doubleClickInterval(), this, [self, serial] {
-            if (self && serial == self->clickSerial_ && !self->editor_) self->EditCurrentCell();
+            if (self && serial == self->clickSerial_ && !self->editor_ && self->hasFocus())
+                self->EditCurrentCell();
         });
     }
 }

@@ -378,6 +378,51 @@ TEST(GridTyping, ListCellsTakeTypedKeysAsTextCellsDo) {
     }
 }
 
+TEST(GridTyping, AClickedCellsEditorDoesNotOpenOnceTheUserTypesInAnotherGrid) {
+    // A click on a list's current cell, then at once a cell of the list below it typed into, its second key
+    // still to come when the first click's editor was due: that editor stayed away, so the typed figure is
+    // entered whole where it was typed and no editor of the first list takes keys meant for the second.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    std::shared_ptr<grid::XArrayDB> arrays[2];
+    Grid* grids[2];
+    for (int i = 0; i < 2; ++i) {
+        arrays[i] = std::make_shared<grid::XArrayDB>(0, 1, 0, 1);
+        arrays[i]->SetValue(0, kUnits, i == 0 ? "Labour" : "18.50");
+        arrays[i]->SetValue(0, kText, "x");
+        grids[i] = new Grid(&window);
+        grids[i]->SetArray(arrays[i]);
+        grids[i]->SetCol(kUnits);
+        layout->addWidget(grids[i]);
+    }
+    window.resize(600, 400);
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    Grid& categories = *grids[0];
+    Grid& details = *grids[1];
+    categories.setFocus();
+    Click(categories, 0, kUnits); // already current: its editor is due once no double click can follow
+    details.setFocus();
+    Click(details, 0, kUnits);
+    const auto editorOf = [](Grid& g) -> QLineEdit* {
+        for (QLineEdit* line : g.viewport()->findChildren<QLineEdit*>())
+            if (line->isVisible()) return line;
+        return nullptr;
+    };
+    Key(&details, '2', Qt::NoModifier, "2");
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    EXPECT_EQ(editorOf(categories), nullptr);
+    QLineEdit* typing = editorOf(details);
+    ASSERT_NE(typing, nullptr);
+    Key(typing, '5', Qt::NoModifier, "5");
+    Key(typing, Qt::Key_Return);
+    QApplication::processEvents();
+    details.Update();
+    EXPECT_EQ(arrays[1]->Value(0, kUnits).toString(), "25");
+    EXPECT_EQ(arrays[0]->Value(0, kUnits).toString(), "Labour");
+}
+
 TEST(GridTyping, ListCellsStillOfferTheirListAndItsRule) {
     // Alt+Down in an open list cell drops the sorted list; an entry chosen from it replaces the text.
     UnitsGrid u;
