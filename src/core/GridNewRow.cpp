@@ -48,11 +48,11 @@ GridNewRow::GridNewRow(grid::Grid* target, QWidget* parent) : QWidget(parent), t
             // Enter that finishes a cell's editor reaches the line too: it finishes only the cell.
             if (line_->EditActive()) return;
             key = 0;
-            QTimer::singleShot(0, this, [this] { Commit(); });
+            QTimer::singleShot(0, this, [this] { Finish(); });
         } else if (key == Qt::Key_Up) {
             key = 0;
             QTimer::singleShot(0, this, [this] {
-                if (Commit() == 0) target_->setFocus();
+                if (Finish()) target_->setFocus();
             });
         }
     });

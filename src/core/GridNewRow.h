@@ -8,6 +8,7 @@
 #include "platform/jet/Jet.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace grid {
@@ -33,6 +34,10 @@ public:
     // target's pending edit), no row is added and the line keeps what was typed.
     int Commit(bool say = true);
     jet::Error LastError() const { return lastError_; }
+    // How Enter and Up in the line finish the row: true when it was added. A window whose held edits speak
+    // in one voice finishes it through them, so a refusal is said in the same words as on every other way
+    // out; by default Commit() says it.
+    void SetFinish(std::function<bool()> finish) { finish_ = std::move(finish); }
     bool HasValues() const;
     void Clear();
 
@@ -49,6 +54,9 @@ private:
     grid::Grid* target_;
     grid::Grid* line_;
     std::shared_ptr<grid::XArrayDB> values_;
+    bool Finish() { return finish_ ? finish_() : Commit() == 0; }
+
+    std::function<bool()> finish_;
     bool committing_ = false;
     jet::Error lastError_;
 };

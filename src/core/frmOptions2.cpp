@@ -422,6 +422,7 @@ void frmOptions2::HoldEdits() {
         held.heldBesides = [line] { return line->HasValues(); };
         held.drop = [line] { line->Clear(); };
         edits_->Add(std::move(held));
+        line->SetFinish([this, line] { return edits_->WriteNow(line->Line()); });
     }
 }
 

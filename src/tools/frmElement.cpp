@@ -129,6 +129,7 @@ void frmElement::MakeGrids() {
     line.heldBesides = [this] { return newRow_->HasValues(); };
     line.drop = [this] { newRow_->Clear(); };
     edits_.Add(std::move(line));
+    newRow_->SetFinish([this] { return edits_.WriteNow(newRow_->Line()); });
     connect(TDBGElement, &grid::Grid::AfterColUpdate, this, [this](int) { blnListEdited = true; });
     connect(newRow_, &GridNewRow::RowAdded, this, [this] { blnListEdited = true; });
     connect(TDBGElement, &grid::Grid::DragCell, this, [this](grid::Bookmark row, int) {

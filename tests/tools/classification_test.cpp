@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 namespace {
 
@@ -168,6 +169,51 @@ TEST_F(ClassificationWindowTest, AHeldEntryIsWrittenBeforeTheListsToolsUseItOrNo
     }
     EXPECT_EQ(Rows("SELECT Description FROM tblGroups WHERE Reference = 'G7'"), QStringList{"Drains"});
     EXPECT_EQ(Rows("SELECT [Group] FROM tblMainData"), QStringList{"G7~Drains"});
+}
+
+// Enter on the list's new-row line while another program holds the bill says in the list's own words which
+// row was not saved and why, and the line keeps what was typed; once the bill is free Enter adds it.
+TEST_F(ClassificationWindowTest, ANewRowTheHeldBillRefusesIsSaidInWordsAndKeptForEnterAgain) {
+    ASSERT_TRUE(OpenBill());
+    Click("group");
+    frmElement* list = frmElement_Instance();
+    ASSERT_TRUE(list);
+    auto* line = list->findChild<grid::Grid*>("TDBGElementNewRowLine");
+    ASSERT_TRUE(line);
+    const auto type = [line](const QString& caption, const QString& text) {
+        line->setFocus();
+        line->SetCol(line->Columns(caption)->Index());
+        ASSERT_TRUE(line->EditCurrentCell());
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : line->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
+        ASSERT_TRUE(editor);
+        editor->setText(text);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &enter);
+        QApplication::processEvents();
+    };
+    const auto enter = [line] {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(line, &key);
+        QApplication::processEvents(); // the row is finished once the key's own handling is over
+    };
+    type("Reference", "G9");
+    type("Description", "Drains");
+    const QString stored = "SELECT Description FROM tblGroups WHERE Reference = 'G9'";
+    {
+        testsupport::OtherWriter other(path);
+        ASSERT_TRUE(other.Held());
+        ui::ScriptedAnswers answers;
+        answers.Expect("The row typed as a new entry in the Groups was not saved: the bill", ui::vbOK);
+        enter();
+        EXPECT_EQ(answers.Remaining(), 0);
+        EXPECT_EQ(line->Columns("Description")->CellText(line->BookmarkAt(0)), "Drains");
+        EXPECT_EQ(Rows(stored), QStringList());
+    }
+    enter();
+    EXPECT_EQ(Rows(stored), QStringList{"Drains"});
+    EXPECT_EQ(line->Columns("Description")->CellText(line->BookmarkAt(0)), "");
 }
 
 } // namespace
