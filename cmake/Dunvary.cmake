@@ -247,6 +247,14 @@ function(dv_test)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE dv_test_support ${A_DEPS})
+  # A program whose tests run the command-line driver builds after it, so that it never tests an old one.
+  foreach(src IN LISTS srcs)
+    file(STRINGS ${src} runs REGEX "DvtoolRunner\\.h|DvtoolBillTest\\.h|DvtoolPath\\(" LIMIT_COUNT 1)
+    if(runs)
+      add_dependencies(${name} dvtool)
+      break()
+    endif()
+  endforeach()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     TEST_LIST ${name}_TESTS)

@@ -3,7 +3,8 @@
 // shown, the project compacted, connected, checked, sorted and the grid shown) beside the floor: the plain
 // SQLite work the open cannot do without (the compacted copy and the backup copy of the file, and one read
 // of every item and dimension row). Open and floor are timed in alternating rounds and compared by their
-// medians, so that a machine busy with other work weighs on both alike. The target is 1.8 times the floor.
+// medians, so that a machine busy with other work weighs on both alike. The target is 1.8 times the floor,
+// on the clock and in processor time alike.
 // Where the floor does less than the open: its copies are neither flushed to the disk nor renamed into place,
 // and the compacted copy is not checked for soundness (the open's integrity check reads the whole copy back
 // and matches every index with its table); its reads keep the stored values as they are, as the open does,
@@ -147,5 +148,5 @@ int main(int argc, char* argv[]) {
                 bench::Fastest(headless));
     bench::PrintRatio(times, "open in the bill window, to the grid shown", "plain copies and reads (floor)",
                       1.8);
-    return 0;
+    return bench::TargetExit(times.Within(1.8));
 }

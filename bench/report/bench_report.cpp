@@ -4,7 +4,8 @@
 // in the same run: the same rate table rebuilt, the same rows read by plain SQLite (the items in the bill's
 // order and their dimension rows) and the same pages written by the PDF writer (every text and rule of the
 // run's document, page by page, in its fonts). The two take turns for a few rounds; the medians, the
-// fastest rounds and the ratio are printed. The target ratio is at most 3.
+// fastest rounds and the ratio are printed. The target ratio is at most 3, on the clock and in processor
+// time alike.
 // The run, as in the program, hands its PDF to a writer on a thread of its own while it lays out the next
 // rows; the floor writes its pages on its one thread. So each side's processor time (of all its threads) is
 // printed beside the times on the clock: the wall ratio gives the run the second thread's help, the processor
@@ -286,5 +287,5 @@ int main(int argc, char* argv[]) {
                 first->PageCount(), static_cast<long long>(QFileInfo(runPdf).size()),
                 static_cast<long long>(QFileInfo(floorPdf).size()), floorRows.rows);
     bench::PrintRatio(times, "report run", "plain reads + the same pages written (floor)", 3);
-    return 0;
+    return bench::TargetExit(times.Within(3));
 }

@@ -229,10 +229,19 @@ struct Timings {
     std::vector<double> program, floor;
     std::vector<double> programCpu, floorCpu;
     // The median of the rounds' ratios: each round compares the two sides under the same load.
-    double Ratio() const {
+    double Ratio() const { return RatioOf(program, floor); }
+    bool HasCpu() const { return !programCpu.empty() && !floorCpu.empty(); }
+    // The same for the processor time of all threads: a second thread that waits or works beside the first
+    // shortens the time on the clock, not the work done.
+    double CpuRatio() const { return RatioOf(programCpu, floorCpu); }
+    // The verdict against `target`: on the clock and, where measured, in processor time too.
+    bool Within(double target) const { return Ratio() <= target && (!HasCpu() || CpuRatio() <= target); }
+
+private:
+    static double RatioOf(const std::vector<double>& p, const std::vector<double>& f) {
         std::vector<double> ratios;
-        for (size_t i = 0; i < program.size() && i < floor.size(); ++i)
-            ratios.push_back(program[i] / floor[i]);
+        for (size_t i = 0; i < p.size() && i < f.size(); ++i)
+            ratios.push_back(p[i] / f[i]);
         return Median(ratios);
     }
 };
@@ -268,15 +277,15 @@ inline void PrintRatio(const Timings& t, const char* program, const char* floor,
     std::printf("ratio of the medians %.3g, of the fastest rounds %.3g; target %.2g: %s\n",
                 Median(t.program) / Median(t.floor), Fastest(t.program) / Fastest(t.floor), target,
                 t.Ratio() <= target ? "within" : "ABOVE");
-    if (!t.programCpu.empty() && !t.floorCpu.empty()) {
-        const Timings cpu{t.programCpu, t.floorCpu, {}, {}};
+    if (t.HasCpu()) {
         std::printf("processor time of all threads:\n");
-        std::printf("%-50s median %9.2f ms, fastest %9.2f ms\n", floor, Median(cpu.floor),
-                    Fastest(cpu.floor));
-        std::printf("%-50s median %9.2f ms, fastest %9.2f ms\n", program, Median(cpu.program),
-                    Fastest(cpu.program));
-        std::printf("processor time ratio %.3g beside the wall ratio %.3g (medians of the rounds' ratios)\n",
-                    cpu.Ratio(), t.Ratio());
+        std::printf("%-50s median %9.2f ms, fastest %9.2f ms\n", floor, Median(t.floorCpu),
+                    Fastest(t.floorCpu));
+        std::printf("%-50s median %9.2f ms, fastest %9.2f ms\n", program, Median(t.programCpu),
+                    Fastest(t.programCpu));
+        std::printf("processor time ratio %.3g beside the wall ratio %.3g (medians of the rounds' ratios); "
+                    "target %.2g for both: %s\n",
+                    t.CpuRatio(), t.Ratio(), target, t.Within(target) ? "within" : "ABOVE");
     }
     std::printf("%s", extra);
     std::printf("ratio %.3g\n", t.Ratio());

@@ -73,14 +73,17 @@ QString RateBox(int n) {
 const std::vector<ReportOptionKey>& ReportOptionKeys() {
     static const std::vector<ReportOptionKey> keys = [] {
         std::vector<ReportOptionKey> k = {
+            // Texts are read as texts: read as values, a reference "12 High Street" would come back as 12
+            // and be saved so at the close. The template is read before the check boxes are: it has no
+            // click rule, so its place changes nothing of what loads.
+            {"Template", "txtPrinterTemplate", "None", kStoredText},
             {"collsumm1", "chkCollSumm1", 0, kValue},
             {"collsumm2", "chkCollSumm2", 0, kValue},
             {"IncludePrices", "chkIncludePrices", 0, kValue},
             {"IncludeSectionInfo", "chkIncludeSectionInfo", 0, kValue},
             {"PageTotals", "chkPageTotals", 0, kValue},
-            // Texts are read as texts: read as values, a reference "12 High Street" would come back as 12
-            // and be saved so at the close.
-            {"Template", "txtPrinterTemplate", "None", kStoredText},
+            // Kept for the record only: every report starts in the first style.
+            {"ReportStyle", "cboRepStyle", QVariant(), kStoredText, false},
             {"RepeatHeadings", "txtRepeatHeadingLevel", 3, kValue},
             {"UnderlineText", "txtUnderlineTextLevel", 1, kValue},
             {"ReportHeading", "txtReportHeading", "", kStoredText},
@@ -218,6 +221,7 @@ bool ReportOptions::Apply(const QString& control, const QVariant& value) {
 
 void ReportOptions::LoadSettings(const jet::RecordsetPtr& store) {
     for (const ReportOptionKey& k : ReportOptionKeys()) {
+        if (!k.readBack) continue;
         int err = 0;
         const QVariant value = GetInfoValue(store, k.key, k.defaultValue, k.kind, &err);
         if (err == 0) Apply(k.control, value);
@@ -292,38 +296,11 @@ QString ReportOptions::SaveSettings(const jet::RecordsetPtr& store) const {
             refusal = {rs->LastError().number, rs->LastError().description};
     };
     const auto saveAll = [&] {
-        const auto check = [this](const QString& c) { return QVariant(checks_.value(c) ? 1 : 0); };
-        const auto text = [this](const QString& c) { return QVariant(texts_.value(c)); };
-        const QString templ = texts_.value("txtPrinterTemplate");
-        write(store, "Template", templ);
-        write(store, "collsumm1", check("chkCollSumm1"));
-        write(store, "collsumm2", check("chkCollSumm2"));
-        write(store, "IncludePrices", check("chkIncludePrices"));
-        write(store, "IncludeSectionInfo", check("chkIncludeSectionInfo"));
-        write(store, "PageTotals", check("chkPageTotals"));
-        write(store, "ReportStyle", text("cboRepStyle"));
-        write(store, "RepeatHeadings", text("txtRepeatHeadingLevel"));
-        write(store, "UnderlineText", text("txtUnderlineTextLevel"));
-        write(store, "ReportHeading", text("txtReportHeading"));
-        write(store, "FinalSummary", text("txtFinalSummary"));
-        write(store, "CollSummary", text("txtCollectionSummary"));
-        write(store, "ProjReference", text("txtProjReference"));
-        SaveSetting(settings::keys::LastTemplate, templ);
-        write(store, "SectionText", text("txtSectionText"));
-        write(store, "StartPage", text("txtStartingPage"));
-        write(store, "ItemRate", check("chkItemRate"));
-        write(store, "IncPrimaryCode", check("chkIncludePrimaryCode"));
-        for (int n = 2; n <= 6; ++n)
-            write(store, QStringLiteral("chkrate%1").arg(n), check(RateBox(n)));
-        write(store, "chkprintref", check("chkPrintRef"));
-        for (int n = 1; n <= 6; ++n)
-            write(store, QStringLiteral("rate%1").arg(n), text(QStringLiteral("txtRate%1").arg(n)));
-        write(store, "headerleft", text("txtHeaderLeft"));
-        write(store, "headercentre", text("txtHeaderCentre"));
-        write(store, "headerright", text("txtHeaderRight"));
-        write(store, "footerleft", text("txtFooterLeft"));
-        write(store, "footercentre", text("txtFooterCentre"));
-        write(store, "footerright", text("txtFooterRight"));
+        for (const ReportOptionKey& k : ReportOptionKeys())
+            write(store, k.key,
+                  IsCheckBox(k.control) ? QVariant(checks_.value(k.control) ? 1 : 0)
+                                        : QVariant(texts_.value(k.control)));
+        SaveSetting(settings::keys::LastTemplate, texts_.value("txtPrinterTemplate"));
     };
     // The options are committed together: one wait for the disk instead of one for each option.
     {

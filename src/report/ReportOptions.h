@@ -15,14 +15,17 @@
 #include <vector>
 
 // One stored option: its key in tblOptions, the control it fills, the value when the row is missing and the
-// kind passed to GetInfoValue (a null QString: read as a value, the leading number counting).
+// kind passed to GetInfoValue (a null QString: read as a value, the leading number counting). An option not
+// read back is only written.
 struct ReportOptionKey {
     QString key;
     QString control;
     QVariant defaultValue;
     QString kind;
+    bool readBack = true;
 };
-// The keys in the order they are loaded.
+// Every stored option, in the order it is written and loaded: the one table both walk, so that an option is
+// saved exactly when it is listed.
 const std::vector<ReportOptionKey>& ReportOptionKeys();
 // The output options of the dialog's list, in its order.
 const QStringList& ReportOutputOptions();
