@@ -76,6 +76,8 @@ struct ImportOutcome {
     QStringList passedOver; // the letters of the columns whose texts were not read, left to right
     QStringList notes;      // the odd rows imported, the error values read as empty and the rows left below
                             // the end, named
+    int endRow = 0;         // the row that ended the import: the first with no description from column D on
+    int rowsBelow = 0;      // the rows below it that hold texts, not read
 };
 
 // What the completion says of the columns an import passed over; empty when it read every text.
