@@ -207,7 +207,9 @@ private:
             units_.Meet(row.unit, quantity.places);
         const auto where = QStringLiteral("row %1").arg(i);
         // A text read only in part, or read whole but by the user's separators ("1,250"), is named.
-        if ((quantity.partly || !quantity.byLocale.isEmpty()) && !ratesOnly_)
+        // A word in the quantity of a lump sum priced by its amount ("Item") is said with the lump sum.
+        if ((quantity.partly || !quantity.byLocale.isEmpty()) && !ratesOnly_ &&
+            !(rateFromAmount && !quantity.present))
             out.partlyQuantities.push_back(
                 {where, Cell(i, *c_.quantity).trimmed(), quantity.value, quantity.byLocale});
         if (!rateFromAmount && (rate.partly || !rate.byLocale.isEmpty()))

@@ -106,8 +106,7 @@ std::vector<int> RowsBelow(const excel::Worksheet& sheet, int end) {
 }
 
 // The rows below the end (a quotation's table under its title block) named, as the library lacks them.
-QString LeftBelowNote(const excel::Worksheet& sheet, int end) {
-    const std::vector<int> rows = RowsBelow(sheet, end);
+QString LeftBelowNote(int end, const std::vector<int>& rows) {
     if (rows.empty()) return {};
     return QStringLiteral("The import ends at row %1, the first with no description from column D on. %2 "
                           "below it %3 not read.")
@@ -150,9 +149,10 @@ ImportOutcome WriteRows(const excel::Worksheet& sheet, const QString& path,
     for (int c : reader.PassedOver)
         o.passedOver << excel::ColumnLetters(c);
     if (const QString errors = ErrorValuesNote(reader.ErrorValues); !errors.isEmpty()) o.notes << errors;
-    if (const QString below = LeftBelowNote(sheet, r); !below.isEmpty()) o.notes << below;
+    const std::vector<int> below = RowsBelow(sheet, r);
+    if (!below.empty()) o.notes << LeftBelowNote(r, below);
     o.endRow = r;
-    o.rowsBelow = int(RowsBelow(sheet, r).size());
+    o.rowsBelow = int(below.size());
     if (int rc = tx.Commit()) return Failure(rc, con->LastError().description);
     con->Close();
     o.ok = true;
@@ -317,7 +317,7 @@ ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
     if (o.ok && (check.OtherLayout() || endsEarly)) {
         QStringList why;
         if (const QString reason = check.Reason(); !reason.isEmpty()) why << reason;
-        if (endsEarly) why << LeftBelowNote(*sheet, o.endRow);
+        if (endsEarly) why << LeftBelowNote(o.endRow, RowsBelow(*sheet, o.endRow));
         o = Failure(0, "Nothing was imported: the first worksheet of " + sourceFile +
                            " is not laid out as a library. " + kLayout + ". " + why.join(u' ') +
                            " Arrange the sheet in this layout, or correct these rows, and import it again.");
