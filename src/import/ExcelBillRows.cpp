@@ -1,5 +1,7 @@
 #include "import/ExcelBillRows.h"
 
+#include "calc/ItemAmount.h"
+#include "calc/MovedMoney.h"
 #include "calc/NamedLists.h"
 #include "calc/mdlCodes.h"
 #include "calc/mdlGlobal.h"
@@ -101,6 +103,8 @@ public:
         MarkDescriptionStarts(out.lastRow);
         for (int i = first; i <= out.lastRow; ++i)
             ReadRow(i, out);
+        if (!ratesOnly_) money_.Classify(&out.totalRows, &out.figuresNotRead);
+        std::sort(out.totalRows.begin(), out.totalRows.end());
         return out;
     }
 
@@ -148,7 +152,7 @@ private:
             if (ratesOnly_ || !PricedWithoutDescription(i)) {
                 if (!ratesOnly_ && !section.trimmed().isEmpty())
                     out.sectionsCarried.push_back({i, section.trimmed()});
-                if (!ratesOnly_) NoteFiguresNotRead(i, out);
+                if (!ratesOnly_) AddBreak(i);
                 return;
             }
             row.noDescription = true;
@@ -192,20 +196,23 @@ private:
             out.withoutCode.push_back(i);
             return;
         }
-        if (!ratesOnly_ && !row.IsItem()) NoteFiguresNotRead(i, out);
+        if (!ratesOnly_ && !row.IsItem()) AddBreak(i);
         row.bill = c_.bill ? Cell(i, c_.bill) : QStringLiteral("1");
         row.section = *c_.section ? section_ : QStringLiteral("1");
         row.page = *c_.page ? Cell(i, *c_.page) : QStringLiteral("1");
         row.itemRef = *c_.itemRef ? Cell(i, *c_.itemRef) : " " + QString::number(i);
+        const bool rateFromAmount = !ratesOnly_ && row.IsItem() && ReadAmount(row, quantity, rate, out);
         // A unit the table does not list keeps the places its quantities show.
         if (!ratesOnly_ && !row.unit.isEmpty() && !units_.Listed(row.unit))
             units_.Meet(row.unit, quantity.places);
         const auto where = QStringLiteral("row %1").arg(i);
         // A text read only in part, or read whole but by the user's separators ("1,250"), is named.
-        if ((quantity.partly || !quantity.byLocale.isEmpty()) && !ratesOnly_)
+        // A word in the quantity of a lump sum priced by its amount ("Item") is said with the lump sum.
+        if ((quantity.partly || !quantity.byLocale.isEmpty()) && !ratesOnly_ &&
+            !(rateFromAmount && !quantity.present))
             out.partlyQuantities.push_back(
                 {where, Cell(i, *c_.quantity).trimmed(), quantity.value, quantity.byLocale});
-        if (rate.partly || !rate.byLocale.isEmpty())
+        if (!rateFromAmount && (rate.partly || !rate.byLocale.isEmpty()))
             out.partlyRates.push_back({where, Cell(i, *c_.rate).trimmed(), rate.value, rate.byLocale});
         out.rows.push_back(std::move(row));
     }
@@ -219,19 +226,79 @@ private:
         columnsRead_.erase(std::unique(columnsRead_.begin(), columnsRead_.end()), columnsRead_.end());
     }
 
-    // The numbers right of the last column read on a row that is no item: an amount the bill would lack (a
-    // lump sum written only in an Amount column), named with its figure. A number 0 and a text that is not
-    // wholly a number are none. The program's own workbook writes only its items' sums there.
-    void NoteFiguresNotRead(int row, SheetRows& out) const {
-        if (columnsRead_.empty() || ownCodes_) return;
+    // The numbers right of the last column read on a row, left to right: its amount, a total, a lump sum
+    // written only in an Amount column. A number 0 and a text that is not wholly a number are none. The
+    // program's own workbook writes only its items' sums there.
+    std::vector<SheetFigure> FiguresRight(int row) const {
+        std::vector<SheetFigure> figures;
+        if (columnsRead_.empty() || ownCodes_) return figures;
         const auto& cells = sheet_.CellMap();
         for (auto it = cells.lower_bound({row, columnsRead_.back() + 1});
              it != cells.end() && it->first.first == row; ++it) {
             const int column = it->first.second;
             double value = 0;
             if (WholeNumber(it->second.value, sheet_.Text(row, column), &value) && value != 0)
-                out.figuresNotRead.push_back({row, column, value});
+                figures.push_back({row, column, value});
         }
+        return figures;
+    }
+
+    // A row that is no item and holds a text or a figure ends the block of items above it; its figures are
+    // told apart (totals, or figures the bill lacks) once every row is read. A blank row ends nothing.
+    void AddBreak(int row) {
+        std::vector<SheetFigure> figures = FiguresRight(row);
+        const auto& cells = sheet_.CellMap();
+        bool text = !figures.empty();
+        for (auto it = cells.lower_bound({row, 1}); !text && it != cells.end() && it->first.first == row;
+             ++it)
+            text = !sheet_.Text(row, it->first.second).trimmed().isEmpty();
+        if (text) money_.AddBreak(row, std::move(figures));
+    }
+
+    // An item's amount right of the columns read: its money as the sheet has it. Without a rate (an empty
+    // cell, 0 or a word such as "Incl") the item is priced by it as a lump sum, quantity 1 and the amount as
+    // the rate, where that makes its money the amount; otherwise the amount is named, as is one that
+    // quantity × rate does not make. A total of the items above is none of its money. Returns whether the
+    // rate was taken from the amount.
+    bool ReadAmount(BillRow& row, const CellNumber& quantity, const CellNumber& rate, SheetRows& out) {
+        const std::vector<SheetFigure> figures = FiguresRight(row.row);
+        const double money =
+            itemamount::ItemAmount(itemamount::PricedQuantity(row.quantity, row.unit), row.rate);
+        if (figures.empty()) {
+            money_.AddItem(money);
+            return false;
+        }
+        const SheetFigure& amount = figures.front();
+        if (rate.present && rate.value != 0) {
+            if (quantity.value != 0 && !MadeByRounding(money, amount.value))
+                out.amountsUnlike.push_back({amount, row.quantity, row.rate, money, row.unit});
+            money_.AddItem(amount.value);
+            return false;
+        }
+        if (money_.TotalAbove(amount.value)) {
+            out.totalRows.push_back(row.row);
+            money_.AddBreak(row.row, {});
+            return false;
+        }
+        money_.AddItem(amount.value);
+        if ((quantity.value != 0 && quantity.value != 1) || itemamount::IsPercentUnit(row.unit)) {
+            out.unpricedAmounts.push_back(amount);
+            return false;
+        }
+        out.lumpSums.push_back({amount, rate.present ? QString() : Cell(row.row, *c_.rate).trimmed()});
+        row.quantity = 1;
+        row.rate = amount.value;
+        row.rateText = vb::PlainDecimal(amount.value);
+        return true;
+    }
+
+    // Whether a sheet's amount is an item's money (quantity × rate as the bill works it) to the penny, or
+    // that money rounded to whole units or tenths, as a sheet may show its amounts.
+    static bool MadeByRounding(double money, double amount) {
+        const itemamount::Money figure = itemamount::Money::FromAmount(amount);
+        for (const double unit : {0.01, 0.1, 1.0})
+            if (itemamount::Money::FromAmount(std::round(money / unit) * unit) == figure) return true;
+        return false;
     }
 
     // Whether a cell holds a number, as a number or as a text that is wholly one ("2,400,000"); an error
@@ -274,9 +341,18 @@ private:
     // names no unit. It holds the heading row's description, unit, quantity and rate; its reference may
     // differ, as a copy typed again can.
     bool RepeatsHeading(int row) const {
-        for (const auto& [column, heading] : headings_)
-            if (heading.compare(sheet_.Text(row, column).trimmed(), Qt::CaseInsensitive) != 0) return false;
-        return !headings_.empty();
+        bool all = true, figures = true;
+        int words = 0; // the unit, quantity and rate headings repeated, in words
+        for (const auto& [column, heading] : headings_) {
+            const bool same = heading.compare(sheet_.Text(row, column).trimmed(), Qt::CaseInsensitive) == 0;
+            all = all && same;
+            if (column == *c_.description) continue;
+            figures = figures && same;
+            if (same && !heading.isEmpty()) ++words;
+        }
+        // A copy may name its description column in other words ("DESCRIPTION ITEM"): the unit, quantity
+        // and rate cells holding the heading row's words are the heading again, as no item's are.
+        return !headings_.empty() && (all || (figures && words >= 2));
     }
 
     // The heading row's text in the description, unit, quantity and rate columns chosen, the description's
@@ -341,7 +417,8 @@ private:
     std::vector<std::pair<int, QString>> headings_; // column, heading text
     std::vector<int> columnsRead_;
     QStringList descriptionStart_;
-    QString section_; // the last section named in the section column
+    QString section_;  // the last section named in the section column
+    SheetMoney money_; // the sheet's amounts as read, to tell its totals
 };
 
 } // namespace
@@ -377,31 +454,77 @@ QString RowTextsNote(const QString& lead, const std::vector<SheetRows::RowText>&
     return lead + namedlist::FirstNamed(named, kNamed, QStringLiteral(", ")) + tail;
 }
 
-// A figure as the user writes it: grouped in thousands, the user's separators, its decimals as it has them
-// ("2,400,000", "-1,250.5").
-QString GroupedFigure(double value) {
-    QString text = vb::PlainDecimal(value);
-    const bool negative = text.startsWith(u'-');
-    if (negative) text.remove(0, 1);
-    const qsizetype point = text.indexOf(u'.');
-    QString whole = point < 0 ? text : text.left(point);
-    for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
-        whole.insert(at, vb::ThousandsSeparator());
-    return (negative ? QStringLiteral("-") : QString()) + whole +
-           (point < 0 ? QString() : vb::DecimalSeparator() + text.mid(point + 1));
+// The figures a note names before it counts the rest: a line a surveyor reads at a glance.
+constexpr qsizetype kFiguresNamed = 10;
+
+// "row 4: column F holds 1,200.00": a figure to the penny, in the user's separators.
+QString FigureText(const SheetFigure& f) {
+    return QStringLiteral("row %1: column %2 holds %3")
+        .arg(f.row)
+        .arg(excel::ColumnLetters(f.column), itemamount::MoneyText(f.value));
 }
 
-QString FiguresNotReadNote(const std::vector<SheetRows::FigureNotRead>& figures) {
+// A quantity or a rate as the sheet has it, in the user's decimal separator.
+QString PlainFigure(double value) {
+    return vb::PlainDecimal(value).replace(u'.', vb::DecimalSeparator());
+}
+
+QString TotalsNote(const std::vector<int>& rows) {
+    if (rows.empty()) return {};
+    return rows.size() == 1
+               ? QStringLiteral("1 row holds a total of the items above it: not read.")
+               : QStringLiteral("%1 rows hold totals of the items above them: not read.").arg(rows.size());
+}
+
+QString FiguresNotReadNote(const std::vector<SheetFigure>& figures) {
     if (figures.empty()) return {};
-    constexpr qsizetype kNamed = 20;
     QStringList named;
-    for (const SheetRows::FigureNotRead& f : figures)
-        named << QStringLiteral("row %1: column %2 holds %3, not read")
-                     .arg(f.row)
-                     .arg(excel::ColumnLetters(f.column), GroupedFigure(f.value));
+    for (const SheetFigure& f : figures)
+        named << FigureText(f) + QStringLiteral(", not read");
+    // None of them adds up the items above it, but a sheet may total in ways the import cannot follow: the
+    // advice never has a total entered again.
     return QStringLiteral("Numbers right of the columns read, on rows read as headings or text: ") +
-           namedlist::FirstNamed(named, kNamed, QStringLiteral("; ")) +
-           QStringLiteral(". The bill does not hold them: where one is a lump sum, enter it as an item.");
+           namedlist::FirstNamed(named, kFiguresNamed, QStringLiteral("; ")) +
+           QStringLiteral(
+               ". The bill does not hold them: check each in the sheet, and enter as an item only a "
+               "lump sum that no item of the bill prices already.");
+}
+
+QString LumpSumsNote(const std::vector<SheetRows::LumpSum>& sums) {
+    if (sums.empty()) return {};
+    QStringList named;
+    for (const SheetRows::LumpSum& s : sums)
+        named << FigureText(s.amount) +
+                     (s.rateWord.isEmpty() ? QString() : " (rate " + namedlist::Quoted(s.rateWord) + u')');
+    return QStringLiteral("Items with an amount right of the columns read but no rate, imported as lump sums "
+                          "(quantity 1 where none was given, the amount as the rate): ") +
+           namedlist::FirstNamed(named, kFiguresNamed, QStringLiteral("; ")) + u'.';
+}
+
+QString UnpricedAmountsNote(const std::vector<SheetFigure>& figures) {
+    if (figures.empty()) return {};
+    QStringList named;
+    for (const SheetFigure& f : figures)
+        named << FigureText(f) + QStringLiteral(", not read");
+    return QStringLiteral(
+               "Items with an amount right of the columns read but no rate, left unpriced as their "
+               "quantity is not 1 or their unit is \"%\": ") +
+           namedlist::FirstNamed(named, kFiguresNamed, QStringLiteral("; ")) +
+           QStringLiteral(". Enter their rates in the bill.");
+}
+
+QString AmountsUnlikeNote(const std::vector<SheetRows::AmountUnlike>& unlike) {
+    if (unlike.empty()) return {};
+    QStringList named;
+    for (const SheetRows::AmountUnlike& u : unlike)
+        named << QStringLiteral("row %1: %2 %3 \u00d7 %4 = %5, column %6 holds %7")
+                     .arg(u.amount.row)
+                     .arg(PlainFigure(u.quantity), u.unit, PlainFigure(u.rate),
+                          itemamount::MoneyText(u.money), excel::ColumnLetters(u.amount.column),
+                          itemamount::MoneyText(u.amount.value));
+    return QStringLiteral("Items whose quantity \u00d7 rate is not the amount right of the columns read, "
+                          "imported at quantity \u00d7 rate: ") +
+           namedlist::FirstNamed(named, kFiguresNamed, QStringLiteral("; ")) + u'.';
 }
 
 } // namespace
@@ -418,7 +541,9 @@ QStringList ReadingNotes(const SheetRows& sheet) {
     for (const QString& note :
          {PartlyReadNote(PartlyReadKind::Quantities, sheet.partlyQuantities),
           PartlyReadNote(PartlyReadKind::Rates, sheet.partlyRates), ErrorValuesNote(sheet), unitsLeftOut,
-          sectionsCarried, FiguresNotReadNote(sheet.figuresNotRead)})
+          sectionsCarried, TotalsNote(sheet.totalRows), FiguresNotReadNote(sheet.figuresNotRead),
+          LumpSumsNote(sheet.lumpSums), UnpricedAmountsNote(sheet.unpricedAmounts),
+          AmountsUnlikeNote(sheet.amountsUnlike)})
         if (!note.isEmpty()) notes << note;
     return notes;
 }

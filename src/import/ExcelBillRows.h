@@ -4,6 +4,7 @@
 // anything is written; clsImport stores the rows this gives.
 
 #include "import/ExcelImportUnits.h"
+#include "import/ExcelSheetMoney.h"
 #include "import/WorkbookTextNumber.h"
 #include "import/clsImport.h"
 #include "platform/excel/Workbook.h"
@@ -45,13 +46,30 @@ struct SheetRows {
     std::vector<int> repeatedHeadings;
     // Rows that number the sheet's columns (1, 2, 3, … left to right) under the heading: no item.
     std::vector<int> columnNumbers;
-    // A number in a column right of those read, on a row read as a heading or passed over as text: a lump sum
-    // or a total the bill does not hold.
-    struct FigureNotRead {
-        int row, column;
-        double value;
-    };
+    // A number in a column right of those read, on a row read as a heading or passed over as text, that is
+    // no total of the items above it: a lump sum, or a figure of the sheet's working, the bill does not hold.
+    using FigureNotRead = SheetFigure;
     std::vector<FigureNotRead> figuresNotRead;
+    // Rows whose figure right of the columns read is a total of the items above them (or below a heading
+    // that carries its section's total): the bill holds their money already.
+    std::vector<int> totalRows;
+    // Items with no rate (an empty cell or a word, "Incl") and an amount right of the columns read, taken as
+    // lump sums: the quantity 1 where none was given, the amount as the rate.
+    struct LumpSum {
+        SheetFigure amount;
+        QString rateWord; // the rate cell's word, if any
+    };
+    std::vector<LumpSum> lumpSums;
+    // Items with no rate and an amount right of the columns read that cannot be its money as a lump sum (a
+    // quantity other than 1, or a "%" unit): left unpriced.
+    std::vector<FigureNotRead> unpricedAmounts;
+    // Items whose quantity × rate is not the amount right of the columns read, beyond its rounding.
+    struct AmountUnlike {
+        SheetFigure amount;
+        double quantity, rate, money;
+        QString unit;
+    };
+    std::vector<AmountUnlike> amountsUnlike;
     // On the rows to store, quantity and rate cells that are not wholly numbers, with the number taken.
     std::vector<PartlyReadNumber> partlyQuantities, partlyRates;
     // Cells of the columns read that hold a formula's error value ("#REF!"), read as empty.
@@ -80,6 +98,7 @@ inline QString ErrorValuesNote(const SheetRows& sheet) {
     return ErrorValuesNote(sheet.errorValues);
 }
 // What the reading of the sheet took other than as written: the quantities and rates read only in part, the
-// error values read as empty, the units left out, the section names carried down and the numbers right of the
-// columns read on rows that are no item, each kind in a sentence.
+// error values read as empty, the units left out, the section names carried down, the totals and numbers
+// right of the columns read on rows that are no item, and the items priced from such an amount or unlike it,
+// each kind in a sentence.
 QStringList ReadingNotes(const SheetRows& sheet);

@@ -94,15 +94,19 @@ int Insert(const jet::ConnectionPtr& con, const LibraryRow& row) {
         {row.code, row.use, row.description, row.level, row.units});
 }
 
-// The import ends at the first row without a description (`end`): the rows below it that hold texts (a
-// quotation's table under its title block) are named, as the library lacks them.
-QString LeftBelowNote(const excel::Worksheet& sheet, int end) {
+// The rows below the row that ends the import (`end`, the first without a description) that hold texts.
+std::vector<int> RowsBelow(const excel::Worksheet& sheet, int end) {
     std::vector<int> rows;
     const auto& cells = sheet.CellMap();
     for (auto it = cells.lower_bound({end + 1, 1}); it != cells.end(); ++it)
         if ((rows.empty() || rows.back() != it->first.first) &&
             !sheet.Text(it->first.first, it->first.second).isEmpty())
             rows.push_back(it->first.first);
+    return rows;
+}
+
+// The rows below the end (a quotation's table under its title block) named, as the library lacks them.
+QString LeftBelowNote(int end, const std::vector<int>& rows) {
     if (rows.empty()) return {};
     return QStringLiteral("The import ends at row %1, the first with no description from column D on. %2 "
                           "below it %3 not read.")
@@ -145,7 +149,10 @@ ImportOutcome WriteRows(const excel::Worksheet& sheet, const QString& path,
     for (int c : reader.PassedOver)
         o.passedOver << excel::ColumnLetters(c);
     if (const QString errors = ErrorValuesNote(reader.ErrorValues); !errors.isEmpty()) o.notes << errors;
-    if (const QString below = LeftBelowNote(sheet, r); !below.isEmpty()) o.notes << below;
+    const std::vector<int> below = RowsBelow(sheet, r);
+    if (!below.empty()) o.notes << LeftBelowNote(r, below);
+    o.endRow = r;
+    o.rowsBelow = int(below.size());
     if (int rc = tx.Commit()) return Failure(rc, con->LastError().description);
     con->Close();
     o.ok = true;
@@ -303,11 +310,18 @@ ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
         o = Failure(0, "Nothing was imported: the first worksheet of " + sourceFile +
                            " is not laid out as a library. " + kLayout +
                            "; row 2 holds no description from column D on.");
-    // Rows that are not a library's make no library: none is made.
-    if (o.ok && check.OtherLayout())
+    // Rows that are not a library's make no library, nor does an import that ends in the sheet's first rows
+    // and leaves most of them unread (a quotation's title block read as a library above its table): none is
+    // made, and the closing words say where the import ended.
+    const bool endsEarly = o.ok && o.rowsBelow > o.endRow - kFirstRow;
+    if (o.ok && (check.OtherLayout() || endsEarly)) {
+        QStringList why;
+        if (const QString reason = check.Reason(); !reason.isEmpty()) why << reason;
+        if (endsEarly) why << LeftBelowNote(o.endRow, RowsBelow(*sheet, o.endRow));
         o = Failure(0, "Nothing was imported: the first worksheet of " + sourceFile +
-                           " is not laid out as a library. " + kLayout + ". " + check.Reason() +
+                           " is not laid out as a library. " + kLayout + ". " + why.join(u' ') +
                            " Arrange the sheet in this layout, or correct these rows, and import it again.");
+    }
     if (o.ok) o.notes = check.Notes() + o.notes;
     // The library is built under a hidden name the user never chose: a failure is said of the library.
     if (!o.ok && o.number == jet::kErrDiskFull) o = Failure(0, failed + DiskFullReason());

@@ -76,6 +76,8 @@ struct ImportOutcome {
     QStringList passedOver; // the letters of the columns whose texts were not read, left to right
     QStringList notes;      // the odd rows imported, the error values read as empty and the rows left below
                             // the end, named
+    int endRow = 0;         // the row that ended the import: the first with no description from column D on
+    int rowsBelow = 0;      // the rows below it that hold texts, not read
 };
 
 // What the completion says of the columns an import passed over; empty when it read every text.
@@ -88,10 +90,12 @@ QString PassedOverNote(const QStringList& columns);
 // their columns named in the outcome. `progress` hears the next row's number after each row, `written` each
 // row as it is written; either may be empty. Each row is checked (RowCheck): a sheet none of whose rows is
 // a library's, most of whose rows are not, whose rows all carry one code down, or whose column C holds names
-// or phrases on two rows or more is refused, naming those rows and the layout read. A library's own odd rows
-// are imported and named in the outcome's notes with their cells (units cut to fit, or left out as no unit or
-// a code; descriptions that are numbers, labels, paths or no words), and so are the columns A and B where
-// they hold words on most rows, error values read as empty and the rows below the row that ends the import.
+// or phrases on two rows or more is refused, naming those rows and the layout read; so is one whose import
+// would end above most of its rows (a quotation's title block over its table), saying where it ended. A
+// library's own odd rows are imported and named in the outcome's notes with their cells (units cut to fit, or
+// left out as no unit or a code; descriptions that are numbers, labels, paths or no words), and so are the
+// columns A and B where they hold words on most rows, error values read as empty and the rows below the row
+// that ends the import.
 ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
                           const std::function<void(int)>& progress = {},
                           const std::function<void(const LibraryRow&)>& written = {});

@@ -261,144 +261,132 @@ bool RowCheck::OtherLayout() const {
 
 QString RowCheck::Reason() const {
     QStringList text;
-    for (int k = 0; k < kKinds; ++k) {
+    for (const KindWords& words : Words()) {
         std::vector<Odd> odd;
-        std::copy_if(odd_[k].begin(), odd_[k].end(), std::back_inserter(odd),
-                     [k](const Odd& o) { return k != kLongUnits || o.named; });
-        if (!odd.empty()) text << Sentence(Kind(k), odd);
+        std::copy_if(odd_[words.kind].begin(), odd_[words.kind].end(), std::back_inserter(odd),
+                     [&](const Odd& o) { return words.kind != kLongUnits || o.named; });
+        if (!odd.empty()) text << Sentence(words, odd);
     }
     return (text + ColumnSentences()).join(u' ');
 }
 
 QStringList RowCheck::Notes() const {
     QStringList notes;
-    for (int k = 0; k < kKinds; ++k)
-        if (!odd_[k].empty()) notes << Note(Kind(k), odd_[k]);
+    for (const KindWords& words : Words())
+        if (!odd_[words.kind].empty()) notes << Note(words, odd_[words.kind]);
     return notes + ColumnSentences();
 }
 
+// Each kind of odd row in words, in the order the reasons and notes give them.
+const std::vector<RowCheck::KindWords>& RowCheck::Words() {
+    // How a note names most rows: by the cell, with its text.
+    const auto cell = [](const Odd& o) { return CellText(o.row, o.column, o.text); };
+    static const std::vector<KindWords> words = {
+        {kHeadingRow,
+         [](const Odd& first, const QString&) {
+             return "the first row holds words only, a second heading row (" + first.text + u')';
+         },
+         QStringLiteral("The first row holds words only, a second heading row, passed over: "),
+         [](const Odd& o) { return QStringLiteral("row %1 (%2)").arg(o.row).arg(o.text); }},
+        {kLongUnits,
+         [](const Odd& first, const QString& row) {
+             return QStringLiteral(
+                        "the units in column C are longer than the %1 characters a library's units "
+                        "hold (%2)")
+                 .arg(kLibraryUnitsWidth)
+                 .arg(row + namedlist::Quoted(first.text));
+         },
+         QStringLiteral("Units longer than the %1 characters a library's units hold, cut to fit: ")
+             .arg(kLibraryUnitsWidth),
+         [](const Odd& o) {
+             return QStringLiteral("row %1, %2 kept as \"%3\"")
+                 .arg(o.row)
+                 .arg(namedlist::Quoted(o.text), o.kept);
+         }},
+        {kNumber,
+         [](const Odd& first, const QString& row) {
+             return QStringLiteral("the description is a bare number (%1)")
+                 .arg(row + "column " + excel::ColumnLetters(first.column) + ": " +
+                      namedlist::Quoted(first.text));
+         },
+         QStringLiteral("Descriptions that are bare numbers, imported as they stand: "),
+         [](const Odd& o) {
+             return QStringLiteral("row %1, column %2: ").arg(o.row).arg(excel::ColumnLetters(o.column)) +
+                    namedlist::Quoted(o.text);
+         }},
+        {kNotAUnit,
+         [](const Odd& first, const QString&) {
+             return "the units in column C name no unit (" + CellText(first.row, first.column, first.text) +
+                    u')';
+         },
+         QStringLiteral("Units that name no unit (a number, a price or a sign), left out: "), cell},
+        {kCodeUnits,
+         [](const Odd& first, const QString&) {
+             return "the units in column C read as codes, letters and digits naming no measure (" +
+                    CellText(first.row, first.column, first.text) + u')';
+         },
+         QStringLiteral("Units that read as codes (letters and digits naming no measure), left out: "), cell},
+        {kNoWords,
+         [](const Odd& first, const QString&) {
+             return "the description holds no words (" + CellText(first.row, first.column, first.text) + u')';
+         },
+         QStringLiteral("Descriptions without a word (a date, a sign or a blank), imported as they stand: "),
+         cell},
+        {kPath,
+         [](const Odd& first, const QString&) {
+             return "the description is a file's path or an address (" +
+                    CellText(first.row, first.column, first.text) + u')';
+         },
+         QStringLiteral(
+             "Descriptions that are file paths or addresses (web or e-mail), imported as they stand: "),
+         cell},
+        {kLabel,
+         [](const Odd& first, const QString&) {
+             return "the description is a form's label, ending in \":\" (" +
+                    CellText(first.row, first.column, first.text) + u')';
+         },
+         QStringLiteral("Descriptions that are a form's labels (ending in \":\"), imported as they stand: "),
+         cell},
+        {kInCodes,
+         [](const Odd& first, const QString&) {
+             return "the first text from column D on stands in the code's columns or after them (" +
+                    CellText(first.row, first.column, first.text) + u')';
+         },
+         QStringLiteral(
+             "Descriptions read from the code's columns (N to S) or after them, imported as they stand: "),
+         cell},
+        {kSameCode,
+         [](const Odd& first, const QString&) {
+             return "the code is the same text on every row, a column's heading carried down (" +
+                    CellText(first.row, first.column, first.text) + u')';
+         },
+         QStringLiteral("Codes the same text on every row, imported as they stand: "), cell},
+        {kCarried,
+         [](const Odd& first, const QString& row) {
+             return "the code carries down the heading " + first.kept + " of the first row (" + row +
+                    namedlist::Quoted(first.text) + u')';
+         },
+         QStringLiteral("Codes that carry down the heading in the code's column of the first row: "),
+         [](const Odd& o) { return QStringLiteral("row %1 ").arg(o.row) + namedlist::Quoted(o.text); }},
+    };
+    return words;
+}
+
 // "Rows 2 to 4: the description is a bare number (row 2, column D: "125.5")."
-QString RowCheck::Sentence(Kind kind, const std::vector<Odd>& odd) {
+QString RowCheck::Sentence(const KindWords& words, const std::vector<Odd>& odd) {
     std::vector<int> rows;
     for (const Odd& o : odd)
         rows.push_back(o.row);
-    const Odd& first = odd.front();
     // The first row's text, naming that row when the sentence names more than one.
-    const QString row = odd.size() == 1 ? QString() : QStringLiteral("row %1, ").arg(first.row);
-    QString what;
-    switch (kind) {
-    case kLongUnits:
-        what =
-            QStringLiteral("the units in column C are longer than the %1 characters a library's units hold "
-                           "(%2)")
-                .arg(kLibraryUnitsWidth)
-                .arg(row + namedlist::Quoted(first.text));
-        break;
-    case kNumber:
-        what = QStringLiteral("the description is a bare number (%1)")
-                   .arg(row + "column " + excel::ColumnLetters(first.column) + ": " +
-                        namedlist::Quoted(first.text));
-        break;
-    case kNotAUnit:
-        what = "the units in column C name no unit (" + CellText(first.row, first.column, first.text) + u')';
-        break;
-    case kCodeUnits:
-        what = "the units in column C read as codes, letters and digits naming no measure (" +
-               CellText(first.row, first.column, first.text) + u')';
-        break;
-    case kNoWords:
-        what = "the description holds no words (" + CellText(first.row, first.column, first.text) + u')';
-        break;
-    case kPath:
-        what = "the description is a file's path or an address (" +
-               CellText(first.row, first.column, first.text) + u')';
-        break;
-    case kLabel:
-        what = "the description is a form's label, ending in \":\" (" +
-               CellText(first.row, first.column, first.text) + u')';
-        break;
-    case kInCodes:
-        what = "the first text from column D on stands in the code's columns or after them (" +
-               CellText(first.row, first.column, first.text) + u')';
-        break;
-    case kSameCode:
-        what = "the code is the same text on every row, a column's heading carried down (" +
-               CellText(first.row, first.column, first.text) + u')';
-        break;
-    case kHeadingRow:
-        what = "the first row holds words only, a second heading row (" + first.text + u')';
-        break;
-    case kCarried:
-        what = "the code carries down the heading " + first.kept + " of the first row (" + row +
-               namedlist::Quoted(first.text) + u')';
-        break;
-    case kKinds:
-        break;
-    }
-    return namedlist::RowList(rows) + ": " + what + u'.';
+    const QString row = odd.size() == 1 ? QString() : QStringLiteral("row %1, ").arg(odd.front().row);
+    return namedlist::RowList(rows) + ": " + words.what(odd.front(), row) + u'.';
 }
 
-QString RowCheck::Note(Kind kind, const std::vector<Odd>& odd) {
+QString RowCheck::Note(const KindWords& words, const std::vector<Odd>& odd) {
     QStringList items;
-    for (const Odd& o : odd) {
-        if (kind == kLongUnits)
-            items << QStringLiteral("row %1, %2 kept as \"%3\"")
-                         .arg(o.row)
-                         .arg(namedlist::Quoted(o.text), o.kept);
-        else if (kind == kHeadingRow)
-            items << QStringLiteral("row %1 (%2)").arg(o.row).arg(o.text);
-        else if (kind == kCarried)
-            items << QStringLiteral("row %1 ").arg(o.row) + namedlist::Quoted(o.text);
-        else if (kind == kNumber)
-            items << QStringLiteral("row %1, column %2: ").arg(o.row).arg(excel::ColumnLetters(o.column)) +
-                         namedlist::Quoted(o.text);
-        else
-            items << CellText(o.row, o.column, o.text);
-    }
-    QString head;
-    switch (kind) {
-    case kLongUnits:
-        head = QStringLiteral("Units longer than the %1 characters a library's units hold, cut to fit: ")
-                   .arg(kLibraryUnitsWidth);
-        break;
-    case kNumber:
-        head = QStringLiteral("Descriptions that are bare numbers, imported as they stand: ");
-        break;
-    case kNotAUnit:
-        head = QStringLiteral("Units that name no unit (a number, a price or a sign), left out: ");
-        break;
-    case kCodeUnits:
-        head = QStringLiteral("Units that read as codes (letters and digits naming no measure), left out: ");
-        break;
-    case kNoWords:
-        head = QStringLiteral(
-            "Descriptions without a word (a date, a sign or a blank), imported as they stand: ");
-        break;
-    case kPath:
-        head = QStringLiteral(
-            "Descriptions that are file paths or addresses (web or e-mail), imported as they stand: ");
-        break;
-    case kLabel:
-        head = QStringLiteral(
-            "Descriptions that are a form's labels (ending in \":\"), imported as they stand: ");
-        break;
-    case kInCodes:
-        head = QStringLiteral("Descriptions read from the code's columns (N to S) or after them, imported as "
-                              "they stand: ");
-        break;
-    case kSameCode:
-        head = QStringLiteral("Codes the same text on every row, imported as they stand: ");
-        break;
-    case kHeadingRow:
-        head = QStringLiteral("The first row holds words only, a second heading row, passed over: ");
-        break;
-    case kCarried:
-        head = QStringLiteral("Codes that carry down the heading in the code's column of the first row: ");
-        break;
-    case kKinds:
-        break;
-    }
-    return head + namedlist::FirstNamed(items, kNamed, QStringLiteral("; ")) + u'.';
+    for (const Odd& o : odd)
+        items << words.item(o);
+    return words.head + namedlist::FirstNamed(items, kNamed, QStringLiteral("; ")) + u'.';
 }
 
 } // namespace xllib

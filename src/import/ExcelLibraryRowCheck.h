@@ -72,9 +72,19 @@ private:
         QString kept;       // what the library holds of long units
         bool named = false; // long units that name no measure: a name or a phrase
     };
+    // A kind of odd row in words: the reason the sheet is refused, from its first such row (and `row`, that
+    // row's place where the sentence names more than one); the head of the note that names them when the
+    // library is imported; and each row as that note names it.
+    struct KindWords {
+        Kind kind;
+        QString (*what)(const Odd& first, const QString& row);
+        QString head;
+        QString (*item)(const Odd& odd);
+    };
+    static const std::vector<KindWords>& Words();
     void Add(Kind kind, const Odd& odd, bool* rowOdd);
-    static QString Sentence(Kind kind, const std::vector<Odd>& odd);
-    static QString Note(Kind kind, const std::vector<Odd>& odd);
+    static QString Sentence(const KindWords& words, const std::vector<Odd>& odd);
+    static QString Note(const KindWords& words, const std::vector<Odd>& odd);
 
     // A column left of the units: the rows on which it holds words, and the first of them.
     struct LeftColumn {

@@ -36,6 +36,7 @@ bool Priced(const QString& record) {
 RecordJoiner::RecordJoiner(const FileLines& in) : in_(in) {
     std::map<qsizetype, qsizetype> widths;
     qsizetype records = 0, endBlank = 0;
+    qsizetype textEnd = 0; // the last column any record's text reaches
     kinds_.reserve(size_t(in.text.size()));
     for (const QString& line : in.text) {
         const LineKind kind = kinds_.emplace_back(KindOf(line));
@@ -43,19 +44,23 @@ RecordJoiner::RecordJoiner(const FileLines& in) : in_(in) {
         ++records;
         if (line.endsWith(u' ')) ++endBlank;
         if (kind == LineKind::Record) ++widths[line.size()];
+        qsizetype end = line.size();
+        while (end > 0 && line.at(end - 1) == u' ')
+            --end;
+        textEnd = std::max(textEnd, end);
     }
     padded_ = records > 0 && endBlank * 2 > records;
     // The width most records have; of two as common, the wider (records are padded to it, cut ones shorter).
-    // A file of padded records has its writer's width, which need not be this program's, where records share
-    // it and it holds every field (a lone record cut short gives no width).
+    // A file of padded records has its writer's width, which need not be this program's and may stop short of
+    // the rate's last columns, where records share it and every record's text lies within it (a lone record
+    // cut short gives no width).
     qsizetype most = kCiteRecordWidth + 1, count = 0;
     for (const auto& [width, n] : widths)
         if (n >= count) {
             most = width;
             count = n;
         }
-    constexpr qsizetype kFieldsEnd = kCitePeerRateColumn + kCiteRateWidth - 1;
-    width_ = padded_ && count >= 2 && most >= kFieldsEnd ? most : std::max<qsizetype>(most, kCiteRecordWidth);
+    width_ = padded_ && count >= 2 && most >= textEnd ? most : std::max<qsizetype>(most, kCiteRecordWidth);
 }
 
 JoinedLines RecordJoiner::Join() const {

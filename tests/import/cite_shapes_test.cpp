@@ -6,6 +6,7 @@
 #include "calc/ItemAmount.h"
 #include "calc/MovedMoney.h"
 #include "import/CiteFile.h"
+#include "report/CiteLayout.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -166,9 +167,10 @@ TEST(CiteShapes, ARatesRestFilledToTheWidthIsReadWithItsRecord) {
         << r.notes.join('\n').toStdString();
 }
 
-// A file of another writer, its records space-filled to 110 characters, CR LF line ends, a break inside the
-// rate 1250 of the steel beam (its rest "50" filled to the width again).
-QByteArray CutRateOf110() {
+// A file of another writer, its records space-filled to `width` characters (110; or short of the rate's
+// last columns, every field the records use whole), CR LF line ends, a break inside the rate 1250 of the
+// steel beam (its rest "50" filled to the width again).
+QByteArray CutRateOf110(qsizetype width = 110) {
     const auto field = [](QString line, qsizetype column, const QString& text) {
         line = line.leftJustified(column - 1 + text.size());
         return line.replace(column - 1, text.size(), text);
@@ -180,12 +182,12 @@ QByteArray CutRateOf110() {
                                kIndent + "DEC=.",
                                kIndent + "QSN=Test bill",
                                "\f",
-                               ("1" + QString(12, ' ') + "SUBSTRUCTURE").leftJustified(110),
+                               ("1" + QString(12, ' ') + "SUBSTRUCTURE").leftJustified(width),
                                "",
                                steel,
-                               "50" + QString(108, ' '),
+                               QString("50").leftJustified(width),
                                "",
-                               topsoil.leftJustified(110),
+                               topsoil.leftJustified(width),
                                "",
                                "\f",
                                kIndent + "END OF BOQ",
@@ -211,6 +213,18 @@ TEST(CiteShapes, ARateCutInAFileOfItsOwnRecordWidthIsReadWhole) {
                                             "1250 = 2,500.00, its first line alone 2 nr \u00d7 12 = 24.00 "
                                             "(-2,476.00)"))
         << r.notes.join('\n').toStdString();
+}
+
+// A padded file whose only record of its width is a heading cut short in its blanks gives no width: the
+// item cut in its description joins its rest, which runs to the width this program pads to.
+TEST(CiteShapes, ALoneRecordCutShortGivesNoWidth) {
+    const QString steel = Record('9', "Steel beam", "2", "nr", "1250").leftJustified(kCiteRecordWidth);
+    const QString heading = Record('1', "Substructure").leftJustified(kCiteRecordWidth);
+    const Reading r = Read(Bytes({kIndent + "VER=CITE42", kIndent + "DEC=.", "\f", heading.left(110), "",
+                                  steel.left(30), steel.mid(30), "", kIndent + "END OF BOQ"}));
+    ASSERT_TRUE(r.read) << r.why.toStdString();
+    EXPECT_EQ(r.total, "2,500.00") << r.notes.join('\n').toStdString();
+    EXPECT_EQ(r.headings, QStringList{"0 Substructure"});
 }
 
 // A line typed inside a trimmed item's description just before a "0": an empty one, which the rest prices
@@ -356,6 +370,10 @@ TEST(CiteShapes, EveryShapeThatReadRightReadsTheSame) {
         {"percent item", Bytes({"\f", Record('9', "Contingency", "10", "%", "5000"), "", "END OF BOQ"}),
          "500.00", "", true},
         {"records padded to 110, a rate cut", CutRateOf110(), "2,952.40", "0 SUBSTRUCTURE", false},
+        {"records padded to 99, a rate cut", CutRateOf110(99), "2,952.40", "0 SUBSTRUCTURE", false},
+        {"records padded to 96, a rate cut", CutRateOf110(96), "2,952.40", "0 SUBSTRUCTURE", false},
+        {"records padded to 95, a blank after the last rate", CutRateOf110(95), "2,952.40", "0 SUBSTRUCTURE",
+         false},
     };
     for (const auto& s : shapes) {
         SCOPED_TRACE(s.name);

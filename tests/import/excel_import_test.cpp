@@ -1095,8 +1095,9 @@ TEST_F(ExcelImportTest, FiguresRightOfTheColumnsReadAndRowsNumberingTheColumnsAr
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString note =
         "summary\tNumbers right of the columns read, on rows read as headings or text: row 28: "
-        "column G holds 2,400,000, not read; row 29: column G holds 2,775,000.5, not read. "
-        "The bill does not hold them: where one is a lump sum, enter it as an item.";
+        "column G holds 2,400,000.00, not read; row 29: column G holds 2,775,000.50, not read. "
+        "The bill does not hold them: check each in the sheet, and enter as an item only a lump sum that no "
+        "item of the bill prices already.";
     EXPECT_TRUE(Lines(r.out).contains("summary\t25 items and 2 headings imported.")) << r.out.toStdString();
     EXPECT_TRUE(Lines(r.out).contains(note)) << r.out.toStdString();
     const std::optional<QStringList> german =
@@ -1107,7 +1108,7 @@ TEST_F(ExcelImportTest, FiguresRightOfTheColumnsReadAndRowsNumberingTheColumnsAr
         const auto de = RunDvtool(again, QString(), {}, *german);
         ASSERT_EQ(de.exitCode, 0) << de.err.toStdString();
         EXPECT_TRUE(Lines(de.out).contains(
-            QString(note).replace("2,400,000", "2.400.000").replace("2,775,000.5", "2.775.000,5")))
+            QString(note).replace("2,400,000.00", "2.400.000,00").replace("2,775,000.50", "2.775.000,50")))
             << de.out.toStdString();
     }
 
@@ -1137,6 +1138,229 @@ TEST_F(ExcelImportTest, FiguresRightOfTheColumnsReadAndRowsNumberingTheColumnsAr
         EXPECT_EQ(Rows(project, "SELECT COUNT(*), SUM(Quantity = '7' AND NetRateVal = 10) FROM tblMainData"),
                   QStringList{near ? "5|1" : "4|0"});
     }
+
+    // Two numbers, 1 under the quantity and 2 under the rate, are an item, no numbering of the columns.
+    MakeBook(dir.file("two.xlsx"), [](excel::Worksheet& s) {
+        const char* headings[] = {"Description", "Qty", "Unit", "Rate"};
+        for (int c = 0; c < 4; ++c)
+            s.Cells(1, c + 1).SetValue(QString(headings[c]));
+        s.Cells(2, 1).SetValue(QString("Clear site"));
+        s.Cells(3, 2).SetValue(1.0);
+        s.Cells(3, 4).SetValue(2.0);
+    });
+    const auto two = Import({dir.file("two.xlsx"), dir.file("two.dvp"), "cols=0,0,0,0,1,2,3,4"});
+    ASSERT_EQ(two.exitCode, 0) << two.err.toStdString();
+    EXPECT_EQ(Rows(dir.file("two.dvp"), "SELECT Quantity, NetRateVal FROM tblMainData WHERE Level = 4"),
+              QStringList{"1|2"});
+}
+
+// The columns Item | Description | Qty | Unit | Rate | Amount read without the Amount: an item with no rate
+// and an amount (a provisional sum, a daywork, a lump sum with "Incl") is priced by it as a lump sum, and
+// said; a row with no unit keeps its amount named as a heading's. The sheet adds to 7,900.00, the bill to
+// 6,700.00.
+TEST_F(ExcelImportTest, ItemsPricedOnlyInTheAmountColumnArriveAsLumpSums) {
+    const struct {
+        const char *ref, *description;
+        QVariant quantity, unit, rate, amount;
+    } rows[] = {
+        {"A", "Excavate", 10.0, "m3", 5.0, 50.0},
+        {"B", "Provisional sum for drainage", {}, "item", {}, 5000.0},
+        {"C", "Allow for insurance", {}, {}, {}, 1200.0},
+        {"D", "Daywork", 1.0, "sum", {}, 750.0},
+        {"E", "Lump sum fencing", {}, "item", QString("Incl"), 900.0},
+    };
+    MakeBook(dir.file("ls.xlsx"), [&](excel::Worksheet& s) {
+        const char* headings[] = {"Item", "Description", "Qty", "Unit", "Rate", "Amount"};
+        for (int c = 0; c < 6; ++c)
+            s.Cells(1, c + 1).SetValue(QString(headings[c]));
+        for (int i = 0; i < int(std::size(rows)); ++i) {
+            s.Cells(i + 2, 1).SetValue(QString(rows[i].ref));
+            s.Cells(i + 2, 2).SetValue(QString(rows[i].description));
+            s.Cells(i + 2, 3).SetValue(rows[i].quantity);
+            s.Cells(i + 2, 4).SetValue(rows[i].unit);
+            s.Cells(i + 2, 5).SetValue(rows[i].rate);
+            s.Cells(i + 2, 6).SetValue(rows[i].amount);
+        }
+    });
+    const auto r = Import({dir.file("ls.xlsx"), dir.file("ls.dvp"), "cols=0,0,0,1,2,3,4,5"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(
+        Lines(r.out).filter(QRegularExpression("^summary")).mid(0, 3),
+        QStringList(
+            {"summary\t4 items and 1 heading imported.",
+             "summary\tNumbers right of the columns read, on rows read as headings or text: row 4: column F "
+             "holds 1,200.00, not read. The bill does not hold them: check each in the sheet, and enter as "
+             "an "
+             "item only a lump sum that no item of the bill prices already.",
+             "summary\tItems with an amount right of the columns read but no rate, imported as lump sums "
+             "(quantity 1 where none was given, the amount as the rate): row 3: column F holds 5,000.00; row "
+             "5: "
+             "column F holds 750.00; row 6: column F holds 900.00 (rate \"Incl\")."}))
+        << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains("read only in part")) << r.out.toStdString();
+    EXPECT_EQ(
+        Rows(dir.file("ls.dvp"),
+             "SELECT BillItem, Quantity, Units, [Net Rate] FROM tblMainData WHERE Level = 4 ORDER BY ItemID"),
+        QStringList({"A|10|m3|5", "B|1|item|5000", "D|1|sum|750", "E|1|item|900"}));
+    const auto bill = RunDvtool({"open-bill", dir.file("ls.dvp"), dir.path() + "/Config/config.dvc"});
+    ASSERT_EQ(bill.exitCode, 0) << bill.err.toStdString();
+    EXPECT_TRUE(Lines(bill.out).contains(QString::fromUtf8("total \u00a36,700.00")))
+        << bill.out.toStdString();
+}
+
+// Items whose amount cannot be their money as a lump sum (a quantity other than 1, a "%" unit) are left
+// unpriced and named; an amount that quantity × rate does not make, beyond its rounding, is named; a row with
+// a unit whose amount totals the items above it is no lump sum.
+TEST_F(ExcelImportTest, AmountsThatNoRateMakesAreNamedAndATotalIsNoLumpSum) {
+    const struct {
+        const char* description;
+        QVariant quantity, unit, rate, amount;
+    } rows[] = {
+        {"Excavate", 10.0, "m3", 5.0, 55.0},   // 50.00 by its rate
+        {"Hardcore", 12.0, "m3", 3.125, 38.0}, // 37.50 shown in whole units
+        {"Blinding", 10.0, "m2", {}, 500.0},   // no rate, ten of them
+        {"Contingency", {}, "%", {}, 1000.0},  // no rate, a hundredth priced
+        {"Sub-total", {}, "item", {}, 1593.0}, // the four above
+    };
+    MakeBook(dir.file("a.xlsx"), [&](excel::Worksheet& s) {
+        const char* headings[] = {"Item", "Description", "Qty", "Unit", "Rate", "Amount"};
+        for (int c = 0; c < 6; ++c)
+            s.Cells(1, c + 1).SetValue(QString(headings[c]));
+        for (int i = 0; i < int(std::size(rows)); ++i) {
+            s.Cells(i + 2, 2).SetValue(QString(rows[i].description));
+            s.Cells(i + 2, 3).SetValue(rows[i].quantity);
+            s.Cells(i + 2, 4).SetValue(rows[i].unit);
+            s.Cells(i + 2, 5).SetValue(rows[i].rate);
+            s.Cells(i + 2, 6).SetValue(rows[i].amount);
+        }
+    });
+    const auto r = Import({dir.file("a.xlsx"), dir.file("a.dvp"), "cols=0,0,0,1,2,3,4,5"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList summary = Lines(r.out);
+    for (const QString& note :
+         {QString("summary\t1 row holds a total of the items above it: not read."),
+          QString(
+              "summary\tItems with an amount right of the columns read but no rate, left unpriced as their "
+              "quantity is not 1 or their unit is \"%\": row 4: column F holds 500.00, not read; row 5: "
+              "column F holds 1,000.00, not read. Enter their rates in the bill."),
+          QString::fromUtf8(
+              "summary\tItems whose quantity \u00d7 rate is not the amount right of the columns "
+              "read, imported at quantity \u00d7 rate: row 2: 10 m3 \u00d7 5 = 50.00, column F "
+              "holds 55.00.")})
+        EXPECT_TRUE(summary.contains(note)) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains("lump sums")) << r.out.toStdString();
+    const auto bill = RunDvtool({"open-bill", dir.file("a.dvp"), dir.path() + "/Config/config.dvc"});
+    ASSERT_EQ(bill.exitCode, 0) << bill.err.toStdString();
+    EXPECT_TRUE(Lines(bill.out).contains(QString::fromUtf8("total \u00a387.50"))) << bill.out.toStdString();
+}
+
+// A bill of sections, each closed by its total (one also carried on its heading, one over two pages), a
+// collection, a provisional sum, a retention, VAT to nine places and the grand total: the totals are counted
+// in one line and named nowhere; the provisional sum, the negative retention and the VAT are named to the
+// penny, and a row of a dozen working figures names ten before it counts the rest.
+TEST_F(ExcelImportTest, TotalsOfTheItemsAboveAreCountedAndOnlyTheOtherFiguresNamed) {
+    const struct {
+        int row;
+        const char *ref, *description;
+        QVariant quantity, unit, rate, amount;
+    } rows[] = {
+        {2, "", "SECTION 1 EARTHWORKS", {}, {}, {}, 1000.0},
+        {3, "1.1", "Excavate", 10.0, "m3", 40.0, 400.0},
+        {4, "1.2", "Fill", 20.0, "m3", 30.0, 600.0},
+        {5, "", "Total carried to collection", {}, {}, {}, 1000.0},
+        {6, "", "SECTION 2 CONCRETE", {}, {}, {}, {}},
+        {7, "2.1", "Concrete", 5.0, "m3", 100.0, 500.0},
+        {8, "2.2", "Formwork", 10.0, "m2", 25.255, 252.55},
+        {9, "", "Page total", {}, {}, {}, 752.55},
+        {10, "2.3", "Rebar", 0.5, "t", 1000.333, 500.1665},
+        {11, "", "Section 2 total", {}, {}, {}, 1252.7165},
+        {12, "", "COLLECTION", {}, {}, {}, {}},
+        {13, "", "Section 1", {}, {}, {}, 1000.0},
+        {14, "", "Section 2", {}, {}, {}, 1252.7165},
+        {15, "", "PS amount", {}, {}, {}, 50000.0},
+        {16, "", "Less retention", {}, {}, {}, -1250.5},
+        {17, "", "Sub-total", {}, {}, {}, 51002.2165},
+        {18, "", "VAT 13%", {}, {}, {}, 6630.288145},
+        {19, "", "Grand total", {}, {}, {}, 57632.504645},
+    };
+    MakeBook(dir.file("t.xlsx"), [&](excel::Worksheet& s) {
+        const char* headings[] = {"Ref", "Description", "Qty", "Unit", "Rate", "Amount"};
+        for (int c = 0; c < 6; ++c)
+            s.Cells(1, c + 1).SetValue(QString(headings[c]));
+        for (const auto& r : rows) {
+            s.Cells(r.row, 1).SetValue(QString(r.ref));
+            s.Cells(r.row, 2).SetValue(QString(r.description));
+            s.Cells(r.row, 3).SetValue(r.quantity);
+            s.Cells(r.row, 4).SetValue(r.unit);
+            s.Cells(r.row, 5).SetValue(r.rate);
+            s.Cells(r.row, 6).SetValue(r.amount);
+        }
+        s.Cells(21, 2).SetValue(QString("Working"));
+        const double working[] = {1.5, 2.25, 3, 7, 11, 13, 17, 19, 23, 29, 31, 37};
+        for (int c = 0; c < 12; ++c)
+            s.Cells(21, 6 + c).SetValue(working[c]);
+    });
+    const auto r = Import({dir.file("t.xlsx"), dir.file("t.dvp"), "cols=0,0,0,1,2,3,4,5"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(
+        Lines(r.out).filter(QRegularExpression("^summary")).mid(1, 2),
+        QStringList(
+            {"summary\t8 rows hold totals of the items above them: not read.",
+             "summary\tNumbers right of the columns read, on rows read as headings or text: row 15: column F "
+             "holds 50,000.00, not read; row 16: column F holds -1,250.50, not read; row 18: column F holds "
+             "6,630.29, not read; row 21: column F holds 1.50, not read; row 21: column G holds 2.25, not "
+             "read; "
+             "row 21: column H holds 3.00, not read; row 21: column I holds 7.00, not read; row 21: column J "
+             "holds 11.00, not read; row 21: column K holds 13.00, not read; row 21: column L holds 17.00, "
+             "not "
+             "read and 5 more. The bill does not hold them: check each in the sheet, and enter as an item "
+             "only "
+             "a lump sum that no item of the bill prices already."}))
+        << r.out.toStdString();
+    const auto bill = RunDvtool({"open-bill", dir.file("t.dvp"), dir.path() + "/Config/config.dvc"});
+    ASSERT_EQ(bill.exitCode, 0) << bill.err.toStdString();
+    EXPECT_TRUE(Lines(bill.out).contains(QString::fromUtf8("total \u00a32,252.72")))
+        << bill.out.toStdString();
+}
+
+// A heading row repeated further down with its description column in other words ("DESCRIPTION ITEM") and
+// its unit, quantity and rate headings as they stand is the heading again: passed over and counted, no item
+// and no unit made of it.
+TEST_F(ExcelImportTest, AHeadingRepeatedInOtherWordsIsTheHeadingAgain) {
+    const char* headings[] = {"DESCRIPTION", "SCOPE",      "Unit of measure",
+                              "Quantity",    "Unit Price", "Total Price"};
+    MakeBook(dir.file("h.xlsx"), [&](excel::Worksheet& s) {
+        for (int c = 0; c < 6; ++c)
+            s.Cells(1, c + 1).SetValue(QString(headings[c]));
+        for (int row = 2; row <= 40; ++row) {
+            if (row == 12 || row == 24 || row == 35) {
+                s.Cells(row, 1).SetValue(QString("DESCRIPTION ITEM"));
+                for (int c = 1; c < 6; ++c)
+                    s.Cells(row, c + 1).SetValue(QString(headings[c]));
+                continue;
+            }
+            s.Cells(row, 1).SetValue(QString("Supply and install item %1").arg(row));
+            s.Cells(row, 2).SetValue(QString("Mechanical"));
+            s.Cells(row, 3).SetValue(QString("m"));
+            s.Cells(row, 4).SetValue(double(row));
+            s.Cells(row, 5).SetValue(2.0);
+            s.Cells(row, 6).SetValue(2.0 * row);
+        }
+    });
+    const auto r = Import({dir.file("h.xlsx"), dir.file("h.dvp"), "cols=0,0,0,0,1,4,3,5"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(
+        Lines(r.out).filter(QRegularExpression("^summary")),
+        QStringList({"summary\t36 items and 0 headings imported.",
+                     "summary\tRows 12, 24, 35 repeat the heading row: 3 rows passed over, not imported.",
+                     "summary\tThe project was written to " + dir.file("h.dvp") + "."}))
+        << r.out.toStdString();
+    EXPECT_EQ(Rows(dir.file("h.dvp"),
+                   "SELECT COUNT(*) FROM tblMainData WHERE Description LIKE 'DESCRIPTION%' "
+                   "OR Units = 'Unit of measure'"),
+              QStringList{"0"});
+    EXPECT_FALSE(
+        Rows(dir.path() + "/Config/config.dvc", "SELECT Units FROM tblUnits").contains("Unit of measure"));
 }
 
 // A sheet with no rows to import below its heading row (empty, the heading row alone, or the heading row

@@ -99,9 +99,10 @@ TEST_F(XlLibTest, LevelsCodesAndUseFollowTheSheet) {
     EXPECT_EQ(CurrentDescLibPath, dir.file("masonry.dvl"));
 }
 
-// The import ends at the first row without a description from column D on. A quotation's table below a
-// library's rows and an empty row is not read, and is named.
-TEST_F(XlLibTest, TheRowsBelowTheEndOfTheDataAreNamed) {
+// The import ends at the first row without a description from column D on. Where that leaves most of the
+// sheet unread (a quotation's table below a few lines and an empty row), nothing is imported, and the
+// refusal says where the import ended and the rows it left.
+TEST_F(XlLibTest, AnImportThatEndsAboveMostOfTheSheetIsRefused) {
     const std::vector<Cell> quotation = {{1, 1, "Harbour Joinery Ltd"},
                                          {2, 4, "Joinery"},
                                          {3, 5, "Doors"},
@@ -126,14 +127,40 @@ TEST_F(XlLibTest, TheRowsBelowTheEndOfTheDataAreNamed) {
                                          {8, 6, 480},
                                          {10, 5, "Total"},
                                          {10, 6, 2280}};
-    WriteBook(dir.file("q.xlsx"), quotation);
-    const xllib::ImportOutcome o = xllib::ImportXLlib(dir.file("q.xlsx"), dir.file("q.dvl"));
-    ASSERT_TRUE(o.ok) << o.description.toStdString();
-    EXPECT_EQ(LibraryRows(dir.file("q.dvl")),
-              QStringList({"| |0|Joinery|<null>", "| |1|Doors|<null>", "| |1|Door frames|<null>"}));
-    EXPECT_EQ(o.notes,
-              QStringList{"The import ends at row 5, the first with no description from column D on. "
-                          "Rows 6 to 8, 10 below it were not read."});
+    ExpectImportedOrRefused(dir, quotation, -1,
+                            {"The import ends at row 5, the first with no description from column D on. "
+                             "Rows 6 to 8, 10 below it were not read."});
+    // Quotations' title blocks above their tables: an address alone, and a title, a revision, an address
+    // and a date's label.
+    std::vector<Cell> address = {{1, 1, "Studio Tecnico Associato"},
+                                 {2, 4, "E-mail : ufficio.tecnico@studioassociato.it"}};
+    std::vector<Cell> titles = {{2, 4, "OFFERTA CLIENTE"},
+                                {3, 4, "Rev. 0"},
+                                {4, 4, "E-mail : commerciale@impiantinord.it"},
+                                {5, 4, "Data:"}};
+    // The table below, its heading row at `top` and fifty items under it.
+    const auto table = [](std::vector<Cell>* sheet, int top) {
+        const char* headings[] = {"Pos.", "Descrizione", "U.M.", "Q.t\u00e0", "Prezzo", "Importo"};
+        for (int c = 0; c < 6; ++c)
+            sheet->push_back({top, c + 1, QString::fromUtf8(headings[c])});
+        for (int r = top + 1; r <= top + 50; ++r)
+            for (const Cell& c : std::vector<Cell>{{r, 1, r - top},
+                                                   {r, 2, QString("Voce di capitolato %1").arg(r)},
+                                                   {r, 3, "m2"},
+                                                   {r, 4, 2.5 * r},
+                                                   {r, 5, 18.4},
+                                                   {r, 6, 46.0 * r}})
+                sheet->push_back(c);
+    };
+    table(&address, 7);
+    table(&titles, 8);
+    ExpectImportedOrRefused(dir, address, -1,
+                            {"The import ends at row 3, the first with no description from column D on. "
+                             "Rows 7 to 57 below it were not read."});
+    ExpectImportedOrRefused(dir, titles, -1,
+                            {"Row 5: the description is a form's label, ending in \":\" (D5 \"Data:\").",
+                             "The import ends at row 6, the first with no description from column D on. "
+                             "Rows 8 to 58 below it were not read."});
     // A sheet whose data runs to its last text leaves nothing unread, and nothing is said.
     WriteBook(dir.file("q.xlsx"), {quotation.begin(), quotation.begin() + 4});
     const xllib::ImportOutcome whole = xllib::ImportXLlib(dir.file("q.xlsx"), dir.file("q2.dvl"));
