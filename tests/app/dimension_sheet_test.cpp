@@ -4,6 +4,7 @@
 // steps expect it. Each walk is checked against what the bill file holds afterwards.
 
 #include "Person.h"
+#include "WindowManager.h"
 
 #include "app/Program.h"
 #include "bill/frmBill2.h"
@@ -20,13 +21,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -88,10 +89,11 @@ protected:
                                   {"A.20", "1", "Pier cap", "m3"},
                                   {"A.30", "1", "Blinding", "m2"}};
         for (const auto& it : items)
-            EXPECT_EQ(con->Execute("INSERT INTO tblMainData ([Primary Code], [Level], [Description], [Units], "
-                                   "[UID]) VALUES (?, ?, ?, ?, 0)",
-                                   {it[0], QString::fromLatin1(it[1]).toInt(), it[2], it[3]}),
-                      0);
+            EXPECT_EQ(
+                con->Execute("INSERT INTO tblMainData ([Primary Code], [Level], [Description], [Units], "
+                             "[UID]) VALUES (?, ?, ?, ?, 0)",
+                             {it[0], QString::fromLatin1(it[1]).toInt(), it[2], it[3]}),
+                0);
         con->Close();
         return path;
     }
@@ -104,8 +106,8 @@ protected:
         return rs->Eof() ? QString() : rs->Value(0).toString();
     }
 
-    // The item's dimension rows as the file holds them: "TimesIn|TimesInVal|A|B" each.
-    static QStringList DimRows(const QString& code) {
+    // The item's dimension rows as the file holds them: "TimesIn|TimesInVal|A|B" each, joined by " / ".
+    static std::string DimRows(const QString& code) {
         auto rs = jet::Recordset::Create();
         rs->Open(QStringLiteral("SELECT c.TimesIn, c.TimesInVal, c.A, c.B FROM tblCalculations c INNER JOIN "
                                 "tblMainData m ON m.ItemID = c.ItemID WHERE m.[Primary Code] = '%1' ORDER BY "
@@ -117,7 +119,7 @@ protected:
             rows << QStringList{rs->Value(0).toString(), rs->Value(1).toString(), rs->Value(2).toString(),
                                 rs->Value(3).toString()}
                         .join('|');
-        return rows;
+        return rows.join(QStringLiteral(" / ")).toStdString();
     }
 
     // The start dialog's Open, and the bill chosen in the file dialog.
@@ -178,7 +180,8 @@ protected:
         person.ClickAction(tools->menu(), QStringLiteral("Dimensions"));
         ASSERT_TRUE(Person::WaitFor([code] {
             return Dims() && Dims()->windowTitle().endsWith(code) && Dims()->isActiveWindow();
-        })) << "the sheet did not open on " << code.toStdString();
+        })) << "the sheet did not open on "
+            << code.toStdString();
         Person::Wait(300);
     }
 
@@ -234,7 +237,7 @@ TEST_F(DimensionSheetWalk, AddStartsTheNewRowWhereTheGuideSays) {
     ClickCell(g, 0, QStringLiteral("Total"));
     Person::Wait(300);
     Check();
-    EXPECT_EQ(DimRows("A.30"), QStringList{"1|1|20|15"});
+    EXPECT_EQ(DimRows("A.30"), "1|1|20|15");
 
     Step("the guide's second row: Add, Shift+Tab twice, -1 Tab 4 Tab 3 Enter");
     SheetTool(QStringLiteral("Add"));
@@ -248,7 +251,7 @@ TEST_F(DimensionSheetWalk, AddStartsTheNewRowWhereTheGuideSays) {
     person.Key(Qt::Key_Return);
     Person::Wait(300);
     Check();
-    EXPECT_EQ(DimRows("A.30"), QStringList({"1|1|20|15", "-1|-1|4|3"}));
+    EXPECT_EQ(DimRows("A.30"), "1|1|20|15 / -1|-1|4|3");
 
     Step("Close: the quantity is the guide's");
     SheetTool(QStringLiteral("Close"));
@@ -271,10 +274,15 @@ TEST_F(DimensionSheetWalk, AnAnswerGivesTheKeysBackToTheSheet) {
     ClickCell(g, 1, QStringLiteral("Times In"));
     Person::Wait(QApplication::doubleClickInterval() + 100);
     person.Type(QStringLiteral("zz"));
-    person.ExpectBox(QStringLiteral("Error evaluating zz"), QStringLiteral("OK"));
+    // Answered with the space bar, and typed on at 60 ms a key, as a person types " bq".
+    person.ExpectBoxWork(QStringLiteral("Error evaluating zz"), [&](QDialog*) { person.Key(Qt::Key_Space); });
     ClickCell(g, 0, QStringLiteral("Times In"));
+    for (const int key : {Qt::Key_B, Qt::Key_Q}) {
+        Person::Wait(45);
+        person.Key(key);
+    }
     ASSERT_TRUE(Person::WaitFor([&] { return person.Pending() == 0 && !QApplication::activeModalWidget(); }));
-    Person::Wait(400);
+    Person::Wait(300);
     Check();
     EXPECT_EQ(sight.boxes, 1) << sight.texts.join('\n').toStdString();
     EXPECT_FALSE(sight.ownedElsewhere) << "the box opened over another window than the sheet";
@@ -282,20 +290,20 @@ TEST_F(DimensionSheetWalk, AnAnswerGivesTheKeysBackToTheSheet) {
     EXPECT_TRUE(sight.texts.value(0).contains(QStringLiteral("Times In of row 2")))
         << sight.texts.value(0).toStdString();
 
-    Step("the answer given: the sheet on top and active, and the next keys go there");
+    Step("the answer given: the keys went to the sheet, which stays on top and active");
     ASSERT_TRUE(Dims());
-    EXPECT_TRUE(Person::WaitFor([] { return Dims() && Dims()->isActiveWindow(); }, 2000))
-        << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName() : "none")
-                             .toStdString();
-    EXPECT_EQ(TopAt(SheetCorner()), Dims()) << "the sheet dropped behind another window";
-    person.Type(QStringLiteral("bq"));
-    Person::Wait(200);
     EXPECT_FALSE(Bill()->grdBill->EditActive()) << "the keys went into the bill grid";
+    EXPECT_TRUE(Dims()->isActiveWindow())
+        << "active: "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName() : "none").toStdString();
+    EXPECT_EQ(TopAt(SheetCorner()), Dims()) << "the sheet dropped behind another window";
+    EXPECT_TRUE(g->EditActive()) << "the keys did not reach the sheet";
     person.Key(Qt::Key_Escape);
     person.Key(Qt::Key_Escape);
     Person::Wait(300);
     Check();
     EXPECT_EQ(Stored("A.10", "Description"), "Pier base");
+    EXPECT_FALSE(Bill()->grdBill->DataChanged());
 
     Step("clicks on the row that does not evaluate say nothing again");
     sight = {};
@@ -313,7 +321,7 @@ TEST_F(DimensionSheetWalk, AnAnswerGivesTheKeysBackToTheSheet) {
     ASSERT_TRUE(Person::WaitFor([] { return Dims() == nullptr; }));
     Check();
     EXPECT_EQ(sight.boxes, 0) << sight.texts.join('\n').toStdString();
-    EXPECT_EQ(DimRows("A.10"), QStringList({"1|1|1|1", "zz|0|1|1"}));
+    EXPECT_EQ(DimRows("A.10"), "1|1|1|1 / zz|0|1|1");
     EXPECT_EQ(Stored("A.10", "Description"), "Pier base");
     EXPECT_EQ(Stored("A.10", "Quantity").toDouble(), 1);
 }
@@ -339,7 +347,8 @@ TEST_F(DimensionSheetWalk, ARefusalLeftByTabIsOneBoxOverTheSheet) {
     EXPECT_FALSE(sight.ownedElsewhere) << "the box opened over another window than the sheet";
     EXPECT_FALSE(sight.sheetHidden) << "the sheet left the screen while the box was up";
     const QString said = sight.texts.value(0);
-    for (const char* words : {"Error evaluating (", "The Times In of row 1", "counts as 0 until it is corrected"})
+    for (const char* words :
+         {"Error evaluating (", "The Times In of row 1", "counts as 0 until it is corrected"})
         EXPECT_TRUE(said.contains(QString::fromLatin1(words))) << said.toStdString();
     EXPECT_TRUE(Person::WaitFor([] { return Dims() && Dims()->isActiveWindow(); }, 2000));
 
@@ -348,7 +357,7 @@ TEST_F(DimensionSheetWalk, ARefusalLeftByTabIsOneBoxOverTheSheet) {
     ASSERT_TRUE(Person::WaitFor([] { return Dims() == nullptr; }));
     Check();
     EXPECT_EQ(sight.boxes, 1) << sight.texts.join("\n--\n").toStdString();
-    EXPECT_EQ(DimRows("A.20"), QStringList{"2*(|0|1|1"});
+    EXPECT_EQ(DimRows("A.20"), "2*(|0|1|1");
 }
 
 } // namespace
@@ -373,13 +382,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Dunvary");
     // The window manager of the display: it stacks the windows and moves the focus as a desktop's does.
-    QProcess wm;
-    wm.start(QStringLiteral(DV_WINDOW_MANAGER), {QStringLiteral("--sm-disable")});
-    if (!wm.waitForStarted(5000)) {
-        std::fprintf(stderr, "DimensionSheetWalk: the window manager did not start\n");
-        return 2;
-    }
-    Person::Wait(800);
+    WindowManager wm;
+    if (!wm.Start(QStringLiteral(DV_WINDOW_MANAGER))) return 2;
+    Person::ClickActivation() = WindowManager::ActivateAsClicked;
     QTimer watchdog;
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, [] {
@@ -391,8 +396,6 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, [&] {
         rc = RUN_ALL_TESTS();
         g_finished = true;
-        wm.kill();
-        wm.waitForFinished(2000);
         std::fflush(stderr);
         std::fflush(stdout);
         std::_Exit(rc);
