@@ -97,10 +97,10 @@ std::optional<QString> TimesInRefusal(const QString& text) {
     return refusal;
 }
 
-QString TimesInFaultText(const QString& fault, int row, const QString& text) {
+QString TimesInFaultText(const QString& fault, int row, const QString& text, double value) {
     const QString where = row > 0 ? "row " + QString::number(row) : QStringLiteral("the current row");
     return fault + "\n\nThe Times In of " + where + " is kept as typed, \"" + text + "\"; " + where +
-           " counts as 0 until it is corrected.";
+           " counts as " + vb::PlainDecimal(value) + " until it is corrected.";
 }
 
 QString DimGridCaption(int col) {
@@ -203,7 +203,7 @@ void DimensionSheet::UpdateColumn(int ColIndex, TimesInFault fault) {
             // status bar.
             if (fault == TimesInFault::Say) {
                 window_.Beep();
-                ui::MsgBox(TimesInFaultText(LastErrorText, cCalcs->AbsolutePosition(), text),
+                ui::MsgBox(TimesInFaultText(LastErrorText, cCalcs->AbsolutePosition(), text, value),
                            ui::vbExclamation);
             }
             LastErrorText.clear();

@@ -46,8 +46,9 @@ QString TimesInAsStored(const QString& text);
 // of the text are shown when the row is committed, as before.
 std::optional<QString> TimesInRefusal(const QString& text);
 // What is said of a Times In that does not evaluate: the evaluator's `fault`, then the row (1-based, among
-// the item's rows) and the text kept, and that the row counts as 0 until it is corrected.
-QString TimesInFaultText(const QString& fault, int row, const QString& text);
+// the item's rows) and the text kept, and that the row counts as the evaluator's `value` (0 but where a part
+// of the text did evaluate) until it is corrected.
+QString TimesInFaultText(const QString& fault, int row, const QString& text, double value);
 
 class DimensionSheet {
 public:

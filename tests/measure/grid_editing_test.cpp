@@ -365,6 +365,13 @@ TEST_F(GridEditingTest, ATimesInThatDoesNotEvaluateIsSaidOnceNamingItsRow) {
     EXPECT_TRUE(sheet->Unload(true));
     EXPECT_EQ(none.Log().size(), 0) << none.Prompts().join('\n').toStdString();
     EXPECT_EQ(Field(2, "TimesIn, TimesInVal"), "2*(|0") << "kept as typed, counting 0";
+    // Where a part of the text evaluates, the row counts as that part, and says so.
+    Load(1);
+    ui::ScriptedAnswers answers;
+    answers.Expect("The Times In of row 1 is kept as typed, \"10-2*zz\"; row 1 counts as 10 until", ui::vbOK);
+    EXPECT_TRUE(Type(kDimTimesIn, "10-2*zz"));
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(Field(1, "TimesIn, TimesInVal"), "10-2*zz|10");
 }
 
 } // namespace
