@@ -115,9 +115,7 @@ bool ColumnGridEditing::BeforeColUpdate(int ColIndex, QVariant& value) {
                                QStringLiteral("is not a number, or is 1E+15 or more in size"))
             : *refusal + "\n\n" +
                   InvalidValueText(cell, value.toString(), stored, QStringLiteral("was not taken"));
-    window_.HideWindow();
     ui::MsgBox(said, ui::vbCritical);
-    window_.ShowWindow();
     // The refused value breaks nothing: the agreement was for this edit only.
     blnBreakLink = false;
     return true;
@@ -163,7 +161,8 @@ bool ColumnGridEditing::BeforeRowColChange() {
 
 void ColumnGridEditing::RowColChange() {
     if (!window_.GridSelection().isEmpty() || sheet_.blnProcessing) return;
-    sheet_.UpdateColumn(kDimTimesIn);
+    // A fault of the row's Times In was said when it was typed: a click on the row says nothing again.
+    sheet_.UpdateColumn(kDimTimesIn, DimensionSheet::TimesInFault::StatusOnly);
     if (blnToFirstColumn) {
         blnToFirstColumn = false;
         window_.SetGridCol(kDimTimesIn);

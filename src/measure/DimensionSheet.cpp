@@ -97,6 +97,12 @@ std::optional<QString> TimesInRefusal(const QString& text) {
     return refusal;
 }
 
+QString TimesInFaultText(const QString& fault, int row, const QString& text, double value) {
+    const QString where = row > 0 ? "row " + QString::number(row) : QStringLiteral("the current row");
+    return fault + "\n\nThe Times In of " + where + " is kept as typed, \"" + text + "\"; " + where +
+           " counts as " + vb::PlainDecimal(value) + " until it is corrected.";
+}
+
 QString DimGridCaption(int col) {
     return col >= 0 && col < kDimGridColumns ? QString::fromLatin1(kGridColumns[col].caption) : QString();
 }
@@ -182,7 +188,7 @@ void DimensionSheet::AddRecord2() {
     InsertRow(ItemId(), orderNo, QStringLiteral("1"), 1);
 }
 
-void DimensionSheet::UpdateColumn(int ColIndex) {
+void DimensionSheet::UpdateColumn(int ColIndex, TimesInFault fault) {
     const bool hasRow = HasCurrentRow(cCalcs);
     if (ColIndex == kDimTimesIn && hasRow) {
         QString text = cCalcs->Value(QStringLiteral("TimesIn")).toString();
@@ -190,13 +196,17 @@ void DimensionSheet::UpdateColumn(int ColIndex) {
         cCalcs->SetValue(QStringLiteral("TimesIn"), text);
         const double value = Evaluate(WithoutTrailingDivide(text));
         if (!LastErrorText.isEmpty()) {
-            window_.Beep();
             StatusText2 = LastErrorText;
             window_.ShowStatus();
-            window_.HideWindow();
-            ui::MsgBox(LastErrorText, ui::vbExclamation);
+            // Said once, as the text is committed, in a box over the window the user types in; the commits
+            // of a row change and of the closing find the row as the user left it and leave it to the
+            // status bar.
+            if (fault == TimesInFault::Say) {
+                window_.Beep();
+                ui::MsgBox(TimesInFaultText(LastErrorText, cCalcs->AbsolutePosition(), text, value),
+                           ui::vbExclamation);
+            }
             LastErrorText.clear();
-            window_.ShowWindow();
         }
         cCalcs->SetValue(QStringLiteral("TimesInVal"), value);
     }
@@ -502,7 +512,7 @@ bool DimensionSheet::Unload(bool mayStay) {
     if (window_.GridEditPending()) window_.CommitGridEdit();
     // An item the user did not measure keeps its quantity as stored, and no row.
     if (!DropUntouchedShownRow()) {
-        UpdateColumn(kDimTimesIn);
+        UpdateColumn(kDimTimesIn, TimesInFault::StatusOnly);
         if (!UpdateBillQuant() && mayStay) return false;
     }
     window_.UnloadSteelWindow();

@@ -45,6 +45,10 @@ QString TimesInAsStored(const QString& text);
 // (the evaluator's "Error evaluating" text) or 1e15 or more in size ("Invalid value entered"). Other faults
 // of the text are shown when the row is committed, as before.
 std::optional<QString> TimesInRefusal(const QString& text);
+// What is said of a Times In that does not evaluate: the evaluator's `fault`, then the row (1-based, among
+// the item's rows) and the text kept, and that the row counts as the evaluator's `value` (0 but where a part
+// of the text did evaluate) until it is corrected.
+QString TimesInFaultText(const QString& fault, int row, const QString& text, double value);
 
 class DimensionSheet {
 public:
@@ -82,10 +86,13 @@ public:
     // Adds a unit row (A, B, C, Times In 1) after the last row; nothing while blnProcessing. cCalcs is not
     // requeried: the callers do it.
     void AddRecord2();
+    // Whether a Times In that does not evaluate is said in a box (over the window, naming its row) or only
+    // in the status bar.
+    enum class TimesInFault { Say, StatusOnly };
     // Commits the current row after column `ColIndex` changed: the Times In column is tidied ("..", a
-    // trailing
-    // "/" or "\") and evaluated; the row is written, the totals re-read and the rows marked changed.
-    void UpdateColumn(int ColIndex);
+    // trailing "/" or "\") and evaluated; the row is written, the totals re-read and the rows marked
+    // changed. A text that does not evaluate is kept as typed, with the evaluator's value.
+    void UpdateColumn(int ColIndex, TimesInFault fault = TimesInFault::Say);
     // Re-reads the rows and totals (an item left without rows gets a unit row, leaving blnProcessing set).
     void UpdateGridData();
     // Writes the item total back as the bill row's Quantity and Actual Quantity, with the description, when

@@ -40,9 +40,6 @@ public:
     // The status bar's panels changed (the sheet's StatusText1 and StatusText2).
     virtual void ShowStatus() = 0;
     virtual void Beep() = 0;
-    // Hidden while a warning box about the window's own rows is up, then shown again.
-    virtual void HideWindow() = 0;
-    virtual void ShowWindow() = 0;
     // Lets the window system deliver pending events.
     virtual void Yield() = 0;
 
@@ -53,8 +50,8 @@ public:
     virtual void UncheckDimensionsTool() = 0;
 };
 
-// A window that is not there: it keeps the selection, cursor and column a window would hold, counts beeps and
-// hides, and records the unload's window steps by name.
+// A window that is not there: it keeps the selection, cursor and column a window would hold, counts beeps,
+// and records the unload's window steps by name.
 class HeadlessDimensionsWindow : public DimensionsWindow {
 public:
     bool GridEditPending() const override { return editPending; }
@@ -83,11 +80,6 @@ public:
     }
     void ShowStatus() override {}
     void Beep() override { ++beeps; }
-    void HideWindow() override {
-        hidden = true;
-        ++hides;
-    }
-    void ShowWindow() override { hidden = false; }
     void Yield() override {}
     void UnloadSteelWindow() override { steps << QStringLiteral("steel"); }
     void SaveLayoutAndPlace() override { steps << QStringLiteral("layout"); }
@@ -100,7 +92,5 @@ public:
     bool showB = true, showC = true;
     int sheetRow = -1, sheetCol = 2;
     int beeps = 0;
-    bool hidden = false;
-    int hides = 0;
     QStringList steps;
 };

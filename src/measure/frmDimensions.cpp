@@ -593,8 +593,18 @@ void frmDimensions::tAdd() {
     if (sheet.GridShown && sheet.cCalcs && sheet.cCalcs->IsOpen() && sheet.cCalcs->RecordCount() > 0) {
         sheet.cCalcs->MoveLast();
         TDBGridData->SetBookmark(sheet.cCalcs->GetBookmark());
+        // The new row is typed from its last dimension, whatever column the last row ended in: Shift+Tab
+        // walks back to Times In from there.
+        TDBGridData->SetCol(LastDimensionColumn());
+        TDBGridData->setFocus();
     }
     sheet.blnProcessing = false;
+}
+
+int frmDimensions::LastDimensionColumn() const {
+    for (const int col : {kDimC, kDimB})
+        if (const grid::Column* c = TDBGridData->Columns(col); c && c->Visible()) return col;
+    return kDimA;
 }
 
 void frmDimensions::tInsert() {
@@ -790,14 +800,6 @@ void frmDimensions::ShowStatus() {
 
 void frmDimensions::Beep() {
     QApplication::beep();
-}
-
-void frmDimensions::HideWindow() {
-    hide();
-}
-
-void frmDimensions::ShowWindow() {
-    if (loaded_) show();
 }
 
 void frmDimensions::Yield() {

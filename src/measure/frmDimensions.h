@@ -104,8 +104,6 @@ public:
     void SetSheetCell(int row, int col) override;
     void ShowStatus() override;
     void Beep() override;
-    void HideWindow() override;
-    void ShowWindow() override;
     void Yield() override;
     void UnloadSteelWindow() override;
     void SaveLayoutAndPlace() override;
@@ -135,6 +133,8 @@ private:
     void ShowSheetFromData();
     void FollowBill(bool backToAskedRow);
     void tAdd();
+    // The last of A, B and C that the item's unit shows.
+    int LastDimensionColumn() const;
     void tInsert();
     void tAndOn();
     // The item's rows and total as an And On left them.

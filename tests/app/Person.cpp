@@ -67,10 +67,19 @@ void Person::Hover(QWidget* w, QPoint pos) {
     Wait(40);
 }
 
-// The display has no window manager: what one does when a window is clicked, activating it, is done here.
+std::function<void(QWidget*)>& Person::ClickActivation() {
+    static std::function<void(QWidget*)> activate;
+    return activate;
+}
+
+// What a window manager does when a window is clicked, activating it, is done here: by the program's own
+// request where the display has none.
 void Person::Activate(QWidget* top) {
     if (top->isActiveWindow() || (top->windowFlags() & Qt::Popup) == Qt::Popup) return;
-    top->activateWindow();
+    if (ClickActivation())
+        ClickActivation()(top);
+    else
+        top->activateWindow();
     WaitFor([top] { return top->isActiveWindow(); }, 1000);
 }
 
@@ -136,6 +145,10 @@ void Person::ExpectBox(const QString& text, const QString& button) {
     expected_.push_back({Expectation::Box, text, button});
 }
 
+void Person::ExpectBoxWork(const QString& text, std::function<void(QDialog*)> work) {
+    expected_.push_back({Expectation::Box, text, QString(), std::move(work)});
+}
+
 void Person::ExpectInput(const QString& text, const QString& answer) {
     expected_.push_back({Expectation::Input, text, answer});
 }
@@ -149,8 +162,9 @@ void Person::ExpectWindow(const QString& objectName, std::function<void(QDialog*
 }
 
 void Person::Watch() {
-    // The window the person works in; a window manager gives it back the focus when a question closes.
-    if (!QApplication::activeModalWidget() && !QApplication::activePopupWidget()) {
+    // The window the person works in; a window manager gives it back the focus when a question closes (one
+    // that runs does it itself).
+    if (!ClickActivation() && !QApplication::activeModalWidget() && !QApplication::activePopupWidget()) {
         if (QWidget* active = QApplication::activeWindow())
             workWindow_ = active;
         else if (workWindow_ && workWindow_->isVisible())
@@ -200,7 +214,11 @@ void Person::Answer(QDialog* dialog) {
     answered_ << e.text;
     switch (e.kind) {
     case Expectation::Box:
-        PressButton(d, e.answer);
+        if (!e.work) {
+            PressButton(d, e.answer);
+            break;
+        }
+        Work(d, e.work);
         break;
     case Expectation::Input:
         if (auto* line = d->findChild<QLineEdit*>()) Click(line);
@@ -215,15 +233,19 @@ void Person::Answer(QDialog* dialog) {
         Key(Qt::Key_Return);
         break;
     case Expectation::Window:
-        // Not from the watcher's own tick: the watcher answers the questions the work raises.
-        QTimer::singleShot(0, d, [this, d, work = e.work] {
-            work(d);
-            if (!d || !d->isVisible()) return;
-            unexpected_ << QStringLiteral("left open: %1").arg(Describe(d));
-            d->reject();
-        });
+        Work(d, e.work);
         break;
     }
+}
+
+void Person::Work(QPointer<QDialog> d, const std::function<void(QDialog*)>& work) {
+    // Not from the watcher's own tick: the watcher answers the questions the work raises.
+    QTimer::singleShot(0, d, [this, d, work] {
+        work(d);
+        if (!d || !d->isVisible()) return;
+        unexpected_ << QStringLiteral("left open: %1").arg(Describe(d));
+        d->reject();
+    });
 }
 
 void Person::PressButton(QDialog* dialog, const QString& caption) {

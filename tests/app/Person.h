@@ -24,6 +24,10 @@ public:
     Person();
     ~Person();
 
+    // How a click activates the window clicked: set where the display has a window manager, which activates
+    // a clicked window itself (the events sent here never reach it); unset, the program asks for it.
+    static std::function<void(QWidget*)>& ClickActivation();
+
     // ---- Time ----
     static void Wait(int ms);
     // Runs the event loop until `done` holds; false after `ms` milliseconds.
@@ -45,6 +49,9 @@ public:
     // ---- Questions, answered in the order expected ----
     // A message box whose text contains `text`, answered with the button captioned `button` ("Yes", "OK").
     void ExpectBox(const QString& text, const QString& button);
+    // A message box whose text contains `text`, answered by what `work` does at it (keys typed, say): it runs
+    // once the box shows, from the box's own event loop, and must close the box.
+    void ExpectBoxWork(const QString& text, std::function<void(QDialog*)> work);
     // An input box whose prompt contains `text`: `answer` typed over its proposal, then OK.
     void ExpectInput(const QString& text, const QString& answer);
     // A file dialog whose title contains `title`: `name` typed into its name box, then Enter.
@@ -79,6 +86,8 @@ private:
     void Answer(QDialog* dialog);
     bool Matches(const Expectation& e, QDialog* dialog) const;
     void PressButton(QDialog* dialog, const QString& caption);
+    // Runs `work` at a modal window the person works in.
+    void Work(QPointer<QDialog> d, const std::function<void(QDialog*)>& work);
     static QWindow* KeyWindow();
     static void Activate(QWidget* top);
 

@@ -89,10 +89,7 @@ TEST_F(GridEditingTest, DimensionsMustBeNumbers) {
     for (const auto& c : cases) {
         ui::ScriptedAnswers answers;
         if (!c.accepted) answers.Expect("Invalid value entered", ui::vbOK);
-        window.hides = 0;
         EXPECT_EQ(Type(c.col, c.text), c.accepted) << c.col << " " << c.text;
-        EXPECT_EQ(window.hides, c.accepted ? 0 : 1) << "the window is hidden while the message shows";
-        EXPECT_FALSE(window.hidden);
     }
     EXPECT_EQ(DimRows("A1"), QStringList{"1|1|1|2.5|1|1"});
     EXPECT_EQ(Field(1, "User"), "7y");
@@ -343,6 +340,38 @@ TEST_F(GridEditingTest, ARowBecomingCurrentIsEvaluatedAgain) {
     EXPECT_EQ(Field(2, "TimesIn, TimesInVal"), "2.5*2|5");
     EXPECT_TRUE(DimsChanged);
     EXPECT_EQ(editing->RowTotal(sheet->cCalcs->GetBookmark()).toDouble(), 10);
+}
+
+TEST_F(GridEditingTest, ATimesInThatDoesNotEvaluateIsSaidOnceNamingItsRow) {
+    Rows(2);
+    Load(2);
+    {
+        ui::ScriptedAnswers answers;
+        answers.Expect("Error evaluating (", ui::vbOK);
+        EXPECT_TRUE(Type(kDimTimesIn, "2*("));
+        ASSERT_EQ(answers.Prompts().size(), 1);
+        const QString said = answers.Prompts().value(0);
+        EXPECT_TRUE(said.contains("The Times In of row 2 is kept as typed, \"2*(\"")) << said.toStdString();
+        EXPECT_TRUE(said.contains("counts as 0 until it is corrected")) << said.toStdString();
+    }
+    // The Tab's column move, a click back on the row and the closing commit it again, and say nothing.
+    ui::ScriptedAnswers none;
+    editing->RowColChange();
+    EXPECT_EQ(sheet->StatusText2, "Error evaluating (") << "the status bar still names the fault";
+    Current(1);
+    editing->RowColChange();
+    Current(2);
+    editing->RowColChange();
+    EXPECT_TRUE(sheet->Unload(true));
+    EXPECT_EQ(none.Log().size(), 0) << none.Prompts().join('\n').toStdString();
+    EXPECT_EQ(Field(2, "TimesIn, TimesInVal"), "2*(|0") << "kept as typed, counting 0";
+    // Where a part of the text evaluates, the row counts as that part, and says so.
+    Load(1);
+    ui::ScriptedAnswers answers;
+    answers.Expect("The Times In of row 1 is kept as typed, \"10-2*zz\"; row 1 counts as 10 until", ui::vbOK);
+    EXPECT_TRUE(Type(kDimTimesIn, "10-2*zz"));
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(Field(1, "TimesIn, TimesInVal"), "10-2*zz|10");
 }
 
 } // namespace

@@ -35,7 +35,6 @@ TEST_F(MeasureTest, TimesInIsTidiedAndEvaluatedOnCommit) {
         EXPECT_EQ(DimRows("A1"), QStringList{"1|" + c.stored + "|" + c.value + "|1|1|1"})
             << c.typed.toStdString();
         EXPECT_EQ(sheet->StatusText2, c.message);
-        EXPECT_FALSE(window.hidden) << "the window is shown again after the warning";
         EXPECT_TRUE(DimsChanged);
     }
     EXPECT_EQ(LastErrorText, "");
