@@ -5,11 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -323,6 +325,27 @@ TEST(korPDFDocument, ARunKilledAtItsRenameLeavesNoWorkFileAfterTheNext) {
     EXPECT_EQ(WorkFilesBeside(path), QStringList());
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
               QStringList({"bill.pdf"}));
+}
+
+// The PDF replaced through a link to it: the link stays a link, the file it points at takes the new
+// document and keeps its permissions, and no work file is left beside either.
+TEST(korPDFDocument, APdfReachedThroughALinkIsReplacedWhereItIsWithItsPermissions) {
+    testsupport::TempDir tmp;
+    const QString fonts = MakeFontsDir(tmp.path(), kThreeFaces);
+    ASSERT_TRUE(QDir().mkpath(tmp.file("issued")));
+    const QString real = tmp.file("issued/bill.pdf"), link = tmp.file("bill.pdf");
+    ASSERT_TRUE(WriteFile(real, "%PDF-1.3 as printed before\n"));
+    ASSERT_TRUE(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    ASSERT_TRUE(QFile::link(real, link));
+    const QByteArray written = WriteReport(link, fonts, 1);
+    EXPECT_EQ(CheckXref(written), "");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ReadAll(real), written);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(WorkFilesBeside(real), QStringList());
+    EXPECT_EQ(WorkFilesBeside(link), QStringList());
 }
 
 // While the document is written, its work file is held against the clean-up of every other run: a second
