@@ -276,6 +276,8 @@ TEST(korPDFDocument, TheNextRunRemovesOnlyTheWorkFileAStoppedRunLeft) {
     QFile held(tmp.file(".bill.pdf.Held12.dvsave~"));
     ASSERT_TRUE(held.open(QIODevice::ReadOnly));
     ASSERT_EQ(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+    // A pipe of a work file's name, which a clean-up that opened it to read would wait on for ever.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tmp.file(".bill.pdf.Pipe01.dvsave~")).constData(), 0600), 0);
     // Another program writing a file of its own beside the PDF.
     OtherProgramHolding other(tmp.file("bill.pdf.Xy12ab"));
     ASSERT_TRUE(other.Held());
@@ -288,7 +290,8 @@ TEST(korPDFDocument, TheNextRunRemovesOnlyTheWorkFileAStoppedRunLeft) {
             EXPECT_EQ(ReadAll(tmp.file(f.name)), f.bytes) << f.name;
         }
     }
-    EXPECT_EQ(WorkFilesBeside(path), QStringList({".bill.pdf.Held12.dvsave~", ".bill.pdf.Xy9kLm.dvsave~"}))
+    EXPECT_EQ(WorkFilesBeside(path), QStringList({".bill.pdf.Held12.dvsave~", ".bill.pdf.Pipe01.dvsave~",
+                                                  ".bill.pdf.Xy9kLm.dvsave~"}))
         << "no new work file is left";
 }
 

@@ -67,7 +67,8 @@ QString SaveWorkName(const QString& target) {
 // until the name is gone, so that no writer can take the file up in between.
 void RemoveWhenUnheldWithHead(const QString& file, const QByteArray& head) {
     const QByteArray name = QFile::encodeName(file);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Never waits: a pipe of that name is opened without waiting for a writer, and then passed over.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
     QByteArray start(head.size(), '\0');
     struct stat st {};
@@ -84,7 +85,7 @@ void RemoveSaveLeftovers(const QString& path, const QByteArray& head) {
     const QRegularExpression work(QStringLiteral("^\\.") + QRegularExpression::escape(target.fileName()) +
                                   QStringLiteral("\\.[A-Za-z0-9]{6}") +
                                   QRegularExpression::escape(kSaveWorkEnding) + '$');
-    QDirIterator it(target.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
+    QDirIterator it(target.absolutePath(), QDir::Files | QDir::Hidden);
     while (it.hasNext()) {
         const QFileInfo found = it.nextFileInfo();
         if (!found.isSymLink() && work.match(found.fileName()).hasMatch())
