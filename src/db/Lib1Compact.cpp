@@ -277,8 +277,9 @@ int CompactAndBackup(const QString& path, const QString& tempPath) {
     // The copy holds what the document holds, its index entries as they stood: a fault in it is the
     // document's.
     if (QString fault; !IsSoundDatabase(temp, &fault)) return FailDamaged(path, fault);
-    // Entries the document holds out of order in an index the copy rebuilt entry by entry.
-    if (const QString fault = jet::SourceOrderFault(con); !fault.isEmpty()) return FailDamaged(path, fault);
+    // The document's faults the copy does not carry: damaged pages whose rows it left behind, entries out of
+    // order in an index the copy rebuilt entry by entry.
+    if (const QString fault = jet::SourceFault(con); !fault.isEmpty()) return FailDamaged(path, fault);
     if (StopsAt(CompactStep::CopyChecked)) {
         work.Keep();
         return kStopped;

@@ -260,10 +260,10 @@ void korPDF::PDFFileName(const QString& str_FileName) {
                 QStringLiteral("PDF File - "));
         return;
     }
-    // A run stopped as it put its PDF in place left the whole file beside it under its work name.
-    os::RemoveSaveLeftovers(OutputPath, QByteArrayLiteral("%PDF-"));
-    Output = std::make_unique<QSaveFile>(OutputPath);
-    if (!Output->open(QIODevice::WriteOnly)) {
+    // A run stopped as it put its PDF in place left the whole file beside it under its work name: removed
+    // as the work file is made.
+    Output = std::make_unique<os::SaveWork>(OutputPath);
+    if (!Output->OpenWork(QByteArrayLiteral("%PDF-"))) {
         // Reported here, once; the object then writes nothing, so the report run cannot crash on it.
         Message(QStringLiteral("Cannot create the PDF file ") + str_FileName + QStringLiteral(".") + kCrLf +
                     Output->errorString(),
@@ -271,7 +271,6 @@ void korPDF::PDFFileName(const QString& str_FileName) {
         Output.reset();
         return;
     }
-    os::HoldSaveWork(*Output);
     OutputOk = true;
 }
 

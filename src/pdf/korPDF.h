@@ -6,17 +6,17 @@
 // Calling order: settings, PDFFileName, PDFBeginDoc, drawing, at every page break PDFEndPage then
 // PDFNewPage, and PDFEndDoc once (PDFCloseDoc before it where the caller has other work meanwhile). A file
 // that cannot be created is reported once; the object then writes nothing (PDFFileOk tells the caller). The
-// file is written beside its path under a temporary name and moved into place by PDFEndDoc, so a document
-// that is never ended leaves the earlier file as it was.
+// file is written beside its path under a work name of the program's own (os::SaveWork) and moved into place
+// by PDFEndDoc, so a document that is never ended leaves the earlier file as it was.
 
 #include "pdf/AfmMetrics.h"
 #include "pdf/EmbeddedFonts.h"
 #include "pdf/JpegReader.h"
+#include "platform/os/WriteTarget.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QSaveFile>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -268,7 +268,7 @@ private:
     QString FileName, OutputPath;
 
     // Document writer.
-    std::unique_ptr<QSaveFile> Output;
+    std::unique_ptr<os::SaveWork> Output;
     bool OutputOk = false; // the file is open and every write so far succeeded
     bool Writing = false;  // between a successful PDFBeginDoc and PDFEndDoc (or PDFCloseDoc)
     bool Closed = false;   // PDFCloseDoc wrote the last objects; the file is not yet in place

@@ -213,7 +213,7 @@ void korPDF::PDFCloseDoc() {
     Closed = true;
     NbPage = PageNumber;
     // A failure here shows again when the file is put in place, and is said then.
-    if (OutputOk) os::SyncToDisk(*Output);
+    if (OutputOk) Output->Sync();
 }
 
 void korPDF::PDFEndDoc() {
@@ -222,7 +222,7 @@ void korPDF::PDFEndDoc() {
     Closed = false;
     // Moved into place only when every byte was written.
     errno = 0;
-    if (OutputOk && !os::CommitWhole(*Output)) {
+    if (OutputOk && !Output->Commit()) {
         const int errnum = errno;
         FailOutput(OutputFailure(*Output, errnum));
     }

@@ -8,14 +8,13 @@
 
 namespace {
 
-// The floor area as its box shows it: the stored number in the user's format, which the typed reader takes
-// back as it is ("1234,5" where a comma is the decimal separator); a stored text that is no number as it
-// stands.
-QString FloorAreaBox(const jet::RecordsetPtr& info) {
-    const QString stored = Text(
-        GetInfoValue(info, QStringLiteral("floorarea"), QStringLiteral("100"), QStringLiteral("string")));
-    const std::optional<double> area = vb::ReadStoredNumber(stored.trimmed());
-    return area ? vb::CStr(*area) : stored;
+// A stored number as its box shows it: in the user's format, which the typed reader takes back as it is
+// ("1234,5" where a comma is the decimal separator); a stored text that is no number as it stands;
+// `fallback` where the bill stores none.
+QString StoredNumberBox(const jet::RecordsetPtr& info, const QString& name, const QString& fallback) {
+    const QString stored = Text(GetInfoValue(info, name, fallback, QStringLiteral("string")));
+    const std::optional<double> number = vb::ReadStoredNumber(stored.trimmed());
+    return number ? vb::CStr(*number) : stored;
 }
 
 } // namespace
@@ -25,8 +24,10 @@ BillInfoBoxes LoadBillInfo(const jet::RecordsetPtr& info) {
     BillInfoBoxes b;
     b.txtClient = Text(GetInfoValue(info, QStringLiteral("client"), QStringLiteral("None"), text));
     b.txtNotes = Text(GetInfoValue(info, QStringLiteral("notes"), QString(), text));
-    b.txtFloorArea = FloorAreaBox(info);
-    b.txtVatRate = Setting(settings::keys::VatRate);
+    b.txtFloorArea = StoredNumberBox(info, QStringLiteral("floorarea"), QStringLiteral("100"));
+    // The bill's own rate, which Close stores back unchanged; the user's last one only for a bill without.
+    b.txtVatRate = StoredNumberBox(info, QStringLiteral("vat"), QString());
+    if (b.txtVatRate.trimmed().isEmpty()) b.txtVatRate = Setting(settings::keys::VatRate);
     b.txtCurrency = Text(GetInfoValue(info, QStringLiteral("currency"), QStringLiteral("£")));
     b.txtLibinUse = CurrentDescLibPath;
     b.txtResLib = PriceBookPath;

@@ -12,8 +12,8 @@ struct BillInfoBoxes {
 };
 
 // The boxes as the dialog opens over `info` (the project's tblInfo rows): client, notes and created as the
-// stored texts, whole; the floor area as its stored number in the user's format; the tax rate from the
-// user's last one; the two libraries in use.
+// stored texts, whole; the floor area and the tax rate as their stored numbers in the user's format (the
+// tax rate the user's last one where the bill stores none); the two libraries in use.
 BillInfoBoxes LoadBillInfo(const jet::RecordsetPtr& info);
 
 // What Close did, and what the dialog must say.

@@ -5,9 +5,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace pdftest;
 
@@ -204,10 +210,41 @@ TEST(korPDFDocument, InformationTextsAreEscapedAndEncoded) {
     EXPECT_TRUE(info.contains("/ModDate ()\r\n>>"));
 }
 
-// A run stopped as it renamed its PDF into place left the whole new file under the save file's work name: the
-// next run at that name removes it, and nothing else: not another PDF's, not a file that is no PDF, not one a
-// running writer holds, not a copy the user named in one kind of letters.
-TEST(korPDFDocument, TheNextRunRemovesTheWorkFileAStoppedRunLeftAndNothingElse) {
+namespace {
+
+// The work files beside `path` (".bill.pdf.XXXXXX.dvsave~").
+QStringList WorkFilesBeside(const QString& path) {
+    const QFileInfo target(path);
+    return QDir(target.absolutePath())
+        .entryList({'.' + target.fileName() + ".*.dvsave~"}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// Another program holding a file open for writing, without a lock, until it is destroyed.
+class OtherProgramHolding {
+public:
+    explicit OtherProgramHolding(const QString& file) {
+        shell_.start("sh", {"-c", "exec 3>>\"$0\"; echo held; read line", file});
+        while (!out_.contains("held") && shell_.waitForReadyRead(10000))
+            out_ += shell_.readAllStandardOutput();
+    }
+    ~OtherProgramHolding() {
+        shell_.closeWriteChannel();
+        if (!shell_.waitForFinished(10000)) shell_.kill();
+    }
+    bool Held() const { return out_.contains("held"); }
+
+private:
+    QProcess shell_;
+    QByteArray out_;
+};
+
+} // namespace
+
+// A run stopped as it renamed its PDF into place left the whole new file under its work name, a name only
+// the writer makes: the next run at that name removes it, and nothing else. Copies the user keeps beside
+// the PDF under any name, a file another program has open, another PDF's work file, a work-named file that
+// is no PDF and the work file of a writer still under way all stay byte for byte.
+TEST(korPDFDocument, TheNextRunRemovesOnlyTheWorkFileAStoppedRunLeft) {
     testsupport::TempDir tmp;
     const QString fonts = MakeFontsDir(tmp.path(), kThreeFaces);
     const QString path = tmp.file("bill.pdf");
@@ -216,23 +253,124 @@ TEST(korPDFDocument, TheNextRunRemovesTheWorkFileAStoppedRunLeftAndNothingElse) 
         const char* name;
         QByteArray bytes;
         bool removed;
-    } files[] = {{"bill.pdf.QZntbX", pdf, true},      {"bill.pdf.a1B2c3", pdf, true},
-                 {"bill.pdf.backup", pdf, false},     {"bill.pdf.202612", pdf, false},
-                 {"bill.pdf.Xy9kLm", "notes", false}, {"other.pdf.QZntbX", pdf, false},
-                 {"bill.pdf.QZntbXY", pdf, false},    {"bill.pdf.Held12", pdf, false}};
-    for (const auto& f : files) {
-        QFile out(tmp.file(f.name));
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(f.bytes);
-    }
+    } files[] = {{".bill.pdf.QZntbX.dvsave~", pdf, true},
+                 {".bill.pdf.a1B2c3.dvsave~", pdf, true},
+                 {"bill.pdf.copy01", pdf, false},
+                 {"bill.pdf.Rev001", pdf, false},
+                 {"bill.pdf.Issued", pdf, false},
+                 {"bill.pdf.draft2", pdf, false},
+                 {"bill.pdf.2024v1", pdf, false},
+                 {"bill.pdf.OLD001", pdf, false},
+                 {"bill.pdf.a1B2c3", pdf, false},
+                 {"bill.pdf.QZntbX", pdf, false},
+                 {".bill.pdf.a1B2c3", pdf, false},
+                 {"bill.pdf.a1B2c3.dvsave~", pdf, false},
+                 {".bill.pdf.a1B2c3.dvsave~.copy", pdf, false},
+                 {".bill.pdf.Xy9kLm.dvsave~", "notes", false},
+                 {".other.pdf.QZntbX.dvsave~", pdf, false},
+                 {".bill.pdf.Held12.dvsave~", pdf, false},
+                 {"bill.pdf.Xy12ab", pdf, false}};
+    for (const auto& f : files)
+        ASSERT_TRUE(WriteFile(tmp.file(f.name), f.bytes)) << f.name;
     // A writer still under way holds its work file.
-    QFile held(tmp.file("bill.pdf.Held12"));
+    QFile held(tmp.file(".bill.pdf.Held12.dvsave~"));
     ASSERT_TRUE(held.open(QIODevice::ReadOnly));
     ASSERT_EQ(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+    // A pipe of a work file's name, which a clean-up that opened it to read would wait on for ever.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tmp.file(".bill.pdf.Pipe01.dvsave~")).constData(), 0600), 0);
+    // Another program writing a file of its own beside the PDF.
+    OtherProgramHolding other(tmp.file("bill.pdf.Xy12ab"));
+    ASSERT_TRUE(other.Held());
+
     const QByteArray written = WriteReport(path, fonts, 1);
     EXPECT_TRUE(written.startsWith("%PDF-"));
-    for (const auto& f : files)
+    for (const auto& f : files) {
         EXPECT_EQ(QFile::exists(tmp.file(f.name)), !f.removed) << f.name;
-    EXPECT_EQ(QDir(tmp.path()).entryList({"bill.pdf.*"}, QDir::Files).size(), 5)
+        if (!f.removed) {
+            EXPECT_EQ(ReadAll(tmp.file(f.name)), f.bytes) << f.name;
+        }
+    }
+    EXPECT_EQ(WorkFilesBeside(path), QStringList({".bill.pdf.Held12.dvsave~", ".bill.pdf.Pipe01.dvsave~",
+                                                  ".bill.pdf.Xy9kLm.dvsave~"}))
         << "no new work file is left";
+}
+
+// A run killed as it renames its finished PDF into place leaves its work file and the PDF as it was; the
+// next run at that name leaves no work file behind.
+TEST(korPDFDocument, ARunKilledAtItsRenameLeavesNoWorkFileAfterTheNext) {
+    testsupport::TempDir tmp;
+    const QString fonts = MakeFontsDir(tmp.path(), kThreeFaces);
+    const QString path = tmp.file("bill.pdf");
+    ASSERT_TRUE(WriteFile(path, "%PDF-1.3 as printed before\n"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Everything written and on the disk, the rename next: killed there.
+        auto pdf = NewWriter(path, fonts);
+        ReportSettings(*pdf);
+        pdf->PDFBeginDoc();
+        DrawBillPage(*pdf, 1);
+        pdf->PDFCloseDoc();
+        ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(ReadAll(path), "%PDF-1.3 as printed before\n");
+    const QStringList left = WorkFilesBeside(path);
+    ASSERT_EQ(left.size(), 1) << "the killed run's work file is there";
+    EXPECT_TRUE(ReadAll(tmp.file(left[0])).endsWith("%%EOF\r\n"));
+
+    const QByteArray written = WriteReport(path, fonts, 1);
+    EXPECT_TRUE(written.startsWith("%PDF-1.3"));
+    EXPECT_EQ(CheckXref(written), "");
+    EXPECT_EQ(WorkFilesBeside(path), QStringList());
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList({"bill.pdf"}));
+}
+
+// The PDF replaced through a link to it: the link stays a link, the file it points at takes the new
+// document and keeps its permissions, and no work file is left beside either.
+TEST(korPDFDocument, APdfReachedThroughALinkIsReplacedWhereItIsWithItsPermissions) {
+    testsupport::TempDir tmp;
+    const QString fonts = MakeFontsDir(tmp.path(), kThreeFaces);
+    ASSERT_TRUE(QDir().mkpath(tmp.file("issued")));
+    const QString real = tmp.file("issued/bill.pdf"), link = tmp.file("bill.pdf");
+    ASSERT_TRUE(WriteFile(real, "%PDF-1.3 as printed before\n"));
+    ASSERT_TRUE(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    ASSERT_TRUE(QFile::link(real, link));
+    const QByteArray written = WriteReport(link, fonts, 1);
+    EXPECT_EQ(CheckXref(written), "");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ReadAll(real), written);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(WorkFilesBeside(real), QStringList());
+    EXPECT_EQ(WorkFilesBeside(link), QStringList());
+}
+
+// While the document is written, its work file is held against the clean-up of every other run: a second
+// lock on it is refused until the file is in place.
+TEST(korPDFDocument, TheWriterHoldsItsWorkFileUntilItIsInPlace) {
+    testsupport::TempDir tmp;
+    const QString fonts = MakeFontsDir(tmp.path(), kThreeFaces);
+    const QString path = tmp.file("bill.pdf");
+    auto pdf = NewWriter(path, fonts);
+    ReportSettings(*pdf);
+    pdf->PDFBeginDoc();
+    DrawBillPage(*pdf, 1);
+    const QStringList work = WorkFilesBeside(path);
+    ASSERT_EQ(work.size(), 1);
+    {
+        QFile second(tmp.file(work[0]));
+        ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+        EXPECT_EQ(::flock(second.handle(), LOCK_EX | LOCK_NB), -1) << "the writer holds no lock on it";
+    }
+    pdf->PDFEndDoc();
+    EXPECT_EQ(WorkFilesBeside(path), QStringList());
+    QFile placed(path);
+    ASSERT_TRUE(placed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(::flock(placed.handle(), LOCK_EX | LOCK_NB), 0) << "the lock ended with the writer's file";
 }

@@ -49,6 +49,16 @@ TEST_F(BillInfoDvtoolTest, ANewProjectShowsTheDefaultsAndCloseStoresTheValues) {
     EXPECT_EQ(Boxes(Run({"billinfo", bill})).first(), "txtClient\t3D Homes") << "the client reads back whole";
 }
 
+// A bill storing its own tax rate shows it, and Close with nothing typed keeps it, whatever the user's last
+// rate (20 here).
+TEST_F(BillInfoDvtoolTest, ABillsOwnTaxRateIsShownAndKept) {
+    Run({"sql", bill, "INSERT INTO tblInfo (Name, [Value]) VALUES ('vat', '17.5')"});
+    const QString out = Run({"billinfo", bill});
+    EXPECT_TRUE(out.contains("txtVatRate\t17.5\n")) << out.toStdString();
+    EXPECT_TRUE(out.contains("BillVatRate\t17.5\n")) << out.toStdString();
+    EXPECT_EQ(Run({"sql", bill, "SELECT [Value] FROM tblInfo WHERE Name = 'vat'"}), "Value\n17.5\n");
+}
+
 TEST_F(BillInfoDvtoolTest, AFloorAreaThatIsNoNumberIsRefusedAndNothingIsStored) {
     const testsupport::DvtoolResult r = Raw({"billinfo", bill, "txtFloorArea=12a", "txtClient=Someone"});
     EXPECT_EQ(r.exitCode, 1);
@@ -140,6 +150,28 @@ TEST_F(BillInfoWindowTest, TheToolsOpenTheDialogsOverTheOpenBill) {
     EXPECT_EQ(Rows("SELECT [Value] FROM tblInfo WHERE Name = 'floorarea'"), QStringList({"1320.5"}));
     BillFloorArea = 100;
     BillCurrency = "£";
+}
+
+// The tax rate box shows the bill's own rate, and Close with nothing typed keeps it: the user's last rate,
+// typed for another bill, is shown only for a bill that stores none.
+TEST_F(BillInfoWindowTest, TheTaxRateIsTheBillsOwnAndCloseWithNothingTypedKeepsIt) {
+    ASSERT_TRUE(OpenBill());
+    SaveSetting(settings::keys::VatRate, "20");
+    Run({"INSERT INTO tblInfo (Name, [Value]) VALUES ('vat', '17.5')"});
+    WithDialog<frmBillInfo>("tInfo", [](frmBillInfo& d) {
+        EXPECT_EQ(d.txtVatRate->text(), "17.5");
+        d.cmdClose->click();
+    });
+    EXPECT_EQ(Rows("SELECT [Value] FROM tblInfo WHERE Name = 'vat'"), QStringList({"17.5"}));
+    EXPECT_EQ(BillVatRate, 17.5);
+
+    Run({"DELETE FROM tblInfo WHERE Name = 'vat'"});
+    SaveSetting(settings::keys::VatRate, "20");
+    WithDialog<frmBillInfo>("tInfo", [](frmBillInfo& d) {
+        EXPECT_EQ(d.txtVatRate->text(), "20") << "a bill without a rate of its own";
+        d.cmdClose->click();
+    });
+    EXPECT_EQ(Rows("SELECT [Value] FROM tblInfo WHERE Name = 'vat'"), QStringList({"20"}));
 }
 
 // The values stored in the bill's tblInfo by this dialog, name|value in name order.

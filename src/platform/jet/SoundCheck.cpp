@@ -4,6 +4,8 @@
 #include "platform/jet/JetSqlite.h"
 #include "platform/os/Worker.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -536,13 +538,21 @@ QString TableIndexesFault(sqlite3* db, sqlite3* other, os::Worker<std::function<
             if (!theirs.isEmpty()) stop = true;
         });
     }
+    // The helper reads the locals above: on every way out of here it has ended with them, early when its
+    // answer no longer matters (a fault found here, or a throw).
+    const auto stopHelper = [&] {
+        stop = true;
+        if (other) sqlite3_interrupt(other);
+    };
+    auto settled = qScopeGuard([&] {
+        stopHelper();
+        helper.Settle();
+    });
     QString fault;
     for (qsizetype i = 0; i < mine && fault.isEmpty() && !stop; ++i)
         fault = IndexFault(db, table, indexes[i], rows);
-    if (!fault.isEmpty() && other) { // the helper's answer no longer matters
-        stop = true;
-        sqlite3_interrupt(other);
-    }
+    if (!fault.isEmpty()) stopHelper();
+    settled.dismiss();
     helper.Wait();
     return fault.isEmpty() ? theirs : fault;
 }
@@ -634,9 +644,10 @@ bool IsSound(const ConnectionPtr& con, QString* fault) {
     return said.isEmpty();
 }
 
-QString SourceOrderFault(const ConnectionPtr& con) {
-    if (!con || !con->IsOpen()) return QStringLiteral("the file is not open");
-    sqlite3* db = con->Handle();
+namespace {
+
+// Whether each index under a collation other than BINARY stands in its order (see SourceFault).
+QString CollatedOrderFault(sqlite3* db, const QuickCheck& quick) {
     QStringList tables;
     {
         Stmt st;
@@ -647,6 +658,7 @@ QString SourceOrderFault(const ConnectionPtr& con) {
             tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
     }
     for (const QString& table : tables) {
+        if (quick.Failed()) return QStringLiteral("quick");
         if (!HasCollatedIndex(db, table)) continue;
         QVector<IndexOfTable> indexes;
         if (!PlainIndexes(db, table, &indexes)) {
@@ -663,6 +675,22 @@ QString SourceOrderFault(const ConnectionPtr& con) {
         }
     }
     return {};
+}
+
+} // namespace
+
+QString SourceFault(const ConnectionPtr& con) {
+    if (!con || !con->IsOpen()) return QStringLiteral("the file is not open");
+    sqlite3* db = con->Handle();
+    QuickCheck quick(db);
+    const QString order = CollatedOrderFault(db, quick);
+    // A damaged page explains an index out of order, not the reverse: the quick check's words come first.
+    if (quick.Failed()) return quick.Fault();
+    if (!order.isEmpty()) {
+        quick.Stop();
+        return order;
+    }
+    return quick.Fault();
 }
 
 } // namespace jet

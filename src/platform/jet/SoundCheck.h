@@ -21,12 +21,14 @@ namespace jet {
 // words ("row 7 missing from index ix", "wrong # of entries in index ix", a page's fault), empty when sound.
 bool IsSound(const ConnectionPtr& con, QString* fault = nullptr);
 
-// The order of a file's indexes under a collation other than BINARY, read in the file a compaction copies:
-// empty when each stands in its order, else the integrity check's words for the first entry out of it. The
-// compaction puts such an index into its copy entry by entry, each where it belongs, so that the copy's
-// check no longer sees entries the file holds out of order; an index under BINARY is copied as it stands.
-// Any other table with such an index (one on expressions, a table without rowids) gets SQLite's integrity
-// check of that table.
-QString SourceOrderFault(const ConnectionPtr& con);
+// The faults of the file a compaction copies that its copy does not carry, which the copy's own check
+// (IsSound) therefore cannot see: empty when there are none, else the integrity check's words for the first.
+// They are the damage of its pages that a copy read row by row leaves behind (SQLite's quick check: a cell
+// count or free space that disagrees with the page, whose rows the copy would lose unsaid), and entries out
+// of order in an index under a collation other than BINARY: the compaction puts such an index into its copy
+// entry by entry, each where it belongs; an index under BINARY is copied as it stands. Any other table with
+// such an index (one on expressions, a table without rowids) gets SQLite's integrity check of that table.
+// The quick check runs at the same time, on a further connection to the file in a thread of its own.
+QString SourceFault(const ConnectionPtr& con);
 
 } // namespace jet

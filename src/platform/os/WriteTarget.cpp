@@ -4,9 +4,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -42,44 +42,104 @@ bool SyncFolderOf(const QString& path) {
     return ok;
 }
 
-void HoldSaveWork(QSaveFile& file) {
-    // A lock on the open file (named or not yet) goes with it when it is renamed and ends when it closes.
-    if (const int fd = file.handle(); fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
-}
-
 namespace {
 
-// Whether the six characters after the name mix kinds, as the random ones of a work file nearly always do.
-bool MixedKinds(QStringView tail) {
-    const auto all = [tail](auto kind) { return std::all_of(tail.begin(), tail.end(), kind); };
-    return !all([](QChar c) { return c.isLower(); }) && !all([](QChar c) { return c.isUpper(); }) &&
-           !all([](QChar c) { return c.isDigit(); });
+const QString kSaveWorkEnding = QStringLiteral(".dvsave~");
+
+// The file a save replaces: the one a link points at, so that the link stays a link.
+QString SaveTarget(const QString& path) {
+    const QFileInfo info(path);
+    const QString resolved = info.isSymLink() ? info.canonicalFilePath() : QString();
+    return resolved.isEmpty() ? info.absoluteFilePath() : resolved;
 }
 
-// Whether the file begins with `head` and no process holds a lock on it; false when it cannot be opened.
-bool UnheldWithHead(const QString& file, const QByteArray& head) {
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
+// ".NAME." + six random letters and digits + the ending, beside the target.
+QString SaveWorkName(const QString& target) {
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString random;
+    for (int i = 0; i < 6; ++i)
+        random += QLatin1Char(kChars[QRandomGenerator::global()->bounded(62)]);
+    const QFileInfo info(target);
+    return info.dir().filePath('.' + info.fileName() + '.' + random + kSaveWorkEnding);
+}
+
+// Removes `file` when it begins with `head` and no process holds a lock on it; the lock taken here is held
+// until the name is gone, so that no writer can take the file up in between.
+void RemoveWhenUnheldWithHead(const QString& file, const QByteArray& head) {
+    const QByteArray name = QFile::encodeName(file);
+    // Never waits: a pipe of that name is opened without waiting for a writer, and then passed over.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
     QByteArray start(head.size(), '\0');
-    const bool headed = ::read(fd, start.data(), size_t(start.size())) == start.size() && start == head;
-    const bool unheld = headed && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    struct stat st {};
+    const bool headed = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                        ::read(fd, start.data(), size_t(start.size())) == start.size() && start == head;
+    if (headed && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(name.constData());
     ::close(fd);
-    return unheld;
 }
 
 } // namespace
 
 void RemoveSaveLeftovers(const QString& path, const QByteArray& head) {
-    const QFileInfo target(path);
-    const QRegularExpression work('^' + QRegularExpression::escape(target.fileName()) +
-                                  QStringLiteral("\\.([A-Za-z0-9]{6})$"));
+    const QFileInfo target(SaveTarget(path));
+    const QRegularExpression work(QStringLiteral("^\\.") + QRegularExpression::escape(target.fileName()) +
+                                  QStringLiteral("\\.[A-Za-z0-9]{6}") +
+                                  QRegularExpression::escape(kSaveWorkEnding) + '$');
     QDirIterator it(target.absolutePath(), QDir::Files | QDir::Hidden);
     while (it.hasNext()) {
         const QFileInfo found = it.nextFileInfo();
-        const QRegularExpressionMatch m = work.match(found.fileName());
-        if (!m.hasMatch() || found.isSymLink() || !MixedKinds(m.capturedView(1))) continue;
-        if (UnheldWithHead(found.absoluteFilePath(), head)) QFile::remove(found.absoluteFilePath());
+        if (!found.isSymLink() && work.match(found.fileName()).hasMatch())
+            RemoveWhenUnheldWithHead(found.absoluteFilePath(), head);
     }
+}
+
+SaveWork::SaveWork(const QString& path) : target_(SaveTarget(path)) {}
+
+SaveWork::~SaveWork() {
+    const bool remove = isOpen() && !placed_;
+    close();
+    if (remove) ::unlink(QFile::encodeName(work_).constData());
+}
+
+bool SaveWork::OpenWork(const QByteArray& head) {
+    RemoveSaveLeftovers(target_, head);
+    struct stat st {};
+    const bool replacing = ::stat(QFile::encodeName(target_).constData(), &st) == 0;
+    const mode_t mode = replacing ? (st.st_mode & 07777) : 0666;
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+        work_ = SaveWorkName(target_);
+        fd = ::open(QFile::encodeName(work_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        setErrorString(qt_error_string(errno));
+        work_.clear();
+        return false;
+    }
+    // Held from the start, so that the file is never taken for a stopped run's leftover.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    if (replacing) ::fchmod(fd, mode);
+    if (!open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        ::unlink(QFile::encodeName(work_).constData());
+        work_.clear();
+        return false;
+    }
+    return true;
+}
+
+bool SaveWork::Sync() {
+    return isOpen() && flush() && ::fdatasync(handle()) == 0;
+}
+
+bool SaveWork::Commit() {
+    if (placed_ || !Sync()) return false;
+    if (::rename(QFile::encodeName(work_).constData(), QFile::encodeName(target_).constData()) != 0)
+        return false;
+    placed_ = true;
+    close(); // the lock ends with the file
+    return true;
 }
 
 bool WriteWholeFile(const QString& path, const QByteArray& bytes) {

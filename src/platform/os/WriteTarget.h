@@ -2,6 +2,7 @@
 // Writing a file that the user chose: only over a regular file, or at a name where nothing is yet.
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 class QSaveFile;
@@ -29,15 +30,40 @@ bool SyncToDisk(QSaveFile& file);
 // found there after a power cut. False when the folder cannot be opened or flushed.
 bool SyncFolderOf(const QString& path);
 
-// Holds a save file's work file against RemoveSaveLeftovers while it is written, until the save file closes.
-void HoldSaveWork(QSaveFile& file);
+// A file written under a work name beside `path` and renamed over it only when whole, as a save file does;
+// its work name is one no user gives a file (".NAME.XXXXXX.dvsave~": a leading dot, six random letters and
+// digits and this program's own ending), so that the leftovers of a run stopped on its way (a kill at the
+// rename) can be told from every file of the user's. The work file is locked against RemoveSaveLeftovers from
+// its making until it is renamed or removed. A link to a regular file is written through: the file it points
+// at is replaced, the link kept. Destroyed before Commit, the work file is removed and `path` stays as it
+// was.
+class SaveWork : public QFile {
+public:
+    explicit SaveWork(const QString& path);
+    ~SaveWork() override;
+    SaveWork(const SaveWork&) = delete;
+    SaveWork& operator=(const SaveWork&) = delete;
 
-// Removes the work files earlier runs left beside `path` when they stopped while a save file was being put in
-// place: files named as a save file names its work file (`path` followed by a dot and six letters and
-// digits), that begin with `head` (what every file of that kind begins with) and that no running save file
-// holds (HoldSaveWork). A name whose six characters are all of one kind (lower-case letters, capitals, or
-// digits: "report.pdf.backup", "report.pdf.202612") is taken for the user's own and kept. Nothing else is
-// touched.
+    // Makes the work file, its permissions those of the file at `path` where there is one; first removes the
+    // leftovers of earlier runs that begin with `head` (RemoveSaveLeftovers). False with errorString() saying
+    // why when it cannot be made.
+    bool OpenWork(const QByteArray& head);
+    // The work file's path while it is open.
+    QString WorkPath() const { return work_; }
+    // Writes out what is buffered and waits until the bytes are on the disk. False when either step fails.
+    bool Sync();
+    // Syncs and renames the work file over `path`; false (errno saying why) with the old file kept.
+    bool Commit();
+
+private:
+    QString target_, work_;
+    bool placed_ = false;
+};
+
+// Removes the work files earlier runs of SaveWork left beside `path` when they were stopped on their way:
+// files named exactly as SaveWork names its work file for `path`, that begin with `head` (what every file of
+// that kind begins with) and that no running SaveWork holds. Nothing else is ever touched, whatever its name
+// or content.
 void RemoveSaveLeftovers(const QString& path, const QByteArray& head);
 
 // `bytes` written at `path` beside the old file and renamed over it, whole; on any failure the old file

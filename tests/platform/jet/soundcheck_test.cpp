@@ -169,7 +169,7 @@ TEST_F(SoundCheck, TheSourcesCollatedIndexesAreReadForTheirOrder) {
     const auto fault = [&] {
         auto con = jet::Connection::Create();
         EXPECT_EQ(con->Open(path), 0);
-        const QString said = jet::SourceOrderFault(con);
+        const QString said = jet::SourceFault(con);
         con->Close();
         return said;
     };

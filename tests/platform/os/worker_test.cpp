@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -77,6 +78,32 @@ TEST(OsWorker, WithRoomForOneASpareWaitsForTheBatchInHand) {
     opener.join();
     EXPECT_EQ(dealt.size(), 4096u) << "the spare was given while its batch was in hand";
     EXPECT_EQ(spare.data(), block);
+}
+
+// Wait, called while the worker is in the middle of an item (taken from the queue, not yet done), returns
+// only once that item is done, and so does Settle.
+TEST(OsWorker, WaitReturnsOnlyOnceTheItemInHandIsDone) {
+    for (const bool settle : {false, true}) {
+        SCOPED_TRACE(settle ? "Settle" : "Wait");
+        std::promise<void> begun, gate;
+        std::shared_future<void> opened = gate.get_future().share();
+        std::atomic<bool> done{false};
+        Jobs worker;
+        ASSERT_TRUE(worker.Threaded());
+        worker.HandOver([&] {
+            begun.set_value();
+            opened.wait();
+            done = true;
+        });
+        begun.get_future().wait(); // the item is in hand, the queue empty
+        std::thread opener = OpenLater(gate);
+        if (settle)
+            worker.Settle();
+        else
+            worker.Wait();
+        EXPECT_TRUE(done) << "returned while the item was still in hand";
+        opener.join();
+    }
 }
 
 // What the work throws reaches the owner's thread once, when it waits or checks; the batches after it are
