@@ -172,7 +172,7 @@ TEST_F(ResourceWorkbookRun, SectionSheetsSummaryAndBillOfMaterials) {
     EXPECT_EQ(At(bom, "B4"), "13");
     EXPECT_EQ(At(bom, "K4"), "=B4 * (1+ J4/100)*(1+ H4/100)* (1- I4/100)* D4/G4");
     EXPECT_EQ(At(bom, "A6"), "Mixer");
-    EXPECT_EQ(At(bom, "A7"), "");
+    EXPECT_EQ(At(bom, "A7"), "Totals");
 }
 
 TEST_F(ResourceWorkbookRun, ElementSectionsAndNestedHeadingsCountEachItemOnce) {

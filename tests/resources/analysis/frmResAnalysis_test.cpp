@@ -241,13 +241,14 @@ TEST_F(ResAnalysisWindow, TheWasteShownAndTheQuantityToBuyAreTheLinesOwn) {
                             g->CellText(0, detailcol::BuyQty), g->CellText(0, detailcol::NetTotal)})
             .join(' ');
     };
-    EXPECT_EQ(shown(), "Grit 3.00 137.35 138.02");
+    // 134 at 1.00 with the line's 2.5 % waste: the row is its quantity at its rate.
+    EXPECT_EQ(shown(), "Grit 2.50 137.35 137.35");
     for (const auto& [adjust, buy] : {std::pair{"1", "138.72"}, std::pair{"0", "137.35"}}) {
         TypeInto(w.get(), "Adjust (%)", adjust);
         Key(Editor(g), Qt::Key_Return);
         QApplication::processEvents();
         EXPECT_EQ(g->CellText(0, detailcol::BuyQty), buy) << adjust;
-        EXPECT_EQ(g->CellText(0, detailcol::Waste), "3.00") << adjust;
+        EXPECT_EQ(g->CellText(0, detailcol::Waste), "2.50") << adjust;
     }
 }
 
