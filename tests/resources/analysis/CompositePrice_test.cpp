@@ -164,6 +164,15 @@ TEST_F(CompositePrice, TheAnalysisIsTheBillsMoneyAndAnEditMovesOnlyWhatItChanges
         // Buy Qty 7 x 0.4 x 1.1 + 288 x 0.2 x 0.4 x 1.1.
         EXPECT_NEAR(model->DetailArray->Value(post, detailcol::BuyQty).toDouble(), 3.08 + 25.344, 1e-9);
         EXPECT_EQ(model->BillDifference(), kFenceRowsNote);
+        // Every row is its quantity to buy at its rate, to the penny.
+        for (int r = 0; r < model->DetailArray->Count(1); ++r) {
+            const auto figure = [&](int col) { return model->DetailArray->Value(r, col).toDouble(); };
+            EXPECT_EQ(
+                model->DetailText(r, detailcol::NetTotal),
+                vb::Format(itemamount::ItemAmount(figure(detailcol::BuyQty), figure(detailcol::ItemRate)),
+                           "0.00"))
+                << r;
+        }
         Edit(c.resource, "Buy Rate", "20");
         Close();
         EXPECT_EQ(ItemRates(), QStringList({c.posts, c.panels}));

@@ -178,6 +178,26 @@ TEST_F(ResAnalysisWindow, AToolClickCommitsAHalfTypedCellFirst) {
     EXPECT_EQ(w->model.ChangeMask, std::vector<qint32>{1});
 }
 
+// A tool pressed while the typed cell is refused runs nothing: the user stays at the cell, the window open.
+TEST_F(ResAnalysisWindow, AToolClickOnARefusedCellRunsNothing) {
+    auto w = Opened();
+    ui::ScriptedAnswers answers;
+    answers.Expect("Invalid Entry", ui::vbOK);
+    TypeInto(w.get(), "Buy Rate", "abc");
+    ASSERT_NE(Editor(w->grdDetail), nullptr);
+    Press(w.get(), "tExit");
+    QApplication::processEvents();
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->grdDetail->CellText(0, detailcol::BuyRate), "8.00");
+    EXPECT_EQ(w->model.ChangeMask, std::vector<qint32>{0});
+    // Taken, the same tool runs.
+    TypeInto(w.get(), "Buy Rate", "10");
+    Press(w.get(), "tExit");
+    QApplication::processEvents();
+    EXPECT_FALSE(w->isVisible());
+}
+
 TEST_F(ResAnalysisWindow, ABuyRateTypedWithTheOtherDecimalSeparatorIsTaken) {
     auto w = Opened();
     TypeInto(w.get(), "Buy Rate", "12,5");
@@ -188,8 +208,6 @@ TEST_F(ResAnalysisWindow, ABuyRateTypedWithTheOtherDecimalSeparatorIsTaken) {
         << w->grdDetail->CellText(0, detailcol::BuyRate).toStdString();
 }
 
-// 134 at 1.00 with 2.5 % waste, priced 1.03 a unit: the grid shows the whole-number waste of that money (3),
-// and an adjustment typed in the grid buys from the waste the line stores (134 × 1.025 × 1.01).
 // A line stored with a waste of 1e300 (an older file): the grids say its money is past what a bill can hold,
 // in words, where they once showed "n.n0".
 TEST_F(ResAnalysisWindow, MoneyPastTheLimitIsShownInWords) {
@@ -228,6 +246,8 @@ TEST_F(ResAnalysisWindow, TheNetTotalPastTenToTheFourteenIsShownToThePenny) {
     }
 }
 
+// 134 at 1.00 with 2.5 % waste: the grid shows the waste the line stores, and an adjustment typed in the grid
+// buys from it (134 × 1.025 × 1.01).
 TEST_F(ResAnalysisWindow, TheWasteShownAndTheQuantityToBuyAreTheLinesOwn) {
     Line grit;
     grit.resId = 2, grit.description = "Grit", grit.req = 1, grit.buyRate = 1, grit.supply = 1,

@@ -109,6 +109,53 @@ TEST(ResAnalysisDvtool, GroupedQuantitiesAreReadAsTheBillReadsThem) {
     EXPECT_EQ(cells[11], "9992.00") << r.out.toStdString(); // 8 a unit on 1,234 and on 15 (1,500 %)
 }
 
+// Labourer at 1 hr a unit on A.01 (1,000 nr, bought at 18.50) and on A.02 (1,000 nr at 19.00): each price is
+// a row of its own; a "%" item of Quantity 12.5 (Actual Quantity 0.125) at 4 hr counts the 0.5 hr the bill
+// prices. Every row is its quantity at its rate, and the rows add up to the summary's net total.
+TEST(ResAnalysisDvtool, EachPriceIsARowOfItsQuantityAtItsRate) {
+    const struct {
+        const char* name;
+        std::vector<std::tuple<const char*, double, double>> items; // Actual Quantity, hours, rate
+        QStringList rows;
+        const char* total;
+    } cases[] = {
+        {"two prices",
+         {{"1000", 1, 18.5}, {"1000", 1, 19}},
+         {"Labourer 1000.00 1000.00 18.50 18.5000 18500.00",
+          "Labourer 1000.00 1000.00 19.00 19.0000 19000.00"},
+         "37500.00"},
+        {"a \"%\" item", {{"0.125", 4, 18.5}}, {"Labourer 0.50 0.50 18.50 18.5000 9.25"}, "9.25"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const QString path = dir.file("job.dvp");
+        NewBill(path);
+        {
+            jet::ConnectionPtr con = Open(path);
+            for (const auto& [actual, hours, rate] : c.items) {
+                const qint32 item = Item(con, actual);
+                if (QString(actual) == "0.125")
+                    Exec(con, "UPDATE tblMainData SET Quantity = '12.5', Units = '%' WHERE ItemID = ?",
+                         {item});
+                Line l;
+                l.description = "Labourer", l.req = hours, l.buyRate = rate, l.supply = 1;
+                ResourceLine(con, item, l);
+            }
+        }
+        const Result r = RunDvtool({"resanalysis", path, "detail", "summary"}, dir.path());
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QStringList lines = r.out.trimmed().split('\n');
+        QStringList rows;
+        for (const QString& line : lines.mid(0, c.rows.size())) {
+            const QStringList cells = line.split('\t');
+            rows << QStringList({cells[1], cells[2], cells[3], cells[5], cells[10], cells[11]}).join(' ');
+        }
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_TRUE(lines.last().startsWith(QString("Totals\t") + c.total)) << r.out.toStdString();
+    }
+}
+
 TEST(ResAnalysisDvtool, RowsSortByDescriptionIgnoringCase) {
     testsupport::TempDir dir;
     const QString path = dir.file("job.dvp");

@@ -395,23 +395,34 @@ TEST(ResWorkbooksDvtool, ScheduleLinesMultiplyOutAndTheDifferenceFromTheBillIsSa
 }
 
 // One resource bought at two rates a penny apart, each in whole pence: two lines, and no difference to say.
+// In doubles 20,000,000.01 lies 0.0100000016 above 20,000,000.00 and 10,000,000.01 0.0099999998 above
+// 10,000,000.00: a penny apart either way.
 TEST(ResWorkbooksDvtool, ScheduleKeepsRatesAPennyApartAsTwoLines) {
-    testsupport::TempDir dir;
-    const QString bill = dir.file("job.dvp");
-    NewBill(bill);
-    {
-        jet::ConnectionPtr con = Open(bill);
-        DescribedPathLine(con, Item(con, "1000"), 1, "Plant/Hired/Day", "Crane", 1, 20000000.00);
-        DescribedPathLine(con, Item(con, "1000"), 1, "Plant/Hired/Day", "Crane", 1, 20000000.01);
+    const struct {
+        double low, high;
+        QStringList rows;
+    } cases[] = {
+        {20000000.00, 20000000.01, {"Crane|1000|20000000|20000000000", "Crane|1000|20000000.01|20000000010"}},
+        {10000000.00, 10000000.01, {"Crane|1000|10000000|10000000000", "Crane|1000|10000000.01|10000000010"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.low);
+        testsupport::TempDir dir;
+        const QString bill = dir.file("job.dvp");
+        NewBill(bill);
+        {
+            jet::ConnectionPtr con = Open(bill);
+            DescribedPathLine(con, Item(con, "1000"), 1, "Plant/Hired/Day", "Crane", 1, c.low);
+            DescribedPathLine(con, Item(con, "1000"), 1, "Plant/Hired/Day", "Crane", 1, c.high);
+        }
+        const auto book = Report(dir, bill, {"tool", "tSchedule"});
+        ASSERT_NE(book, nullptr);
+        const excel::Worksheet* s = book->Sheet(book->Count());
+        QStringList rows;
+        for (int row = 4; row <= 7; ++row)
+            rows << Cell(s, row, 1) + "|" + Cell(s, row, 2) + "|" + Cell(s, row, 4) + "|" + Cell(s, row, 5);
+        EXPECT_EQ(rows, c.rows + QStringList({"|||", "|||"}));
     }
-    const auto book = Report(dir, bill, {"tool", "tSchedule"});
-    ASSERT_NE(book, nullptr);
-    const excel::Worksheet* s = book->Sheet(book->Count());
-    QStringList rows;
-    for (int row = 4; row <= 7; ++row)
-        rows << Cell(s, row, 1) + "|" + Cell(s, row, 2) + "|" + Cell(s, row, 4) + "|" + Cell(s, row, 5);
-    EXPECT_EQ(rows, QStringList({"Crane|1000|20000000|20000000000", "Crane|1000|20000000.01|20000000010",
-                                 "|||", "|||"}));
 }
 
 TEST(ResWorkbooksDvtool, ABillWithoutCompositesSaysSo) {
