@@ -149,7 +149,9 @@ TEST(ResAnalysisDvtool, EachPriceIsARowOfItsQuantityAtItsRate) {
         QStringList rows;
         for (const QString& line : lines.mid(0, c.rows.size())) {
             const QStringList cells = line.split('\t');
-            rows << QStringList({cells[1], cells[2], cells[3], cells[5], cells[10], cells[11]}).join(' ');
+            rows << QStringList({cells.value(1), cells.value(2), cells.value(3), cells.value(5),
+                                 cells.value(10), cells.value(11)})
+                        .join(' ');
         }
         EXPECT_EQ(rows, c.rows);
         EXPECT_TRUE(lines.last().startsWith(QString("Totals\t") + c.total)) << r.out.toStdString();
