@@ -419,6 +419,35 @@ QString Library(testsupport::TempDir& dir, bool loop = false) {
     return path;
 }
 
+// A resource bought at two prices has no one price to give the library, which keeps its own and says so; a
+// price typed for it is its one price, every row's, and the library takes it.
+TEST(ResAnalysisDvtool, LibUpdateTakesOnlyOnePriceOfAResourceBoughtTwoWays) {
+    testsupport::TempDir dir;
+    const QString bill = dir.file("job.dvp");
+    NewBill(bill);
+    {
+        jet::ConnectionPtr con = Open(bill);
+        Line sand;
+        sand.resId = 3, sand.req = 1, sand.supply = 1;
+        for (const double price : {12.0, 14.0}) {
+            sand.buyRate = price;
+            ResourceLine(con, Item(con, "10"), sand);
+        }
+    }
+    const QString lib = Library(dir);
+    const QString price = "SELECT SupplyCost FROM tblResources WHERE ResID = 3";
+    const Result kept = RunDvtool({"resanalysis", bill, "libupdate", lib}, dir.path());
+    ASSERT_EQ(kept.exitCode, 0) << kept.err.toStdString();
+    EXPECT_TRUE(kept.err.endsWith("Sand: price (its lines differ)\n")) << kept.err.toStdString();
+    EXPECT_EQ(Rows(Open(lib), price), QStringList({"10"}));
+    const Result typed = RunDvtool(
+        {"resanalysis", bill, "edit", "1", "Buy Rate", "13", "detail", "libupdate", lib}, dir.path());
+    ASSERT_EQ(typed.exitCode, 0) << typed.err.toStdString();
+    EXPECT_EQ(typed.err, "Resource library updated\n");
+    EXPECT_EQ(typed.out.count("\t13.00\t"), 2) << typed.out.toStdString();
+    EXPECT_EQ(Rows(Open(lib), price), QStringList({"13"}));
+}
+
 TEST(ResAnalysisDvtool, LibUpdateWritesPricesAndRecostsComposites) {
     testsupport::TempDir dir;
     const QString bill = dir.file("job.dvp");
