@@ -355,7 +355,9 @@ bool ResWorkbooks::MoneyCounts(const QString& workbook) {
 }
 
 bool ResWorkbooks::Refuse(const QString& workbook, const QString& what) {
-    // Nothing is saved or shown: the workbook made so far goes.
+    // Nothing is saved or shown: the workbook made so far goes (an application let go while shown would
+    // leave it to the user).
+    if (ExcelApp) ExcelApp->SetVisible(false);
     ExcelApp.reset();
     added_ = ReportTotals();
     refused_ = true;
