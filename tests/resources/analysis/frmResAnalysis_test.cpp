@@ -198,6 +198,32 @@ TEST_F(ResAnalysisWindow, AToolClickOnARefusedCellRunsNothing) {
     EXPECT_FALSE(w->isVisible());
 }
 
+// Labourer bought at 18.50 on 1,000 nr and at 19.00 on another 1,000: two rows, each its quantity at its
+// rate, which with the sand add up to the summary's total: the status line says nothing of the rows (only
+// that this bill's items were never priced).
+TEST_F(ResAnalysisWindow, EachPriceShowsOnARowOfItsOwn) {
+    for (const double rate : {18.5, 19.0}) {
+        Line labourer;
+        labourer.resId = 2, labourer.description = "Labourer", labourer.req = 1, labourer.buyRate = rate;
+        labourer.supply = 1;
+        ResourceLine(bill.conData(), Item(bill.conData(), "1000"), labourer);
+    }
+    ASSERT_EQ(SetupTempRates(), 0);
+    auto w = Opened();
+    grid::Grid* g = w->grdDetail;
+    QStringList rows;
+    for (int r = 0; r < 3; ++r)
+        rows << QStringList({g->CellText(r, detailcol::Description), g->CellText(r, detailcol::BuyQty),
+                             g->CellText(r, detailcol::BuyRate), g->CellText(r, detailcol::NetTotal)})
+                    .join(' ');
+    EXPECT_EQ(rows, QStringList({"Labourer 1000.00 18.50 18500.00", "Labourer 1000.00 19.00 19000.00",
+                                 "Sand 15.45 8.00 61.80"}));
+    EXPECT_EQ(w->grdSummary->CellText(w->grdSummary->ApproxCount(), 1), "37561.80");
+    EXPECT_TRUE(
+        w->StatusBar1->currentMessage().startsWith("The analysis totals 37,561.80 where the bill's rates"))
+        << w->StatusBar1->currentMessage().toStdString();
+}
+
 TEST_F(ResAnalysisWindow, ABuyRateTypedWithTheOtherDecimalSeparatorIsTaken) {
     auto w = Opened();
     TypeInto(w.get(), "Buy Rate", "12,5");
