@@ -24,15 +24,13 @@
 
 namespace {
 
-// A stored number as the printed bill reads it for its money.
-double Number(const QVariant& v) {
-    return itemamount::StoredNumber(v);
-}
+// Stored numbers are read as the printed bill reads them for its money, the one way every output reads them.
+using itemamount::StoredNumber;
 
 // What a line's buy rate is divided by: its supply quantity, or 1 for one below 0.0001, as the lines count
 // it.
 double SupplyDivisor(const QVariant& supply) {
-    const double d = Number(supply);
+    const double d = StoredNumber(supply);
     return d < 0.0001 ? 1 : d;
 }
 
@@ -80,7 +78,7 @@ struct ResWorkbooks::DetailLine {
     // Whether `other` is priced as this line is: one row shows both only so, so that it multiplies out.
     bool PricedAs(const DetailLine& other) const {
         for (const char* name : {"BuyRate", "SupplyQuant", "Waste", "Adjust", "Discount", "Profits"})
-            if (Number(Value(name)) != Number(other.Value(name))) return false;
+            if (StoredNumber(Value(name)) != StoredNumber(other.Value(name))) return false;
         return Text("Description") == other.Text("Description");
     }
 };
@@ -293,8 +291,8 @@ void ResWorkbooks::XLResourceDetail() {
         // A line whose item has no quantity, or whose figures are no number, adds nothing, as in the bill.
         const QVariant quantity = rs->Value(priced), unit = rs->Value(unitNet);
         if (!IsNull(quantity) && !IsNull(unit)) {
-            money.base += Number(quantity) * Number(rs->Value(req));
-            money.net += (long double)Number(quantity) * Number(unit);
+            money.base += StoredNumber(quantity) * StoredNumber(rs->Value(req));
+            money.net += (long double)StoredNumber(quantity) * StoredNumber(unit);
         }
         last = line;
     }
@@ -320,15 +318,15 @@ void ResWorkbooks::XLDetailRows(excel::Worksheet* sheet, int row, const DetailLi
     sheet->Cells(row, 10).SetValue(SupplyDivisor(field("SupplyQuant")));
     for (const auto& [column, name] :
          {std::pair{11, "Waste"}, std::pair{12, "Adjust"}, std::pair{13, "Discount"}})
-        sheet->Cells(row, column).SetValue(Number(field(name)));
+        sheet->Cells(row, column).SetValue(StoredNumber(field(name)));
     sheet->Cells(row, 14).SetFormulaR1C1("=" + cell(9) + "/" + cell(10) + "*(1-" + cell(13) + "/100)");
     sheet->Cells(row, 15).SetFormulaR1C1("=" + cell(8) + "*" + cell(14));
-    sheet->Cells(row, 16).SetValue(Number(field("Profits")));
+    sheet->Cells(row, 16).SetValue(StoredNumber(field("Profits")));
     sheet->Cells(row, 17).SetFormulaR1C1("=" + cell(14) + "*(1+" + cell(16) + "/100)");
     sheet->Cells(row, 18).SetFormulaR1C1("=" + cell(15) + "*(1+" + cell(16) + "/100)");
     detailNet_ += money.net;
     // The sheet adds each row's net and gross again: what those sums add, for the spreadsheet's reach.
-    const long double gross = money.net * (1 + (long double)Number(field("Profits")) / 100);
+    const long double gross = money.net * (1 + (long double)StoredNumber(field("Profits")) / 100);
     added_.CountAdded(MoneyOfSum(money.net));
     added_.CountAdded(MoneyOfSum(gross));
 }
@@ -561,14 +559,15 @@ void ResWorkbooks::ReportSchedule() {
     // The quantity to buy, as the analysis's Buy Qty counts it: the item's quantity as the bill prices it,
     // with the line's waste and adjustment.
     auto quantityOf = [&] {
-        return Number(field("PricedQuantity")) * Number(field("ReqQuantity")) *
-               (1 + Number(field("Waste")) / 100) * (1 + Number(field("Adjust")) / 100);
+        return StoredNumber(field("PricedQuantity")) * StoredNumber(field("ReqQuantity")) *
+               (1 + StoredNumber(field("Waste")) / 100) * (1 + StoredNumber(field("Adjust")) / 100);
     };
     // Each line is priced at its own rate, as the analysis holds it (an edit in the window included).
     auto rateOf = [&] {
         const QVariant supply = field("SupplyQuant");
-        const double unit = Number(field("BuyRate")) / SafeDivisor(IsNull(supply) ? 1.0 : Number(supply));
-        return unit * (1 - Number(field("Discount")) / 100);
+        const double unit =
+            StoredNumber(field("BuyRate")) / SafeDivisor(IsNull(supply) ? 1.0 : StoredNumber(supply));
+        return unit * (1 - StoredNumber(field("Discount")) / 100);
     };
 
     excel::Worksheet* sheet = XLSetupResources(
