@@ -446,6 +446,14 @@ TEST(ResAnalysisDvtool, LibUpdateTakesOnlyOnePriceOfAResourceBoughtTwoWays) {
     EXPECT_EQ(typed.err, "Resource library updated\n");
     EXPECT_EQ(typed.out.count("\t13.00\t"), 2) << typed.out.toStdString();
     EXPECT_EQ(Rows(Open(lib), price), QStringList({"13"}));
+
+    // Closing after a discount typed for the resource gives every line of it the discount and leaves each
+    // its own price.
+    const Result closed =
+        RunDvtool({"resanalysis", bill, "edit", "0", "Discount%", "10", "close"}, dir.path());
+    ASSERT_EQ(closed.exitCode, 0) << closed.err.toStdString();
+    EXPECT_EQ(Rows(Open(bill), "SELECT BuyRate, Discount FROM tblRates ORDER BY ItemID"),
+              QStringList({"12|10", "14|10"}));
 }
 
 TEST(ResAnalysisDvtool, LibUpdateWritesPricesAndRecostsComposites) {
