@@ -10,8 +10,8 @@
 #include "platform/excel/ExcelApp.h"
 #include "platform/vb/FineSum.h"
 #include "platform/vb/Vb.h"
+#include "platform/vb/VbValues.h"
 #include "report/ReportRunState.h"
-#include "report/content/ColumnSteps.h"
 #include "resources/analysis/ResAnalysisModel.h"
 
 #include <QHash>
@@ -110,7 +110,7 @@ std::optional<double> LineCost(const jet::RecordsetPtr& rs) {
     const QVariant cost = rs->Value(QStringLiteral("Cost"));
     const QVariant quantity = rs->Value(QStringLiteral("Quantity"));
     if (cost.isNull() || quantity.isNull()) return std::nullopt;
-    return itemamount::StoredNumber(quantity) * cost.toDouble();
+    return itemamount::StoredNumber(quantity) * itemamount::StoredNumber(cost);
 }
 
 // The categories' net and gross as the resource analysis lists them, which add up to the bill's; by the
@@ -170,7 +170,7 @@ bool ReadSectionCosts(ReportRunState& run, const jet::ConnectionPtr& con, const 
             continue;
         }
         const qint64 item = rs->Value(QStringLiteral("ItemID")).toLongLong();
-        const double rate = rs->Value(QStringLiteral("Cost")).toDouble();
+        const double rate = itemamount::StoredNumber(rs->Value(QStringLiteral("Cost")));
         const double quantity = itemamount::StoredNumber(rs->Value(QStringLiteral("Quantity")));
         std::optional<vb::FineSum>& cost = costs[size_t(at)];
         if (!cost) cost.emplace();
@@ -316,7 +316,7 @@ void WriteGrossRows(ReportRunState& run, excel::Worksheet& sheet, const jet::Con
         const QString col = N(column);
         const QVariant gross = GrossCost(run, con, categories[c], figures);
         if (gross.isValid() && !gross.isNull())
-            run.Totals.CountAdded(itemamount::Money::FromAmount(gross.toDouble()));
+            run.Totals.CountAdded(itemamount::Money::FromAmount(itemamount::StoredNumber(gross)));
         Step([&] { WriteNumber(sheet.Cells(t + 3, column), gross); });
         Step([&] {
             sheet.Cells(t + 2, column)
@@ -391,9 +391,22 @@ bool WriteSummary(ReportRunState& run, const jet::ConnectionPtr& con) {
     return true;
 }
 
+// One row of the Bill of Materials: a resource at one price, its required quantity over its lines.
 struct MaterialRow {
-    QVariant description, buyRate, units, supplyQuant, adjust, discount, waste, supplier, costCode;
+    QVariant resId, description, units, supplier, costCode;
+    double buyRate = 0, supply = 1, adjust = 0, discount = 0, waste = 0;
+    bool priced = true;
     double required = 0;
+    // The row's total cost as its formula works it out.
+    long double Cost() const {
+        if (!priced) return 0;
+        return (long double)required * (1 + waste / 100) * (1 + adjust / 100) * (1 - discount / 100) *
+               buyRate / supply;
+    }
+    bool PricedAs(const MaterialRow& o) const {
+        return resId == o.resId && priced == o.priced && buyRate == o.buyRate && supply == o.supply &&
+               adjust == o.adjust && discount == o.discount && waste == o.waste;
+    }
 };
 
 void WriteMaterialRow(excel::Worksheet& sheet, qint32 row, const MaterialRow& m) {
@@ -401,13 +414,13 @@ void WriteMaterialRow(excel::Worksheet& sheet, qint32 row, const MaterialRow& m)
     Step([&] { WriteText(sheet.Cells(row, 1), m.description); });
     Step([&] { sheet.Cells(row, 2).SetValue(m.required); });
     Step([&] { sheet.Cells(row, 3).SetFormulaR1C1("=R" + n + "C2 * (1+ R" + n + "C10/100)"); });
-    Step([&] { WriteNumber(sheet.Cells(row, 4), m.buyRate); });
+    if (m.priced) Step([&] { sheet.Cells(row, 4).SetValue(m.buyRate); });
     Step([&] { WriteText(sheet.Cells(row, 5), m.units); });
     Step([&] { sheet.Cells(row, 6).SetFormulaR1C1("=R" + n + "C4 / R" + n + "C7"); });
-    Step([&] { WriteNumber(sheet.Cells(row, 7), m.supplyQuant); });
-    Step([&] { WriteNumber(sheet.Cells(row, 8), m.adjust); });
-    Step([&] { WriteNumber(sheet.Cells(row, 9), m.discount); });
-    Step([&] { WriteNumber(sheet.Cells(row, 10), m.waste); });
+    Step([&] { sheet.Cells(row, 7).SetValue(m.supply); });
+    Step([&] { sheet.Cells(row, 8).SetValue(m.adjust); });
+    Step([&] { sheet.Cells(row, 9).SetValue(m.discount); });
+    Step([&] { sheet.Cells(row, 10).SetValue(m.waste); });
     Step([&] {
         sheet.Cells(row, 11).SetFormulaR1C1("=R" + n + "C2 * (1+ R" + n + "C10/100)*(1+ R" + n +
                                             "C8/100)* (1- R" + n + "C9/100)* R" + n + "C4/R" + n + "C7");
@@ -416,7 +429,37 @@ void WriteMaterialRow(excel::Worksheet& sheet, qint32 row, const MaterialRow& m)
     Step([&] { WriteText(sheet.Cells(row, 13), m.costCode); });
 }
 
-// The Bill of Materials sheet; false when its query did not open.
+// A line of the rate work table as the Bill of Materials counts it. A composite line's discount, which the
+// work table takes off its resources' quantities, goes back on the price: a discount changes what is paid,
+// not what is ordered.
+MaterialRow MaterialLine(const jet::RecordsetPtr& rs) {
+    const auto field = [&](const char* name) { return rs->Value(QString::fromLatin1(name)); };
+    const auto number = [&](const char* name) { return itemamount::StoredNumber(field(name)); };
+    MaterialRow m;
+    m.resId = field("ResID");
+    m.description = field("Description");
+    m.units = field("Units");
+    m.supplier = field("Supplier");
+    m.costCode = field("CostCode");
+    m.priced = !vb::IsNull(field("BuyRate"));
+    m.buyRate = number("BuyRate");
+    // A supply quantity below 0.0001 divides as 1, as the rate lines count it.
+    m.supply = number("SupplyQuant") < 0.0001 ? 1 : number("SupplyQuant");
+    m.adjust = number("Adjust");
+    m.waste = number("Waste");
+    const double own = number("Discount"), line = number("LineDiscount");
+    m.discount = 100 * (1 - (1 - own / 100) * (1 - line / 100));
+    // An item without an Actual Quantity counts nothing in the bill; a "%" item counts a hundredth of its
+    // Quantity, which its Actual Quantity holds.
+    const QVariant actual = field("Actual Quantity");
+    const double quantity = itemamount::CountsQuantity(actual) ? itemamount::StoredNumber(actual) : 0;
+    const double unpaid = 1 - line / 100;
+    m.required = quantity * number("ReqQuantity") / (unpaid != 0 ? unpaid : 1);
+    return m;
+}
+
+// The Bill of Materials sheet; false when its query did not open. One row for each resource at each price,
+// its Total Cost its quantities at that price; a Totals row, and where it is not the bill's, why.
 bool WriteMaterials(ReportRunState& run, const jet::ConnectionPtr& con) {
     XLNewResourceSheet(run, QStringLiteral("Bill of Materials"));
     excel::Worksheet* sheet = xlcells::LastSheet();
@@ -431,48 +474,55 @@ bool WriteMaterials(ReportRunState& run, const jet::ConnectionPtr& con) {
             sheet->Cells(3, c).SetValue(QString::fromLatin1(kHeadings[c - 1]));
     });
     ++run.XLCurrentRow;
-    run.XLSql = QStringLiteral("SELECT tblRatesTemp.*, tblMainData.Quantity, tblMainData.[Actual Quantity], "
-                               "tblMainData.Units AS ItemUnits, tblMainData.[Primary Code]  "
-                               "FROM tblRatesTemp INNER JOIN "
-                               "tblMainData ON tblRatesTemp.BillID = tblMainData.ItemID ORDER BY "
-                               "tblRatesTemp.ResID, tblRatesTemp.BillID, "
-                               "tblRatesTemp.ItemID");
+    run.XLSql =
+        QStringLiteral("SELECT t.*, m.[Actual Quantity], c.Discount AS LineDiscount FROM tblRatesTemp AS t "
+                       "INNER JOIN tblMainData AS m ON t.BillID = m.ItemID "
+                       "LEFT JOIN tblRates AS c ON c.ItemID = t.ItemID AND c.Composite = True "
+                       "ORDER BY t.ResID, t.BillID, t.ItemID");
     jet::RecordsetPtr rs;
     LastDbResult = OpenRecordset(rs, con, run.XLSql, true);
     if (LastDbResult != 0) {
         ReportLoopQueryFailure();
         return false;
     }
-    // The lines of one resource make one row: its required quantity over them all, the rest from its last.
-    MaterialRow m;
-    QVariant current;
-    bool any = false;
-    for (; !rs->Eof(); rs->MoveNext()) {
-        const QVariant resId = rs->Value(QStringLiteral("ResID"));
-        if (any && resId != current) {
+    // The rows of the resource in hand, one for each price in the order met; texts from its last line.
+    std::vector<MaterialRow> prices;
+    long double cost = 0;
+    const auto flush = [&] {
+        for (const MaterialRow& m : prices) {
             WriteMaterialRow(*sheet, run.XLCurrentRow++, m);
-            m.required = 0;
+            cost += m.Cost();
+            run.Totals.CountAdded(itemamount::Money::FromAmount(double(m.Cost())));
         }
-        const QVariant req = rs->Value(QStringLiteral("ReqQuantity"));
-        // The item's quantity as the bill's Quantity column reads it: a "1,234" of the older import is 1,234.
-        m.required += colcontent::LeadingQuantity(rs->Value(QStringLiteral("Quantity")),
-                                                  rs->Value(QStringLiteral("Actual Quantity")),
-                                                  rs->Value(QStringLiteral("ItemUnits")).toString()) *
-                      (req.isNull() ? 0.0 : req.toDouble());
-        m.description = rs->Value(QStringLiteral("Description"));
-        m.buyRate = rs->Value(QStringLiteral("BuyRate"));
-        m.units = rs->Value(QStringLiteral("Units"));
-        m.supplyQuant = rs->Value(QStringLiteral("SupplyQuant"));
-        m.adjust = rs->Value(QStringLiteral("Adjust"));
-        m.discount = rs->Value(QStringLiteral("Discount"));
-        m.waste = rs->Value(QStringLiteral("Waste"));
-        m.supplier = rs->Value(QStringLiteral("Supplier"));
-        m.costCode = rs->Value(QStringLiteral("CostCode"));
-        current = resId;
-        any = true;
+        prices.clear();
+    };
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const MaterialRow line = MaterialLine(rs);
+        if (!prices.empty() && prices.front().resId != line.resId) flush();
+        const auto same = std::find_if(prices.begin(), prices.end(),
+                                       [&](const MaterialRow& m) { return m.PricedAs(line); });
+        if (same == prices.end()) {
+            prices.push_back(line);
+            continue;
+        }
+        const double required = same->required + line.required;
+        *same = line;
+        same->required = required;
     }
-    if (any) WriteMaterialRow(*sheet, run.XLCurrentRow, m);
-    FormatBOM(*sheet, run.XLCurrentRow);
+    flush();
+    const qint32 last = std::max(4, run.XLCurrentRow - 1);
+    const qint32 totals = last + 1;
+    Step([&] {
+        sheet->Cells(totals, 1).SetValue(QStringLiteral("Totals"));
+        sheet->Cells(totals, 11).SetFormulaR1C1("=SUM(R4C11:R" + N(last) + "C11)");
+        sheet->Rows(totals).SetBold(true);
+    });
+    ResAnalysisModel model(con);
+    const QString note =
+        model.DifferenceNote(QStringLiteral("These rows"), QStringLiteral("row"), std::nullopt, cost);
+    if (!note.isEmpty()) Step([&] { WriteText(sheet->Cells(totals + 2, 1), note); });
+    FormatBOM(*sheet, last);
+    run.XLCurrentRow = last;
     return true;
 }
 

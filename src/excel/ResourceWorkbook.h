@@ -2,7 +2,9 @@
 // The "Resource - Detailed" workbook: one sheet per section of the bill with every row of the report and,
 // under each measured item, its resource lines from the rate work table (composites exploded), the derived
 // figures written as formulas over the row; then a "Summary" of the sections' costs by resource category
-// with overheads, tax and cost per square metre, and a "Bill of Materials" with one row per resource.
+// with overheads, tax and cost per square metre, and a "Bill of Materials" with one row per resource at each
+// price it is bought at (its quantity as the items order it, a composite line's discount on its price) and
+// a Totals row, with a note of why it is not the bill's where it is not.
 //
 // The run works on the report run's state (ReportRecordset built and sorted, the dialog's values) and on the
 // current bill; it writes on the last sheet of the workbook in ExcelApp. A single step that the workbook

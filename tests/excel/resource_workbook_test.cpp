@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+
 namespace {
 
 using testsupport::RunDvtool;
@@ -172,7 +175,7 @@ TEST_F(ResourceWorkbookRun, SectionSheetsSummaryAndBillOfMaterials) {
     EXPECT_EQ(At(bom, "B4"), "13");
     EXPECT_EQ(At(bom, "K4"), "=B4 * (1+ J4/100)*(1+ H4/100)* (1- I4/100)* D4/G4");
     EXPECT_EQ(At(bom, "A6"), "Mixer");
-    EXPECT_EQ(At(bom, "A7"), "");
+    EXPECT_EQ(At(bom, "A7"), "Totals");
 }
 
 TEST_F(ResourceWorkbookRun, ElementSectionsAndNestedHeadingsCountEachItemOnce) {
@@ -230,6 +233,128 @@ TEST_F(ResourceWorkbookRun, SectionCostsAddUpToTheBillsItems) {
     EXPECT_NEAR(n("C3") + n("C4") + n("D3") + n("D4"), 1350, 1e-9);
     for (const char* cell : {"C3", "C4", "D3", "D4"})
         EXPECT_NEAR(n(cell) * 100, std::round(n(cell) * 100), 1e-6) << cell; // whole pence
+}
+
+// Two sections, each one item of 1 nr at 2.01 built from Labour at 1.005 and Material at 1.005: each
+// category's 2.01 rounds once, and the pennies go to the sections whose items make them, 2.01 each (not one
+// section 2.00 and the other 2.02).
+TEST_F(ResourceWorkbookRun, EachSectionsCostsAreItsItemsToThePenny) {
+    for (const auto& [heading, item, code, name] :
+         {std::tuple{1, 2, "A", "Walls"}, std::tuple{3, 4, "B", "Floors"}}) {
+        Item(heading, code, 0, name);
+        Item(item, QString(code) + ".1", 1, name, "1", "nr", "2.01");
+        Line(item, 1, "Labour", "Labourer", 1, 1.005);
+        Line(item, 2, "Material", "Sand", 1, 1.005);
+    }
+    const auto book = Run();
+    ASSERT_TRUE(book) << result_.err.toStdString();
+    const excel::Worksheet* summary = book->Sheet("03-Summary");
+    ASSERT_TRUE(summary);
+    const auto n = [&](const char* cell) { return At(summary, cell).toDouble(); };
+    EXPECT_EQ(At(summary, "A3") + "|" + At(summary, "A4"), "Walls|Floors");
+    EXPECT_NEAR(n("C3") + n("D3"), 2.01, 1e-9);
+    EXPECT_NEAR(n("C4") + n("D4"), 2.01, 1e-9);
+}
+
+// The Bill of Materials in the bill's shapes: Labourer bought at 18.50 on A.01 and at 19.00 on A.02 (1,000 nr
+// each, 1 hr a unit) is two rows; a "%" item of Quantity 12.5 (Actual Quantity 0.125) at 4 hr orders 0.5 hr;
+// 100 m2 of Wall (2 kg of cement a unit) on a composite line with a 10 % discount orders the 200 kg the wall
+// needs, the discount on the price; 1,000 at 0.3333 hr, which the bill prices at 0.33, is said. Each row's
+// Total Cost is its quantity at its price, and the Totals row is the bill's or the note says why not.
+TEST_F(ResourceWorkbookRun, BillOfMaterialsRowsAreEachAPriceAndAddUpToTheBill) {
+    struct Row {
+        const char* description;
+        double required, rate, discount;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> fill;
+        std::vector<Row> rows;
+        double total;
+        const char* note;
+    } cases[] = {
+        {"two prices",
+         [&] {
+             Item(2, "A.01", 1, "Digging", "1000", "nr", "18.50");
+             Item(3, "A.02", 1, "Filling", "1000", "nr", "19.00");
+             Line(2, 1, "Labour", "Labourer", 1, 18.5);
+             Line(3, 1, "Labour", "Labourer", 1, 19);
+         },
+         {{"Labourer", 1000, 18.5, 0}, {"Labourer", 1000, 19, 0}},
+         37500,
+         ""},
+        {"a \"%\" item",
+         [&] {
+             Item(2, "A.01", 1, "Attendance", "12.5", "%", "74.00");
+             Sql("UPDATE tblMainData SET [Actual Quantity] = 0.125 WHERE ItemID = 2");
+             Line(2, 1, "Labour", "Labourer", 4, 18.5);
+         },
+         {{"Labourer", 0.5, 18.5, 0}},
+         9.25,
+         ""},
+        {"a composite line's discount",
+         [&] {
+             Item(2, "A.01", 1, "Wall", "100", "m2", "1.80");
+             ASSERT_EQ(RunDvtool({"reslib-make", bill_}, dir_.path()).exitCode, 0);
+             Sql("INSERT INTO tblResources (ResID, Cat1, Description, Units, SupplyCost, SupplyQuant, Waste, "
+                 "Adjust, Discount, Profits) VALUES (1, 'Material', 'Cement', 'kg', 1, 1, 0, 0, 0, 0)");
+             Sql("INSERT INTO tblComposites (ResID, Description, Units, SupplyCost) VALUES (10, 'Wall', "
+                 "'m2', "
+                 "2)");
+             Sql("INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (10, 1, 2, False)");
+             Sql("INSERT INTO tblRates (BillID, ResID, Cat1, Description, SupplyQuant, ReqQuantity, Units, "
+                 "BuyRate, Waste, Profits, Discount, Adjust, Composite) VALUES (2, 10, 'Material', 'Wall', "
+                 "1, "
+                 "1, 'm2', 2, 0, 0, 10, 0, True)");
+         },
+         {{"Cement", 200, 1, 10}},
+         180,
+         ""},
+        {"rates the bill rounds",
+         [&] {
+             Item(2, "A.01", 1, "Sweeping", "1000", "m2", "0.33");
+             Line(2, 1, "Labour", "Labourer", 0.3333, 1);
+         },
+         {{"Labourer", 333.3, 1, 0}},
+         333.3,
+         "These rows come to 333.30 where the bill's resourced items come to 330.00: the bill rounds each "
+         "item's rate to the penny before its quantity multiplies it, which takes 3.30 off the bill's "
+         "figure."},
+    };
+    int bills = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case on a bill of its own.
+        bill_ = dir_.file(QString("job%1.dvp").arg(++bills));
+        ASSERT_EQ(RunDvtool({"new-bill", bill_, config_}, dir_.path()).exitCode, 0);
+        Item(1, "A", 0, "Works");
+        c.fill();
+        const auto book = Run();
+        ASSERT_TRUE(book) << result_.err.toStdString();
+        const excel::Worksheet* bom = book->Sheet(book->Count());
+        ASSERT_TRUE(bom->Name().endsWith("Bill of Materials"));
+        const auto n = [&](int row, const char* column) {
+            return At(bom, QString(column) + QString::number(row)).toDouble();
+        };
+        double total = 0;
+        int row = 4;
+        for (const Row& r : c.rows) {
+            EXPECT_EQ(At(bom, "A" + QString::number(row)), r.description) << row;
+            EXPECT_NEAR(n(row, "B"), r.required, 1e-9) << row;
+            EXPECT_NEAR(n(row, "D"), r.rate, 1e-12) << row;
+            EXPECT_NEAR(n(row, "I"), r.discount, 1e-12) << row;
+            EXPECT_EQ(At(bom, "K" + QString::number(row)),
+                      QString("=B%1 * (1+ J%1/100)*(1+ H%1/100)* (1- I%1/100)* D%1/G%1").arg(row));
+            // The row's formula, as the spreadsheet works it out.
+            total += n(row, "B") * (1 + n(row, "J") / 100) * (1 + n(row, "H") / 100) *
+                     (1 - n(row, "I") / 100) * n(row, "D") / n(row, "G");
+            ++row;
+        }
+        EXPECT_NEAR(total, c.total, 1e-9);
+        EXPECT_EQ(At(bom, "A" + QString::number(row)), "Totals");
+        EXPECT_EQ(At(bom, "K" + QString::number(row)), QString("=SUM(K4:K%1)").arg(row - 1));
+        EXPECT_EQ(At(bom, "A" + QString::number(row + 2)), c.note);
+    }
 }
 
 // Money a spreadsheet cannot add to the penny is said on the last sheet and in a message; ordinary money is

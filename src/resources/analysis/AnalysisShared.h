@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <cmath>
+#include <cstdint>
 
 // Each file that includes these keeps its own copy, as it did before they were gathered here.
 namespace {
@@ -18,11 +19,8 @@ using fieldvalues::Text;
 // The module the analysis window's errors are reported under.
 inline const QString kResAnalysisModule = QStringLiteral("frmResAnalysis");
 inline const QString kRatesTemp = QStringLiteral("tblRatesTemp");
-// The line's item quantity as every output reads it (a "1,234" beside an Actual Quantity of 1234 is 1,234),
-// Null when its text is no number: such a line adds nothing to a sum using it. The statement's connection
-// must have the reader (AddItemQuantityReader).
-inline const char* const kQuantity = "dv_item_quantity(m.Quantity, m.[Actual Quantity], m.Units)";
-// The quantity the item's money is worked from, as the printed bill prices it (a hundredth in "%").
+// The quantity the item's money and its resources' quantities are worked from, as the printed bill prices it
+// (a hundredth of the Quantity in "%").
 inline const char* const kActualQuantity = "jetnum(m.[Actual Quantity])";
 
 // A rate work line's net for a unit of its item (`t` is tblRatesTemp); a supply quantity below 0.0001
@@ -52,6 +50,14 @@ inline QString MoneyFigureText(double amount, const QString& picture) {
 // that say so, which the grid shows as they stand.
 inline QVariant MoneyCell(double amount) {
     return itemamount::FitsMoney(amount) ? QVariant(amount) : QVariant(itemamount::MoneyLimitText());
+}
+
+// An unrounded sum of money to the penny (half away from zero); too large past what pence count.
+inline itemamount::Money MoneyOfSum(long double amount) {
+    const long double pence = std::round(amount * 100);
+    if (!std::isfinite(pence) || std::fabs(pence) >= 9.2233720368547758e18L)
+        return itemamount::Money::TooLarge();
+    return itemamount::Money::FromPence(std::int64_t(pence));
 }
 
 // A percentage cell worked out from money: empty where that money is too large to share (no number).

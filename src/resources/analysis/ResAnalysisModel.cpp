@@ -7,7 +7,6 @@
 #include "core/InvalidValue.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
-#include "platform/jet/JetFunctions.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "resources/analysis/AnalysisShared.h"
@@ -17,6 +16,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace {
@@ -38,87 +38,36 @@ const DetailColumn kDetailColumns[detailcol::kShown] = {{"Cost Code", "", false,
 // A supply quantity below 0.0001 divides as 1, as the rate lines count it; an empty one stays empty.
 const char* const kSupply = "(CASE WHEN t.SupplyQuant < 0.0001 THEN 1 ELSE t.SupplyQuant END)";
 
-// kQuantity's reader on the connection: the item's quantity text read beside its Actual Quantity, as every
-// other output reads it.
-void AddItemQuantityReader(const jet::ConnectionPtr& con) {
-    if (!con || !con->IsOpen()) return;
-    jet::AddScalarFunction(con->Handle(), "dv_item_quantity", 3, [](const QVariantList& a) -> QVariant {
-        // An item without an Actual Quantity counts nothing in the bill, so nothing here either.
-        if (!itemamount::CountsQuantity(a[1])) return QVariant(0.0);
-        const std::optional<double> q = ReadItemQuantity(a[0], a[1], a[2].toString()).number;
-        return q ? QVariant(*q) : QVariant();
-    });
-}
-
-// Every resource's quantities over its lines on bill items and its first such line (the rebuild's order), in
-// one grouped pass; resources whose lines match no item get a row of Nulls. Each item's quantity is read once
-// (the LIMIT keeps SQLite from merging the items' query into the join, which would read it again for every
-// use on every line: the reader is the pass's main cost).
+// The lines of one resource at one price (buy rate, supply quantity and discount) make one detail row: its
+// quantities over its lines on bill items, each line's quantity on its item's Actual Quantity as the bill
+// prices it (a hundredth of a "%" item's Quantity), and its first line (the rebuild's order) for the figures
+// it shows; the percentages the resource's lines store where they all agree, over every row of it. A resource
+// whose lines match no item gets one row of Nulls.
 QString DetailStatement() {
-    return QStringLiteral("SELECT r.ResID, s.ReqTot, s.BuyTot, f.CostCode, f.Description, f.Units, "
-                          "f.BuyRate, f.SupplyQuant, f.Adjust, f.Discount, f.Supplier, s.WasteTot, "
-                          "s.OneAdjust, s.OneDiscount, Nz(s.Lines, 0) "
-                          "FROM (SELECT DISTINCT ResID FROM tblRatesTemp) AS r "
-                          "LEFT JOIN (SELECT t.ResID AS ResID, MIN(t.rowid) AS FirstRow, "
-                          "SUM(t.ReqQuantity * q.ItemQuantity) AS ReqTot, "
-                          "SUM(t.ReqQuantity * (1 + Nz(t.Waste, 0) / 100) * (1 + Nz(t.Adjust, 0) / 100) * "
-                          "q.ItemQuantity) AS BuyTot, "
-                          "SUM(t.ReqQuantity * (1 + Nz(t.Waste, 0) / 100) * q.ItemQuantity) AS WasteTot, "
-                          "CASE WHEN MIN(Nz(t.Adjust, 0)) = MAX(Nz(t.Adjust, 0)) THEN MIN(Nz(t.Adjust, 0)) "
-                          "END AS OneAdjust, "
-                          "CASE WHEN MIN(Nz(t.Discount, 0)) = MAX(Nz(t.Discount, 0)) THEN "
-                          "MIN(Nz(t.Discount, 0)) END AS OneDiscount, COUNT(*) AS Lines "
-                          "FROM tblRatesTemp AS t INNER JOIN (SELECT m.ItemID AS ItemID, %1 AS ItemQuantity "
-                          "FROM tblMainData AS m LIMIT -1) AS q ON t.BillID = q.ItemID "
-                          "GROUP BY t.ResID) AS s ON s.ResID = r.ResID "
-                          "LEFT JOIN tblRatesTemp AS f ON f.rowid = s.FirstRow")
-        .arg(QString::fromLatin1(kQuantity));
-}
-
-// Every resource's net total over its lines on bill items, with and without waste: each line's rate for a
-// unit of its item rounded, then its amount on the item's Actual Quantity, as the summary rounds them; and
-// the waste its lines store.
-struct ResourceMoney {
-    itemamount::Money net, dry; // added in whole pence
-    std::optional<double> waste;
-    bool mixed = false; // the lines carry different wastes
-    // The effective waste as the grid shows it: a whole number worked from the rounded money.
-    double ShownWaste() const {
-        // Money too large to count has no share to show: the lines' own waste stands.
-        if (!net.Counts() || !dry.Counts()) return waste.value_or(0);
-        return dry.IsZero() ? 0.0 : vb::Round(100 * (net - dry).Amount() / dry.Amount());
-    }
-    // The waste the lines store when they agree (none stored counting as 0); Null when they differ.
-    QVariant StoredWaste() const {
-        if (waste && !mixed) return *waste;
-        return QVariant();
-    }
-    void AddWaste(double w) {
-        if (waste && *waste != w) mixed = true;
-        if (!waste) waste = w;
-    }
-};
-QHash<qint64, ResourceMoney> ResourceTotals(const jet::ConnectionPtr& con) {
-    const QString unitNet = QStringLiteral("t.ReqQuantity * t.BuyRate / ") + QString::fromLatin1(kSupply) +
-                            QStringLiteral(" * (1 + Nz(t.Adjust, 0) / 100) * (1 - Nz(t.Discount, 0) / 100)");
-    const QString sql =
-        QStringLiteral(
-            "SELECT t.ResID, %1 * (1 + Nz(t.Waste, 0) / 100), %1, %2, t.Waste FROM tblRatesTemp AS t "
-            "INNER JOIN tblMainData AS m ON t.BillID = m.ItemID")
-            .arg(unitNet, QString::fromLatin1(kActualQuantity));
-    QHash<qint64, ResourceMoney> totals;
-    jet::RecordsetPtr rs;
-    if (OpenRecordset(rs, con, sql, true) != 0) return totals;
-    for (; !rs->Eof(); rs->MoveNext()) {
-        ResourceMoney& m = totals[rs->Value(0).toLongLong()];
-        const QVariant wet = rs->Value(1), dry = rs->Value(2), quantity = rs->Value(3), waste = rs->Value(4);
-        m.AddWaste(NumberOr(waste, 0));
-        if (IsNull(wet) || IsNull(quantity)) continue;
-        const double q = quantity.toDouble();
-        m.net += itemamount::ItemMoney(q, itemamount::AsPrinted(wet.toDouble()));
-        m.dry += itemamount::ItemMoney(q, itemamount::AsPrinted(dry.toDouble()));
-    }
-    return totals;
+    const QString price =
+        QStringLiteral("t.BuyRate, %1, Nz(t.Discount, 0)").arg(QString::fromLatin1(kSupply));
+    const QString agreed =
+        QStringLiteral("CASE WHEN MIN(Nz(t.%1, 0)) = MAX(Nz(t.%1, 0)) THEN MIN(Nz(t.%1, 0)) END");
+    return QStringLiteral(
+               "SELECT r.ResID, s.ReqTot, s.BuyTot, f.CostCode, f.Description, f.Units, f.BuyRate, "
+               "f.SupplyQuant, f.Adjust, f.Discount, f.Supplier, s.WasteTot, o.OneAdjust, o.OneDiscount, "
+               "Nz(s.Lines, 0), s.OneWaste, o.OneWaste "
+               "FROM (SELECT DISTINCT ResID FROM tblRatesTemp) AS r "
+               "LEFT JOIN (SELECT t.ResID AS ResID, MIN(t.rowid) AS FirstRow, "
+               "SUM(t.ReqQuantity * q.ItemQuantity) AS ReqTot, "
+               "SUM(t.ReqQuantity * (1 + Nz(t.Waste, 0) / 100) * (1 + Nz(t.Adjust, 0) / 100) * "
+               "q.ItemQuantity) AS BuyTot, "
+               "SUM(t.ReqQuantity * (1 + Nz(t.Waste, 0) / 100) * q.ItemQuantity) AS WasteTot, "
+               "%2 AS OneWaste, COUNT(*) AS Lines "
+               "FROM tblRatesTemp AS t INNER JOIN (SELECT m.ItemID AS ItemID, %1 AS ItemQuantity "
+               "FROM tblMainData AS m) AS q ON t.BillID = q.ItemID "
+               "GROUP BY t.ResID, %3) AS s ON s.ResID = r.ResID "
+               "LEFT JOIN (SELECT t.ResID AS ResID, %4 AS OneAdjust, %5 AS OneDiscount, %2 AS OneWaste "
+               "FROM tblRatesTemp AS t INNER JOIN tblMainData AS m ON t.BillID = m.ItemID GROUP BY t.ResID) "
+               "AS o ON o.ResID = r.ResID "
+               "LEFT JOIN tblRatesTemp AS f ON f.rowid = s.FirstRow ORDER BY r.ResID, s.FirstRow")
+        .arg(QString::fromLatin1(kActualQuantity), agreed.arg(QStringLiteral("Waste")), price,
+             agreed.arg(QStringLiteral("Adjust")), agreed.arg(QStringLiteral("Discount")));
 }
 
 } // namespace
@@ -164,7 +113,6 @@ ResAnalysisModel::Setup ResAnalysisModel::SetupResAnalysis() {
     ContractArray = std::make_shared<grid::XArrayDB>();
     LastErrorText.clear();
     ChangeMask.clear();
-    NoPrice.clear();
     SetupResDetail();
     if (!LastErrorText.isEmpty()) {
         ui::MsgBox(QStringLiteral("An error occurred ") + LastErrorText +
@@ -210,26 +158,17 @@ void ResAnalysisModel::SetupResDetail() {
         LastErrorText = why;
         return;
     }
-    const int n = ResourceCount();
-    if (n == 0) return;
+    if (ResourceCount() == 0) return;
     RsResourceList->MoveLast();
-    DetailArray->ReDim(0, n - 1, 0, detailcol::LineCount);
-    ChangeMask.assign(size_t(n), 0);
-    NoPrice.assign(size_t(n), false);
-    if (!FillDetail(n)) return;
-    // Empty descriptions first, case ignored; equal ones keep the rebuild's order. Which rows had no price
-    // is kept by resource across the sort.
-    QSet<qint64> unpriced;
-    for (int r = 0; r < n; ++r)
-        if (NoPrice[size_t(r)]) unpriced.insert(DetailArray->Value(r, detailcol::ResID).toLongLong());
-    DetailArray->QuickSort(0, n - 1, detailcol::Description, true, grid::XArrayDB::SortType::Text);
-    for (int r = 0; r < n; ++r)
-        NoPrice[size_t(r)] = unpriced.contains(DetailArray->Value(r, detailcol::ResID).toLongLong());
+    if (!FillDetail()) return;
+    // Empty descriptions first, case ignored; equal ones keep the rebuild's order (a resource's prices
+    // from the first line priced).
+    const int n = DetailRows();
+    if (n > 0) DetailArray->QuickSort(0, n - 1, detailcol::Description, true, grid::XArrayDB::SortType::Text);
 }
 
-bool ResAnalysisModel::FillDetail(int rows) {
+bool ResAnalysisModel::FillDetail() {
     jet::RecordsetPtr rs;
-    AddItemQuantityReader(con_);
     LastDbResult = OpenRecordset(rs, con_, DetailStatement(), true);
     if (LastDbResult != 0) {
         const QString why = LastErrorText;
@@ -238,38 +177,67 @@ bool ResAnalysisModel::FillDetail(int rows) {
         return false;
     }
     using namespace detailcol;
-    const QHash<qint64, ResourceMoney> money = ResourceTotals(con_);
-    int r = 0;
-    for (rs->MoveFirst(); !rs->Eof() && r < rows; rs->MoveNext(), ++r) {
-        const ResourceMoney m = money.value(rs->Value(0).toLongLong());
+    std::vector<std::array<QVariant, kLast + 1>> rows;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+        const bool priced = !IsNull(rs->Value(6));
         const double buyRate = NumberOr(rs->Value(6), 1);
         const double supply = NumberOr(rs->Value(7), 1);
-        const double adjust = NumberOr(rs->Value(8), 0);
         const double discount = NumberOr(rs->Value(9), 0);
-        const QVariant values[] = {Text(rs->Value(3)),
-                                   Text(rs->Value(4)),
-                                   NumberOr(rs->Value(1), 0),
-                                   NumberOr(rs->Value(2), 0),
-                                   Text(rs->Value(5)),
-                                   buyRate,
-                                   supply,
-                                   adjust,
-                                   discount,
-                                   m.ShownWaste(),
-                                   buyRate / SafeDivisor(supply) * (1 - discount / 100),
-                                   MoneyCell(m.net.Amount()),
-                                   Text(rs->Value(10)),
-                                   rs->Value(0),
-                                   NumberOr(rs->Value(11), 0),
-                                   m.StoredWaste(),
-                                   rs->Value(12),
-                                   rs->Value(13),
-                                   rs->Value(14)};
-        for (int c = 0; c <= LineCount; ++c)
-            DetailArray->SetValue(r, c, values[c]);
-        NoPrice[size_t(r)] = rs->Value(6).isNull();
+        const double required = NumberOr(rs->Value(1), 0), buyQty = NumberOr(rs->Value(2), 0);
+        const double wasted = NumberOr(rs->Value(11), 0);
+        const double itemRate = buyRate / SafeDivisor(supply) * (1 - discount / 100);
+        // The waste the row's lines store where they agree; where they differ, what they make together.
+        const QVariant waste = !IsNull(rs->Value(15)) ? QVariant(NumberOr(rs->Value(15), 0))
+                               : required != 0        ? QVariant(100 * (wasted / required - 1))
+                                                      : QVariant(0.0);
+        // A row whose lines have no price shows 1 (the resource's price is typed in its place) but
+        // claims no money.
+        const QVariant net =
+            priced ? MoneyCell(itemamount::ItemMoney(buyQty, itemRate).Amount()) : QVariant();
+        rows.push_back({Text(rs->Value(3)),
+                        Text(rs->Value(4)),
+                        required,
+                        buyQty,
+                        Text(rs->Value(5)),
+                        buyRate,
+                        supply,
+                        NumberOr(rs->Value(8), 0),
+                        discount,
+                        waste,
+                        itemRate,
+                        net,
+                        Text(rs->Value(10)),
+                        rs->Value(0),
+                        wasted,
+                        rs->Value(16),
+                        rs->Value(12),
+                        rs->Value(13),
+                        rs->Value(14),
+                        !priced});
     }
+    const int n = int(rows.size());
+    DetailArray->ReDim(0, n - 1, 0, kLast);
+    ChangeMask.assign(size_t(n), 0);
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c <= kLast; ++c)
+            DetailArray->SetValue(r, c, rows[size_t(r)][size_t(c)]);
     return true;
+}
+
+int ResAnalysisModel::DetailRows() const {
+    return DetailArray ? DetailArray->Count(1) : 0;
+}
+
+bool ResAnalysisModel::PriceDefaulted(int row) const {
+    return row >= 0 && row < DetailRows() && DetailArray->Value(row, detailcol::PriceMissing).toBool();
+}
+
+std::vector<int> ResAnalysisModel::RowsOfResource(int row) const {
+    std::vector<int> rows;
+    const QVariant id = DetailArray->Value(row, detailcol::ResID);
+    for (int r = 0; r < DetailRows(); ++r)
+        if (DetailArray->Value(r, detailcol::ResID) == id) rows.push_back(r);
+    return rows;
 }
 
 int ResAnalysisModel::ResourceCount() const {
@@ -309,15 +277,19 @@ bool ResAnalysisModel::FitsMoneyTyped(int row, int col, const QString& text) con
     using namespace detailcol;
     if (col != BuyRate && col != Adjust && col != Discount) return true;
     const grid::XArrayDB& a = *DetailArray;
-    const auto figure = [&](int c) {
-        return c == col ? vb::ReadTypedNumber(text).value_or(0) : NumericOrZeroFormatted(a.Value(row, c));
+    // Every row of the resource takes the figure: each row's money as UpdateDetail would work it out.
+    const auto fits = [&](int r) {
+        const auto figure = [&](int c) {
+            return c == col ? vb::ReadTypedNumber(text).value_or(0) : NumericOrZeroFormatted(a.Value(r, c));
+        };
+        const double buyQty =
+            col == Adjust ? figure(WastedQuantity) * (1 + figure(Adjust) / 100) : figure(BuyQty);
+        const double net =
+            figure(BuyRate) / SafeDivisor(figure(SupplyQuantity)) * (1 - figure(Discount) / 100) * buyQty;
+        return itemamount::FitsMoney(figure(BuyRate)) && itemamount::FitsMoney(net);
     };
-    // The row's money as UpdateDetail would work it out.
-    const double buyQty =
-        col == Adjust ? figure(WastedQuantity) * (1 + figure(Adjust) / 100) : figure(BuyQty);
-    const double net =
-        figure(BuyRate) / SafeDivisor(figure(SupplyQuantity)) * (1 - figure(Discount) / 100) * buyQty;
-    if (itemamount::FitsMoney(figure(BuyRate)) && itemamount::FitsMoney(net)) return true;
+    const std::vector<int> rows = RowsOfResource(row);
+    if (std::all_of(rows.begin(), rows.end(), fits)) return true;
     const QString resource = a.Value(row, Description).toString().trimmed();
     const QString kept = a.Value(row, col).toString().trimmed();
     ui::MsgBox("The " + QString::fromLatin1(DetailColumnAt(col).caption) + " typed for " +
@@ -331,54 +303,59 @@ bool ResAnalysisModel::FitsMoneyTyped(int row, int col, const QString& text) con
 
 void ResAnalysisModel::UpdateDetail(int row, int col, const QString& text) {
     using namespace detailcol;
-    grid::XArrayDB& a = *DetailArray;
-    auto cell = [&](int c) { return NumericOrZeroFormatted(a.Value(row, c)); };
-    if (a.Value(row, Discount).isNull() || a.Value(row, Discount).toString().isEmpty())
-        a.SetValue(row, Discount, 0.0);
-    const std::optional<double> typedNumber = vb::ReadTypedNumber(text);
-    const bool number = typedNumber.has_value();
-    const double typed = typedNumber.value_or(0);
-    auto reprice = [&] {
-        const double itemRate =
-            cell(BuyRate) / SafeDivisor(cell(SupplyQuantity)) * (1 - cell(Discount) / 100);
-        a.SetValue(row, ItemRate, itemRate);
-        a.SetValue(row, NetTotal, itemRate * cell(BuyQty));
-    };
     qint32 bit = 0;
     switch (col) {
     case BuyRate:
-        if (number) a.SetValue(row, BuyRate, typed);
-        reprice();
         bit = changebit::BuyRate;
         break;
     case Adjust:
-        if (number) a.SetValue(row, Adjust, typed);
-        // Each line keeps its own waste; the one adjustment now applies to them all.
-        a.SetValue(row, BuyQty, cell(WastedQuantity) * (1 + cell(Adjust) / 100));
-        reprice();
         bit = changebit::Adjust;
         break;
     case Discount:
-        if (number) a.SetValue(row, Discount, typed);
-        reprice();
         bit = changebit::Discount;
         break;
     case Supplier:
     case CostCode:
-        a.SetValue(row, col, text);
         bit = changebit::SupplierOrCostCode;
         break;
     case Description:
-        a.SetValue(row, col, text);
         bit = changebit::Description;
         break;
     default:
-        a.SetValue(row, col, text);
-        break;
+        // Units: the cell keeps the text, and nothing of it reaches the bill.
+        DetailArray->SetValue(row, col, text);
+        return;
     }
-    if (row >= 0 && size_t(row) < ChangeMask.size()) ChangeMask[size_t(row)] |= bit;
+    // The resource's one price, percentage or text is every row's of it.
+    for (const int r : RowsOfResource(row)) {
+        SetDetailCell(r, col, text);
+        if (size_t(r) < ChangeMask.size()) ChangeMask[size_t(r)] |= bit;
+    }
     // A changed price or quantity shows in the summary and the contract value at once.
     if (bit == changebit::BuyRate || bit == changebit::Adjust || bit == changebit::Discount) RefreshSummary();
+}
+
+void ResAnalysisModel::SetDetailCell(int row, int col, const QString& text) {
+    using namespace detailcol;
+    grid::XArrayDB& a = *DetailArray;
+    auto cell = [&](int c) { return NumericOrZeroFormatted(a.Value(row, c)); };
+    if (a.Value(row, Discount).isNull() || a.Value(row, Discount).toString().isEmpty())
+        a.SetValue(row, Discount, 0.0);
+    const bool figure = col == BuyRate || col == Adjust || col == Discount;
+    if (!figure) {
+        a.SetValue(row, col, text);
+        return;
+    }
+    if (const std::optional<double> typed = vb::ReadTypedNumber(text)) a.SetValue(row, col, *typed);
+    if (col == BuyRate) a.SetValue(row, PriceMissing, false);
+    // Each line keeps its own waste; the one adjustment now applies to them all.
+    if (col == Adjust) a.SetValue(row, BuyQty, cell(WastedQuantity) * (1 + cell(Adjust) / 100));
+    const double itemRate = cell(BuyRate) / SafeDivisor(cell(SupplyQuantity)) * (1 - cell(Discount) / 100);
+    a.SetValue(row, ItemRate, itemRate);
+    // A row whose lines have no price claims no money until one is typed.
+    a.SetValue(row, NetTotal,
+               PriceDefaulted(row) ? QVariant()
+                                   : MoneyCell(itemamount::ItemMoney(cell(BuyQty), itemRate).Amount()));
 }
 
 QString ResAnalysisModel::DetailText(int row, int col) const {

@@ -13,20 +13,25 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 // The columns of DetailArray; grid column k shows array column k, and the columns from the id on have no grid
-// column. The wasted quantity is the sum over the lines of ReqQuantity × (1 + Waste/100) × the item's
-// Quantity, each line with its own waste: Buy Qty before adjustment, which an edited adjustment multiplies.
-// The stored waste, adjustment and discount are the figures the resource's lines store (an empty one counting
-// as 0), each empty where the lines differ: the price book takes them, not the whole-number blend the grid
-// shows. The line count is the number of the resource's lines on bill items.
+// column. A row is a resource at one price (buy rate, supply quantity and discount): a resource whose lines
+// are priced two ways stands on two rows, so that every row's Buy Qty at its Item Rate is its Net Total. The
+// quantities are over the row's lines, each on its item's Actual Quantity as the bill prices it: the wasted
+// quantity is the sum of ReqQuantity × (1 + Waste/100) × that quantity, each line with its own waste (Buy
+// Qty before adjustment, which an edited adjustment multiplies). The stored waste, adjustment and discount
+// are the figures all the resource's lines store (an empty one counting as 0), each empty where they differ:
+// the price book takes them. The line count is the number of the row's lines on bill items; PriceMissing
+// says the row's Buy Rate shows 1 only because its lines have no price.
 namespace detailcol {
 constexpr int CostCode = 0, Description = 1, RequiredQuantity = 2, BuyQty = 3, Units = 4, BuyRate = 5,
               SupplyQuantity = 6, Adjust = 7, Discount = 8, Waste = 9, ItemRate = 10, NetTotal = 11,
               Supplier = 12, ResID = 13, WastedQuantity = 14, StoredWaste = 15, StoredAdjust = 16,
-              StoredDiscount = 17, LineCount = 18;
+              StoredDiscount = 17, LineCount = 18, PriceMissing = 19;
+constexpr int kLast = PriceMissing;
 constexpr int kShown = 13; // the grid's columns
 } // namespace detailcol
 
@@ -83,8 +88,6 @@ public:
     std::shared_ptr<grid::XArrayDB> DetailArray;
     std::shared_ptr<grid::XArrayDB> ContractArray;
     std::vector<qint32> ChangeMask;
-    // Beside each detail row: its Buy Rate shows 1 only because the resource's first line had no price.
-    std::vector<bool> NoPrice;
     jet::RecordsetPtr RsBillResources;
     jet::RecordsetPtr RsBillComposites;
     jet::RecordsetPtr RsBillCompBuild;
@@ -102,16 +105,19 @@ public:
     // refuses in words a price, adjustment or discount that would bring the row's money past what a bill can
     // hold.
     bool CheckDetailEdit(int row, int col, const QString& text) const;
-    // Stores a checked edit of column `col` in row `row`, recomputes the row and adds the column's bit; an
-    // edit of a price, adjustment or discount refreshes the summary at its level and the contract value.
+    // Stores a checked edit of column `col` in row `row`, recomputes the row and adds the column's bit; the
+    // resource has one price, percentages and texts, so every row of it takes the edit. An edit of a price,
+    // adjustment or discount refreshes the summary at its level and the contract value.
     void UpdateDetail(int row, int col, const QString& text);
     // A cell as the grid shows it (the column's number format; the id as a whole number).
     QString DetailText(int row, int col) const;
 
-    // Whether row `row` shows a price the bill never had (see NoPrice).
-    bool PriceDefaulted(int row) const {
-        return row >= 0 && size_t(row) < NoPrice.size() && NoPrice[size_t(row)];
-    }
+    // Whether row `row` shows a price the bill never had (detailcol::PriceMissing).
+    bool PriceDefaulted(int row) const;
+    // The number of detail rows.
+    int DetailRows() const;
+    // The rows of the resource of row `row` (itself among them): an edit of the resource is theirs.
+    std::vector<int> RowsOfResource(int row) const;
 
     // ---- Category summaries (levels: 1 Cat1 list with "Totals", 2 the Cat2s of strCatPath[1], 3 the Cat3s
     // of strCatPath[1] and [2]) and the contract value ----
@@ -161,10 +167,27 @@ public:
     // Cells as the grids show them.
     QString SummaryText(int row, int col) const;
     QString ContractText(int row, int col) const;
-    // Why the analysis's net total is not the bill's, or empty when the two agree: the items whose stored
+    // Why the analysis's figures are not the bill's, or empty when they agree: where the detail rows do not
+    // add up to the summary's net total, what each side's rounding makes of it; and the items whose stored
     // rate is not what their lines now cost (the analysis prices each line from the resources; a composite
     // line stored at a cost its build-up no longer gives differs). The window shows it.
     QString BillDifference();
+    // Why `these` rows' money (`shown`, each row rounded to the penny; without it, `unrounded` itself) is not
+    // the bill's net over its resourced items: what each side's rounding makes of the difference, worked in
+    // pence. `one` names a row ("line", "row"). Empty when the two agree, or when either is too large to
+    // count (refused before it is written).
+    QString DifferenceNote(const QString& these, const QString& one, std::optional<itemamount::Money> shown,
+                           long double unrounded);
+    // The detail rows' money: each row's Buy Qty at its Item Rate to the penny, added in pence, and the same
+    // unrounded.
+    struct RowsMoney {
+        itemamount::Money rounded;
+        long double unrounded = 0;
+    };
+    RowsMoney DetailMoney() const;
+    // The bill's net over its resourced items, in pence (too large when it cannot be counted); false when
+    // the work table cannot be read.
+    bool BillNet(itemamount::Money* net);
 
     // Closing: whether the write-back into the bill is due (a detail was built and no error is pending).
     bool WritesBackOnClose() const;
@@ -210,7 +233,9 @@ private:
     void FillLowerLevel(int level, const QString& cat1, const QString& cat2);
     int UpdateTablePercent(const QString& table, int level, int row, const char* column, int cell);
 
-    bool FillDetail(int rows);
+    bool FillDetail();
+    // Row `row` with `col` set to `text` (a typed number for the figures) and its money worked out again.
+    void SetDetailCell(int row, int col, const QString& text);
 
     bool percentsEdited_ = false;
     // The bill's net and gross over its resourced items, in pence, as ItemTotals last added them.

@@ -331,15 +331,21 @@ void ResAnalysisModel::RefreshContractValue() {
 }
 
 QString ResAnalysisModel::BillDifference() {
+    QStringList said;
+    const RowsMoney rows = DetailMoney();
+    if (const QString note = DifferenceNote(QStringLiteral("The detail rows"), QStringLiteral("row"),
+                                            rows.rounded, rows.unrounded);
+        !note.isEmpty())
+        said << note;
     double net = 0, gross = 0;
     QHash<qint64, std::pair<double, double>> analysed;
-    if (!ItemTotals(&net, &gross, &analysed)) return {};
+    if (!ItemTotals(&net, &gross, &analysed)) return said.join(QLatin1Char(' '));
     jet::RecordsetPtr rs;
     const QString sql =
         QStringLiteral("SELECT m.ItemID, %1, m.NetRateVal FROM tblMainData AS m WHERE m.ItemID IN "
                        "(SELECT BillID FROM tblRatesTemp)")
             .arg(QString::fromLatin1(kActualQuantity));
-    if (OpenRecordset(rs, con_, sql, true) != 0) return {};
+    if (OpenRecordset(rs, con_, sql, true) != 0) return said.join(QLatin1Char(' '));
     itemamount::Money billNet;
     int differing = 0;
     for (; !rs->Eof(); rs->MoveNext()) {
@@ -349,14 +355,63 @@ QString ResAnalysisModel::BillDifference() {
         billNet += item;
         if (item.Amount() != analysed.value(rs->Value(0).toLongLong()).first) ++differing;
     }
-    if (differing == 0) return {};
-    return QStringLiteral(
-               "The analysis totals %1 where the bill's rates make %2: %3 item(s) are stored at a "
-               "rate their lines no longer cost (a composite priced before its resources' waste was "
-               "counted, or changed since). Closing after an edit prices them from their resources.")
-        .arg(MoneyFigureText(net, QStringLiteral("Standard")),
-             MoneyFigureText(billNet.Amount(), QStringLiteral("Standard")))
-        .arg(differing);
+    if (differing > 0)
+        said << QStringLiteral(
+                    "The analysis totals %1 where the bill's rates make %2: %3 item(s) are stored at a "
+                    "rate their lines no longer cost (a composite priced before its resources' waste was "
+                    "counted, or changed since). Closing after an edit prices them from their resources.")
+                    .arg(MoneyFigureText(net, QStringLiteral("Standard")),
+                         MoneyFigureText(billNet.Amount(), QStringLiteral("Standard")))
+                    .arg(differing);
+    return said.join(QLatin1Char(' '));
+}
+
+ResAnalysisModel::RowsMoney ResAnalysisModel::DetailMoney() const {
+    using namespace detailcol;
+    RowsMoney money;
+    for (int r = 0; r < DetailRows(); ++r) {
+        if (PriceDefaulted(r)) continue; // no price: no money
+        const double quantity = NumericOrZeroFormatted(DetailArray->Value(r, BuyQty));
+        const double rate = NumericOrZeroFormatted(DetailArray->Value(r, ItemRate));
+        money.rounded += itemamount::ItemMoney(quantity, rate);
+        money.unrounded += (long double)quantity * rate;
+    }
+    return money;
+}
+
+bool ResAnalysisModel::BillNet(itemamount::Money* net) {
+    double amount = 0, gross = 0;
+    if (!ItemTotals(&amount, &gross)) return false;
+    *net = itemNet_;
+    return true;
+}
+
+QString ResAnalysisModel::DifferenceNote(const QString& these, const QString& one,
+                                         std::optional<itemamount::Money> shown, long double unrounded) {
+    using itemamount::Money;
+    Money bill;
+    if (!BillNet(&bill)) return {};
+    const Money exact = MoneyOfSum(unrounded);
+    const Money lines = shown.value_or(exact);
+    if (lines == bill || !bill.Counts() || !exact.Counts() || !lines.Counts()) return {};
+    const auto money = [](Money amount) { return itemamount::Format(amount, QStringLiteral("#,##0.00")); };
+    // Each side's part of the difference: what its own rounding made of the lines' unrounded money.
+    const auto change = [&](Money part, const QString& whose) {
+        return part < Money() ? "takes " + money(-part) + " off " + whose
+                              : "adds " + money(part) + " to " + whose;
+    };
+    QStringList causes;
+    if (const Money part = bill - exact; !part.IsZero())
+        causes << "the bill rounds each item's rate to the penny before its quantity multiplies it, which " +
+                      change(part, QStringLiteral("the bill's figure"));
+    if (const Money part = lines - exact; !part.IsZero())
+        causes << "each " + one + " here rounds its whole quantity at its rate to the penny once, which " +
+                      change(part, "the " + one + "s' figure");
+    return these + QStringLiteral(" come to ") + money(lines) +
+           QStringLiteral(" where the bill's resourced items come to ") + money(bill) +
+           (shown ? ". Unrounded, the " + one + "s come to " + money(exact) : QString()) +
+           (causes.isEmpty() ? QString() : QStringLiteral(": ") + causes.join(QStringLiteral("; "))) +
+           QStringLiteral(".");
 }
 
 bool ResAnalysisModel::ItemTotals(double* net, double* gross,

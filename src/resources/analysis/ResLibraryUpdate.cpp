@@ -79,8 +79,11 @@ ResLibraryUpdate::Result ResLibraryUpdate::UpdateLibrary(const QString& path) {
     CalcError err;
     if (rc) err = {rc, QString(), lib_->LastError().description};
     const int rows = model_.DetailArray ? model_.DetailArray->Count(1) : 0;
+    QSet<qint64> done; // a resource priced two ways has a row for each price: it is written once
     for (int r = 0; rc == 0 && r < rows; ++r) {
         const qint64 id = std::llabs(model_.DetailArray->Value(r, detailcol::ResID).toLongLong());
+        if (done.contains(id)) continue;
+        done.insert(id);
         if ((rc = UpdatePriceBookResources(qint32(id), r)))
             err = {rc, QString(), lib_->LastError().description};
     }
@@ -116,11 +119,20 @@ int ResLibraryUpdate::UpdatePriceBookResources(qint32 resId, int row) {
         sets << QString::fromLatin1(column) + QStringLiteral(" = ?");
         values << value;
     };
-    // A Buy Rate of 1 shown only because the bill has no price is no price to carry.
-    if ((mask & changebit::BuyRate) || !model_.PriceDefaulted(row))
+    // A Buy Rate of 1 shown only because the bill has no price is no price to carry, nor is one of the
+    // several prices the resource's lines are bought at (unless one was typed, which all its rows now show).
+    bool onePrice = true;
+    for (const int r : model_.RowsOfResource(row))
+        onePrice =
+            onePrice &&
+            NumericOrZeroFormatted(a.Value(r, BuyRate)) == NumericOrZeroFormatted(a.Value(row, BuyRate)) &&
+            NumericOrZeroFormatted(a.Value(r, SupplyQuantity)) ==
+                NumericOrZeroFormatted(a.Value(row, SupplyQuantity));
+    if ((mask & changebit::BuyRate) || (!model_.PriceDefaulted(row) && onePrice))
         set("SupplyCost", NumericOrZeroFormatted(a.Value(row, BuyRate)));
     else
-        kept << QStringLiteral("price (the bill has none)");
+        kept << (onePrice ? QStringLiteral("price (the bill has none)")
+                          : QStringLiteral("price (its lines differ)"));
     // A percentage typed in the analysis holds for all the resource's lines; otherwise the one the lines
     // agree on. A blend of different figures is no figure of the resource's and is never written.
     const struct {

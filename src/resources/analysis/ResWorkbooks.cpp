@@ -11,6 +11,7 @@
 #include "platform/vb/Vb.h"
 #include "rates/CompositeTree.h"
 #include "rates/RateLine.h"
+#include "report/ReportRunState.h"
 #include "resources/analysis/AnalysisShared.h"
 
 #include <QFileInfo>
@@ -19,23 +20,17 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 namespace {
 
-// A number field, or a number held as text (the item's quantity); 0 for anything else.
-double Number(const QVariant& v) {
-    if (IsNull(v)) return 0;
-    if (v.typeId() == QMetaType::QString) {
-        double d = 0;
-        return vb::ParseStoredNumber(v.toString(), &d) ? d : 0;
-    }
-    return v.toDouble();
-}
+// Stored numbers are read as the printed bill reads them for its money, the one way every output reads them.
+using itemamount::StoredNumber;
 
 // What a line's buy rate is divided by: its supply quantity, or 1 for one below 0.0001, as the lines count
 // it.
 double SupplyDivisor(const QVariant& supply) {
-    const double d = Number(supply);
+    const double d = StoredNumber(supply);
     return d < 0.0001 ? 1 : d;
 }
 
@@ -83,7 +78,7 @@ struct ResWorkbooks::DetailLine {
     // Whether `other` is priced as this line is: one row shows both only so, so that it multiplies out.
     bool PricedAs(const DetailLine& other) const {
         for (const char* name : {"BuyRate", "SupplyQuant", "Waste", "Adjust", "Discount", "Profits"})
-            if (Number(Value(name)) != Number(other.Value(name))) return false;
+            if (StoredNumber(Value(name)) != StoredNumber(other.Value(name))) return false;
         return Text("Description") == other.Text("Description");
     }
 };
@@ -107,7 +102,8 @@ struct ResWorkbooks::Lookup {
 
 ResWorkbooks::ResWorkbooks(ResAnalysisModel& model) : model_(model) {}
 
-bool ResWorkbooks::Tool(const QString& key) {
+bool ResWorkbooks::Tool(const QString& key, bool* refused) {
+    refused_ = false;
     if (key == QLatin1String("tCat1"))
         XLSummaryCat1();
     else if (key == QLatin1String("tCat2"))
@@ -122,6 +118,7 @@ bool ResWorkbooks::Tool(const QString& key) {
         ResReport();
     } else
         return false;
+    if (refused) *refused = refused_;
     return true;
 }
 
@@ -266,6 +263,7 @@ void ResWorkbooks::XLResourceDetail() {
     if (rs->Eof()) return;
     model_.intSummaryLevel = 1;
     model_.ResSummary1();
+    if (!MoneyCounts(QStringLiteral("resource detail workbook"))) return;
     excel::Worksheet* sheet = XLSetupResources();
     const char* headings[] = {
         "Cat 1",         "Cat 2",        "Cat 3",    "Cost Code",       "Description",
@@ -293,15 +291,16 @@ void ResWorkbooks::XLResourceDetail() {
         // A line whose item has no quantity, or whose figures are no number, adds nothing, as in the bill.
         const QVariant quantity = rs->Value(priced), unit = rs->Value(unitNet);
         if (!IsNull(quantity) && !IsNull(unit)) {
-            money.base += quantity.toDouble() * Number(rs->Value(req));
-            money.net += (long double)quantity.toDouble() * unit.toDouble();
+            money.base += StoredNumber(quantity) * StoredNumber(rs->Value(req));
+            money.net += (long double)StoredNumber(quantity) * StoredNumber(unit);
         }
         last = line;
     }
     XLDetailRows(sheet, r, last, money);
-    DetailTotals(sheet, r);
+    if (!DetailTotals(sheet, r)) return;
     sheet->Cells(1, 1).Select();
     Show();
+    return;
 }
 
 void ResWorkbooks::XLDetailRows(excel::Worksheet* sheet, int row, const DetailLine& line,
@@ -319,25 +318,59 @@ void ResWorkbooks::XLDetailRows(excel::Worksheet* sheet, int row, const DetailLi
     sheet->Cells(row, 10).SetValue(SupplyDivisor(field("SupplyQuant")));
     for (const auto& [column, name] :
          {std::pair{11, "Waste"}, std::pair{12, "Adjust"}, std::pair{13, "Discount"}})
-        sheet->Cells(row, column).SetValue(Number(field(name)));
+        sheet->Cells(row, column).SetValue(StoredNumber(field(name)));
     sheet->Cells(row, 14).SetFormulaR1C1("=" + cell(9) + "/" + cell(10) + "*(1-" + cell(13) + "/100)");
     sheet->Cells(row, 15).SetFormulaR1C1("=" + cell(8) + "*" + cell(14));
-    sheet->Cells(row, 16).SetValue(Number(field("Profits")));
+    sheet->Cells(row, 16).SetValue(StoredNumber(field("Profits")));
     sheet->Cells(row, 17).SetFormulaR1C1("=" + cell(14) + "*(1+" + cell(16) + "/100)");
     sheet->Cells(row, 18).SetFormulaR1C1("=" + cell(15) + "*(1+" + cell(16) + "/100)");
     detailNet_ += money.net;
+    // The sheet adds each row's net and gross again: what those sums add, for the spreadsheet's reach.
+    const long double gross = money.net * (1 + (long double)StoredNumber(field("Profits")) / 100);
+    added_.CountAdded(MoneyOfSum(money.net));
+    added_.CountAdded(MoneyOfSum(gross));
 }
 
-void ResWorkbooks::DetailTotals(excel::Worksheet* sheet, int lastRow) {
+bool ResWorkbooks::DetailTotals(excel::Worksheet* sheet, int lastRow) {
+    const long double net = std::exchange(detailNet_, 0);
+    if (!MoneyOfSum(net).Counts())
+        return Refuse(QStringLiteral("resource detail workbook"), QStringLiteral("the total of its rows"));
     const int row = lastRow + 1;
     const QString span = "R5C%1:R" + QString::number(lastRow) + "C%1";
     sheet->Cells(row, 6).SetValue(QStringLiteral("Totals"));
     for (const int column : {15, 18})
         sheet->Cells(row, column).SetFormulaR1C1("=SUM(" + span.arg(column) + ")");
     sheet->Rows(row).SetBold(true);
-    const QString note = DifferenceNote(QStringLiteral("These rows"), std::nullopt, double(detailNet_));
-    detailNet_ = 0;
-    if (!note.isEmpty()) sheet->Cells(row + 2, 2).SetValue(note);
+    NoteBelow(sheet, row + 2, 2,
+              model_.DifferenceNote(QStringLiteral("These rows"), QStringLiteral("row"), std::nullopt, net));
+    return true;
+}
+
+bool ResWorkbooks::MoneyCounts(const QString& workbook) {
+    itemamount::Money net;
+    if (!model_.BillNet(&net) || net.Counts()) return true;
+    return Refuse(workbook, QStringLiteral("the total of the bill's resourced items"));
+}
+
+bool ResWorkbooks::Refuse(const QString& workbook, const QString& what) {
+    // Nothing is saved or shown: the workbook made so far goes (an application let go while shown would
+    // leave it to the user).
+    if (ExcelApp) ExcelApp->SetVisible(false);
+    ExcelApp.reset();
+    added_ = ReportTotals();
+    refused_ = true;
+    ui::MsgBox(itemamount::NotMadeText(workbook, what), ui::vbExclamation, QStringLiteral("Dunvary"));
+    return false;
+}
+
+void ResWorkbooks::NoteBelow(excel::Worksheet* sheet, int row, int column, const QString& note) {
+    QStringList notes;
+    if (!note.isEmpty()) notes << note;
+    // A spreadsheet adds in doubles: past their reach its sums may be off by pence, which is said.
+    if (!std::exchange(added_, ReportTotals()).SpreadsheetAddsExactly())
+        notes << "Note: " + ReportRunState::InexactSumsText() + ".";
+    for (const QString& n : notes)
+        sheet->Cells(row++, column).SetValue(n);
 }
 
 void ResWorkbooks::ResReport() {
@@ -520,18 +553,21 @@ void ResWorkbooks::ReportSchedule() {
                    QStringLiteral("Dunvary"));
         return;
     }
+    const QString workbook = QStringLiteral("resource schedule");
+    if (!MoneyCounts(workbook)) return;
     auto field = [&](const char* name) { return rows->Value(QString::fromLatin1(name)); };
     // The quantity to buy, as the analysis's Buy Qty counts it: the item's quantity as the bill prices it,
     // with the line's waste and adjustment.
     auto quantityOf = [&] {
-        return Number(field("PricedQuantity")) * Number(field("ReqQuantity")) *
-               (1 + Number(field("Waste")) / 100) * (1 + Number(field("Adjust")) / 100);
+        return StoredNumber(field("PricedQuantity")) * StoredNumber(field("ReqQuantity")) *
+               (1 + StoredNumber(field("Waste")) / 100) * (1 + StoredNumber(field("Adjust")) / 100);
     };
     // Each line is priced at its own rate, as the analysis holds it (an edit in the window included).
     auto rateOf = [&] {
         const QVariant supply = field("SupplyQuant");
-        const double unit = Number(field("BuyRate")) / SafeDivisor(IsNull(supply) ? 1.0 : Number(supply));
-        return unit * (1 - Number(field("Discount")) / 100);
+        const double unit =
+            StoredNumber(field("BuyRate")) / SafeDivisor(IsNull(supply) ? 1.0 : StoredNumber(supply));
+        return unit * (1 - StoredNumber(field("Discount")) / 100);
     };
 
     excel::Worksheet* sheet = XLSetupResources(
@@ -566,6 +602,7 @@ void ResWorkbooks::ReportSchedule() {
         sheet->Cells(intReportRow, 4).SetValue(rate);
         sheet->Cells(intReportRow, 5).SetValue(total.Amount());
         scheduled += total;
+        added_.CountAdded(total);
         ++intReportRow;
         gathered = 0;
     };
@@ -585,43 +622,17 @@ void ResWorkbooks::ReportSchedule() {
         rate = rateOf();
     }
     writeLine();
-    ScheduleNote(sheet, scheduled, double(unrounded));
+    if (!scheduled.Counts() || !MoneyOfSum(unrounded).Counts()) {
+        Refuse(workbook, QStringLiteral("the total of its lines"));
+        return;
+    }
+    ScheduleNote(sheet, scheduled, unrounded);
     Show();
 }
 
 void ResWorkbooks::ScheduleNote(excel::Worksheet* sheet, const itemamount::Money& scheduled,
-                                double unrounded) {
-    const QString note = DifferenceNote(QStringLiteral("These lines"), scheduled, unrounded);
-    if (!note.isEmpty()) sheet->Cells(intReportRow + 1, 1).SetValue(note);
-}
-
-QString ResWorkbooks::DifferenceNote(const QString& these, std::optional<itemamount::Money> shown,
-                                     double unrounded) {
-    std::vector<ResAnalysisModel::CategoryFigure> categories;
-    double net = 0, gross = 0;
-    if (!model_.TopCategories(&categories, &net, &gross)) return {};
-    const itemamount::Money bill = itemamount::Money::FromAmount(net);
-    const itemamount::Money exact = itemamount::Money::FromAmount(unrounded);
-    const itemamount::Money lines = shown.value_or(exact);
-    if (lines == bill) return {};
-    const auto money = [](itemamount::Money amount) {
-        return itemamount::Format(amount, QStringLiteral("#,##0.00"));
-    };
-    // Each side's part of the difference: what its own rounding made of the lines' unrounded money.
-    const auto change = [&](itemamount::Money part, const QString& whose) {
-        return part < itemamount::Money() ? "takes " + money(-part) + " off " + whose
-                                          : "adds " + money(part) + " to " + whose;
-    };
-    QStringList causes;
-    if (const itemamount::Money part = bill - exact; !part.IsZero())
-        causes << "the bill rounds each item's rate to the penny before its quantity multiplies it, which " +
-                      change(part, QStringLiteral("the bill's figure"));
-    if (const itemamount::Money part = lines - exact; !part.IsZero())
-        causes << "each line here rounds its whole quantity at its rate to the penny once, which " +
-                      change(part, QStringLiteral("the lines' figure"));
-    return these + QStringLiteral(" come to ") + money(lines) +
-           QStringLiteral(" where the bill's resourced items come to ") + money(bill) +
-           (shown ? QStringLiteral(". Unrounded, the lines come to ") + money(exact) : QString()) +
-           (causes.isEmpty() ? QString() : QStringLiteral(": ") + causes.join(QStringLiteral("; "))) +
-           QStringLiteral(".");
+                                long double unrounded) {
+    NoteBelow(
+        sheet, intReportRow + 1, 1,
+        model_.DifferenceNote(QStringLiteral("These lines"), QStringLiteral("line"), scheduled, unrounded));
 }

@@ -5,6 +5,7 @@
 // it; none writes to the bill.
 
 #include "calc/Money.h"
+#include "report/ReportTotals.h"
 #include "resources/analysis/ResAnalysisModel.h"
 
 #include <QVariant>
@@ -22,11 +23,14 @@ public:
     explicit ResWorkbooks(ResAnalysisModel& model);
 
     // The Reports menu: tCat1, tCat2, tCat3, tDetail, tComposite, tSchedule; false for any other key.
-    bool Tool(const QString& key);
+    // `refused`, when given, says whether the workbook was refused for money past what pence count (said).
+    bool Tool(const QString& key, bool* refused = nullptr);
 
     void XLSummaryCat1();
     void XLSummaryCat2();
     void XLSummaryCat3();
+    // The detail and the schedule refuse money past what pence count (the bill's, a row's, their total) in
+    // words before anything is saved.
     void XLResourceDetail();
     // Runs the report strReportKind names ("composite" or "schedule").
     void ResReport();
@@ -60,11 +64,16 @@ private:
     Totals TotalsOfLevel1() const;
     void TotalsRow(excel::Worksheet* sheet, int row, int column, const Totals& totals);
     void XLDetailRows(excel::Worksheet* sheet, int row, const DetailLine& line, const GroupMoney& money);
-    // The detail's totals row below row `lastRow`, and where they are not the bill's, why.
-    void DetailTotals(excel::Worksheet* sheet, int lastRow);
-    // Why `these` rows' money (`shown`, or `unrounded` itself when each row is unrounded) is not the bill's
-    // net over its resourced items: what each side's rounding makes. Empty when the two agree.
-    QString DifferenceNote(const QString& these, std::optional<itemamount::Money> shown, double unrounded);
+    // The detail's totals row below row `lastRow`, and where they are not the bill's, why; false (said) when
+    // the rows' money is past what pence count.
+    bool DetailTotals(excel::Worksheet* sheet, int lastRow);
+    // Whether the bill's net over its resourced items counts in pence; refuses `workbook` (said) when not.
+    bool MoneyCounts(const QString& workbook);
+    // Says `workbook` was not made because `what` is too large to count, and lets it go unsaved. False.
+    bool Refuse(const QString& workbook, const QString& what);
+    // From `row` down in `column`: `note` (when any), then, where the amounts the sheet adds are past a
+    // spreadsheet's reach to the penny, the note that says so.
+    void NoteBelow(excel::Worksheet* sheet, int row, int column, const QString& note);
     // Writes composite `lngDID`'s build-up below the current row, walked through CompositeTree: each resource
     // line with its quantity per `dblMultiplier` units, its unit rate, its percentages and its cost; each
     // sub-composite by name. The lines' cost, or nothing (said) when the build-up cannot be costed.
@@ -73,11 +82,13 @@ private:
     void CompositeNote(excel::Worksheet* sheet, int row, const QVariant& stored, std::optional<double> cost);
     // Below the schedule's last line: why its lines' money, `scheduled` (`unrounded` before any rounding),
     // is not the bill's, when it is not: each side's rounding and what it makes.
-    void ScheduleNote(excel::Worksheet* sheet, const itemamount::Money& scheduled, double unrounded);
+    void ScheduleNote(excel::Worksheet* sheet, const itemamount::Money& scheduled, long double unrounded);
     // Lets the workbook go: saved and opened for the user; a failure is shown.
     void Show();
 
     ResAnalysisModel& model_;
     const Lookup* lookup_ = nullptr;
     long double detailNet_ = 0; // the detail rows' net so far
+    ReportTotals added_;        // the amounts the sheet's sums add
+    bool refused_ = false;      // the last report was refused for money past what pence count
 };

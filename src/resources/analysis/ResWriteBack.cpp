@@ -15,6 +15,7 @@
 #include "resources/analysis/AnalysisShared.h"
 
 #include <QHash>
+#include <QSet>
 #include <cmath>
 
 namespace {
@@ -102,9 +103,13 @@ ResWriteBack::Saved ResWriteBack::SaveAnalysis(const StatusSink& status) {
 int ResWriteBack::UpdateResFromArray(const QString& table) {
     if (!TableExists(table, con_)) return 0;
     const int rows = model_.DetailArray ? model_.DetailArray->Count(1) : 0;
+    // The rows of one resource (one to a price) carry the same edits: the resource is written once.
+    QSet<qint64> written;
     for (int r = 0; r < rows && size_t(r) < model_.ChangeMask.size(); ++r) {
         if (model_.ChangeMask[size_t(r)] <= 0) continue;
         const qint64 id = std::llabs(model_.DetailArray->Value(r, detailcol::ResID).toLongLong());
+        if (written.contains(id)) continue;
+        written.insert(id);
         if (int rc = UpdateResTable(qint32(id), r, table)) return rc;
     }
     // The composites are costed from these rows next.
@@ -131,11 +136,9 @@ int ResWriteBack::UpdateResTable(qint32 id, int row, const QString& table) {
     };
     auto text = [&](int col) { return IsNull(a.Value(row, col)) ? QString() : a.Value(row, col).toString(); };
     const double price = NumericOrZeroFormatted(a.Value(row, BuyRate));
-    const bool typedPrice = mask & changebit::BuyRate;
-    // A row that shows 1 only because its resource had no price leaves the lines' prices alone.
-    const bool knownPrice = typedPrice || !model_.PriceDefaulted(row);
-    if (resources && typedPrice) set("SupplyCost", price);
-    if ((rates || work) && knownPrice) set("BuyRate", price);
+    // Only a typed price is the resource's one price: otherwise each line keeps its own (a resource priced
+    // two ways stands on two rows), and a row that shows 1 only because its lines have none leaves them so.
+    if (mask & changebit::BuyRate) set(resources ? "SupplyCost" : "BuyRate", price);
     if (mask & changebit::Discount) set("Discount", NumericOrZeroFormatted(a.Value(row, Discount)));
     if (mask & changebit::Adjust) set("Adjust", NumericOrZeroFormatted(a.Value(row, Adjust)));
     if (mask & changebit::SupplierOrCostCode) {

@@ -351,8 +351,9 @@ void frmResAnalysis::grdSummary_AfterColUpdate(int col) {
 }
 
 void frmResAnalysis::ActiveBar21_ToolClick(const QString& key) {
-    // The command sees the half-typed cell as if the user had left it.
-    if (grdDetail->EditActive() || grdDetail->DataChanged()) grdDetail->Update();
+    // The command sees the half-typed cell as if the user had left it; a value the cell refuses (said by its
+    // check) keeps the user there, and the command does not run on the cell's old value.
+    if (!grdDetail->CommitEdit()) return;
     if (key == QLatin1String("tExit")) {
         close();
     } else if (key == QLatin1String("tLayout")) {
@@ -385,6 +386,8 @@ void frmResAnalysis::grdDetail_AfterColUpdate(int col) {
     ui::DoEvents();
     grdDetail->Refresh();
     ShowSummary();
+    // The rows and the summary after the edit: where they differ, why.
+    StatusBar1->showMessage(model.BillDifference());
 }
 
 void frmResAnalysis::closeEvent(QCloseEvent* e) {

@@ -26,6 +26,14 @@ using testsupport::Rows;
 
 constexpr qint32 kLabourer = 1, kPost = 2, kBolts = 3, kPaint = 4;
 
+// What the Fence bill's detail rows say beside its summary: each row is its whole quantity at its rate, while
+// the bill rounds the panels' 4.756 to 4.76 before 288 multiplies it.
+const QString kFenceRowsNote =
+    "The detail rows come to 1,471.44 where the bill's resourced items come to 1,472.59. Unrounded, the rows "
+    "come to 1,471.44: the bill rounds each item's rate to the penny before its quantity multiplies it, "
+    "which "
+    "adds 1.15 to the bill's figure.";
+
 // A resource of the file's copy: its price for its supply quantity and its own percentages.
 void Resource(const jet::ConnectionPtr& con, qint32 id, const char* description, double cost, double supply,
               double waste, double adjust = 0, double discount = 0) {
@@ -155,7 +163,16 @@ TEST_F(CompositePrice, TheAnalysisIsTheBillsMoneyAndAnEditMovesOnlyWhatItChanges
         EXPECT_EQ(model->DetailText(post, detailcol::Waste), "10.00");
         // Buy Qty 7 x 0.4 x 1.1 + 288 x 0.2 x 0.4 x 1.1.
         EXPECT_NEAR(model->DetailArray->Value(post, detailcol::BuyQty).toDouble(), 3.08 + 25.344, 1e-9);
-        EXPECT_EQ(model->BillDifference(), "");
+        EXPECT_EQ(model->BillDifference(), kFenceRowsNote);
+        // Every row is its quantity to buy at its rate, to the penny.
+        for (int r = 0; r < model->DetailArray->Count(1); ++r) {
+            const auto figure = [&](int col) { return model->DetailArray->Value(r, col).toDouble(); };
+            EXPECT_EQ(
+                model->DetailText(r, detailcol::NetTotal),
+                vb::Format(itemamount::ItemAmount(figure(detailcol::BuyQty), figure(detailcol::ItemRate)),
+                           "0.00"))
+                << r;
+        }
         Edit(c.resource, "Buy Rate", "20");
         Close();
         EXPECT_EQ(ItemRates(), QStringList({c.posts, c.panels}));
@@ -180,7 +197,7 @@ TEST_F(CompositePrice, APercentageStoredAsBlankTextIsNone) {
     }
     Analyse();
     EXPECT_EQ(model->ContractText(1, 2), vb::Format(1472.59, "Fixed"));
-    EXPECT_EQ(model->BillDifference(), "");
+    EXPECT_EQ(model->BillDifference(), kFenceRowsNote);
     Edit(kLabourer, "Buy Rate", "20");
     Close();
     EXPECT_EQ(ItemRates(), QStringList({"15.28", "5.06"}));
@@ -200,9 +217,11 @@ TEST_F(CompositePrice, AnAnalysisThatCannotBeTheBillSaysWhy) {
     EXPECT_EQ(model->ContractText(1, 2), vb::Format(1472.59, "Fixed"));
     EXPECT_EQ(
         model->BillDifference(),
-        "The analysis totals 1,472.59 where the bill's rates make 1,443.79: 1 item(s) are stored at a rate "
-        "their lines no longer cost (a composite priced before its resources' waste was counted, or "
-        "changed since). Closing after an edit prices them from their resources.");
+        kFenceRowsNote +
+            " The analysis totals 1,472.59 where the bill's rates make 1,443.79: 1 item(s) are stored at a "
+            "rate "
+            "their lines no longer cost (a composite priced before its resources' waste was counted, or "
+            "changed since). Closing after an edit prices them from their resources.");
     // Any edit re-prices the line from Fence's build-up.
     Edit(kLabourer, "Description", "Labourer (general)");
     Close();

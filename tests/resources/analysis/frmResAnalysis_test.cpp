@@ -178,6 +178,52 @@ TEST_F(ResAnalysisWindow, AToolClickCommitsAHalfTypedCellFirst) {
     EXPECT_EQ(w->model.ChangeMask, std::vector<qint32>{1});
 }
 
+// A tool pressed while the typed cell is refused runs nothing: the user stays at the cell, the window open.
+TEST_F(ResAnalysisWindow, AToolClickOnARefusedCellRunsNothing) {
+    auto w = Opened();
+    ui::ScriptedAnswers answers;
+    answers.Expect("Invalid Entry", ui::vbOK);
+    TypeInto(w.get(), "Buy Rate", "abc");
+    ASSERT_NE(Editor(w->grdDetail), nullptr);
+    Press(w.get(), "tExit");
+    QApplication::processEvents();
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->grdDetail->CellText(0, detailcol::BuyRate), "8.00");
+    EXPECT_EQ(w->model.ChangeMask, std::vector<qint32>{0});
+    // Taken, the same tool runs.
+    TypeInto(w.get(), "Buy Rate", "10");
+    Press(w.get(), "tExit");
+    QApplication::processEvents();
+    EXPECT_FALSE(w->isVisible());
+}
+
+// Labourer bought at 18.50 on 1,000 nr and at 19.00 on another 1,000: two rows, each its quantity at its
+// rate, which with the sand add up to the summary's total: the status line says nothing of the rows (only
+// that this bill's items were never priced).
+TEST_F(ResAnalysisWindow, EachPriceShowsOnARowOfItsOwn) {
+    for (const double rate : {18.5, 19.0}) {
+        Line labourer;
+        labourer.resId = 2, labourer.description = "Labourer", labourer.req = 1, labourer.buyRate = rate;
+        labourer.supply = 1;
+        ResourceLine(bill.conData(), Item(bill.conData(), "1000"), labourer);
+    }
+    ASSERT_EQ(SetupTempRates(), 0);
+    auto w = Opened();
+    grid::Grid* g = w->grdDetail;
+    QStringList rows;
+    for (int r = 0; r < 3; ++r)
+        rows << QStringList({g->CellText(r, detailcol::Description), g->CellText(r, detailcol::BuyQty),
+                             g->CellText(r, detailcol::BuyRate), g->CellText(r, detailcol::NetTotal)})
+                    .join(' ');
+    EXPECT_EQ(rows, QStringList({"Labourer 1000.00 18.50 18500.00", "Labourer 1000.00 19.00 19000.00",
+                                 "Sand 15.45 8.00 61.80"}));
+    EXPECT_EQ(w->grdSummary->CellText(w->grdSummary->ApproxCount(), 1), "37561.80");
+    EXPECT_TRUE(
+        w->StatusBar1->currentMessage().startsWith("The analysis totals 37,561.80 where the bill's rates"))
+        << w->StatusBar1->currentMessage().toStdString();
+}
+
 TEST_F(ResAnalysisWindow, ABuyRateTypedWithTheOtherDecimalSeparatorIsTaken) {
     auto w = Opened();
     TypeInto(w.get(), "Buy Rate", "12,5");
@@ -188,8 +234,6 @@ TEST_F(ResAnalysisWindow, ABuyRateTypedWithTheOtherDecimalSeparatorIsTaken) {
         << w->grdDetail->CellText(0, detailcol::BuyRate).toStdString();
 }
 
-// 134 at 1.00 with 2.5 % waste, priced 1.03 a unit: the grid shows the whole-number waste of that money (3),
-// and an adjustment typed in the grid buys from the waste the line stores (134 × 1.025 × 1.01).
 // A line stored with a waste of 1e300 (an older file): the grids say its money is past what a bill can hold,
 // in words, where they once showed "n.n0".
 TEST_F(ResAnalysisWindow, MoneyPastTheLimitIsShownInWords) {
@@ -228,6 +272,8 @@ TEST_F(ResAnalysisWindow, TheNetTotalPastTenToTheFourteenIsShownToThePenny) {
     }
 }
 
+// 134 at 1.00 with 2.5 % waste: the grid shows the waste the line stores, and an adjustment typed in the grid
+// buys from it (134 × 1.025 × 1.01).
 TEST_F(ResAnalysisWindow, TheWasteShownAndTheQuantityToBuyAreTheLinesOwn) {
     Line grit;
     grit.resId = 2, grit.description = "Grit", grit.req = 1, grit.buyRate = 1, grit.supply = 1,
@@ -241,13 +287,14 @@ TEST_F(ResAnalysisWindow, TheWasteShownAndTheQuantityToBuyAreTheLinesOwn) {
                             g->CellText(0, detailcol::BuyQty), g->CellText(0, detailcol::NetTotal)})
             .join(' ');
     };
-    EXPECT_EQ(shown(), "Grit 3.00 137.35 138.02");
+    // 134 at 1.00 with the line's 2.5 % waste: the row is its quantity at its rate.
+    EXPECT_EQ(shown(), "Grit 2.50 137.35 137.35");
     for (const auto& [adjust, buy] : {std::pair{"1", "138.72"}, std::pair{"0", "137.35"}}) {
         TypeInto(w.get(), "Adjust (%)", adjust);
         Key(Editor(g), Qt::Key_Return);
         QApplication::processEvents();
         EXPECT_EQ(g->CellText(0, detailcol::BuyQty), buy) << adjust;
-        EXPECT_EQ(g->CellText(0, detailcol::Waste), "3.00") << adjust;
+        EXPECT_EQ(g->CellText(0, detailcol::Waste), "2.50") << adjust;
     }
 }
 

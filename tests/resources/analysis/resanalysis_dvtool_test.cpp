@@ -85,7 +85,7 @@ TEST(ResAnalysisDvtool, AnItemWithoutAnActualQuantityCountsNothingAsInTheBill) {
 }
 
 // A quantity stored "1,234" beside an Actual Quantity of 1234 (as the older spreadsheet import stored them)
-// is 1,234 here as in every other output, and a "%" item's "1,500" beside 15 is 1,500 %.
+// is 1,234 here as in every other output, and a "%" item's "1,500" is priced at its Actual Quantity, 15.
 TEST(ResAnalysisDvtool, GroupedQuantitiesAreReadAsTheBillReadsThem) {
     testsupport::TempDir dir;
     const QString path = dir.file("job.dvp");
@@ -105,8 +105,57 @@ TEST(ResAnalysisDvtool, GroupedQuantitiesAreReadAsTheBillReadsThem) {
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QStringList cells = Cells(r);
     ASSERT_EQ(cells.size(), 15) << r.out.toStdString();
-    EXPECT_EQ(cells[2], "2734.00") << r.out.toStdString();  // 1,234 + 1,500, not 1.234 + 1.5
+    EXPECT_EQ(cells[2], "1249.00") << r.out.toStdString();  // 1,234 + 15, not 1.234 + 1.5
     EXPECT_EQ(cells[11], "9992.00") << r.out.toStdString(); // 8 a unit on 1,234 and on 15 (1,500 %)
+}
+
+// Labourer at 1 hr a unit on A.01 (1,000 nr, bought at 18.50) and on A.02 (1,000 nr at 19.00): each price is
+// a row of its own; a "%" item of Quantity 12.5 (Actual Quantity 0.125) at 4 hr counts the 0.5 hr the bill
+// prices. Every row is its quantity at its rate, and the rows add up to the summary's net total.
+TEST(ResAnalysisDvtool, EachPriceIsARowOfItsQuantityAtItsRate) {
+    const struct {
+        const char* name;
+        std::vector<std::tuple<const char*, double, double>> items; // Actual Quantity, hours, rate
+        QStringList rows;
+        const char* total;
+    } cases[] = {
+        {"two prices",
+         {{"1000", 1, 18.5}, {"1000", 1, 19}},
+         {"Labourer 1000.00 1000.00 18.50 18.5000 18500.00",
+          "Labourer 1000.00 1000.00 19.00 19.0000 19000.00"},
+         "37500.00"},
+        {"a \"%\" item", {{"0.125", 4, 18.5}}, {"Labourer 0.50 0.50 18.50 18.5000 9.25"}, "9.25"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const QString path = dir.file("job.dvp");
+        NewBill(path);
+        {
+            jet::ConnectionPtr con = Open(path);
+            for (const auto& [actual, hours, rate] : c.items) {
+                const qint32 item = Item(con, actual);
+                if (QString(actual) == "0.125")
+                    Exec(con, "UPDATE tblMainData SET Quantity = '12.5', Units = '%' WHERE ItemID = ?",
+                         {item});
+                Line l;
+                l.description = "Labourer", l.req = hours, l.buyRate = rate, l.supply = 1;
+                ResourceLine(con, item, l);
+            }
+        }
+        const Result r = RunDvtool({"resanalysis", path, "detail", "summary"}, dir.path());
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QStringList lines = r.out.trimmed().split('\n');
+        QStringList rows;
+        for (const QString& line : lines.mid(0, c.rows.size())) {
+            const QStringList cells = line.split('\t');
+            rows << QStringList({cells.value(1), cells.value(2), cells.value(3), cells.value(5),
+                                 cells.value(10), cells.value(11)})
+                        .join(' ');
+        }
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_TRUE(lines.last().startsWith(QString("Totals\t") + c.total)) << r.out.toStdString();
+    }
 }
 
 TEST(ResAnalysisDvtool, RowsSortByDescriptionIgnoringCase) {
@@ -167,13 +216,15 @@ TEST(ResAnalysisDvtool, WasteRoundingAndLinesThatAddNothing) {
             picked << rows[row].split('\t')[c];
         return picked.join(' ');
     };
-    EXPECT_EQ(cells(0, {1, 2, 9, 11}), "Grit 100.00 0.00 113.00");
-    EXPECT_EQ(cells(1, {1, 2, 5, 6, 10, 11}), "Lime 8.00 1.00 0.0000 1.0000 0.00");
-    EXPECT_EQ(cells(2, {1, 2, 9, 11}), "Sand 2.00 8.00 215.00");
+    // Each row is its quantity at its rate (the bill rounds the 1.125 to 1.13 first, which is said); a row
+    // without a price claims no money; two wastes make 7.5 % together.
+    EXPECT_EQ(cells(0, {1, 2, 9, 11}), "Grit 100.00 0.00 112.50");
+    EXPECT_EQ(cells(1, {1, 2, 5, 6, 10, 11}), "Lime 8.00 1.00 0.0000 1.0000 ");
+    EXPECT_EQ(cells(2, {1, 2, 9, 11}), "Sand 2.00 7.50 215.00");
 }
 
-// The quantity to buy is worked from the waste each line stores, not from the whole-number waste shown (134
-// at 1.00 with 2.5 % waste is priced 1.03 a unit and shows 3).
+// The quantity to buy is worked from the waste each line stores, and the waste shown is the lines' own (134
+// at 1.00 with 2.5 % waste is 137.35 to buy, 137.35 at 1.00).
 TEST(ResAnalysisDvtool, WasteAndBuyQtyFollowTheStoredWastes) {
     testsupport::TempDir dir;
     const QString path = dir.file("job.dvp");
@@ -183,8 +234,7 @@ TEST(ResAnalysisDvtool, WasteAndBuyQtyFollowTheStoredWastes) {
         Line sand;
         sand.req = 1, sand.buyRate = 1, sand.supply = 1, sand.waste = 2.5;
         ResourceLine(con, Item(con, "134"), sand);
-        // Two lines of one resource at different prices: the waste shown is weighted by cost (8 %), while
-        // the quantity to buy adds each line's own (10 × 1.05 + 30 × 1.10 = 43.5).
+        // Two lines of one resource at different prices stand on two rows, each with its own waste.
         Line grit;
         grit.resId = 2, grit.description = "Grit", grit.req = 1, grit.supply = 1;
         grit.buyRate = 2, grit.waste = 5;
@@ -192,22 +242,34 @@ TEST(ResAnalysisDvtool, WasteAndBuyQtyFollowTheStoredWastes) {
         grit.buyRate = 1, grit.waste = 10;
         ResourceLine(con, Item(con, "30"), grit);
     }
-    const auto row = [&](const QStringList& steps, int r) {
+    const auto rows = [&](const QStringList& steps) {
         const Result out =
             RunDvtool(QStringList{"resanalysis", path} + steps + QStringList{"detail"}, dir.path());
         EXPECT_EQ(out.exitCode, 0) << out.err.toStdString();
         EXPECT_EQ(out.err, "");
-        const QStringList cells = out.out.trimmed().split('\n').value(r).split('\t');
-        return QStringList({cells.value(1), cells.value(2), cells.value(3), cells.value(7), cells.value(9),
-                            cells.value(11)})
-            .join(' ');
+        QStringList shown;
+        for (const QString& row : out.out.trimmed().split('\n')) {
+            const QStringList cells = row.split('\t');
+            shown << QStringList({cells.value(1), cells.value(2), cells.value(3), cells.value(5),
+                                  cells.value(7), cells.value(9), cells.value(11), cells.value(14)})
+                         .join(' ');
+        }
+        return shown;
     };
-    EXPECT_EQ(row({}, 1), "Sand 134.00 137.35 0.00 3.00 138.02");
-    EXPECT_EQ(row({"edit", "1", "Adjust (%)", "1"}, 1).section(' ', 0, 4), "Sand 134.00 138.72 1.00 3.00");
-    EXPECT_EQ(row({"edit", "1", "Adjust (%)", "1", "edit", "1", "Adjust (%)", "0"}, 1).section(' ', 0, 4),
-              "Sand 134.00 137.35 0.00 3.00");
-    EXPECT_EQ(row({}, 0), "Grit 40.00 43.50 0.00 8.00 54.00");
-    EXPECT_EQ(row({"edit", "0", "Adjust (%)", "10"}, 0).section(' ', 0, 4), "Grit 40.00 47.85 10.00 8.00");
+    EXPECT_EQ(rows({}), QStringList({"Grit 10.00 10.50 2.00 0.00 5.00 21.00 0",
+                                     "Grit 30.00 33.00 1.00 0.00 10.00 33.00 0",
+                                     "Sand 134.00 137.35 1.00 0.00 2.50 137.35 0"}));
+    EXPECT_EQ(rows({"edit", "2", "Adjust (%)", "1"})[2], "Sand 134.00 138.72 1.00 1.00 2.50 138.72 2");
+    EXPECT_EQ(rows({"edit", "2", "Adjust (%)", "1", "edit", "2", "Adjust (%)", "0"})[2],
+              "Sand 134.00 137.35 1.00 0.00 2.50 137.35 2");
+    // The resource's one adjustment, or one price, is every row's of it; each row keeps its own waste.
+    EXPECT_EQ(
+        rows({"edit", "0", "Adjust (%)", "10"}),
+        QStringList({"Grit 10.00 11.55 2.00 10.00 5.00 23.10 2", "Grit 30.00 36.30 1.00 10.00 10.00 36.30 2",
+                     "Sand 134.00 137.35 1.00 0.00 2.50 137.35 0"}));
+    EXPECT_EQ(
+        rows({"edit", "1", "Buy Rate", "3"}).mid(0, 2),
+        QStringList({"Grit 10.00 10.50 3.00 0.00 5.00 31.50 1", "Grit 30.00 33.00 3.00 0.00 10.00 99.00 1"}));
 }
 
 TEST(ResAnalysisDvtool, ABillWithoutResourcedItemsCloses) {
@@ -355,6 +417,43 @@ QString Library(testsupport::TempDir& dir, bool loop = false) {
         Exec(con, "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (2, 2, 1, True)");
     }
     return path;
+}
+
+// A resource bought at two prices has no one price to give the library, which keeps its own and says so; a
+// price typed for it is its one price, every row's, and the library takes it.
+TEST(ResAnalysisDvtool, LibUpdateTakesOnlyOnePriceOfAResourceBoughtTwoWays) {
+    testsupport::TempDir dir;
+    const QString bill = dir.file("job.dvp");
+    NewBill(bill);
+    {
+        jet::ConnectionPtr con = Open(bill);
+        Line sand;
+        sand.resId = 3, sand.req = 1, sand.supply = 1;
+        for (const double price : {12.0, 14.0}) {
+            sand.buyRate = price;
+            ResourceLine(con, Item(con, "10"), sand);
+        }
+    }
+    const QString lib = Library(dir);
+    const QString price = "SELECT SupplyCost FROM tblResources WHERE ResID = 3";
+    const Result kept = RunDvtool({"resanalysis", bill, "libupdate", lib}, dir.path());
+    ASSERT_EQ(kept.exitCode, 0) << kept.err.toStdString();
+    EXPECT_TRUE(kept.err.endsWith("Sand: price (its lines differ)\n")) << kept.err.toStdString();
+    EXPECT_EQ(Rows(Open(lib), price), QStringList({"10"}));
+    const Result typed = RunDvtool(
+        {"resanalysis", bill, "edit", "1", "Buy Rate", "13", "detail", "libupdate", lib}, dir.path());
+    ASSERT_EQ(typed.exitCode, 0) << typed.err.toStdString();
+    EXPECT_EQ(typed.err, "Resource library updated\n");
+    EXPECT_EQ(typed.out.count("\t13.00\t"), 2) << typed.out.toStdString();
+    EXPECT_EQ(Rows(Open(lib), price), QStringList({"13"}));
+
+    // Closing after a discount typed for the resource gives every line of it the discount and leaves each
+    // its own price.
+    const Result closed =
+        RunDvtool({"resanalysis", bill, "edit", "0", "Discount%", "10", "close"}, dir.path());
+    ASSERT_EQ(closed.exitCode, 0) << closed.err.toStdString();
+    EXPECT_EQ(Rows(Open(bill), "SELECT BuyRate, Discount FROM tblRates ORDER BY ItemID"),
+              QStringList({"12|10", "14|10"}));
 }
 
 TEST(ResAnalysisDvtool, LibUpdateWritesPricesAndRecostsComposites) {
@@ -542,9 +641,9 @@ TEST(ResAnalysisDvtool, EmptyAdjustAndDiscountCountAsNone) {
     ASSERT_EQ(detail.exitCode, 0) << detail.err.toStdString();
     const QStringList cells = Cells(detail);
     ASSERT_EQ(cells.size(), 15) << detail.out.toStdString();
-    // Buy Qty 10 x 1.025 + 30 x 1.05; waste (2.5 x 100 + 5 x 300) / 400 shown whole; net 102.50 + 315.00.
+    // Buy Qty 10 x 1.025 + 30 x 1.05; waste 1.75 over 40; net 41.75 at 10.
     EXPECT_EQ(QStringList({cells[1], cells[2], cells[3], cells[7], cells[8], cells[9], cells[11]}),
-              QStringList({"Cement", "40.00", "41.75", "0.00", "0.00", "4.00", "417.50"}));
+              QStringList({"Cement", "40.00", "41.75", "0.00", "0.00", "4.38", "417.50"}));
     const Result summary = RunDvtool({"resanalysis", bill, "summary"}, dir.path());
     ASSERT_EQ(summary.exitCode, 0) << summary.err.toStdString();
     EXPECT_TRUE(summary.out.contains("Totals\t417.50\t")) << summary.out.toStdString();

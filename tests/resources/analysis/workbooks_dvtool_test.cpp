@@ -395,23 +395,92 @@ TEST(ResWorkbooksDvtool, ScheduleLinesMultiplyOutAndTheDifferenceFromTheBillIsSa
 }
 
 // One resource bought at two rates a penny apart, each in whole pence: two lines, and no difference to say.
+// In doubles 20,000,000.01 lies 0.0100000016 above 20,000,000.00 and 10,000,000.01 0.0099999998 above
+// 10,000,000.00: a penny apart either way.
 TEST(ResWorkbooksDvtool, ScheduleKeepsRatesAPennyApartAsTwoLines) {
+    const struct {
+        double low, high;
+        QStringList rows;
+    } cases[] = {
+        {20000000.00, 20000000.01, {"Crane|1000|20000000|20000000000", "Crane|1000|20000000.01|20000000010"}},
+        {10000000.00, 10000000.01, {"Crane|1000|10000000|10000000000", "Crane|1000|10000000.01|10000000010"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.low);
+        testsupport::TempDir dir;
+        const QString bill = dir.file("job.dvp");
+        NewBill(bill);
+        {
+            jet::ConnectionPtr con = Open(bill);
+            DescribedPathLine(con, Item(con, "1000"), 1, "Plant/Hired/Day", "Crane", 1, c.low);
+            DescribedPathLine(con, Item(con, "1000"), 1, "Plant/Hired/Day", "Crane", 1, c.high);
+        }
+        const auto book = Report(dir, bill, {"tool", "tSchedule"});
+        ASSERT_NE(book, nullptr);
+        const excel::Worksheet* s = book->Sheet(book->Count());
+        QStringList rows;
+        for (int row = 4; row <= 7; ++row)
+            rows << Cell(s, row, 1) + "|" + Cell(s, row, 2) + "|" + Cell(s, row, 4) + "|" + Cell(s, row, 5);
+        EXPECT_EQ(rows, c.rows + QStringList({"|||", "|||"}));
+    }
+}
+
+// Past 10^15 the notes say the bill to the penny (1,000,003 at 1,234,567,890.125, which the bill prices at
+// .13: a double of pounds would show …670.50 for …670.39) and that a spreadsheet cannot add such sums to the
+// penny; past what pence count (10^6 at 10^12) the detail and the schedule are refused in words, not written.
+TEST(ResWorkbooksDvtool, NotesPastTenToTheFifteenAreTheBillsAndMoneyPastPenceIsRefused) {
     testsupport::TempDir dir;
     const QString bill = dir.file("job.dvp");
     NewBill(bill);
     {
         jet::ConnectionPtr con = Open(bill);
-        DescribedPathLine(con, Item(con, "1000"), 1, "Plant/Hired/Day", "Crane", 1, 20000000.00);
-        DescribedPathLine(con, Item(con, "1000"), 1, "Plant/Hired/Day", "Crane", 1, 20000000.01);
+        DescribedPathLine(con, Item(con, "1000003"), 1, "Plant/Hired/Day", "Crane", 1, 1234567890.125);
     }
-    const auto book = Report(dir, bill, {"tool", "tSchedule"});
-    ASSERT_NE(book, nullptr);
-    const excel::Worksheet* s = book->Sheet(book->Count());
-    QStringList rows;
-    for (int row = 4; row <= 7; ++row)
-        rows << Cell(s, row, 1) + "|" + Cell(s, row, 2) + "|" + Cell(s, row, 4) + "|" + Cell(s, row, 5);
-    EXPECT_EQ(rows, QStringList({"Crane|1000|20000000|20000000000", "Crane|1000|20000000.01|20000000010",
-                                 "|||", "|||"}));
+    const QString spreadsheet =
+        "Note: The bill's amounts are too large for a spreadsheet, which adds in numbers of about 15 digits, "
+        "to "
+        "add to the penny: the workbook's sums may be off by pence, where the bill's own totals are exact.";
+    const QString rounding =
+        "the bill rounds each item's rate to the penny before its quantity multiplies it, "
+        "which adds 5,000.01 to the bill's figure.";
+    const struct {
+        const char* tool;
+        int row, column;
+        QString note;
+    } cases[] = {
+        {"tDetail", 8, 2,
+         "These rows come to 1,234,571,593,828,670.38 where the bill's resourced items come to "
+         "1,234,571,593,833,670.39: " +
+             rounding},
+        {"tSchedule", 6, 1,
+         "These lines come to 1,234,571,593,828,670.38 where the bill's resourced items come to "
+         "1,234,571,593,833,670.39. Unrounded, the lines come to 1,234,571,593,828,670.38: " +
+             rounding},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        const auto book = Report(dir, bill, {"tool", c.tool});
+        ASSERT_NE(book, nullptr);
+        const excel::Worksheet* s = book->Sheet(book->Count());
+        EXPECT_EQ(Cell(s, c.row, c.column), c.note);
+        EXPECT_EQ(Cell(s, c.row + 1, c.column), spreadsheet);
+    }
+
+    Exec(Open(bill), "UPDATE tblRates SET BuyRate = 1e12");
+    Exec(Open(bill), "UPDATE tblMainData SET Quantity = '1000000', [Actual Quantity] = '1000000'");
+    for (const auto& [tool, workbook] :
+         {std::pair{"tDetail", "resource detail workbook"}, std::pair{"tSchedule", "resource schedule"}}) {
+        SCOPED_TRACE(tool);
+        const Result r =
+            RunDvtool({"resanalysis", bill, "xlsdir", dir.file("out"), "tool", tool}, dir.path());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(
+            r.err.endsWith(QString("The %1 was not made: the total of the bill's resourced items is too "
+                                   "large to add to the penny (more than 92,233,720,368,547,758.07).\n")
+                               .arg(workbook)))
+            << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains(".xlsx")) << r.out.toStdString();
+    }
 }
 
 TEST(ResWorkbooksDvtool, ABillWithoutCompositesSaysSo) {

@@ -108,11 +108,13 @@ int RunSteps(ResAnalysisModel& model, HeadlessBillOpen& bill, FileAnsweringPromp
         } else if (step == QLatin1String("tool") && i + 1 < args.size()) {
             const QString key = args[++i];
             shown.clear();
-            if (!model.SummaryTool(key) && !ResWorkbooks(model).Tool(key)) {
+            bool refused = false;
+            if (!model.SummaryTool(key) && !ResWorkbooks(model).Tool(key, &refused)) {
                 err << "tool " << key << " is not a summary or report command\n";
                 return 2;
             }
             if (!shown.isEmpty()) out << shown << "\n";
+            if (refused) return 1; // said on stderr
         } else if (step == QLatin1String("xlsdir") && i + 1 < args.size()) {
             excel::SetWorkbooksFolder(QFileInfo(args[++i]).absoluteFilePath());
             excel::SetOpenHandler([&shown](const QString& path) {
@@ -176,7 +178,8 @@ DV_COMMAND(
     "change mask, TAB-separated), edit ROW CAPTION TEXT, summary (each summary row: Description, Net "
     "Total, POC, MCD, Gross Total as shown), contract (label TAB value), drill ROW (double-click on summary "
     "row ROW, from 1), tool KEY (tTop, tUp, tUpdateBill; the report keys tCat1-tCat3, tDetail, tComposite "
-    "and tSchedule print the workbook written), xlsdir FOLDER (workbooks are written there, none opened), "
+    "and tSchedule print the workbook written; exit 1 when the detail or the schedule was not made), xlsdir "
+    "FOLDER (workbooks are written there, none opened), "
     "sql STATEMENT (run on the bill), poc ROW TEXT and mcd ROW TEXT (typed into that "
     "summary cell), close (the write-back; prints its progress "
     "texts, exit 1 when it failed), libupdate FILE|cancel (Update Res Lib, FILE answering its dialog; "
