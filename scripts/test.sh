@@ -19,6 +19,9 @@ mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 # relies on what an earlier one left behind fails, and one process per program is quicker than one per test.
 # The per-test CTest tests stay for running single tests (ctest -R, -L <folder>).
 (cd "$root/build/test" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -L shuffled)
+# The walks on a virtual display (label "xvfb"), one at a time: each starts its own display and window manager,
+# and a walk's keys and clicks must not wait behind the other tests' work.
+(cd "$root/build/test" && ctest --output-on-failure --timeout 600 -L xvfb)
 # Every benchmark once at a small size (label "bench"): one that stops early, or ends without its ratio, fails.
 (cd "$root/build/test" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -L bench)
 
