@@ -349,14 +349,18 @@ QStringList ReportRunState::MarginRefusals(const PaperSize& paper) {
 
 namespace {
 
-// A text of the page's head, where the PDF sets its letters' foot.
+// A text of the page's head: where the PDF sets its letters' foot, and where it ends on the right.
 struct HeadText {
     QString what;
     double foot = 0;
+    double right = 0;
 };
 
-HeadText HeadTextAt(const QString& what, double y, const print::PrintFont& font) {
-    return {what + " at y " + CmText(y) + " cm", y + OutputSink::PdfLettersOf(font).foot};
+// A left-aligned text of the head; of unknown words (nothing), one that may reach across the page.
+HeadText HeadTextAt(const QString& what, double x, double y, const print::PrintFont& font,
+                    const std::optional<QString>& text) {
+    return {what + " at y " + CmText(y) + " cm", y + OutputSink::PdfLettersOf(font).foot,
+            text ? x + OutputSink::FigureWidthCm(*text, font) : std::numeric_limits<double>::infinity()};
 }
 
 } // namespace
@@ -373,27 +377,37 @@ QStringList ReportRunState::PageHeadRefusals() {
         for (fixed->MoveFirst(); !fixed->Eof(); fixed->MoveNext()) {
             const QString text = FixedTextShown(fixed->Value(QStringLiteral("Text")), reference);
             if (RoomField(fixed, "Y") <= half && !vb::Trim(text).isEmpty())
-                head.push_back(
-                    HeadTextAt("its fixed text " + Quoted(text), RoomField(fixed, "Y"), RowFont(fixed, 11)));
+                head.push_back(HeadTextAt("its fixed text " + Quoted(text), RoomField(fixed, "X"),
+                                          RoomField(fixed, "Y"), RowFont(fixed, 11), text));
         }
         if (here >= 0) fixed->SetBookmark(here);
     }
     const QString heading = Options().Dialog.Text(QStringLiteral("txtReportHeading"));
     if (RoomRowHeld(TemplateProjectText) && !vb::Trim(heading).isEmpty())
         head.push_back(HeadTextAt("its report heading " + Quoted(heading),
-                                  RoomField(TemplateProjectText, "Y"), RowFont(TemplateProjectText, 0)));
+                                  RoomField(TemplateProjectText, "X"), RoomField(TemplateProjectText, "Y"),
+                                  RowFont(TemplateProjectText, 0), heading));
     if (!Options().Dialog.Checked(QStringLiteral("chkSuppressColHeading")) &&
         Options().Dialog.Checked(QStringLiteral("chkIncludeSectionInfo")) && RoomRowHeld(TemplateSectionText))
-        head.push_back(HeadTextAt(QStringLiteral("its section name"), RoomField(TemplateSectionText, "Y"),
-                                  RowFont(TemplateSectionText, 0)));
+        head.push_back(HeadTextAt(QStringLiteral("its section name"), 0, RoomField(TemplateSectionText, "Y"),
+                                  RowFont(TemplateSectionText, 0), std::nullopt));
     if (const double y = Number(NumericOrDefault(Page.PageLabelY, 1)); y <= half) {
         print::PrintFont font;
         font.name = PageStyle.FontName().toString();
         font.size = Points(Number(PageStyle.FontSize()));
         font.style =
             (PageStyle.Bold() != 0 ? print::kBold : 0) + (PageStyle.Italics() != 0 ? print::kItalic : 0);
-        head.push_back(HeadTextAt("its page number " + Quoted(GetPageText()), y, font));
+        const QString label = GetPageText();
+        head.push_back(HeadTextAt("its page number " + Quoted(label),
+                                  Number(NumericOrDefault(Page.PageLabelX, 1)), y, font, label));
     }
+    // A text that ends left of every column meets none of the bill's lines.
+    double linesLeft = Lookups().Shows(QStringLiteral("Description"))
+                           ? Page.DescriptionX
+                           : std::numeric_limits<double>::infinity();
+    for (const double x : Lookups().ShownColumnPlaces())
+        linesLeft = std::min(linesLeft, x);
+    std::erase_if(head, [&](const HeadText& t) { return t.right <= linesLeft + 1e-9; });
     if (head.empty()) return {};
     const HeadText lowest = *std::max_element(
         head.begin(), head.end(), [](const HeadText& a, const HeadText& b) { return a.foot < b.foot; });
