@@ -85,8 +85,8 @@ bool ReportRunState::TemplateLeavesRoom() {
                           portrait ? print::kA4HeightCm : print::kA4WidthCm};
     QStringList why = NumberRefusals();
     if (why.isEmpty()) why = MarginRefusals(paper);
-    if (why.isEmpty()) why = PageHeadRefusals();
-    if (why.isEmpty()) why = LineFontRefusals();
+    // Where the first line stands and how tall the lines are are said together: each is changed on its own.
+    if (why.isEmpty()) why = PageHeadRefusals() + LineFontRefusals();
     if (why.isEmpty())
         why = DescriptionRefusals(paper) + ColumnRefusals(paper) + FurnitureRefusals(paper) +
               UnwrappedRefusals(paper);

@@ -237,6 +237,13 @@ TEST_F(PaperRoom, SettingsThatPutATextOffThePaperAreRefusedNamingItAndWhereItLan
          {"its top margin of 2.4 cm puts the bill's first line over its fixed text \"Item\" at y 2.1 cm, in "
           "the page's head; a top margin of 2.41 cm at least prints the bill below it"}},
         {{{"TopMargin", "2.41"}}, {}},
+        // Both said at once, each to be changed on its own: the first line's place allows for the items'
+        // font.
+        {{{"TopMargin", "1"}, {"Level4Font", "20"}},
+         {"its top margin of 1 cm puts the bill's first line over its fixed text \"Item\" at y 2.1 cm, in "
+          "the "
+          "page's head; a top margin of 2.54 cm at least prints the bill below it",
+          "the font of level 4, Arial 20 pt, sets letters 18.5 pt high in the PDF"}},
         {{{"TopMargin", "0.5"}, {"NoFixedHead", ""}},
          {"its top margin of 0.5 cm puts the bill's first line over its report heading \"Riverside Depot\" "
           "at y 1.1 cm"}},
