@@ -331,6 +331,21 @@ double OutputSink::FigureWidthCm(const QString& text, const print::PrintFont& fo
     return cm;
 }
 
+OutputSink::PdfLetters OutputSink::PdfLettersOf(const print::PrintFont& font) {
+    constexpr double kPointsPerCm = 72 / 2.54;
+    korPDF& writer = *MeasuringState().writer;
+    const int points = writer.PDFSetFont(font.name, int(std::trunc(font.size > 0 ? font.size : 10)),
+                                         WriterStyle(font.style));
+    // The standard faces' ascender and descender, in thousandths of the size.
+    const QString face = writer.CurrentFontName();
+    const double ascender = face.startsWith(u'T') ? 683 : face.startsWith(u'C') ? 629 : 718;
+    const double descender = face.startsWith(u'T') ? 217 : face.startsWith(u'C') ? 157 : 207;
+    // A cell sets its baseline half its height and 0.3 of the size below the line's top.
+    const double baseline = kPdfCellHeight / 2 * kPointsPerCm + 0.3 * points;
+    return {(baseline - ascender * points / 1000) / kPointsPerCm,
+            (baseline + descender * points / 1000) / kPointsPerCm, points};
+}
+
 void OutputSink::WriteFigure(int doc, double x, double left, double top, const QString& text) {
     const double room = x - left - kFigureGap;
     if (room <= 0 || FigureWidthCm(text, font_) <= room)

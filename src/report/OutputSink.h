@@ -30,6 +30,15 @@ public:
     // A text's width in centimetres in the fonts the PDF writer sets it in (the data folder's metrics), or
     // as the print engine sets it while there are none.
     static double FigureWidthCm(const QString& text, const print::PrintFont& font);
+    // Where the PDF writer sets the letters of a line in `font`, in centimetres down from the line's top:
+    // the top and foot of their box as a PDF viewer bounds it (the writer's face's ascender and descender
+    // at the whole size the writer sets, bold a little smaller); and that size.
+    struct PdfLetters {
+        double top = 0;
+        double foot = 0;
+        int points = 0;
+    };
+    static PdfLetters PdfLettersOf(const print::PrintFont& font);
     // style: the print engine's line style (0 solid).
     void Drawline(int doc, double x1, double y1, double x2, double y2, double width, int style = 0);
     // style: bold 1 + italic 2 + underline 4; size in points.

@@ -504,8 +504,21 @@ private:
     // The height of the tallest line a level's font sets, in centimetres; and of the items' line.
     double TallestLineCm();
     double ItemLineCm();
-    // Every level whose font is taller than the line its descriptions are set on.
+    // Every level the bill prints whose letters, as the PDF sets them, reach into those of the line below,
+    // set a line apart in its own font or another's the bill prints.
     QStringList LineFontRefusals();
+    // A top margin that puts the bill's first line over a text of the page's head (the column captions and
+    // the other fixed texts, the report heading, the section name or the page number above the lines' room),
+    // naming the smallest margin that prints the line clear of them.
+    QStringList PageHeadRefusals();
+    // The fonts of the template's Levels rows, in the table's order; with `printed`, only those the bill's
+    // rows are set in (a level without a row of its own takes the last), with the items' row, which also
+    // sets the page totals and collections.
+    struct LevelFontRow {
+        QString level;
+        print::PrintFont font;
+    };
+    std::vector<LevelFontRow> LevelFontRows(bool printed);
     // Every row of the template's Levels, which is left on the row it stood on.
     void ForEachLevel(const std::function<void(const jet::RecordsetPtr&)>& take);
     // SelectFont from a template row (flags, FontSize, FontName) and WriteText at its X and Y.

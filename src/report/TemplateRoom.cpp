@@ -1,6 +1,7 @@
 // The check a report run makes of its printer template before it starts: centimetre settings that are
-// numbers, margins that keep every line of the bill on the paper with a line's room between them, level fonts
-// that fit a line, a description column (or, without one, the bill's descriptions), indents and columns on
+// numbers, margins that keep every line of the bill on the paper with a line's room between them and its
+// first line below the page's head, level fonts whose letters, as the PDF sets them, keep clear of the next
+// line, a description column (or, without one, the bill's descriptions), indents and columns on
 // the paper, and every text and total the template puts on each page within the paper's edges and over no
 // other; and the lowest line a page takes, above its foot text, page number and fixed texts at the foot.
 
@@ -84,7 +85,8 @@ bool ReportRunState::TemplateLeavesRoom() {
                           portrait ? print::kA4HeightCm : print::kA4WidthCm};
     QStringList why = NumberRefusals();
     if (why.isEmpty()) why = MarginRefusals(paper);
-    if (why.isEmpty()) why = LineFontRefusals();
+    // Where the first line stands and how tall the lines are are said together: each is changed on its own.
+    if (why.isEmpty()) why = PageHeadRefusals() + LineFontRefusals();
     if (why.isEmpty())
         why = DescriptionRefusals(paper) + ColumnRefusals(paper) + FurnitureRefusals(paper) +
               UnwrappedRefusals(paper);
@@ -235,17 +237,90 @@ double ReportRunState::ItemLineCm() {
     return TextHeightCm(Points(Number(Lookups().Level(QStringLiteral("FontSize"), kItemLevel))));
 }
 
-QStringList ReportRunState::LineFontRefusals() {
-    QStringList why;
-    // A description's lines, and rows without lines between them, are set a line apart whatever their font.
+std::vector<ReportRunState::LevelFontRow> ReportRunState::LevelFontRows(bool printed) {
+    std::vector<LevelFontRow> rows;
+    std::vector<double> levels;
     ForEachLevel([&](const jet::RecordsetPtr& r) {
-        const print::PrintFont font = RowFont(r, 0);
-        if (TextHeightCm(font.size) <= kLine + 1e-9) return;
-        why << "the font of level " + r->Value(QStringLiteral("Level")).toString() + ", " + font.name + " " +
-                   vb::CStr(font.size) + " pt, is taller than a line of the bill (" + vb::CStr(kLine) +
-                   " cm, " + CmText(kLine / TextHeightCm(1)) + " pt), so its lines would print over each " +
-                   "other (" + vb::CStr(std::floor(kLine / TextHeightCm(1) * 100) / 100) + " pt at most)";
+        rows.push_back({r->Value(QStringLiteral("Level")).toString(), RowFont(r, 0)});
+        levels.push_back(RoomField(r, "Level"));
     });
+    const jet::RecordsetPtr& rs = ReportRecordset;
+    if (!printed || rows.empty() || !RoomRowHeld(rs)) return printed ? std::vector<LevelFontRow>{} : rows;
+    // As the run finds a level's row: the first of that level, else the last row.
+    const auto rowOf = [&](int level) {
+        const auto at = std::find(levels.begin(), levels.end(), double(level));
+        return at == levels.end() ? rows.size() - 1 : size_t(at - levels.begin());
+    };
+    std::vector<bool> used(rows.size(), false);
+    used[rowOf(kItemLevel)] = true;
+    size_t count = 1;
+    const jet::Recordset::Bookmark here = rs->GetBookmark();
+    for (rs->MoveFirst(); !rs->Eof() && count < rows.size(); rs->MoveNext()) {
+        // A row prints in its level's font; one with a unit of measure as an item.
+        const QVariant level =
+            ReportItemLevel(rs->Value(QStringLiteral("Level")), rs->Value(QStringLiteral("Units")));
+        const size_t row = rowOf(int(std::floor(Number(level))));
+        if (!used[row]) ++count;
+        used[row] = true;
+    }
+    rs->SetBookmark(here);
+    std::vector<LevelFontRow> kept;
+    for (size_t k = 0; k < rows.size(); ++k)
+        if (used[k]) kept.push_back(rows[k]);
+    return kept;
+}
+
+namespace {
+
+// Whether the letters of a line in `upper` reach those of the line a line below in `lower`, as the PDF sets
+// them; letters that only touch are apart.
+bool LettersMeet(const print::PrintFont& upper, const print::PrintFont& lower) {
+    return OutputSink::PdfLettersOf(upper).foot > kLine + OutputSink::PdfLettersOf(lower).top + 1e-9;
+}
+
+QString FontText(const print::PrintFont& font) {
+    return font.name + " " + vb::CStr(font.size) + " pt";
+}
+
+// The largest whole size of `font`'s face and style whose lines, a line apart, keep their letters apart.
+double LargestClearPoints(print::PrintFont font) {
+    double points = std::floor(font.size);
+    for (font.size = points; points > 1 && LettersMeet(font, font); font.size = --points) {
+    }
+    return points;
+}
+
+} // namespace
+
+QStringList ReportRunState::LineFontRefusals() {
+    // Sizes set in whole points and bold a little smaller, most fonts pass: the bill is read only for a
+    // template that has a font some line would meet.
+    bool anyMeet = false;
+    const std::vector<LevelFontRow> all = LevelFontRows(false);
+    for (const LevelFontRow& a : all)
+        for (const LevelFontRow& b : all)
+            anyMeet = anyMeet || LettersMeet(a.font, b.font);
+    if (!anyMeet) return {};
+    // A description's lines, and rows without lines between them, are set a line apart whatever their font.
+    const std::vector<LevelFontRow> printed = LevelFontRows(true);
+    const double pitchPoints = kLine / TextHeightCm(1);
+    QStringList why;
+    for (const LevelFontRow& r : printed) {
+        if (!LettersMeet(r.font, r.font)) continue;
+        const OutputSink::PdfLetters letters = OutputSink::PdfLettersOf(r.font);
+        why << "the font of level " + r.level + ", " + FontText(r.font) + ", sets letters " +
+                   CmText((letters.foot - letters.top) / TextHeightCm(1)) +
+                   " pt high in the PDF, taller than a line of the bill (" + vb::CStr(kLine) + " cm, " +
+                   CmText(pitchPoints) + " pt), so its lines would print over each other (" +
+                   vb::CStr(LargestClearPoints(r.font)) + " pt at most)";
+    }
+    if (!why.isEmpty()) return why;
+    for (const LevelFontRow& upper : printed)
+        for (const LevelFontRow& lower : printed)
+            if (&upper != &lower && LettersMeet(upper.font, lower.font))
+                why << "a line of level " + upper.level + ", " + FontText(upper.font) +
+                           ", would print over a line of level " + lower.level + ", " + FontText(lower.font) +
+                           ", a line (" + vb::CStr(kLine) + " cm) below it";
     return why;
 }
 
@@ -270,6 +345,91 @@ QStringList ReportRunState::MarginRefusals(const PaperSize& paper) {
                    " cm leave no room for a line of the bill on its page, whose text ends " + vb::CStr(foot) +
                    " cm from the top";
     return why;
+}
+
+namespace {
+
+// A text of the page's head: where the PDF sets its letters' foot, and where it ends on the right.
+struct HeadText {
+    QString what;
+    double foot = 0;
+    double right = 0;
+};
+
+// A left-aligned text of the head; of unknown words (nothing), one that may reach across the page.
+HeadText HeadTextAt(const QString& what, double x, double y, const print::PrintFont& font,
+                    const std::optional<QString>& text) {
+    return {what + " at y " + CmText(y) + " cm", y + OutputSink::PdfLettersOf(font).foot,
+            text ? x + OutputSink::FigureWidthCm(*text, font) : std::numeric_limits<double>::infinity()};
+}
+
+} // namespace
+
+QStringList ReportRunState::PageHeadRefusals() {
+    const double top = Number(Page.MarginTop);
+    // Texts in the upper half of the lines' room are the page's head (FootFurnitureTop takes the rest).
+    const double half = (top + PageFootCm() - Number(Page.MarginBottom)) / 2;
+    std::vector<HeadText> head;
+    const QString reference = Options().Dialog.Text(QStringLiteral("txtProjReference"));
+    const jet::RecordsetPtr& fixed = TemplateFixedText;
+    if (fixed && fixed->IsOpen() && fixed->RecordCount() > 0) {
+        const jet::Recordset::Bookmark here = RoomRowHeld(fixed) ? fixed->GetBookmark() : -1;
+        for (fixed->MoveFirst(); !fixed->Eof(); fixed->MoveNext()) {
+            const QString text = FixedTextShown(fixed->Value(QStringLiteral("Text")), reference);
+            if (RoomField(fixed, "Y") <= half && !vb::Trim(text).isEmpty())
+                head.push_back(HeadTextAt("its fixed text " + Quoted(text), RoomField(fixed, "X"),
+                                          RoomField(fixed, "Y"), RowFont(fixed, 11), text));
+        }
+        if (here >= 0) fixed->SetBookmark(here);
+    }
+    const QString heading = Options().Dialog.Text(QStringLiteral("txtReportHeading"));
+    if (RoomRowHeld(TemplateProjectText) && !vb::Trim(heading).isEmpty())
+        head.push_back(HeadTextAt("its report heading " + Quoted(heading),
+                                  RoomField(TemplateProjectText, "X"), RoomField(TemplateProjectText, "Y"),
+                                  RowFont(TemplateProjectText, 0), heading));
+    if (!Options().Dialog.Checked(QStringLiteral("chkSuppressColHeading")) &&
+        Options().Dialog.Checked(QStringLiteral("chkIncludeSectionInfo")) && RoomRowHeld(TemplateSectionText))
+        head.push_back(HeadTextAt(QStringLiteral("its section name"), 0, RoomField(TemplateSectionText, "Y"),
+                                  RowFont(TemplateSectionText, 0), std::nullopt));
+    if (const double y = Number(NumericOrDefault(Page.PageLabelY, 1)); y <= half) {
+        print::PrintFont font;
+        font.name = PageStyle.FontName().toString();
+        font.size = Points(Number(PageStyle.FontSize()));
+        font.style =
+            (PageStyle.Bold() != 0 ? print::kBold : 0) + (PageStyle.Italics() != 0 ? print::kItalic : 0);
+        const QString label = GetPageText();
+        head.push_back(HeadTextAt("its page number " + Quoted(label),
+                                  Number(NumericOrDefault(Page.PageLabelX, 1)), y, font, label));
+    }
+    // A text that ends left of every column meets none of the bill's lines.
+    double linesLeft = Lookups().Shows(QStringLiteral("Description"))
+                           ? Page.DescriptionX
+                           : std::numeric_limits<double>::infinity();
+    for (const double x : Lookups().ShownColumnPlaces())
+        linesLeft = std::min(linesLeft, x);
+    std::erase_if(head, [&](const HeadText& t) { return t.right <= linesLeft + 1e-9; });
+    if (head.empty()) return {};
+    const HeadText lowest = *std::max_element(
+        head.begin(), head.end(), [](const HeadText& a, const HeadText& b) { return a.foot < b.foot; });
+    // The first line of a page is a level's line, or a collection's or the summary's heading, set in bold
+    // 12 point of the items' font.
+    const auto clearFrom = [&](const std::vector<LevelFontRow>& fonts) {
+        print::PrintFont label;
+        label.name = Lookups().Level(QStringLiteral("FontName"), kItemLevel).toString();
+        label.size = 12;
+        label.style = print::kBold;
+        double highest = OutputSink::PdfLettersOf(label).top;
+        for (const LevelFontRow& r : fonts)
+            highest = std::min(highest, OutputSink::PdfLettersOf(r.font).top);
+        return lowest.foot - highest;
+    };
+    // Every level's font is tried first; the bill is read only when one of them would meet the head.
+    if (top + 1e-9 >= clearFrom(LevelFontRows(false))) return {};
+    const double least = clearFrom(LevelFontRows(true));
+    if (top + 1e-9 >= least) return {};
+    return {"its top margin of " + vb::CStr(top) + " cm puts the bill's first line over " + lowest.what +
+            ", in the page's head; a top margin of " + vb::CStr(std::ceil(least * 100 - 1e-6) / 100) +
+            " cm at least prints the bill below it"};
 }
 
 QStringList ReportRunState::DescriptionRefusals(const PaperSize& paper) const {

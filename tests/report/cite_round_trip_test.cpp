@@ -333,6 +333,8 @@ TEST_F(CiteRoundTrip, ItemsComeBackOnThePagesTheyWerePrintedOn) {
         jet::ConnectionPtr t = testsupport::Open(templ);
         testsupport::Exec(t, "INSERT INTO Columns (Name, [Value]) VALUES ('1', '1')");
         testsupport::Exec(t, "INSERT INTO ColContents (Name, [Value]) VALUES ('1', 'Letters - Upper Case')");
+        // The page number at the page's foot, clear of the first line's letter.
+        testsupport::Exec(t, "INSERT INTO tblGeneral (Name, [Value]) VALUES ('pagey', '28')");
         t->Close();
     }
     std::vector<LevelRow> rows;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <functional>
 #include <map>
 
 namespace {
@@ -50,6 +51,10 @@ QList<WordBox> PdfWordBoxes(const QString& pdf) {
 
 constexpr double kPointsPerCm = 72 / 2.54;
 
+constexpr const char* kTopMarginOfNought =
+    "its top margin of 0 cm puts the bill's first line over its fixed text \"Item\" at y 2.1 cm, in the "
+    "page's head; a top margin of 2.41 cm at least prints the bill below it";
+
 class PaperRoom : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -71,8 +76,8 @@ protected:
 
     // The template's page settings as given (others as shipped): "NULL" stores none, "MISSING" takes the
     // setting away; "Level<n>Indent", "Level<n>Font" and "Column<name>" set a level's indent and font size
-    // and a column's place; "NoFootText" and "NoFixedFoot" take away the foot text and the fixed texts of the
-    // page's foot.
+    // and a column's place; "NoFootText", "NoFixedFoot" and "NoFixedHead" take away the foot text and the
+    // fixed texts of the page's foot and of its head.
     void Set(const std::vector<std::pair<QString, QString>>& values) {
         jet::ConnectionPtr t = testsupport::Open(templ);
         for (const auto& [key, value] : values)
@@ -88,6 +93,8 @@ protected:
                 Exec(t, "DELETE FROM CollectionText");
             else if (key == "NoFixedFoot")
                 Exec(t, "DELETE FROM FixedText WHERE Y > 20");
+            else if (key == "NoFixedHead")
+                Exec(t, "DELETE FROM FixedText WHERE Y < 20");
             else if (key.startsWith("Column"))
                 Exec(t, "UPDATE Columns SET [Value] = ? WHERE Name = ?", {value, key.mid(6)});
             else
@@ -198,11 +205,18 @@ TEST_F(PaperRoom, SettingsThatPutATextOffThePaperAreRefusedNamingItAndWhereItLan
          {"the description \"Substructure\" of item \"A\" would print at x 20 cm, y 3 cm, past the right "
           "edge "
           "of the 21 cm wide page, as its description column has no width (col2width) to wrap it in"}},
-        // Each level's font fits the line its descriptions are set on.
+        // Each level the bill prints keeps its letters, as the PDF sets them (whole sizes, bold a little
+        // smaller), clear of the next line's; a level it never prints is no reason to refuse.
         {{{"Level4Font", "20"}},
-         {"the font of level 4, Arial 20 pt, is taller than a line of the bill (0.49 cm, 13.89 pt), so its "
-          "lines would print over each other (13.88 pt at most)"}},
-        {{{"Level0Font", "14"}}, {"the font of level 0, Arial 14 pt, is taller than a line of the bill"}},
+         {"the font of level 4, Arial 20 pt, sets letters 18.5 pt high in the PDF, taller than a line of "
+          "the bill (0.49 cm, 13.89 pt), so its lines would print over each other (15 pt at most)"}},
+        {{{"Level4Font", "16"}}, {"the font of level 4, Arial 16 pt, sets letters 14.8 pt high in the PDF"}},
+        {{{"Level4Font", "15.9"}}, {}},
+        {{{"Level1Font", "17"}},
+         {"the font of level 1, Arial 17 pt, sets letters 14.8 pt high in the PDF, taller than a line of "
+          "the bill (0.49 cm, 13.89 pt), so its lines would print over each other (16 pt at most)"}},
+        {{{"Level1Font", "16.9"}}, {}},
+        {{{"Level0Font", "20"}}, {}},
         // Texts of the page that would print over each other.
         {{{"pagey", "26.5"}, {"pagex", "10"}},
          {"the foot text \"To Collection\" would print at x 11.4 cm, y 26.5 cm, over the page number \"Bill "
@@ -210,14 +224,29 @@ TEST_F(PaperRoom, SettingsThatPutATextOffThePaperAreRefusedNamingItAndWhereItLan
         {{{"pagey", "26.5"}, {"pagex", "18"}},
          {"the page totals of column 6 would print at x 18.85 cm, y 26.5 cm, over the page number \"Bill 1 "
           "Page 1\""}},
-        // A margin left out, empty, blank, Null, 0 or -0 is 0 cm, the lines kept on the paper: each prints
-        // as 0 does.
-        {{{"TopMargin", "MISSING"}}, {}},
-        {{{"TopMargin", ""}}, {}},
-        {{{"TopMargin", " "}}, {}},
-        {{{"TopMargin", "NULL"}}, {}},
-        {{{"TopMargin", "0"}}, {}},
-        {{{"TopMargin", "-0"}}, {}},
+        // A margin left out, empty, blank, Null, 0 or -0 is 0 cm: a top margin of 0 cm would put the bill's
+        // first line over the column captions.
+        {{{"TopMargin", "MISSING"}}, {kTopMarginOfNought}},
+        {{{"TopMargin", ""}}, {kTopMarginOfNought}},
+        {{{"TopMargin", " "}}, {kTopMarginOfNought}},
+        {{{"TopMargin", "NULL"}}, {kTopMarginOfNought}},
+        {{{"TopMargin", "0"}}, {kTopMarginOfNought}},
+        {{{"TopMargin", "-0"}}, {kTopMarginOfNought}},
+        // The line's letters, as the PDF sets them, stand below the captions' from 2.41 cm.
+        {{{"TopMargin", "2.4"}},
+         {"its top margin of 2.4 cm puts the bill's first line over its fixed text \"Item\" at y 2.1 cm, in "
+          "the page's head; a top margin of 2.41 cm at least prints the bill below it"}},
+        {{{"TopMargin", "2.41"}}, {}},
+        // Both said at once, each to be changed on its own: the first line's place allows for the items'
+        // font.
+        {{{"TopMargin", "1"}, {"Level4Font", "20"}},
+         {"its top margin of 1 cm puts the bill's first line over its fixed text \"Item\" at y 2.1 cm, in "
+          "the "
+          "page's head; a top margin of 2.54 cm at least prints the bill below it",
+          "the font of level 4, Arial 20 pt, sets letters 18.5 pt high in the PDF"}},
+        {{{"TopMargin", "0.5"}, {"NoFixedHead", ""}},
+         {"its top margin of 0.5 cm puts the bill's first line over its report heading \"Riverside Depot\" "
+          "at y 1.1 cm"}},
         {{{"BottomMargin", "MISSING"}}, {}},
         {{{"BottomMargin", ""}}, {}},
         {{{"BottomMargin", " "}}, {}},
@@ -238,8 +267,7 @@ TEST_F(PaperRoom, SettingsThatPutATextOffThePaperAreRefusedNamingItAndWhereItLan
         Set(values);
         return Report({"LC_ALL=C"}).out;
     };
-    const std::map<QString, QString> asZero = {{"TopMargin", printed({{"TopMargin", "0"}})},
-                                               {"BottomMargin", printed({{"BottomMargin", "0"}})}};
+    const std::map<QString, QString> asZero = {{"BottomMargin", printed({{"BottomMargin", "0"}})}};
     const QStringList zeroForms = {"MISSING", "", " ", "NULL", "0", "-0"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.values.front().first.toStdString() + "=" + c.values.front().second.toStdString());
@@ -318,7 +346,8 @@ TEST_F(PaperRoom, EveryWordOfALongBillPrintsOnceOnThePaperClearOfTheFoot) {
         {"no foot text, a bottom margin of 0,5 cm in de_DE",
          {{"NoFootText", ""}, {"BottomMargin", "0,5"}},
          true},
-        {"the items in the largest font a line holds", {{"Level4Font", "13.88"}, {"Level3Font", "13"}}},
+        {"the items and headings in the largest fonts whose letters keep clear of the next line",
+         {{"Level4Font", "15.99"}, {"Level3Font", "15.99"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -346,6 +375,126 @@ TEST_F(PaperRoom, EveryWordOfALongBillPrintsOnceOnThePaperClearOfTheFoot) {
         EXPECT_EQ(seen.size(), word);
         for (auto it = seen.cbegin(); it != seen.cend(); ++it)
             EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+    }
+}
+
+// Two bills on the shipped template with its headings and items in larger fonts and with low top margins: a
+// bill of 30 rows (a heading and 29 one-line items) and one of 39 long rows, headings of level 1 and items of
+// level 4, each of several lines. What prints has no two words over each other, every word once and in
+// order, and each page's amounts adding up to its total; what would print over something is refused by name.
+TEST_F(PaperRoom, LargerFontsAndLowTopMarginsPrintClearOrAreRefusedByName) {
+    const auto thirtyRows = [&](const jet::ConnectionPtr& b) {
+        Exec(b, "INSERT INTO tblMainData ([Primary Code], [Level], Description, Element, UID) "
+                "VALUES ('A', 1, 'w00001', 'A~Substructure', 0)");
+        for (int i = 1; i <= 29; ++i)
+            Exec(b,
+                 "INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Quantity, "
+                 "[Actual Quantity], [Net Rate], NetRateVal, Element, UID) VALUES (?, 4, ?, 'm', '10', '10', "
+                 "'12.50', 12.5, 'A~Substructure', 0)",
+                 {QString("A.%1").arg(i, 2, 10, QChar('0')), QString("w%1").arg(i + 1, 5, 10, QChar('0'))});
+    };
+    const auto longRows = [&](const jet::ConnectionPtr& b) {
+        int word = 0;
+        for (int i = 1; i <= 39; ++i) {
+            QStringList words;
+            for (int k = 0; k < (i % 2 ? 20 : 30); ++k)
+                words << QString("w%1").arg(++word, 5, 10, QChar('0'));
+            if (i % 2)
+                Exec(
+                    b,
+                    "INSERT INTO tblMainData ([Primary Code], [Level], Description, Element, UID) VALUES (?, "
+                    "1, ?, 'A~Substructure', 0)",
+                    {QString("A.%1").arg(i, 2, 10, QChar('0')), words.join(' ')});
+            else
+                Exec(b,
+                     "INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Quantity, "
+                     "[Actual Quantity], [Net Rate], NetRateVal, Element, UID) VALUES (?, 4, ?, 'm', '10', "
+                     "'10', '12.50', 12.5, 'A~Substructure', 0)",
+                     {QString("A.%1").arg(i, 2, 10, QChar('0')), words.join(' ')});
+        }
+    };
+    const struct {
+        const char* bill;
+        std::function<void(const jet::ConnectionPtr&)> fill;
+        int words;
+    } bills[] = {{"30 rows", thirtyRows, 30}, {"39 long rows", longRows, 20 * 20 + 19 * 30}};
+    const struct {
+        std::vector<std::pair<QString, QString>> values;
+        QString said; // empty: the bill prints
+    } cases[] = {
+        {{{"Level1Font", "14"}}, {}},
+        {{{"Level1Font", "16"}}, {}},
+        {{{"Level4Font", "14"}}, {}},
+        {{{"Level0Font", "16"}}, {}},
+        {{{"TopMargin", "2.41"}}, {}},
+        {{{"Level4Font", "20"}}, "the font of level 4, Arial 20 pt, sets letters 18.5 pt high in the PDF"},
+        {{{"TopMargin", ""}}, kTopMarginOfNought},
+        {{{"TopMargin", "NULL"}}, kTopMarginOfNought},
+        {{{"TopMargin", "0"}}, kTopMarginOfNought},
+        {{{"TopMargin", "1"}},
+         "its top margin of 1 cm puts the bill's first line over its fixed text \"Item\" at y 2.1 cm, in the "
+         "page's head; a top margin of 2.41 cm at least prints the bill below it"},
+    };
+    static const QRegularExpression numbered("^w(\\d{5})$");
+    for (const auto& b : bills) {
+        jet::ConnectionPtr con = testsupport::Open(bill);
+        Exec(con, "DELETE FROM tblMainData");
+        b.fill(con);
+        con->Close();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QString("%1, %2=%3")
+                             .arg(b.bill, c.values.front().first, c.values.front().second)
+                             .toStdString());
+            ASSERT_TRUE(QFile::remove(templ) && reportfx::CopyStandardTemplate(templ));
+            Set(c.values);
+            const DvtoolResult r = Report({"LC_ALL=C"});
+            if (!c.said.isEmpty()) {
+                EXPECT_TRUE(r.err.contains("cannot print the bill, so the report was not made: " + c.said))
+                    << r.err.toStdString();
+                EXPECT_FALSE(QFileInfo::exists(pdf));
+                continue;
+            }
+            ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+            const QList<WordBox> all = WordsOnThePaper();
+            int overPrinted = 0;
+            for (qsizetype i = 0; i < all.size(); ++i)
+                for (qsizetype j = i + 1; j < all.size(); ++j) {
+                    const WordBox &w = all[i], &o = all[j];
+                    overPrinted += w.page == o.page && w.xMin < o.xMax && o.xMin < w.xMax &&
+                                   w.yMin < o.yMax && o.yMin < w.yMax;
+                }
+            EXPECT_EQ(overPrinted, 0);
+            // The numbered words, page by page, line by line from the left, count up from 1.
+            QList<WordBox> words;
+            for (const WordBox& w : all)
+                if (numbered.match(w.text).hasMatch()) words << w;
+            std::stable_sort(words.begin(), words.end(), [](const WordBox& a, const WordBox& o) {
+                if (a.page != o.page) return a.page < o.page;
+                if (std::abs(a.yMin - o.yMin) > 1) return a.yMin < o.yMin;
+                return a.xMin < o.xMin;
+            });
+            ASSERT_EQ(words.size(), b.words);
+            for (int k = 0; k < b.words; ++k)
+                EXPECT_EQ(numbered.match(words[k].text).captured(1).toInt(), k + 1) << k;
+            // Each page's pounds add up to the total beside its foot text, "To Collection".
+            for (qsizetype i = 1; i < all.size(); ++i) {
+                if (all[i].text != "Collection" || all[i - 1].text != "To") continue;
+                const WordBox& foot = all[i];
+                const auto pounds = [](const WordBox& w) { return QString(w.text).remove(',').toInt(); };
+                const WordBox* total = nullptr;
+                for (const WordBox& w : all)
+                    if (w.page == foot.page && std::abs(w.yMin - foot.yMin) < 2 && w.xMin > foot.xMax &&
+                        w.text != "00" && (!total || w.xMax > total->xMax))
+                        total = &w;
+                ASSERT_TRUE(total) << "page " << foot.page;
+                int sum = 0;
+                for (const WordBox& w : all)
+                    if (w.page == foot.page && &w != total && std::abs(w.xMax - total->xMax) < 1)
+                        sum += pounds(w);
+                EXPECT_EQ(sum, pounds(*total)) << "page " << foot.page;
+                EXPECT_GT(sum, 0) << "page " << foot.page;
+            }
+        }
     }
 }
 
