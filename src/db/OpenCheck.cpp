@@ -166,7 +166,7 @@ jet::Error FileKindRefusal(const jet::ConnectionPtr& con, const QString& path, F
     const QStringList tables = catalog.Tables();
     if (catalog.LastError().number != 0)
         return Refused(DamagedFileText(path, catalog.LastError().description));
-    if (tables.isEmpty())
+    if (tables.isEmpty() && expected != FileKind::Any)
         return Refused(RefusedFileText(
             path, "is an empty database: it holds none of the tables of " + KindName(expected), true));
     // Tables of no kind Dunvary makes now (an older version's, another program's) are left to the open,

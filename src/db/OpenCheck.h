@@ -7,8 +7,8 @@
 
 #include <QString>
 
-// The kinds of file Dunvary opens, each known by the tables it holds. Any: whatever database of Dunvary's
-// holds tables (the Compact command takes every kind).
+// The kinds of file Dunvary opens, each known by the tables it holds. Any: whatever database (the Compact
+// command takes every kind, and a configuration database that lacks its tables is said so as it is read).
 enum class FileKind { Any, Bill, DescriptionLibrary, SteelTable, PrinterTemplate, PriceBook, Configuration };
 
 // The number every refusal of a file for what it is carries (jet::kErrDamaged); its words are the refusal's

@@ -16,12 +16,6 @@ TEST(CompactDvtool, PrintsTheResult) {
     testsupport::TempDir dir;
     const QString doc = dir.file("Site A.dvp");
     ASSERT_EQ(jet::CreateDatabase(doc), 0);
-    {
-        auto con = jet::Connection::Create();
-        ASSERT_EQ(con->Open(doc), 0);
-        ASSERT_EQ(con->Execute("CREATE TABLE tblMainData (ItemID COUNTER PRIMARY KEY)"), 0);
-        con->Close();
-    }
 
     const Result ok = RunDvtool({"compact", doc}, dir.path());
     EXPECT_EQ(ok.exitCode, 0);

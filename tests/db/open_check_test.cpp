@@ -48,14 +48,17 @@ protected:
             {FileKind::DescriptionLibrary, "a description library", library},
             {FileKind::PrinterTemplate, "a printer template", templ},
             {FileKind::SteelTable, "the steel table",
-             made("steel01.dvl", {"CREATE TABLE tblMainData (ItemID COUNTER PRIMARY KEY, PrimaryCode TEXT(20), "
-                                  "Description TEXT(255), Factor DOUBLE)"})},
+             made("steel01.dvl",
+                  {"CREATE TABLE tblMainData (ItemID COUNTER PRIMARY KEY, PrimaryCode TEXT(20), "
+                   "Description TEXT(255), Factor DOUBLE)"})},
             {FileKind::Bill, "a bill",
-             made("job.dvp", {"CREATE TABLE tblMainData (ItemID COUNTER PRIMARY KEY, [Primary Code] TEXT(50), "
-                              "Quantity TEXT(30))",
-                              "CREATE TABLE tblCalculations (ItemID COUNTER PRIMARY KEY)"})},
+             made("job.dvp",
+                  {"CREATE TABLE tblMainData (ItemID COUNTER PRIMARY KEY, [Primary Code] TEXT(50), "
+                   "Quantity TEXT(30))",
+                   "CREATE TABLE tblCalculations (ItemID COUNTER PRIMARY KEY)"})},
             {FileKind::PriceBook, "a price book",
-             made("book.dvr", {"CREATE TABLE tblResources (ResID COUNTER PRIMARY KEY, Description TEXT(255))"})},
+             made("book.dvr",
+                  {"CREATE TABLE tblResources (ResID COUNTER PRIMARY KEY, Description TEXT(255))"})},
             {FileKind::Configuration, "a configuration database",
              made("config.dvc", {"CREATE TABLE tblBillFonts (ItemID COUNTER PRIMARY KEY, [Level] INTEGER)"})},
         };
@@ -86,7 +89,8 @@ TEST_F(OpenCheck, EachKindIsKnownByItsTablesAndAnotherKindIsNamed) {
             }
             EXPECT_TRUE(IsRefusedFile(refusal)) << expected.name;
             EXPECT_TRUE(refusal.description.startsWith(file.path + " is " + file.name + ", not " +
-                                                       expected.name + ". Dunvary has left the file as it was"))
+                                                       expected.name +
+                                                       ". Dunvary has left the file as it was"))
                 << refusal.description.toStdString();
         }
     }

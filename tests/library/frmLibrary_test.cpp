@@ -142,8 +142,8 @@ TEST_F(LibraryWindowTest, ADamagedLibraryIsRefusedInWordsAndLeftAsItWas) {
     EXPECT_EQ(file.readAll(), damaged);
 }
 
-// A file that is no sound description library (empty, cut short, a printer template, a row breaking a rule) is
-// refused as it opens, in words saying what it is: no window, nothing written into it, no engine's words.
+// A file that is no sound description library (empty, cut short, a printer template, a row breaking a rule)
+// is refused as it opens, in words saying what it is: no window, nothing written into it, no engine's words.
 TEST_F(LibraryWindowTest, AFileThatIsNoSoundLibraryIsRefusedForWhatItIs) {
     QFile file(library);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

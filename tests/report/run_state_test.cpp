@@ -2,8 +2,8 @@
 // categories) and the output sink to the print document, the PDF writer and the workbook.
 
 #include "../bill/BillFixture.h"
-#include "DiskFullVfs.h"
 #include "DbTestSupport.h"
+#include "DiskFullVfs.h"
 #include "DocumentSupport.h"
 
 #include "bill/BillOpen.h"
@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <mutex>
+#include <sqlite3.h>
 
 namespace {
 
@@ -303,17 +304,32 @@ TEST_F(RunStateTest, ATemplateThatIsNoSoundTemplateIsRefusedInWordsAndLeftAsItWa
     MakeTemplate(templ, {{"topmargin", "2"}, {"leftmargin", "1"}});
     {
         jet::ConnectionPtr con = testsupport::Open(templ);
-        Exec(con, "INSERT INTO Levels (Level, FontName, FontSize) VALUES (2, 'Arial', 10)"); // Bold Null
-        Exec(con, "CREATE INDEX ixName ON tblGeneral (Name COLLATE NOCASE)");
+        Exec(con, "INSERT INTO Levels (Level, FontName, FontSize) VALUES (2, 'Arial', 10)");
+        Exec(con, "CREATE INDEX ixName ON tblGeneral (Name)"); // NOCASE: text columns are
         con->Close();
     }
     QFile file(templ);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray sound = file.readAll();
     file.close();
-    const auto rule = [](const QString& sql) { return sql.left(sql.lastIndexOf(')')) + ", CHECK (FontSize < 11))"; };
-    const auto notNull = [](QString sql) {
-        return sql.replace(QRegularExpression(R"(((?:\[Bold\]|"Bold"|\bBold\b)\s+\w+))"), "\\1 NOT NULL");
+    const auto rule = [](const QString& sql) {
+        return sql.left(sql.lastIndexOf(')')) + ", CHECK (FontSize < 11))";
+    };
+    // A row without a value where the rule wants one, written while the rule was left out.
+    const auto noBold = [&] {
+        QString whole;
+        const QString bold = "\"Bold\" YESNO";
+        testsupport::RewriteDefinition(templ, "Levels", [&](const QString& sql) {
+            whole = sql;
+            return QString(sql).replace(QRegularExpression(bold + " NOT NULL[^,]*"), bold);
+        });
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(templ).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(
+            sqlite3_exec(db, "UPDATE Levels SET Bold = NULL WHERE Level = 2", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(db);
+        testsupport::RewriteDefinition(templ, "Levels", [&](const QString&) { return whole; });
     };
     struct Case {
         const char* what;
@@ -346,8 +362,7 @@ TEST_F(RunStateTest, ATemplateThatIsNoSoundTemplateIsRefusedInWordsAndLeftAsItWa
          " is damaged: its index ixName does not match the rows of its table"},
         {"a broken CHECK rule", [&] { testsupport::RewriteDefinition(templ, "Levels", rule); },
          " is damaged: a row of its table Levels breaks a rule of that table"},
-        {"a broken NOT NULL rule", [&] { testsupport::RewriteDefinition(templ, "Levels", notNull); },
-         " is damaged: a row of its table Levels has no value in Bold"},
+        {"a broken NOT NULL rule", noBold, " is damaged: a row of its table Levels has no value in Bold"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
