@@ -377,7 +377,8 @@ TEST_F(RunStateTest, ATemplateThatIsNoSoundTemplateIsRefusedInWordsAndLeftAsItWa
         ui::ScriptedAnswers answers;
         answers.Expect(templ + c.said, ui::vbOK);
         Initialise(templ, answers);
-        ASSERT_EQ(answers.Log().size(), 1);
+        EXPECT_EQ(answers.Log().size(), 1);
+        if (answers.Log().isEmpty()) continue;
         const ui::AskedQuestion& said = answers.Log()[0];
         EXPECT_EQ(said.buttons, ui::vbCritical);
         for (const char* notSaid : {"Quit", "Error", "malformed", "Unrecognized", "SQLite", "CHECK"})
