@@ -154,20 +154,15 @@ int OpenBill(BillOpenHost& host) {
     d.blnBusy = true;
     host.PumpEvents();
 
-    LastDbResult = CompactAndBackup(d.ID);
-    if (LastDbResult == jet::kErrUnspecified) {
-        ui::MsgBox(QStringLiteral("Unable to compact database. Please ensure it is not in use elsewhere."),
-                   ui::vbCritical | ui::vbOKOnly, kTitle);
-        return Abandon();
-    }
-    if (LastDbResult == jet::kErrDamaged) {
-        // The compaction names the damage and the backup to restore; the bill is left as it was.
-        ui::MsgBox(LastErrorText, ui::vbCritical | ui::vbOKOnly, kTitle);
-        return Abandon();
-    }
-    if (LastDbResult != 0) {
-        // The compaction says what it could not write and why (a full disk, a read-only file or folder).
-        ui::MsgBox(LastErrorText, ui::vbExclamation | ui::vbOKOnly, kTitle);
+    // Nothing is read from a file that is not a sound bill, nor written into it; a bill that cannot be
+    // compacted where it is is not opened either.
+    jet::Error refused = CompactDocument(d.ID, FileKind::Bill);
+    if (refused.number != 0) {
+        if (refused.number == jet::kErrUnspecified)
+            refused.description =
+                QStringLiteral("Unable to compact database. Please ensure it is not in use elsewhere.");
+        SayRefusedOpen(refused, kTitle);
+        LastDbResult = refused.number;
         return Abandon();
     }
 

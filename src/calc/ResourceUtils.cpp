@@ -7,6 +7,7 @@
 #include "core/OpenDocument.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
+#include "db/OpenCheck.h"
 #include "platform/jet/FileInUse.h"
 #include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
@@ -76,6 +77,13 @@ bool OpenPriceBook(const QString& path) {
     if (path.isEmpty()) return true;
     if (ConnectPriceBook(path) != 0) {
         ui::MsgBox(PriceBookNotOpenedText(path, PriceBookConnection->LastError()), ui::vbCritical);
+        return false;
+    }
+    // Nothing is read from a file that is not a price book, nor written into it.
+    if (const jet::Error refused = FileKindRefusal(PriceBookConnection, path, FileKind::PriceBook);
+        IsRefusedFile(refused)) {
+        PriceBookConnection->Close();
+        SayRefusedOpen(refused, QString());
         return false;
     }
     PriceBookPath = path;

@@ -188,12 +188,10 @@ void RunMain(const StartupOptions& options) {
     WriteVersionFile();
 
     // 18-19. The configuration database, compacted, then opened.
-    LastDbResult = CompactAndBackup(ConfigFolder + ConfigDbName);
-    if (LastDbResult != 0) {
+    if (CompactDocument(ConfigFolder + ConfigDbName).number != 0) {
         ConfigDbName = QStringLiteral("config.mdb");
-        LastDbResult = CompactAndBackup(ConfigFolder + ConfigDbName);
-        if (LastDbResult != 0)
-            ReportError(LastDbResult, LastErrorText, QStringLiteral("Main"), QStringLiteral("mdGlobal"),
+        if (const jet::Error failed = CompactDocument(ConfigFolder + ConfigDbName); failed.number != 0)
+            ReportError(failed.number, failed.description, QStringLiteral("Main"), QStringLiteral("mdGlobal"),
                         QString(), 0);
     }
     seq.progress = QStringLiteral("Compacted database");

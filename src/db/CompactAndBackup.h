@@ -8,26 +8,30 @@
 // whole. An older version's copy (base + "_compact" + extension) is put back only when the document is
 // missing, and otherwise left alone.
 
+#include "db/OpenCheck.h"
+
 #include <QString>
 #include <functional>
 
 class QDateTime;
 
-// 0, or the number of the error that stopped it with "Unable to compact database …" in LastErrorText; the
-// number also goes to LastDbResult. A document open in this program or locked by another instance fails
-// with -2147467259 and is left as it was; so does a read-only document (75) and a full disk (61), each with
-// its own text. A damaged document (its pages, or an index that does not match its rows, as the engine's
-// integrity check finds them in the compacted copy) fails with jet::kErrDamaged and is left as it was,
-// nothing written; LastErrorText then names the damage and the newest backup a compaction left of it. `tempPath`, when given, is the compacted copy's path instead of
-// the derived one, and no backup is made.
+// {} when compacted, else the failure with its words: "Unable to compact database …" and why. A document open
+// in this program or locked by another instance fails with jet::kErrUnspecified and is left as it was; so
+// does a read-only document or folder (jet::kErrFileAccess) and a full disk (jet::kErrDiskFull). A file that
+// is not a sound one of the kind `expected` (FileKindRefusal; empty, cut short or of another kind by its
+// first bytes; its pages, rules or an index that does not match its rows, as the engine's integrity check
+// finds them in the compacted copy) is refused (IsRefusedFile), nothing written, the words naming what it is
+// and the newest backup a compaction left of it. `tempPath`, when given, is the compacted copy's path
+// instead of the derived one, and no backup is made.
+jet::Error CompactDocument(const QString& path, FileKind expected = FileKind::Any,
+                           const QString& tempPath = QString());
+// The same for callers that read the number: 0 or the failure's number, which also goes to LastDbResult,
+// its words to LastErrorText.
 int CompactAndBackup(const QString& path, const QString& tempPath = QString());
 
 // The backup file name (without folder) that a compaction of `path` leaves, or an empty text when the
 // name has no "."; `autobackup` is the setting's value as a number.
 QString BackupFileName(const QString& path, int autobackup, const QDateTime& now);
-// The words for a damaged document: `fault` (the engine's words about it) said as what is damaged, and what
-// to do, naming the newest backup a compaction of `path` left ("PATH is damaged: … Restore the backup …").
-QString DamagedFileText(const QString& path, const QString& fault);
 // The hidden work copy a compaction of `path` writes beside it.
 QString CompactWorkFileName(const QString& path);
 

@@ -2,6 +2,7 @@
 
 #include "core/mdlGlobal.h"
 #include "db/FileReplace.h"
+#include "db/OpenCheck.h"
 #include "platform/jet/FileInUse.h"
 #include "platform/jet/Jet.h"
 #include "platform/jet/JetFunctions.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <cerrno>
 #include <functional>
 #include <sys/stat.h>
@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr int kErrBadCall = 5;       // a file name without "."
-constexpr int kErrTypeMismatch = 13; // the setting does not read as a number
-constexpr int kStopped = 1;          // cut short by the test hook
+constexpr int kErrBadCall = 5;                           // a file name without "."
+constexpr int kErrTypeMismatch = 13;                     // the setting does not read as a number
+const jet::Error kStopped{1, QStringLiteral("stopped")}; // cut short by the test hook
 
 CompactStep g_stop = CompactStep::None;
 std::function<void(CompactStep)> g_pause;
@@ -34,124 +34,51 @@ bool StopsAt(CompactStep step) {
     return g_stop == step;
 }
 
-int Fail(const QString& path, int number) {
-    LastErrorText =
-        "Unable to compact database " + path +
-        " please try running Dunvary as an administrator. Right click the Dunvary icon, choose Run "
-        "as Administrator";
-    LastDbResult = number;
-    return number;
+jet::Error Fail(const QString& path, int number) {
+    return {number, "Unable to compact database " + path +
+                        " please try running Dunvary as an administrator. Right click the Dunvary icon, "
+                        "choose Run as Administrator"};
 }
 
 // Running as an administrator would not help with these.
-int FailDiskFull(const QString& path) {
-    LastErrorText = "Unable to compact database " + path + ": " + DiskFullReason();
-    return LastDbResult = jet::kErrDiskFull;
+jet::Error FailDiskFull(const QString& path) {
+    return {jet::kErrDiskFull, "Unable to compact database " + path + ": " + DiskFullReason()};
 }
 
-int FailInUse(const QString& path) {
-    LastErrorText = "Unable to compact database " + path + ": " + InUseReason();
-    return LastDbResult = jet::kErrUnspecified;
+jet::Error FailInUse(const QString& path) {
+    return {jet::kErrUnspecified, "Unable to compact database " + path + ": " + InUseReason()};
 }
 
-int FailReadOnly(const QString& path) {
-    LastErrorText = "Unable to compact database " + path +
-                    ": the file is read-only. Make it writable to open it in Dunvary.";
-    return LastDbResult = jet::kErrFileAccess;
+jet::Error FailReadOnly(const QString& path) {
+    return {jet::kErrFileAccess, "Unable to compact database " + path +
+                                     ": the file is read-only. Make it writable to open it in Dunvary."};
 }
 
 // The copy is written beside the document and renamed over it, which a read-only folder refuses.
-int FailFolderReadOnly(const QString& path) {
-    LastErrorText = "Unable to compact database " + path + ": the folder " + QFileInfo(path).absolutePath() +
-                    " is read-only. Make it writable to open the file in Dunvary.";
-    return LastDbResult = jet::kErrFileAccess;
+jet::Error FailFolderReadOnly(const QString& path) {
+    return {jet::kErrFileAccess, "Unable to compact database " + path + ": the folder " +
+                                     QFileInfo(path).absolutePath() +
+                                     " is read-only. Make it writable to open the file in Dunvary."};
 }
 
 // A disk mounted read-only (a CD, a protected stick) cannot be made writable from here.
-int FailReadOnlyDisk(const QString& path) {
-    LastErrorText = "Unable to compact database " + path + ": the folder " + QFileInfo(path).absolutePath() +
-                    " is on a read-only disk. Copy the file to a writable folder to open it in Dunvary.";
-    return LastDbResult = jet::kErrFileAccess;
+jet::Error FailReadOnlyDisk(const QString& path) {
+    return {jet::kErrFileAccess,
+            "Unable to compact database " + path + ": the folder " + QFileInfo(path).absolutePath() +
+                " is on a read-only disk. Copy the file to a writable folder to open it in Dunvary."};
 }
 
-int FailErrno(const QString& path, int errnum) {
+jet::Error FailErrno(const QString& path, int errnum) {
     return IsDiskFullErrno(errnum) ? FailDiskFull(path) : Fail(path, jet::kErrFileAccess);
 }
 
-// The document's own file is shorter than its first page says it is: its end is missing, as when a copy or
-// a download was cut short. Words that follow "… is damaged: ", or empty when the file is whole in length.
-QString CutShortWords(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray head = file.read(100);
-    const QByteArray magic("SQLite format 3");
-    if (head.size() < 100) // within the header: cut short if what there is begins as a database does
-        return !head.isEmpty() && magic.startsWith(head.left(magic.size()))
-                   ? QStringLiteral("it has been cut short")
-                   : QString();
-    const auto number = [&](int at) {
-        return quint32(uchar(head[at])) << 24 | quint32(uchar(head[at + 1])) << 16 |
-               quint32(uchar(head[at + 2])) << 8 | quint32(uchar(head[at + 3]));
-    };
-    const quint32 pageSize = (quint32(uchar(head[16])) << 8 | uchar(head[17])) == 1
-                                 ? 65536
-                                 : quint32(uchar(head[16])) << 8 | uchar(head[17]);
-    // The page count in the header is trusted only where the engine itself trusts it.
-    if (!head.startsWith(magic) || pageSize < 512 || number(28) == 0 || number(24) != number(92)) return {};
-    const qint64 whole = qint64(number(28)) * pageSize;
-    if (file.size() >= whole) return {};
-    return QStringLiteral("it has been cut short: it holds %1 of its %2 bytes").arg(file.size()).arg(whole);
-}
-
-// What the engine's words about a fault mean, said so that they follow "… is damaged: ".
-QString DamageWords(const QString& path, const QString& fault) {
-    if (const QString cut = CutShortWords(path); !cut.isEmpty()) return cut;
-    static const QRegularExpression disagrees(
-        QStringLiteral("^(?:row \\d+ missing from|wrong # of entries in) index (.+)$"));
-    static const QRegularExpression twice(QStringLiteral("^non-unique entry in index (.+)$"));
-    static const QRegularExpression noValue(QStringLiteral("^NULL value in ([^.]+)\\.(.+)$"));
-    static const QRegularExpression rule(QStringLiteral("^CHECK constraint failed in (.+)$"));
-    if (const auto m = disagrees.match(fault); m.hasMatch())
-        return "its index " + m.captured(1) +
-               " does not match the rows of its table, so that rows looked up through it would be missed";
-    if (const auto m = twice.match(fault); m.hasMatch())
-        return "its index " + m.captured(1) + " holds a value twice that it may hold only once";
-    if (const auto m = noValue.match(fault); m.hasMatch())
-        return "a row of its table " + m.captured(1) + " has no value in " + m.captured(2) +
-               ", which every row must have";
-    if (const auto m = rule.match(fault); m.hasMatch())
-        return "a row of its table " + m.captured(1) + " breaks a rule of that table";
-    if (jet::IsNotDatabase({jet::kErrUnspecified, fault}))
-        return QStringLiteral(
-            "it is not a file Dunvary can read: its first page is damaged, or it is another "
-            "kind of file");
-    return QStringLiteral("some of its pages are damaged");
-}
-
-// The newest backup a compaction of `path` left, dated or not; empty when there is none.
-QString LatestBackup(const QString& path) {
-    const QFileInfo fi(path);
-    const QString suffix = fi.fileName().mid(fi.fileName().lastIndexOf('.'));
-    const QString base = fi.fileName().left(fi.fileName().size() - suffix.size()) + "_backup";
-    const QRegularExpression dated("^" + QRegularExpression::escape(base) + "(-\\d{12})?" +
-                                   QRegularExpression::escape(suffix) + "$");
-    QFileInfo newest;
-    const QDir backups(DataFolder + "Backups/");
-    for (const QFileInfo& b : backups.entryInfoList(QDir::Files))
-        if (dated.match(b.fileName()).hasMatch() &&
-            (!newest.exists() || b.lastModified() > newest.lastModified()))
-            newest = b;
-    return newest.exists() ? newest.absoluteFilePath() : QString();
-}
-
 // A document the check refuses: nothing of it was written.
-int FailDamaged(const QString& path, const QString& fault) {
-    LastErrorText = DamagedFileText(path, fault);
-    return LastDbResult = jet::kErrDamaged;
+jet::Error FailDamaged(const QString& path, const QString& fault) {
+    return {jet::kErrDamaged, DamagedFileText(path, fault)};
 }
 
 // A failure of the engine on the document: said for what it is.
-int FailEngine(const QString& path, const jet::Error& err, int number) {
+jet::Error FailEngine(const QString& path, const jet::Error& err, int number) {
     if (jet::IsDamaged(err)) return FailDamaged(path, err.description);
     if (jet::IsInUse(err)) return FailInUse(path);
     if (number == jet::kErrDiskFull) return FailDiskFull(path);
@@ -207,16 +134,6 @@ QString BackupFileName(const QString& path, int autobackup, const QDateTime& now
     return name + file.mid(dot);
 }
 
-QString DamagedFileText(const QString& path, const QString& fault) {
-    const QString backup = LatestBackup(path);
-    return path + " is damaged: " + DamageWords(path, fault) +
-           ". Dunvary has left the file as it was and does not open it. " +
-           (backup.isEmpty() ? "Dunvary holds no backup of it in " + DataFolder +
-                                   "Backups; restore a copy of it from your own backups."
-                             : "Restore the backup Dunvary made of it when it last opened it, " + backup +
-                                   ": copy it in place of the damaged file.");
-}
-
 QString CompactWorkFileName(const QString& path) {
     const QFileInfo fi(path);
     return fi.dir().filePath("." + fi.fileName() + ".dvcompact~");
@@ -230,7 +147,7 @@ void SetCompactPauseForTests(std::function<void(CompactStep)> pause) {
     g_pause = std::move(pause);
 }
 
-int CompactAndBackup(const QString& path, const QString& tempPath) {
+jet::Error CompactDocument(const QString& path, FileKind expected, const QString& tempPath) {
     // Names, before any file is touched.
     const QString folder = path.left(path.lastIndexOf('/') + 1);
     const QString file = path.mid(folder.size());
@@ -248,6 +165,9 @@ int CompactAndBackup(const QString& path, const QString& tempPath) {
     struct stat st {};
     if (!QFileInfo(path).isFile() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
         return Fail(path, jet::kErrFileAccess);
+    // What the file is, before anything is written beside it: an empty or cut short file would compact into
+    // an empty database, and a file of another kind be given the tables of the kind opened.
+    if (jet::Error head = FileHeadRefusal(path); head.number != 0) return head;
     if (OnReadOnlyDisk(path)) return FailReadOnlyDisk(path);
     if (FileIsReadOnly(path)) return FailReadOnly(path);
     if (!FolderWriteProblem(path).isEmpty()) return FailFolderReadOnly(path);
@@ -266,6 +186,7 @@ int CompactAndBackup(const QString& path, const QString& tempPath) {
     // its backup is made, so that nothing written elsewhere in between is lost.
     auto con = jet::Connection::Create();
     if (const int rc = con->Open(path)) return FailEngine(path, con->LastError(), rc);
+    if (jet::Error kind = FileKindRefusal(con, path, expected); kind.number != 0) return kind;
     jet::Error err;
     // Flushed once, as it is renamed into place.
     if (const int rc = jet::CompactInto(con, temp, &err, jet::NewFileFlush::Later))
@@ -291,7 +212,7 @@ int CompactAndBackup(const QString& path, const QString& tempPath) {
     work.Keep();
     con->Close();
     if (StopsAt(CompactStep::Replaced)) return kStopped;
-    if (!tempPath.isEmpty()) return LastDbResult = 0;
+    if (!tempPath.isEmpty()) return {};
 
     const QString backups = DataFolder + "Backups/";
     if (!QFileInfo(backups).isDir() && !QDir().mkdir(backups)) return Fail(path, jet::kErrFileAccess);
@@ -299,5 +220,11 @@ int CompactAndBackup(const QString& path, const QString& tempPath) {
         WriteBackup(path, backups + BackupFileName(path, autobackup, QDateTime::currentDateTime()));
     if (rc < 0) return kStopped;
     if (rc) return FailErrno(path, rc);
-    return LastDbResult = 0;
+    return {};
+}
+
+int CompactAndBackup(const QString& path, const QString& tempPath) {
+    const jet::Error outcome = CompactDocument(path, FileKind::Any, tempPath);
+    LastErrorText = outcome.description;
+    return LastDbResult = outcome.number;
 }

@@ -90,9 +90,11 @@ bool LibraryView::BuildRate(const BuildRateItem& item) {
 
 bool DescLibrary::Open() {
     CurrentLevel = 0;
-    LastDbResult = CompactAndBackup(ID);
-    if (LastDbResult == jet::kErrDamaged) { // left as it was; the words name the damage and the backup
-        ui::MsgBox(LastErrorText, ui::vbCritical, kTitle);
+    // A file that is not a sound library is left as it was; one that cannot be compacted (in use, read-only)
+    // is opened as it is.
+    if (const jet::Error refused = CompactDocument(ID, FileKind::DescriptionLibrary);
+        IsRefusedFile(refused)) {
+        SayRefusedOpen(refused, kTitle);
         return false;
     }
     if (OpenConnection(conLib, ID, QString()) != 0) {

@@ -19,9 +19,10 @@ QString SteelLibrary::PathIn(const QString& configFolder) {
 bool SteelLibrary::Open(const QString& configFolder) {
     Close();
     const QString path = PathIn(configFolder);
-    LastDbResult = CompactAndBackup(path);
-    if (LastDbResult == jet::kErrDamaged) { // left as it was; the words name the damage and the backup
-        ui::MsgBox(LastErrorText, ui::vbCritical);
+    // A file that is not a sound steel table is left as it was; one that cannot be compacted (in use,
+    // read-only) is opened as it is.
+    if (const jet::Error refused = CompactDocument(path, FileKind::SteelTable); IsRefusedFile(refused)) {
+        SayRefusedOpen(refused, QString());
         return false;
     }
     if (OpenConnection(conSteel, path, QString()) != 0) {

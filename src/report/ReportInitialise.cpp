@@ -6,6 +6,7 @@
 #include "calc/BillContext.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
+#include "db/OpenCheck.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "report/PaperRoom.h"
@@ -124,6 +125,13 @@ void ReportRunState::Initialise(const QString& mode) {
     PageStyle = clsTextStyle();
     SectionRefs = {};
 
+    // Nothing is read from a file that is not a sound printer template: the editor refuses the same files.
+    if (const jet::Error refused = SoundFileRefusal(CurrentTemplatePath, FileKind::PrinterTemplate);
+        IsRefusedFile(refused)) {
+        SayRefusedOpen(refused);
+        LastDbResult = refused.number; // the run stops
+        return;
+    }
     // Only read: other reports may print with the same template at the same time.
     LastDbResult = OpenReadConnection(ReportTemplateConnection, CurrentTemplatePath);
     if (LastDbResult != 0) {

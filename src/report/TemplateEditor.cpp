@@ -4,7 +4,6 @@
 #include "db/CompactAndBackup.h"
 #include "db/Lib1.h"
 #include "db/clsDBManagement.h"
-#include "platform/jet/FileInUse.h"
 #include "platform/print/EngineCalls.h"
 #include "platform/print/PrintDocument.h"
 #include "platform/prompt/CommonDialog.h"
@@ -47,34 +46,25 @@ TemplateEditor::~TemplateEditor() {
 
 bool TemplateEditor::Load() {
     Path = CurrentTemplatePath;
-    // A file that does not open as a template is left alone: nothing copied, compacted or keyed.
-    jet::ConnectionPtr probe;
-    if (Path.isEmpty() || OpenConnection(probe, Path, QString()) != 0) {
-        if (!Path.isEmpty() && jet::IsDamaged(probe->LastError())) {
-            ui::MsgBox(DamagedFileText(Path, probe->LastError().description), ui::vbCritical, kTitle);
-            return false;
-        }
-        const QString why =
-            Path.isEmpty() ? QStringLiteral("No printer template was chosen.") : LastErrorText;
-        ui::MsgBox("The printer template \"" + Path + "\" could not be opened.\n" + why, ui::vbCritical,
-                   kTitle);
+    if (Path.isEmpty()) {
+        ui::MsgBox(
+            QStringLiteral("The printer template \"\" could not be opened.\nNo printer template was chosen."),
+            ui::vbCritical, kTitle);
         return false;
     }
-    probe->Close();
-    probe.reset();
-
+    // A file that is not a sound template is left alone: nothing copied, compacted or keyed.
     const QString copy = ConfigFolder + QStringLiteral("TempTemplate.dvt");
     TryDeleteFile(copy);
     QFile::copy(Path, copy);
-    LastDbResult = CompactAndBackup(Path);
-    if (LastDbResult == jet::kErrDamaged) { // left as it was; the words name the damage and the backup
+    if (const jet::Error refused = CompactDocument(Path, FileKind::PrinterTemplate); IsRefusedFile(refused)) {
         TryDeleteFile(copy);
-        ui::MsgBox(LastErrorText, ui::vbCritical, kTitle);
+        SayRefusedOpen(refused, kTitle);
         return false;
     }
 
     LastDbResult = OpenConnection(TemplateConnection, Path, QString());
     if (LastDbResult != 0) {
+        TryDeleteFile(copy);
         ui::MsgBox("The printer template \"" + Path + "\" could not be opened.\n" + LastErrorText,
                    ui::vbCritical, kTitle);
         return false;

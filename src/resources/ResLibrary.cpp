@@ -99,10 +99,10 @@ std::optional<QString> ResLibrary::Current(const jet::RecordsetPtr& rs, const QS
 void ResLibrary::SetupResLibrary() {
     if (StartupWindows* windows = Service<StartupWindows>::Get()) windows->UnloadProjectManager();
     blnClosing = false;
-    if (CompactAndBackup(strLibName) == jet::kErrDamaged) {
-        // Damaged: left as it was and not opened; the compaction's words name the damage and the backup.
-        openResult_ = LastDbResult;
-        openError_ = {LastDbResult, LastErrorText};
+    if (const jet::Error refused = CompactDocument(strLibName, FileKind::PriceBook); IsRefusedFile(refused)) {
+        // Not a sound price book: left as it was and not opened; the words say what the file is.
+        openResult_ = refused.number;
+        openError_ = refused;
         LibraryOpen();
         if (CloseWindow) CloseWindow();
         return;

@@ -124,10 +124,10 @@ void CompactCommand(ui::CommonDialog& dialog) {
     const QString name = ShowOpenDialog(dialog);
     if (name.isEmpty()) return;
     // A document in use (the open bill included) is refused by the compaction and left as it was.
-    const int rc = CompactAndBackup(name);
-    if (rc == jet::kErrDamaged) // left as it was; the words name the damage and the backup
-        ui::MsgBox(LastErrorText, ui::vbCritical, QStringLiteral("Dunvary"));
-    else if (rc != 0)
+    const jet::Error outcome = CompactDocument(name);
+    if (IsRefusedFile(outcome)) // left as it was; the words say what the file is
+        SayRefusedOpen(outcome);
+    else if (outcome.number != 0)
         ui::MsgBox(name + " unable to compact - please try again later", ui::vbExclamation,
                    QStringLiteral("Dunvary"));
     else

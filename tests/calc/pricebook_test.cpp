@@ -7,6 +7,7 @@
 #include "platform/ui/ScriptedAnswers.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -175,6 +176,10 @@ TEST(OpenPriceBook, MessagesAndTheResultOnEachKindOfFile) {
     const QString good = env.NewPriceBook("Libraries/good.dvr");
     const QString held = env.NewPriceBook("Libraries/held.dvr");
     const jet::FileHold otherInstance(held);
+    const QString empty = env.Path("Libraries/empty.dvr");
+    QFile(empty).open(QIODevice::WriteOnly);
+    const QString library = env.Path("Libraries/walls.dvr");
+    ASSERT_EQ(clsDBManagement().CreateDescLibrary(library), 0);
 
     struct Case {
         QString path;
@@ -188,6 +193,9 @@ TEST(OpenPriceBook, MessagesAndTheResultOnEachKindOfFile) {
         {held, "The price book " + held + " is in use by another program. Close it there and try again", true,
          "/old.dvr"},
         {noResources, "You have an invalid resource file.", true, noResources},
+        // Nothing read from a file that is not a price book, nor written into it.
+        {empty, empty + " is empty: it holds 0 of", true, "/old.dvr"},
+        {library, library + " is a description library, not a price book.", true, "/old.dvr"},
         {noComposites, "in procedure Form_load in module frmBuildRate", false, noComposites},
         {good, "", false, good},
     };
@@ -203,6 +211,7 @@ TEST(OpenPriceBook, MessagesAndTheResultOnEachKindOfFile) {
         EXPECT_EQ(opened, !c.abort);
         EXPECT_EQ(PriceBookPath, c.pathAfter);
     }
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
     EXPECT_TRUE(PriceBookConnection->IsOpen());
 }
 

@@ -8,6 +8,8 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/ScriptedAnswers.h"
 
+#include "DbTestSupport.h"
+#include "DocumentSupport.h"
 #include "OtherWriter.h"
 
 #include <QApplication>
@@ -138,6 +140,59 @@ TEST_F(LibraryWindowTest, ADamagedLibraryIsRefusedInWordsAndLeftAsItWas) {
     EXPECT_TRUE(BandVisible("barMain"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), damaged);
+}
+
+// A file that is no sound description library (empty, cut short, a printer template, a row breaking a rule)
+// is refused as it opens, in words saying what it is: no window, nothing written into it, no engine's words.
+TEST_F(LibraryWindowTest, AFileThatIsNoSoundLibraryIsRefusedForWhatItIs) {
+    QFile file(library);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray sound = file.readAll();
+    file.close();
+    const auto rule = [](const QString& sql) {
+        return sql.left(sql.lastIndexOf(')')) + ", CHECK (Rate <> '5.00'))";
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        QString said;
+    };
+    const Case cases[] = {
+        {"empty", [&] { ASSERT_TRUE(QFile::resize(library, 0)); }, " is empty: it holds 0 of"},
+        {"cut short", [&] { ASSERT_TRUE(QFile::resize(library, sound.size() - 100)); },
+         " is damaged: it has been cut short"},
+        {"a printer template",
+         [&] {
+             ASSERT_TRUE(QFile::remove(library));
+             ASSERT_TRUE(testsupport::MadeEmptyTemplate(library));
+         },
+         " is a printer template, not a description library."},
+        {"a broken rule", [&] { testsupport::RewriteDefinition(library, "tblMainData", rule); },
+         " is damaged: a row of its table tblMainData breaks a rule of that table"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(sound), sound.size());
+        file.close();
+        ASSERT_NO_FATAL_FAILURE(c.change());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray refused = file.readAll();
+        file.close();
+
+        ui::ScriptedAnswers s;
+        s.Expect(library + c.said, ui::vbOK);
+        OpenDocument(library);
+        billcmdfx::DeletePosted();
+        ASSERT_EQ(s.Log().size(), 1);
+        EXPECT_EQ(s.Log()[0].buttons, ui::vbCritical);
+        EXPECT_FALSE(s.Log()[0].prompt.contains("Quit"));
+        EXPECT_FALSE(Window());
+        EXPECT_TRUE(BandVisible("barMain"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), refused);
+        file.close();
+    }
 }
 
 TEST_F(LibraryWindowTest, OpeningAProjectClosesTheLibrary) {

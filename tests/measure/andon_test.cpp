@@ -1,6 +1,7 @@
 // Anding on from another item, constants filled down a column and steel factors, without their windows.
 #include "MeasureFixture.h"
 
+#include "db/clsDBManagement.h"
 #include "measure/AndOn.h"
 #include "measure/Constants.h"
 #include "measure/SteelLibrary.h"
@@ -249,6 +250,38 @@ TEST_F(SteelTest, AMissingTableSaysSo) {
     ui::ScriptedAnswers answers;
     answers.Expect("Connection to steel library failed", ui::vbOK);
     EXPECT_FALSE(library.Open(ConfigFolder));
+}
+
+// An empty file or a description library in the steel table's place is refused for what it is and left as
+// it was: no engine's words, no question whether to quit, nothing written into it.
+TEST_F(SteelTest, AFileThatIsNoSteelTableIsRefusedForWhatItIs) {
+    const QString path = ConfigFolder + "steel01.dvl";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* said;
+    } cases[] = {
+        {"empty", [&] { QFile(path).open(QIODevice::WriteOnly); }, " is empty: it holds 0 of"},
+        {"a description library",
+         [&] { ASSERT_EQ(clsDBManagement().CreateDescLibrary(path, clsDBManagement::Existing::Replace), 0); },
+         " is a description library, not the steel table."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        ASSERT_NO_FATAL_FAILURE(c.make());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        SteelLibrary library;
+        ui::ScriptedAnswers answers;
+        answers.Expect(path + c.said, ui::vbOK);
+        EXPECT_FALSE(library.Open(ConfigFolder));
+        EXPECT_EQ(answers.Log().size(), 1);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+    }
 }
 
 TEST_F(SteelTest, AndOnWritesTheCurrentRowOnly) {

@@ -2,6 +2,7 @@
 // categories) and the output sink to the print document, the PDF writer and the workbook.
 
 #include "../bill/BillFixture.h"
+#include "DbTestSupport.h"
 #include "DiskFullVfs.h"
 #include "DocumentSupport.h"
 
@@ -18,6 +19,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <mutex>
+#include <sqlite3.h>
 
 namespace {
 
@@ -293,6 +295,101 @@ TEST_F(RunStateTest, ATemplateThatDoesNotOpenStopsTheRun) {
     EXPECT_NE(LastDbResult, 0);
     EXPECT_FALSE(run.CurrentPage);
     EXPECT_FALSE(run.TemplateLevels);
+}
+
+// Print refuses every file the template editor refuses, in words and before anything is read from it: the
+// file byte for byte, one box, no question whether to quit, and the run stopped.
+TEST_F(RunStateTest, ATemplateThatIsNoSoundTemplateIsRefusedInWordsAndLeftAsItWas) {
+    const QString templ = dir.file("t.dvt");
+    MakeTemplate(templ, {{"topmargin", "2"}, {"leftmargin", "1"}});
+    {
+        jet::ConnectionPtr con = testsupport::Open(templ);
+        Exec(con, "INSERT INTO Levels (Level, FontName, FontSize) VALUES (2, 'Arial', 10)");
+        Exec(con, "CREATE INDEX ixName ON tblGeneral (Name)"); // NOCASE: text columns are
+        con->Close();
+    }
+    QFile file(templ);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray sound = file.readAll();
+    file.close();
+    const auto rule = [](const QString& sql) {
+        return sql.left(sql.lastIndexOf(')')) + ", CHECK (FontSize < 11))";
+    };
+    // A row without a value where the rule wants one, written while the rule was left out.
+    const auto noBold = [&] {
+        QString whole;
+        const QString bold = "\"Bold\" YESNO";
+        testsupport::RewriteDefinition(templ, "Levels", [&](const QString& sql) {
+            whole = sql;
+            return QString(sql).replace(QRegularExpression(bold + " NOT NULL[^,]*"), bold);
+        });
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(templ).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(
+            sqlite3_exec(db, "UPDATE Levels SET Bold = NULL WHERE Level = 2", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(db);
+        testsupport::RewriteDefinition(templ, "Levels", [&](const QString&) { return whole; });
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        QString said;
+    };
+    const Case cases[] = {
+        {"empty", [&] { ASSERT_TRUE(QFile::resize(templ, 0)); }, " is empty: it holds 0 of"},
+        {"cut short", [&] { ASSERT_TRUE(QFile::resize(templ, sound.size() / 2)); },
+         " is damaged: it has been cut short: it holds " + QString::number(sound.size() / 2) + " of its " +
+             QString::number(sound.size()) + " bytes"},
+        {"not a database",
+         [&] {
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write(QByteArray(4096, 'x'));
+             file.close();
+         },
+         " is damaged: it is not a file Dunvary can read"},
+        {"a description library",
+         [&] {
+             ASSERT_TRUE(QFile::remove(templ));
+             ASSERT_EQ(clsDBManagement().CreateDescLibrary(templ, clsDBManagement::Existing::Replace), 0);
+         },
+         " is a description library, not a printer template."},
+        {"a damaged page", [&] { testsupport::DamagePage(templ, "Levels"); },
+         " is damaged: some of its pages are damaged"},
+        {"swapped table cells", [&] { testsupport::SwapFirstAndLastEntries(templ, "Levels"); },
+         " is damaged: some of its pages are damaged"},
+        {"a swapped NOCASE index", [&] { testsupport::SwapFirstAndLastEntries(templ, "ixName"); },
+         " is damaged: its index ixName does not match the rows of its table"},
+        {"a broken CHECK rule", [&] { testsupport::RewriteDefinition(templ, "Levels", rule); },
+         " is damaged: a row of its table Levels breaks a rule of that table"},
+        {"a broken NOT NULL rule", noBold, " is damaged: a row of its table Levels has no value in Bold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(sound), sound.size());
+        file.close();
+        ASSERT_NO_FATAL_FAILURE(c.change());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray damaged = file.readAll();
+        file.close();
+
+        ui::ScriptedAnswers answers;
+        answers.Expect(templ + c.said, ui::vbOK);
+        Initialise(templ, answers);
+        EXPECT_EQ(answers.Log().size(), 1);
+        if (answers.Log().isEmpty()) continue;
+        const ui::AskedQuestion& said = answers.Log()[0];
+        EXPECT_EQ(said.buttons, ui::vbCritical);
+        for (const char* notSaid : {"Quit", "Error", "malformed", "Unrecognized", "SQLite", "CHECK"})
+            EXPECT_FALSE(said.prompt.contains(notSaid)) << said.prompt.toStdString();
+        EXPECT_NE(LastDbResult, 0);
+        EXPECT_FALSE(run.TemplateLevels);
+        EXPECT_FALSE(run.CurrentPage);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), damaged);
+        file.close();
+    }
 }
 
 TEST_F(RunStateTest, ABadSettingIsReportedAndTheNextStepsRun) {

@@ -9,6 +9,7 @@
 
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
+#include "db/clsDBManagement.h"
 #include "platform/ui/ScriptedAnswers.h"
 #include "platform/vb/Vb.h"
 #include "report/PaperRoom.h"
@@ -139,6 +140,41 @@ TEST_F(TemplateEditorTest, ATemplateThatDoesNotOpenIsNamedAndLeftAlone) {
 }
 
 // Settings saved on a full disk: the user is told, and the stored settings stay as they were, whole.
+// An empty file and a description library are not opened as a template: said for what they are, left as
+// they were, no working copy and no backup.
+TEST_F(TemplateEditorTest, AnEmptyFileOrAnotherKindIsRefusedForWhatItIs) {
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* said;
+    } cases[] = {
+        {"empty", [&] { QFile(path).open(QIODevice::WriteOnly); }, " is empty: it holds 0 of"},
+        {"a description library",
+         [&] { ASSERT_EQ(clsDBManagement().CreateDescLibrary(path, clsDBManagement::Existing::Replace), 0); },
+         " is a description library, not a printer template."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        ASSERT_NO_FATAL_FAILURE(c.make());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        ui::ScriptedAnswers s;
+        s.Expect(path + c.said, ui::vbOK);
+        TemplateEditor e;
+        EXPECT_FALSE(Load(e));
+        ASSERT_EQ(s.Log().size(), 1);
+        EXPECT_EQ(s.Log()[0].buttons, ui::vbCritical);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        EXPECT_FALSE(QFile::exists(ConfigFolder + "TempTemplate.dvt"));
+        EXPECT_FALSE(QDir(DataFolder + "Backups").exists() &&
+                     !QDir(DataFolder + "Backups").entryList(QDir::Files).isEmpty());
+    }
+}
+
 TEST_F(TemplateEditorTest, SettingsSavedOnAFullDiskAreSaidAndTheStoredOnesKept) {
     testsupport::SmallDisk disk(1024);
     if (!disk.Mounted()) GTEST_SKIP() << "no memory file system can be mounted here";

@@ -140,6 +140,11 @@ TEST(ResLibraryTool, InvalidAndMissingFiles) {
     testsupport::TempDir dir;
     const QString empty = dir.file("empty.dvr");
     ASSERT_EQ(CreateJetDatabase(empty), 0);
+    {
+        jet::ConnectionPtr con = Open(empty); // a table, but no resources
+        ASSERT_EQ(con->Execute("CREATE TABLE Notes (Remark TEXT(50))"), 0);
+        con->Close();
+    }
     const Result invalid = testsupport::RunDvtool({"reslib", empty, "show", "0"}, dir.path());
     EXPECT_EQ(invalid.out, "closed\n");
     EXPECT_EQ(invalid.err,

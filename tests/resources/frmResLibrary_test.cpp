@@ -76,6 +76,18 @@ TEST(frmResLibrary, AFileWithoutResourcesClosesUnseen) {
     WindowFixture f;
     const QString empty = f.dir.file("empty.dvr");
     ASSERT_EQ(CreateJetDatabase(empty), 0);
+    {
+        ui::ScriptedAnswers s; // a database with no tables at all is refused for what it is
+        s.Expect(empty + " is an empty database: it holds none of the tables of a price book.", ui::vbOK);
+        OpenDocument(empty);
+        EXPECT_EQ(s.Log().size(), 1);
+    }
+    {
+        auto con = jet::Connection::Create(); // a table, but no resources
+        ASSERT_EQ(con->Open(empty), 0);
+        ASSERT_EQ(con->Execute("CREATE TABLE Notes (Remark TEXT(50))"), 0);
+        con->Close();
+    }
     ui::ScriptedAnswers s;
     s.Expect("You have an invalid resource file. Please contact your Dunvary supplier", ui::vbOK);
     OpenDocument(empty); // returns without a window to close

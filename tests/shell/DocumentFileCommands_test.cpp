@@ -232,6 +232,14 @@ TEST_F(FileCommandsTest, CompactRefusesTheOpenBillAFileLockedElsewhereAndADamage
     Click("tCompact");
     EXPECT_EQ(answers.Log().last().buttons, ui::vbCritical);
 
+    // Empty: said for what it is, not compacted into a database.
+    const QString empty = dir.file("empty.dvp");
+    QFile(empty).open(QIODevice::WriteOnly);
+    answers.ExpectOpen(empty).Expect(empty + " is empty: it holds 0 of", ui::vbOK);
+    Click("tCompact");
+    EXPECT_EQ(answers.Log().last().buttons, ui::vbCritical);
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
+
     // Free: compacted, with its backup copy.
     answers.ExpectOpen(other).Expect(other + " compacted successfully", ui::vbOK);
     Click("tCompact");

@@ -4,6 +4,7 @@
 #include "platform/jet/Jet.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace testsupport {
 
@@ -18,8 +19,16 @@ QString TypeOf(QString word);
 // engine numbers it or a copied table keeps it as LONG with a key added later.
 QStringList Columns(const jet::ConnectionPtr& con, const QString& table);
 
-// Swaps the first and last cell pointers of the one page of the index `index` in the file at `path`, as a
-// failing disk or another program may: every entry still there, two of them out of order.
-void SwapFirstAndLastEntries(const QString& path, const QString& index);
+// Swaps the first and last cell pointers of the one page of the index or table `name` in the file at `path`,
+// as a failing disk or another program may: every entry still there, two of them out of order.
+void SwapFirstAndLastEntries(const QString& path, const QString& name);
+
+// Makes the first cells of the first page of the table or index `name` point past the page: a damaged page.
+void DamagePage(const QString& path, const QString& name);
+
+// Puts `change` of the table's definition in its place without touching its rows, as another program may: a
+// rule (CHECK, NOT NULL) added that rows already there break.
+void RewriteDefinition(const QString& path, const QString& table,
+                       const std::function<QString(const QString&)>& change);
 
 } // namespace testsupport

@@ -19,11 +19,11 @@ DV_COMMAND(compact, "compact FILE",
         DataFolder = (env.isEmpty() ? file.absolutePath() : env);
         if (!DataFolder.endsWith('/')) DataFolder += '/';
     }
-    const int rc = CompactAndBackup(file.absoluteFilePath());
-    if (rc == 0) {
+    const jet::Error outcome = CompactDocument(file.absoluteFilePath());
+    if (outcome.number == 0) {
         out << "0\n";
         return 0;
     }
-    out << rc << " " << LastErrorText << "\n";
+    out << outcome.number << " " << outcome.description << "\n";
     return 1;
 }

@@ -1,0 +1,42 @@
+#pragma once
+// What a file is, asked once before an open reads it as a document or writes anything into it: a sound file
+// of the kind the open expects, or a refusal whose words say what the file is instead (damaged, empty or cut
+// short, or a file of another kind) and what to do. A refused file is left byte for byte as it was.
+
+#include "platform/jet/Jet.h"
+
+#include <QString>
+
+// The kinds of file Dunvary opens, each known by the tables it holds. Any: whatever database (the Compact
+// command takes every kind, and a configuration database that lacks its tables is said so as it is read).
+enum class FileKind { Any, Bill, DescriptionLibrary, SteelTable, PrinterTemplate, PriceBook, Configuration };
+
+// The number every refusal of a file for what it is carries (jet::kErrDamaged); its words are the refusal's
+// description.
+bool IsRefusedFile(const jet::Error& outcome);
+
+// What the file's first bytes say, read without opening it: {} when they begin a whole database (or the file
+// cannot be read, which the open says), else a refusal ("PATH is empty: it holds 0 of …", "PATH is damaged:
+// it has been cut short: it holds … of its … bytes", "… it is not a file Dunvary can read").
+jet::Error FileHeadRefusal(const QString& path);
+
+// The words for a damaged document: `fault` (the engine's words about it) said as what is damaged, and what
+// to do, naming the newest backup a compaction of `path` left ("PATH is damaged: … Restore the backup …").
+QString DamagedFileText(const QString& path, const QString& fault);
+
+// The one check of what a file is, on an open connection to it: its first bytes (FileHeadRefusal), then its
+// tables against the kind the open expects. {} when it holds that kind's tables, or tables of no kind Dunvary
+// makes now (an older version's, which the open names itself); else a refusal: an empty database, or a file
+// of another kind, named ("PATH is a printer template, not a description library"). Reads the header, the
+// table names and one table's columns: a few pages.
+jet::Error FileKindRefusal(const jet::ConnectionPtr& con, const QString& path, FileKind expected);
+
+// The whole check for an open that only reads the file and compacts nothing (Print's printer template): the
+// header, the kind, then every page, record, rule and index (jet::IsSound), on a connection that writes
+// nothing. {} when the file is sound and of the kind expected; a refusal in words otherwise. A file that
+// cannot be opened for another reason (missing, in use) is left to the open that follows, which says why.
+jet::Error SoundFileRefusal(const QString& path, FileKind expected);
+
+// The one way a refused open is said: the refusal's words in one box, critical for a file refused for what
+// it is, a warning for any other failure (a read-only folder, a full disk, a file in use).
+void SayRefusedOpen(const jet::Error& refusal, const QString& title = QStringLiteral("Dunvary"));
