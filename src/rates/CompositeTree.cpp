@@ -65,7 +65,7 @@ QString CompositeTree::Name(qint32 composite) const {
     return name.isEmpty() ? QStringLiteral("composite %1").arg(composite) : name;
 }
 
-std::vector<qint32> CompositeTree::UsersOf(qint32 resource) const {
+std::vector<qint32> CompositeTree::UsersOf(qint32 component, bool composite) const {
     // Who holds a line of each component, built once for the whole climb.
     std::unordered_map<qint32, std::set<qint32>> resourceUsers, compositeUsers;
     for (const auto& [did, lines] : lines_)
@@ -78,8 +78,8 @@ std::vector<qint32> CompositeTree::UsersOf(qint32 resource) const {
         for (qint32 did : holders)
             if (seen.insert(did).second) users.push_back(did);
     };
-    if (const auto found = resourceUsers.find(resource); found != resourceUsers.end())
-        addLevel(found->second);
+    const auto& firstLevel = composite ? compositeUsers : resourceUsers;
+    if (const auto found = firstLevel.find(component); found != firstLevel.end()) addLevel(found->second);
     for (size_t i = 0; i < users.size(); ++i)
         if (const auto found = compositeUsers.find(users[i]); found != compositeUsers.end())
             addLevel(found->second);

@@ -43,9 +43,10 @@ public:
     const std::vector<Line>& LinesOf(qint32 composite) const;
     // The composite's description, or "composite N" when it has none or is not in tblComposites.
     QString Name(qint32 composite) const;
-    // Every composite whose cost rests on the resource `resource`: those with a line of it, then those with a
-    // line of one of them, level by level up, each once, each level in number order.
-    std::vector<qint32> UsersOf(qint32 resource) const;
+    // Every composite whose cost rests on the resource (or, with `composite`, the composite) `component`:
+    // those with a line of it, then those with a line of one of them, level by level up, each once, each
+    // level in number order.
+    std::vector<qint32> UsersOf(qint32 component, bool composite = false) const;
 
     // Called for each resource line met: its resource, its quantity multiplied down from the walk's, and the
     // composite that holds the line. A non-zero return ends the walk with that number.
