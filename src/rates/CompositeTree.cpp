@@ -1,14 +1,12 @@
 #include "rates/CompositeTree.h"
 
 #include "calc/CalcErrors.h"
-#include "db/Lib1.h"
 #include "platform/vb/Vb.h"
 #include "rates/RateLine.h"
 #include "rates/RatesShared.h"
 
-#include <algorithm>
 #include <cmath>
-#include <set>
+#include <tuple>
 
 namespace {
 
