@@ -226,8 +226,11 @@ int CopyResourceLines(const jet::ConnectionPtr& con) {
     for (int i = 0; i < rs->FieldCount(); ++i) {
         const QString column = "[" + rs->FieldName(i) + "]";
         columns << column;
+        // A text sorts after every number: the one comparison passes over the numbers and the empty ones
+        // at the cost of no call, the text's own test made only for the rare rest.
         values << (percentages.contains(rs->FieldName(i), Qt::CaseInsensitive)
-                       ? "CASE WHEN typeof(" + column + ") = 'text' AND trim(" + column +
+                       ? "CASE WHEN " + column + " > 1.7976931348623157e308 AND typeof(" + column +
+                             ") = 'text' AND trim(" + column +
                              ", ' ' || char(9, 10, 11, 12, 13, 160)) = '' THEN 0 ELSE " + column + " END"
                        : column);
     }
