@@ -647,3 +647,15 @@ QVariant TextToNumber(const QString& text) {
     const double v = vb::Val(text);
     return v != 0 ? QVariant(v) : QVariant(0.0);
 }
+
+std::optional<double> StoredFigure(const QVariant& v) {
+    if (v.typeId() == QMetaType::QString) {
+        double value = 0;
+        if (vb::ParseStoredNumber(v.toString(), &value)) return value;
+        return vb::ReadStoredNumber(v.toString());
+    }
+    bool ok = false;
+    const double value = v.toDouble(&ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
+}

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 // An error raised by a calculation routine to its caller.
 struct CalcError {
@@ -46,3 +47,6 @@ double SafeDivisor(double value);
 QString EscapeQuotes(const QString& text);
 // The text itself when it reads as a number; otherwise its leading number when that is not 0; otherwise 0.
 QVariant TextToNumber(const QString& text);
+// A stored figure as a number: a number as it is, a text when the whole of it reads as a stored number;
+// nothing for any other text or a figure beyond the range of a number.
+std::optional<double> StoredFigure(const QVariant& v);

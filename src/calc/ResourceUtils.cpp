@@ -4,6 +4,7 @@
 #include "calc/BillContext.h"
 #include "calc/CalcErrors.h"
 #include "calc/CalcShared.h"
+#include "calc/CompositeWalk.h"
 #include "core/OpenDocument.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
@@ -113,14 +114,13 @@ int CopyResource(qint32 id, const jet::ConnectionPtr& target) {
     return 0;
 }
 
-int CopyComposite(qint32 id, const jet::ConnectionPtr& target, CalcError* err) {
-    const QString source = QStringLiteral("CopyComposite");
-    if (PriceBookPath.isEmpty()) ChoosePriceBook();
-    if (PriceBookPath.isEmpty()) {
-        AddErrorLine(QStringLiteral("Unable to open resource library"), QStringLiteral("Resource Library"));
-        return kNoPriceBook;
-    }
-    if (!target) return FailObjectNotSet(err, source);
+namespace {
+
+const QString kCopySource = QStringLiteral("CopyComposite");
+
+// Copies the price book's row of composite `id` and its build-up lines into the target (the tables made with
+// the book's columns when the target lacks them). 0 or the failure's number.
+int CopyCompositeRows(qint32 id, const jet::ConnectionPtr& target, CalcError* err) {
     const QString ids = QString::number(id);
     const QStringList statements = TableExists(QStringLiteral("tblComposites"), target)
                                        ? QStringList{"INSERT INTO tblComposites SELECT * FROM tblComposites" +
@@ -131,30 +131,61 @@ int CopyComposite(qint32 id, const jet::ConnectionPtr& target, CalcError* err) {
                                                          BookInStatement() + " WHERE ResID = " + ids,
                                                      "SELECT * INTO tblCompBuild FROM tblCompbuild" +
                                                          BookInStatement() + " WHERE Did = " + ids};
-    // The composite's row is useless without its build-up and components: all of it lands, or none.
-    jet::Transaction tx(target);
-    if (tx.BeginResult() != 0) return FailStatement(err, source, target);
     for (const QString& sql : statements)
-        if (target->Execute(sql) != 0) return FailStatement(err, source, target);
-    if (const int rc = CopyCompositeComponents(id, target, err)) return rc;
-    if (tx.Commit() != 0) return FailStatement(err, source, target);
+        if (target->Execute(sql) != 0) return FailStatement(err, kCopySource, target);
     return 0;
 }
 
-int CopyCompositeComponents(qint32 id, const jet::ConnectionPtr& target, CalcError* err) {
-    const QString source = QStringLiteral("CopyCompositeComponents");
-    jet::RecordsetPtr lines;
-    LastDbResult =
-        OpenRecordset(lines, target, "SELECT * FROM tblCompbuild WHERE Did = " + QString::number(id), false);
-    if (LastDbResult != 0) return Fail(err, source, LastDbResult, LastErrorText);
-    for (; !lines->Eof(); lines->MoveNext()) {
-        const QVariant component = lines->Value(QStringLiteral("sId"));
-        if (IsNull(component))
-            return Fail(err, source, kErrInvalidUseOfNull, QStringLiteral("Invalid use of Null"));
-        if (int rc = EnsureResource(component.toInt(), IsTrue(lines->Value(QStringLiteral("Composite"))),
-                                    target, err))
-            return rc;
+// The price book's composites as their build-up makes them, read on the book's connection when it is open on
+// the book, otherwise on one of its own that only reads.
+int ReadBookComposites(CompositeWalk* book, CalcError* err) {
+    jet::ConnectionPtr con = PriceBookConnection;
+    if (!con || !con->IsOpen() || con->Path() != PriceBookPath) {
+        con = jet::Connection::Create();
+        if (con->OpenReadOnly(PriceBookPath) != 0) return Fail(err, kCopySource, con->LastError());
     }
+    return book->Read(con, err);
+}
+
+// Whether the target's `table` holds the row `id`: 0 with `held` set, or the look-up's failure.
+int TargetHolds(const QString& table, qint32 id, const jet::ConnectionPtr& target, bool* held,
+                CalcError* err) {
+    jet::RecordsetPtr found;
+    LastDbResult = OpenRecordset(
+        found, target, "SELECT ResID FROM " + table + " WHERE ResID = " + QString::number(id), true);
+    if (LastDbResult != 0) return Fail(err, QStringLiteral("EnsureResource"), LastDbResult, LastErrorText);
+    *held = found->RecordCount() > 0;
+    return 0;
+}
+
+} // namespace
+
+int CopyComposite(qint32 id, const jet::ConnectionPtr& target, CalcError* err) {
+    if (PriceBookPath.isEmpty()) ChoosePriceBook();
+    if (PriceBookPath.isEmpty()) {
+        AddErrorLine(QStringLiteral("Unable to open resource library"), QStringLiteral("Resource Library"));
+        return kNoPriceBook;
+    }
+    if (!target) return FailObjectNotSet(err, kCopySource);
+    CompositeWalk book;
+    if (int rc = ReadBookComposites(&book, err)) return rc;
+    // The composite's row is useless without its build-up and components: all of it lands, or none.
+    jet::Transaction tx(target);
+    if (tx.BeginResult() != 0) return FailStatement(err, kCopySource, target);
+    if (int rc = CopyCompositeRows(id, target, err)) return rc;
+    // Down the book's build-up: each sub-composite the document lacks is copied and gone down in turn; one
+    // it holds (a composite reached again through its own components among them) keeps its own build-up.
+    const int rc = book.Walk(
+        id, 1, [&](qint32 resource, double, qint32) { return EnsureResource(resource, false, target, err); },
+        [&](qint32 composite, double, qint32) {
+            bool held = false;
+            if (int found = TargetHolds(QStringLiteral("tblComposites"), composite, target, &held, err))
+                return found;
+            return held ? CompositeWalk::kPassOver : CopyCompositeRows(composite, target, err);
+        },
+        err);
+    if (rc != 0) return rc;
+    if (tx.Commit() != 0) return FailStatement(err, kCopySource, target);
     return 0;
 }
 
@@ -166,14 +197,9 @@ int EnsureResource(qint32 id, bool isComposite, const jet::ConnectionPtr& target
     if (!TableExists(table, target)) {
         if (int rc = copy()) return rc;
     }
-    // One look-up by key; a composite reached again through its own components is found here, which ends
-    // the recursion over nested composites.
-    jet::RecordsetPtr found;
-    LastDbResult = OpenRecordset(
-        found, target, "SELECT ResID FROM " + table + " WHERE ResID = " + QString::number(id), true);
-    if (LastDbResult != 0) return Fail(err, source, LastDbResult, LastErrorText);
-    if (found->RecordCount() > 0) return 0;
-    return copy();
+    bool held = false;
+    if (int rc = TargetHolds(table, id, target, &held, err)) return rc;
+    return held ? 0 : copy();
 }
 
 bool UsedInComposite(qint32 id, const jet::ConnectionPtr& con) {

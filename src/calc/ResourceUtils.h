@@ -33,14 +33,14 @@ constexpr int kNoPriceBook = 1;
 // reported.
 int CopyResource(qint32 id, const jet::ConnectionPtr& target);
 
-// Copies the price book's composite `id`, its build-up lines and every component not yet in the target
-// (nested composites included), all or nothing. Asks for a price book when PriceBookPath is empty; when it
-// stays empty, adds "Unable to open resource library" to the error list and gives kNoPriceBook.
-// Otherwise 0, or the number of the error that stopped it (`err` says what failed).
+// Copies the price book's composite `id`, its build-up lines and every component not yet in the target,
+// walking the book's build-up as every costing walks it (CompositeWalk): a sub-composite the target lacks is
+// copied with its lines and gone down in turn, one it holds keeps its own. All or nothing. Asks for a price
+// book when PriceBookPath is empty; when it stays empty, adds "Unable to open resource library" to the error
+// list and gives kNoPriceBook. Otherwise 0, or the number of the error that stopped it (`err` says what
+// failed), such as a build-up line without a component or a number for its quantity, named as the walk
+// names it.
 int CopyComposite(qint32 id, const jet::ConnectionPtr& target, CalcError* err = nullptr);
-
-// EnsureResource for every build-up line of the target's composite `id`. 0 or the error number.
-int CopyCompositeComponents(qint32 id, const jet::ConnectionPtr& target, CalcError* err = nullptr);
 
 // Makes sure the target holds the resource (or, with `isComposite`, the composite) `id`, copying it from the
 // price book when it is missing. 0, kNoPriceBook when no price book could be had, or the number of the error

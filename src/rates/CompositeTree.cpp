@@ -1,124 +1,19 @@
 #include "rates/CompositeTree.h"
 
 #include "calc/CalcErrors.h"
-#include "db/Lib1.h"
 #include "platform/vb/Vb.h"
 #include "rates/RateLine.h"
 #include "rates/RatesShared.h"
 
-#include <algorithm>
 #include <cmath>
-#include <set>
+#include <tuple>
 
 namespace {
 
 const QString kTreeSource = QStringLiteral("CompositeTree");
 constexpr int kErrTreeNull = 94;
 
-CompositeTree::Line ReadLine(const QVariant& sid, const QVariant& squant, const QVariant& flag) {
-    CompositeTree::Line line;
-    line.composite = vb::IsNull(flag) || vb::IsTrue(flag);
-    if (vb::IsNull(sid) || vb::IsNull(squant)) {
-        line.fault = kErrTreeNull;
-        return line;
-    }
-    line.component = sid.toInt();
-    const std::optional<double> quantity = StoredFigure(squant);
-    if (!quantity) line.fault = vb::kErrTypeMismatch;
-    line.quantity = quantity.value_or(0);
-    return line;
-}
-
 } // namespace
-
-int CompositeTree::Read(const jet::ConnectionPtr& con, CalcError* err) {
-    lines_.clear();
-    names_.clear();
-    if (int rc = CheckConnection(con, err, kTreeSource)) return rc;
-    if (TableExists(QStringLiteral("tblComposites"), con)) {
-        jet::RecordsetPtr rs = jet::Recordset::Create();
-        if (rs->Open(QStringLiteral("SELECT ResID, Description FROM tblComposites"), con, true) != 0)
-            return FailRecordset(err, kTreeSource, rs);
-        for (; !rs->Eof(); rs->MoveNext())
-            if (!vb::IsNull(rs->Value(0)) && !names_.contains(rs->Value(0).toInt()))
-                names_.insert(rs->Value(0).toInt(), rs->Value(1).toString().trimmed());
-    }
-    jet::RecordsetPtr rs = jet::Recordset::Create();
-    if (rs->Open(QStringLiteral("SELECT DID, SID, Squant, Composite FROM tblCompBuild"), con, true) != 0)
-        return FailRecordset(err, kTreeSource, rs);
-    for (; !rs->Eof(); rs->MoveNext()) {
-        const QVariant did = rs->Value(0);
-        if (vb::IsNull(did)) continue;
-        lines_[did.toInt()].push_back(ReadLine(rs->Value(1), rs->Value(2), rs->Value(3)));
-    }
-    return 0;
-}
-
-const std::vector<CompositeTree::Line>& CompositeTree::LinesOf(qint32 composite) const {
-    static const std::vector<Line> none;
-    const auto found = lines_.find(composite);
-    return found == lines_.end() ? none : found->second;
-}
-
-QString CompositeTree::Name(qint32 composite) const {
-    const QString name = names_.value(composite);
-    return name.isEmpty() ? QStringLiteral("composite %1").arg(composite) : name;
-}
-
-std::vector<qint32> CompositeTree::UsersOf(qint32 resource) const {
-    // Who holds a line of each component, built once for the whole climb.
-    std::unordered_map<qint32, std::set<qint32>> resourceUsers, compositeUsers;
-    for (const auto& [did, lines] : lines_)
-        for (const Line& line : lines)
-            if (line.fault != kErrTreeNull)
-                (line.composite ? compositeUsers : resourceUsers)[line.component].insert(did);
-    std::vector<qint32> users;
-    std::set<qint32> seen;
-    const auto addLevel = [&](const std::set<qint32>& holders) {
-        for (qint32 did : holders)
-            if (seen.insert(did).second) users.push_back(did);
-    };
-    if (const auto found = resourceUsers.find(resource); found != resourceUsers.end())
-        addLevel(found->second);
-    for (size_t i = 0; i < users.size(); ++i)
-        if (const auto found = compositeUsers.find(users[i]); found != compositeUsers.end())
-            addLevel(found->second);
-    return users;
-}
-
-int CompositeTree::Walk(qint32 composite, double quantity, const ResourceVisit& visit, CalcError* err) const {
-    return Walk(composite, quantity, visit, {}, err);
-}
-
-int CompositeTree::Walk(qint32 composite, double quantity, const ResourceVisit& visit,
-                        const CompositeVisit& enter, CalcError* err) const {
-    std::vector<qint32> path;
-    return WalkFrom(composite, quantity, visit, enter, err, path);
-}
-
-int CompositeTree::WalkFrom(qint32 composite, double quantity, const ResourceVisit& visit,
-                            const CompositeVisit& enter, CalcError* err, std::vector<qint32>& path) const {
-    if (std::find(path.begin(), path.end(), composite) != path.end())
-        return Fail(err, kTreeSource, kErrCompositeContainsItself, Name(composite) + " is built from itself");
-    path.push_back(composite);
-    for (const Line& line : LinesOf(composite)) {
-        if (line.fault == kErrTreeNull)
-            return Fail(err, kTreeSource, kErrTreeNull,
-                        "A build-up line of " + Name(composite) + " has no component or no quantity");
-        if (line.fault != 0)
-            return Fail(err, kTreeSource, line.fault,
-                        "The quantity of a build-up line of " + Name(composite) + " is not a number");
-        const double lineQuantity = quantity * line.quantity;
-        int rc = 0;
-        if (!line.composite)
-            rc = visit(line.component, lineQuantity, composite);
-        else if (!enter || (rc = enter(line.component, lineQuantity, composite)) == 0)
-            rc = WalkFrom(line.component, lineQuantity, visit, enter, err, path);
-        if (rc != 0) return rc;
-    }
-    path.pop_back();
-    return 0;
-}
 
 int CompositeTree::Cost(qint32 composite, double quantity, const PriceLookup& price, double* net,
                         double* gross, CalcError* err) const {

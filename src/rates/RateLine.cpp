@@ -107,18 +107,6 @@ RateLine ReadRateLine(const jet::Recordset& rs) {
     return line;
 }
 
-std::optional<double> StoredFigure(const QVariant& v) {
-    if (v.typeId() == QMetaType::QString) {
-        double value = 0;
-        if (vb::ParseStoredNumber(v.toString(), &value)) return value;
-        return vb::ReadStoredNumber(v.toString());
-    }
-    bool ok = false;
-    const double value = v.toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
 bool NoPercentage(const QVariant& v) {
     return IsNull(v) || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
 }

@@ -100,9 +100,6 @@ struct RateLine {
 // Its percentages are checked first (CheckRateLine) by every reader that prices it.
 RateLine ReadRateLine(const jet::Recordset& rs);
 
-// A stored figure as a number: a number as it is, a text when the whole of it reads as a stored number;
-// nothing for any other text or a figure beyond the range of a number.
-std::optional<double> StoredFigure(const QVariant& v);
 // Whether a stored percentage counts as none: empty, or a text of blanks only (read as 0, as empty is).
 bool NoPercentage(const QVariant& v);
 // The one wording of a stored figure that is not a number: "The waste of Timber post is not a number: x".

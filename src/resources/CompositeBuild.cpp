@@ -6,6 +6,7 @@
 #include "core/mdlGlobal.h"
 #include "db/FileReplace.h"
 #include "db/Lib1.h"
+#include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbValues.h"
@@ -145,13 +146,11 @@ void ResLibrary::UpdateCompBuild() {
 // shows no price when its resource or sub-composite cannot be costed, and the composite shows no total
 // when it cannot be.
 void ResLibrary::PriceBuildRows(const std::vector<BuildRow>& listed) {
-    buildFaultNumber_ = 0;
     dblCompositeCost = 0;
     txtRate.clear();
     CompositeTree tree;
     CalcError err;
     if (tree.Read(ResLibraryConnection, &err) != 0) {
-        buildFaultNumber_ = err.number;
         buildFault_ = Unworkable(err);
         return;
     }
@@ -177,7 +176,6 @@ void ResLibrary::PriceBuildRows(const std::vector<BuildRow>& listed) {
     }
     double net = 0, unused = 0;
     if (tree.Cost(lngCompositeID, 1, price, &net, &unused, &err) != 0) {
-        buildFaultNumber_ = err.number;
         buildFault_ = Unworkable(err);
         return;
     }
@@ -210,32 +208,62 @@ void ResLibrary::AddComponent() {
     UpdateCompBuild();
 }
 
-bool ResLibrary::EditBuildQuantity(int row, const QString& typed) {
-    if (!xBuild->InRange(row, kBuildID)) return false;
+bool ResLibrary::EditBuildQuantity(int row, const QString& typed, QString* refusal) {
+    if (!xBuild->InRange(row, kBuildID) || !ResLibraryConnection) return false;
     const std::optional<double> quantity = vb::ReadTypedNumber(typed);
     if (!quantity) {
         Tell(QStringLiteral("The quantity must be a number"));
         UpdateCompBuild(); // the cell shows the stored quantity again
         return false;
     }
-    const QVariant id = xBuild->Value(row, kBuildID);
-    const QVariant before = xBuild->Value(row, kBuildQuantity);
-    const QString update = QStringLiteral("UPDATE tblCompBuild SET Squant = ? WHERE ID = ?");
-    if (!RunAll({update}, {{*quantity, id}})) return false;
-    if (rsCompBuild) rsCompBuild->Requery();
-    UpdateCompBuild();
-    if (buildFaultNumber_ == vb::kErrOverflow) {
-        // A quantity whose money no bill can hold is not kept.
-        const QString why = buildFault_;
-        RunAll({update}, {{before, id}});
-        if (rsCompBuild) rsCompBuild->Requery();
-        UpdateCompBuild();
-        Tell("The quantity " + typed.trimmed() + " of " + xBuild->Value(row, kBuildDescription).toString() +
-             " in " + lblComposite + " was not kept: " + why.left(1).toLower() + why.mid(1));
+    QString why;
+    QStringList told;
+    jet::Transaction trans(ResLibraryConnection);
+    int rc = trans.BeginResult();
+    if (rc == 0)
+        rc = ResLibraryConnection->Execute(QStringLiteral("UPDATE tblCompBuild SET Squant = ? WHERE ID = ?"),
+                                           {*quantity, xBuild->Value(row, kBuildID)});
+    if (rc != 0) {
+        why = WriteFailureReason(ResLibraryConnection->LastError());
+    } else if (!RecostBuilt(&why, &told)) {
+        rc = jet::kErrUnspecified; // `why` says what was refused
+    } else if ((rc = trans.Commit()) != 0) {
+        why = WriteFailureReason(ResLibraryConnection->LastError());
+    }
+    if (rc != 0) {
+        trans.Rollback();
+        if (!why.endsWith(QLatin1Char('.'))) why += QLatin1Char('.');
+        why += " " + lblComposite + " and the composites built from it keep what they had.";
+        if (refusal)
+            *refusal = why;
+        else
+            Tell("The Quantity typed for " + xBuild->Value(row, kBuildDescription).toString().trimmed() +
+                 " was not saved: the library " + strLibName + " could not be written: " + why);
         return false;
     }
-    StoreBuildCost();
+    if (rsCompBuild) rsCompBuild->Requery();
+    CompositesSaved();
+    UpdateCompBuild();
+    for (const QString& unworkable : told)
+        Tell(unworkable);
     return true;
+}
+
+bool ResLibrary::RecostBuilt(QString* refusal, QStringList* told) {
+    CompositeTree tree;
+    CalcError err;
+    if (tree.Read(ResLibraryConnection, &err) != 0) {
+        *refusal = "the build-up of " + lblComposite + " could not be read: " + err.description;
+        return false;
+    }
+    const qsizetype toldBefore = told->size();
+    if (!StoreCosts(tree, {lngCompositeID}, QString(), refusal, told)) return false;
+    // A composite that cannot be costed is said once: those above it rest on it and keep their costs too.
+    if (told->size() > toldBefore) {
+        told->last() += " The cost of " + lblComposite + " is not stored.";
+        return true;
+    }
+    return StoreCosts(tree, tree.UsersOf(lngCompositeID, true), lblComposite, refusal, told);
 }
 
 void ResLibrary::DeleteBuildLine(int row) {
@@ -257,6 +285,11 @@ bool ResLibrary::RecostUsers(qint32 resource, const QString& name, QString* refu
         *refusal = "the composites built from " + name + " could not be read: " + err.description;
         return false;
     }
+    return StoreCosts(tree, tree.UsersOf(resource), name, refusal, told);
+}
+
+bool ResLibrary::StoreCosts(const CompositeTree& tree, const std::vector<qint32>& composites,
+                            const QString& name, QString* refusal, QStringList* told) {
     // Read inside the transaction, so that the composites cost at the price just written.
     jet::RecordsetPtr resources;
     if (OpenRecordset(resources, ResLibraryConnection, QStringLiteral("SELECT * FROM tblResources"), true) !=
@@ -266,7 +299,7 @@ bool ResLibrary::RecostUsers(qint32 resource, const QString& name, QString* refu
     }
     const QHash<qint64, ResourceFields> rows = ReadResourceRows(resources);
     const CompositeTree::PriceLookup price = LibraryPrices(rows, tree);
-    for (qint32 did : tree.UsersOf(resource)) {
+    for (qint32 did : composites) {
         double net = 0, gross = 0;
         CalcError why;
         if (const int rc = tree.Cost(did, 1, price, &net, &gross, &why)) {
@@ -282,9 +315,9 @@ bool ResLibrary::RecostUsers(qint32 resource, const QString& name, QString* refu
                 QStringLiteral("UPDATE tblComposites SET SupplyCost = ? WHERE ResID = ?"), {net, did}) != 0) {
             QString reason = WriteFailureReason(ResLibraryConnection->LastError());
             if (!reason.endsWith(QLatin1Char('.'))) reason += QLatin1Char('.');
-            *refusal = "the new cost of " + tree.Name(did) + " (" +
-                       vb::Format(net, QStringLiteral("#,##0.00")) + "), built from " + name +
-                       ", was refused: " + reason;
+            *refusal =
+                "the new cost of " + tree.Name(did) + " (" + vb::Format(net, QStringLiteral("#,##0.00")) +
+                ")" + (name.isEmpty() ? QString() : ", built from " + name + ",") + " was refused: " + reason;
             return false;
         }
     }

@@ -19,6 +19,8 @@
 #include <optional>
 #include <vector>
 
+class CompositeTree;
+
 // A column of an item list as its grid shows it: caption, field and number format (empty: as stored).
 struct ResLibraryColumn {
     QString caption;
@@ -130,10 +132,14 @@ public:
     void UpdateCompBuild();
     // A line of quantity 1 of the picker's current resource in the composite being built.
     void AddComponent();
-    // The quantity typed into build-up row `row` (from 1): stored, and the composite's cost with it. False
-    // (told) when the text is not a plain number, when the composite's cost would pass what money holds (the
-    // quantity is put back), or when the row does not exist.
-    bool EditBuildQuantity(int row, const QString& typed);
+    // The quantity typed into build-up row `row` (from 1): stored with the new cost of the composite and of
+    // every composite built from it, level by level up, in one transaction, as a resource's edit is. A
+    // composite whose cost cannot be worked out for another reason keeps its cost and is told (the one built
+    // being so, those above it are left as they are). False when the row does not exist, when the text is
+    // not a plain number (told, the stored quantity listed again), or when refused, nothing written:
+    // `refusal` then says why in words that follow "… could not be written: " (the composite the file
+    // refused, or the one that would cost past what money holds); without `refusal` that is told.
+    bool EditBuildQuantity(int row, const QString& typed, QString* refusal = nullptr);
     // Deletes build-up row `row` (from 1) after asking.
     void DeleteBuildLine(int row);
     // A resource's supply cost per unit; nothing when the resource is gone or has no supply cost.
@@ -195,9 +201,17 @@ private:
     // Inside the caller's transaction: the roll-up of SaveResourceEdit. `told` gets the composites whose cost
     // cannot be worked out.
     bool RecostUsers(qint32 resource, const QString& name, QString* refusal, QStringList* told);
+    // Inside the caller's transaction: `composites` costed by `tree` and stored in turn, each said to be
+    // built from `name` (nothing said when empty). False, with `refusal`, on a cost past what money holds or
+    // a write the file refuses; `told` gets the others whose cost cannot be worked out.
+    bool StoreCosts(const CompositeTree& tree, const std::vector<qint32>& composites, const QString& name,
+                    QString* refusal, QStringList* told);
     void ResourceSaved(qint32 resource);
+    // Inside the caller's transaction: the roll-up of EditBuildQuantity, the composite built and those above.
+    bool RecostBuilt(QString* refusal, QStringList* told);
+    // The composite lists read again, each on the row it stood on.
+    void CompositesSaved();
     QString buildFault_; // why the listed composite has no cost (its walk failed), said when it is stored
-    int buildFaultNumber_ = 0;
 
     // The statements of one button, all or nothing; false after a reported failure.
     bool RunAll(const QStringList& sql, const QList<QVariantList>& params);

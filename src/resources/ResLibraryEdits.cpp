@@ -200,6 +200,10 @@ void ResLibrary::ResourceSaved(qint32 resource) {
     rsResDetails->MoveFirst();
     if (!rsResDetails->FindValue(QStringLiteral("ResID"), resource)) rsResDetails->MoveFirst();
     if (Opened) Opened(3);
+    CompositesSaved();
+}
+
+void ResLibrary::CompositesSaved() {
     if (rsComposites) rsComposites->Requery();
     if (rsCompDetails && rsCompDetails->IsOpen()) {
         const int row = rsCompDetails->AbsolutePosition();

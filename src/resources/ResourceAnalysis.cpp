@@ -36,6 +36,11 @@ QVariant NumberOrZero(const QVariant& v) {
     return IsNull(v) ? QVariant(0.0) : v;
 }
 
+// A percentage as the work table holds it: one that is none (empty, or blank text) as 0.
+QVariant PercentageOrZero(const QVariant& v) {
+    return NoPercentage(v) ? QVariant(0.0) : v;
+}
+
 // The columns of a resource that its exploded rows carry, in the insert's order after ReqQuantity.
 struct Resource {
     QVariant cat1, cat2, cat3, description, units, supplyQuant, supplyCost, adjust, profits, discount,
@@ -106,9 +111,9 @@ int Rebuild::ReadResources() {
         map.insert(id.toLongLong(),
                    Resource{TextOrEmpty(rs->Value(1)), TextOrEmpty(rs->Value(2)), TextOrEmpty(rs->Value(3)),
                             TextOrEmpty(rs->Value(4)), TextOrEmpty(rs->Value(5)), rs->Value(6), rs->Value(7),
-                            NumberOrZero(rs->Value(8)), NumberOrZero(rs->Value(9)),
-                            NumberOrZero(rs->Value(10)), TextOrEmpty(rs->Value(11)),
-                            TextOrEmpty(rs->Value(12)), NumberOrZero(rs->Value(13))});
+                            PercentageOrZero(rs->Value(8)), PercentageOrZero(rs->Value(9)),
+                            PercentageOrZero(rs->Value(10)), TextOrEmpty(rs->Value(11)),
+                            TextOrEmpty(rs->Value(12)), PercentageOrZero(rs->Value(13))});
     }
     resources_ = std::move(map);
     return 0;
@@ -203,21 +208,35 @@ int Failed(const jet::ConnectionPtr& con, int rc) {
     return rc;
 }
 
-// A percentage stored as a blank text is none, as an empty one is: the work table holds 0 for it, so that
-// every sum over the table counts it so.
-int ClearBlankPercentages(const jet::ConnectionPtr& con) {
+// Copies the resource rate lines into a new tblRatesTemp with tblRates' columns. A percentage stored as a
+// blank text is none, as an empty one is: the copy holds 0 for it, so that every sum over the table counts
+// it so.
+int CopyResourceLines(const jet::ConnectionPtr& con) {
+    if (int rc = con->Execute(QStringLiteral("SELECT * INTO tblRatesTemp FROM tblRates WHERE False")))
+        return Failed(con, rc);
     jet::RecordsetPtr rs = jet::Recordset::Create();
-    if (int rc = rs->Open(QStringLiteral("SELECT * FROM tblRatesTemp WHERE 0"), con, true)) {
+    if (int rc = rs->Open(QStringLiteral("SELECT * FROM tblRatesTemp WHERE False"), con, true)) {
         LastErrorText = rs->LastError().description;
         return rc;
     }
-    for (const char* column : {"Waste", "Adjust", "Discount", "Profits", "MCD"}) {
-        if (rs->FieldIndex(QString::fromLatin1(column)) < 0) continue;
-        const QString sql = QStringLiteral("UPDATE tblRatesTemp SET [%1] = 0 WHERE typeof([%1]) = 'text' AND "
-                                           "trim([%1], ' ' || char(9, 10, 11, 12, 13, 160)) = ''")
-                                .arg(QLatin1String(column));
-        if (int rc = con->Execute(sql)) return Failed(con, rc);
+    static const QStringList percentages = {QStringLiteral("Waste"), QStringLiteral("Adjust"),
+                                            QStringLiteral("Discount"), QStringLiteral("Profits"),
+                                            QStringLiteral("MCD")};
+    QStringList columns, values;
+    for (int i = 0; i < rs->FieldCount(); ++i) {
+        const QString column = "[" + rs->FieldName(i) + "]";
+        columns << column;
+        // A text sorts after every number: the one comparison passes over the numbers and the empty ones
+        // at the cost of no call, the text's own test made only for the rare rest.
+        values << (percentages.contains(rs->FieldName(i), Qt::CaseInsensitive)
+                       ? "CASE WHEN " + column + " > 1.7976931348623157e308 AND typeof(" + column +
+                             ") = 'text' AND trim(" + column +
+                             ", ' ' || char(9, 10, 11, 12, 13, 160)) = '' THEN 0 ELSE " + column + " END"
+                       : column);
     }
+    const QString sql = "INSERT INTO tblRatesTemp (" + columns.join(", ") + ") SELECT " + values.join(", ") +
+                        " FROM tblRates WHERE Composite = FALSE";
+    if (int rc = con->Execute(sql)) return Failed(con, rc);
     return 0;
 }
 
@@ -243,9 +262,7 @@ int RebuildTable(const jet::ConnectionPtr& con, QStringList* leftOut) {
     }
     if (TableExists(QStringLiteral("tblRatesTemp"), con))
         if (int rc = con->Execute(QStringLiteral("DROP TABLE tblRatesTemp"))) return Failed(con, rc);
-    if (int rc =
-            con->Execute(QStringLiteral("SELECT * INTO tblRatesTemp FROM tblRates WHERE Composite = FALSE")))
-        return Failed(con, rc);
+    if (int rc = CopyResourceLines(con)) return rc;
 
     LastDbResult = OpenRecordset(rsCompositeRates, con,
                                  QStringLiteral("SELECT * FROM tblRates WHERE Composite = TRUE"), true);
@@ -263,7 +280,6 @@ int RebuildTable(const jet::ConnectionPtr& con, QStringList* leftOut) {
     const int rc = ExplodeCompositeLines(rebuild);
     current = nullptr;
     if (rc) return rc;
-    if (int blankRc = ClearBlankPercentages(con)) return blankRc;
     // The readers join and total the table by resource and by item.
     for (const char* column : {"ResID", "ItemID", "BillID"}) {
         const QString name = QString::fromLatin1(column);

@@ -126,12 +126,8 @@ frmResLibrary::frmResLibrary(QWidget* parent) : QDialog(parent) {
     });
     connect(grdDetails2, &grid::Grid::DblClick, this, [this] { lib.AddComponent(); });
     connect(grdCompBuild, &grid::Grid::AfterColUpdate, this, [this](int col) {
-        // Only a quantity is stored; the listing is made again from the library.
-        if (grdCompBuild->Columns(col)->Caption() != QLatin1String("Quantity")) return;
-        const QString typed = grdCompBuild->Columns(col)->Value().toString();
-        const int row = int(grdCompBuild->GetBookmark());
-        grdCompBuild->SetDataChanged(false);
-        lib.EditBuildQuantity(row, typed);
+        // Only a quantity is stored; refused, the row keeps it for another try or Esc.
+        if (grdCompBuild->Columns(col)->Caption() == QLatin1String("Quantity")) edits_.WriteNow(grdCompBuild);
     });
     connect(cmdDelRes, &QPushButton::clicked, this,
             [this] { lib.DeleteBuildLine(int(grdCompBuild->GetBookmark())); });
@@ -165,7 +161,10 @@ void frmResLibrary::HoldEdits() {
     }
     edits_.Add({grdCompDetails, library, rowOf(grdCompDetails, "Description"),
                 [this](const QStringList&) { lib.CompositeEdited(); }});
-    edits_.Add({grdCompBuild, library, rowOf(grdCompBuild, "Description")});
+    // A build-up quantity is written with the new costs of its composite and those built from it.
+    HeldEdits::Grid build{grdCompBuild, library, rowOf(grdCompBuild, "Description")};
+    build.write = [this](int* number, QString* text) { return WriteBuildQuantity(number, text); };
+    edits_.Add(std::move(build));
     // A category typed and not yet entered is a rename, written (or refused and said) as Enter would.
     for (int list : {0, 1, 2, 4, 5, 6})
         edits_.Add({ListGrid(list), library, {}});
@@ -197,6 +196,22 @@ bool frmResLibrary::WriteResource(grid::Grid* g, int* number, QString* text) {
     for (const QString& unworkable : told)
         ui::MsgBox(unworkable, ui::vbExclamation);
     return true;
+}
+
+bool frmResLibrary::WriteBuildQuantity(int* number, QString* text) {
+    const grid::Column* quantity = grdCompBuild->Columns(QStringLiteral("Quantity"));
+    if (!quantity) return true;
+    const QString typed = quantity->Value().toString();
+    QString refusal;
+    // Written (or a text that is no number, said with the stored quantity listed again), the build-up is
+    // listed anew from the library.
+    if (lib.EditBuildQuantity(int(grdCompBuild->GetBookmark()), typed, &refusal) || refusal.isEmpty()) {
+        grdCompBuild->SetDataChanged(false);
+        return true;
+    }
+    *number = 0; // no failure of the file's own: the words say what was refused
+    *text = refusal;
+    return false;
 }
 
 bool frmResLibrary::ResourceEditSettled() {

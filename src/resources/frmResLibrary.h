@@ -77,6 +77,9 @@ private:
     // The write of a resource row typed in `g` (the resource list or the build tab's picker), with the
     // re-costing of its composites; false, `text` saying why, when refused.
     bool WriteResource(grid::Grid* g, int* number, QString* text);
+    // The write of the quantity typed in the build-up, with the re-costing of its composite and those built
+    // from it; false, `text` saying why, when refused.
+    bool WriteBuildQuantity(int* number, QString* text);
     // Whether no resource row is held: one that is, is written first (said when refused again).
     bool ResourceEditSettled();
 

@@ -110,7 +110,7 @@ public:
                   {"[ResID] LONG", "[Description] TEXT 255", "[Units] TEXT 10", "[Rate] DOUBLE"});
             Table(con, "tblCompBuild",
                   {"[ItemID] COUNTER PRIMARY KEY", "[Did] LONG", "[sId] LONG", "[Composite] BIT",
-                   "[Quantity] DOUBLE"});
+                   "[Squant] DOUBLE"});
             for (const QVariantList& r :
                  {QVariantList{100, "Mortar", "m3", 80.0}, QVariantList{101, "Wet mix", "m3", 20.0},
                   QVariantList{102, "Loop", "nr", 1.0}})
@@ -119,7 +119,7 @@ public:
                  {QVariantList{100, 1, false}, QVariantList{100, 101, true}, QVariantList{100, 2, false},
                   QVariantList{101, 2, false}, QVariantList{101, 3, false}, QVariantList{102, 102, true},
                   QVariantList{102, 1, false}})
-                Exec(con, "INSERT INTO tblCompBuild (Did, sId, Composite, Quantity) VALUES (?,?,?,1)", r);
+                Exec(con, "INSERT INTO tblCompBuild (Did, sId, Composite, Squant) VALUES (?,?,?,1)", r);
         }
         con->Close();
         return path;

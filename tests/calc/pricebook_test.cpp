@@ -242,6 +242,56 @@ TEST(CopyComposite, NestedCompositeArrivesWithItsBuildUpAndEachResourceOnce) {
     EXPECT_EQ(Resources(bill), (QStringList{"1|Cement", "2|Sand", "3|Water"}));
 }
 
+// The book's build-up is read as every costing walks it: a Composite flag of -1 makes a sub-composite line,
+// two composites built from each other are each copied once, and a line whose quantity is no number or that
+// names no component is refused in the walk's words, nothing of the composite copied.
+TEST(CopyComposite, TheBooksBuildUpIsReadAsTheWalkReadsIt) {
+    const struct {
+        const char* name;
+        QStringList lines; // of composite 103 "Kit" in the book, as Did, sId, Composite, Squant
+        QString composites, resources, refused;
+    } cases[] = {
+        {"a flag of -1", {"103, 101, -1, 2"}, "101|Wet mix;103|Kit", "2|Sand;3|Water", ""},
+        {"built from each other",
+         {"103, 104, True, 1", "104, 103, True, 1", "104, 1, False, 1"},
+         "103|Kit;104|Set",
+         "1|Cement",
+         ""},
+        {"a quantity that is no number",
+         {"103, 1, False, 1", "103, 101, True, 'lots'"},
+         "",
+         "",
+         "The quantity of a build-up line of Kit is not a number"},
+        {"no component",
+         {"103, NULL, False, 1"},
+         "",
+         "",
+         "A build-up line of Kit has no component or no quantity"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Env env;
+        PriceBookPath = env.NewPriceBook("Libraries/Main.dvr");
+        {
+            jet::ConnectionPtr book = pbfx::Open(PriceBookPath);
+            pbfx::Exec(book,
+                       "INSERT INTO tblComposites (ResID, Description) VALUES (103, 'Kit'), (104, 'Set')");
+            for (const QString& line : c.lines)
+                pbfx::Exec(book,
+                           "INSERT INTO tblCompBuild (Did, sId, Composite, Squant) VALUES (" + line + ")");
+        }
+        jet::ConnectionPtr bill = pbfx::Open(env.NewBill("Job.dvp"));
+        CalcError err;
+        EXPECT_EQ(CopyComposite(103, bill, &err) == 0, c.refused.isEmpty()) << err.description.toStdString();
+        EXPECT_EQ(err.description, c.refused);
+        const auto rows = [&bill](const QString& table) {
+            return TableExists(table, bill) ? Resources(bill, table).join(';') : QString();
+        };
+        EXPECT_EQ(rows("tblComposites"), c.composites);
+        EXPECT_EQ(rows("tblResources"), c.resources);
+    }
+}
+
 TEST(EnsureResource, ARowTheDocumentHoldsIsNeverRefreshed) {
     Env env;
     PriceBookPath = env.NewPriceBook("Libraries/Main.dvr");

@@ -302,3 +302,67 @@ TEST(CompositeBuildTool, ARenameMovesOnlyTheChosenGroupAndATakenPathIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// Fence's Labourer line typed as 1.0: Fence (0.5 Labourer + 0.4 Timber post, 14.53) becomes 23.78 and Gate (2
+// Fence + 1 Labourer, 47.56) 66.06, together with the quantity. Refused anywhere (a rule of another program's
+// on Gate, on Fence or on the build-up; Gate past what money holds), none of them changes and the words say
+// what was refused.
+TEST(CompositeBuildTool, AQuantityRecostsItsCompositeAndEveryOneAboveItTogetherOrNotAtAll) {
+    const struct {
+        const char* name;
+        const char* sql; // run on the file first, or nullptr
+        const char* said;
+    } cases[] = {
+        {"not refused", nullptr, ""},
+        {"Gate refused",
+         "CREATE TRIGGER refuse BEFORE UPDATE ON tblComposites WHEN OLD.ResID = 6 BEGIN "
+         "SELECT RAISE(ABORT, 'Gate is locked'); END",
+         "could not be written: the new cost of Gate (66.06), built from Fence, was refused: "},
+        {"Fence refused",
+         "CREATE TRIGGER refuse BEFORE UPDATE ON tblComposites WHEN OLD.ResID = 5 BEGIN "
+         "SELECT RAISE(ABORT, 'Fence is locked'); END",
+         "could not be written: the new cost of Fence (23.78) was refused: "},
+        {"the line refused",
+         "CREATE TRIGGER refuse BEFORE UPDATE ON tblCompBuild BEGIN SELECT RAISE(ABORT, 'locked'); END",
+         "could not be written: "},
+        {"Gate past what money holds", "UPDATE tblCompBuild SET Squant = 4e15 WHERE DID = 6 AND SID = 5",
+         "could not be written: the cost of Gate comes to more money than a bill can hold (more than "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const QString path = dir.file("gate.dvr");
+        reslibfx::MakeGateLibrary(path);
+        if (c.sql) {
+            sqlite3* raw = nullptr;
+            ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(raw, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+            sqlite3_close(raw);
+        }
+        const Result r = testsupport::RunDvtool(
+            {"reslib", path, "select", "7", "Fence", "tab", "Build Composite", "qty", "1", "1.0"},
+            dir.path());
+        EXPECT_EQ(r.exitCode, 0);
+        const QString line = "SELECT Squant FROM tblCompBuild WHERE DID = 5 AND SID = 1";
+        if (!c.sql) {
+            EXPECT_EQ(r.err.toStdString(), "");
+            EXPECT_EQ(reslibfx::FencePrices(path), "18.5|23.78|66.06");
+            EXPECT_EQ(Rows(Open(path), line), QStringList({"1"}));
+            continue;
+        }
+        EXPECT_EQ(reslibfx::FencePrices(path), "18.5|14.53|47.56");
+        EXPECT_EQ(Rows(Open(path), line), QStringList({"0.5"}));
+        const QString said = r.err.trimmed();
+        EXPECT_TRUE(said.startsWith("The Quantity typed for Labourer was not saved: the library "))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
+        EXPECT_TRUE(said.endsWith(". Fence and the composites built from it keep what they had."))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains("Error number") || said.contains("Quit?")) << said.toStdString();
+        EXPECT_EQ(said.count('\n'), 0) << said.toStdString();
+    }
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 // land together or not at all, whatever refuses them.
 
 #include "DiskFullVfs.h"
+#include "OtherWriter.h"
 #include "ResLibraryFixture.h"
 #include "core/mdlGlobal.h"
 #include "resources/ResLibrary.h"
@@ -97,6 +98,78 @@ TEST(ResLibraryEdits, ACompositePastTheMoneyLimitRefusesTheEditAndOneBuiltFromIt
     EXPECT_EQ(told, QStringList({"Gate is built from itself: its cost cannot be worked out."}));
     e.lib.Close();
     EXPECT_EQ(reslibfx::FencePrices(e.path), "25|17.78|14.53");
+}
+
+// Gate (2 Fence + 1 Labourer) with the build tab on Fence, whose first line is Labourer's.
+struct GateEditor {
+    testsupport::TempDir dir;
+    QString path = dir.file("gate.dvr");
+    ResLibrary lib;
+    GateEditor() { reslibfx::MakeGateLibrary(path); }
+    ~GateEditor() { lib.Close(); }
+    void Open() {
+        DataFolder = dir.path() + "/";
+        lib.strLibName = path;
+        lib.SetupResLibrary();
+        lib.lngCompositeID = 5;
+        lib.lblComposite = "Fence";
+        lib.UpdateCompBuild();
+        ASSERT_EQ(lib.xBuild->Value(1, ResLibrary::kBuildDescription).toString(), "Labourer");
+    }
+};
+
+// A build-up quantity and the new costs of its composite and of those built from it land in one commit, or,
+// with the disk full at any point, none of them.
+TEST(ResLibraryEdits, AFullDiskAtAnyWriteLeavesTheBuildUpAndItsCompositesAsTheyWere) {
+    bool compositeRefused = false, written = false;
+    for (long long limit = 0; !written && limit < 256 * 1024; limit += 512) {
+        SCOPED_TRACE(limit);
+        GateEditor e;
+        QString refusal;
+        quint32 before = 0, after = 0;
+        {
+            const testsupport::DiskFull full("gate.dvr-journal", limit);
+            e.Open();
+            before = Commits(e.path);
+            written = e.lib.EditBuildQuantity(1, "1.0", &refusal);
+            after = Commits(e.path);
+            e.lib.Close();
+        }
+        if (written) {
+            EXPECT_EQ(after, before + 1);
+            EXPECT_EQ(reslibfx::FencePrices(e.path), "18.5|23.78|66.06");
+            break;
+        }
+        EXPECT_EQ(reslibfx::FencePrices(e.path), "18.5|14.53|47.56");
+        EXPECT_EQ(resfx::Rows(resfx::Open(e.path), "SELECT Squant FROM tblCompBuild WHERE ID = 1"),
+                  QStringList({"0.5"}));
+        EXPECT_TRUE(refusal.contains("there is not enough space on the disk. Free some space and try again. "
+                                     "Fence and the composites built from it keep what they had."))
+            << refusal.toStdString();
+        compositeRefused =
+            compositeRefused || refusal.startsWith("the new cost of Fence (23.78) was refused: ");
+    }
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(compositeRefused);
+}
+
+// Held by another program, the library takes nothing of the edit and the words say so; once it is free,
+// the same edit lands whole.
+TEST(ResLibraryEdits, ABuildUpQuantityOnALibraryHeldByAnotherProgramChangesNothing) {
+    GateEditor e;
+    e.Open();
+    QString refusal;
+    {
+        testsupport::OtherWriter other(e.path);
+        ASSERT_TRUE(other.Held());
+        EXPECT_FALSE(e.lib.EditBuildQuantity(1, "1.0", &refusal));
+    }
+    EXPECT_EQ(refusal.toStdString(), "another program is using the file. Close it there and try again. Fence "
+                                     "and the composites built from it keep what they had.");
+    EXPECT_EQ(reslibfx::FencePrices(e.path), "18.5|14.53|47.56");
+    EXPECT_TRUE(e.lib.EditBuildQuantity(1, "1.0", &refusal));
+    EXPECT_EQ(e.lib.txtRate, "23.78");
+    EXPECT_EQ(reslibfx::FencePrices(e.path), "18.5|23.78|66.06");
 }
 
 } // namespace

@@ -79,6 +79,17 @@ inline void MakeFenceLibrary(const QString& path) {
     Line(con, 6, 5, true, 1);
 }
 
+// The same library with Gate built of 2 Fence + 1 Labourer (47.56). Fence's Labourer line at 1.0 makes Fence
+// 23.78 and Gate 66.06.
+inline void MakeGateLibrary(const QString& path) {
+    MakeFenceLibrary(path);
+    jet::ConnectionPtr con = resfx::Open(path);
+    Exec(con, "UPDATE tblCompBuild SET Squant = 2 WHERE DID = 6");
+    Line(con, 6, 1, false, 1);
+    Exec(con, "UPDATE tblComposites SET SupplyCost = ? WHERE ResID = 6",
+         {2 * (0.5 * 18.5 + 0.4 * 1.1 * 12) + 18.5});
+}
+
 // Labourer's cost and Fence's and Gate's as "18.5|14.53|14.53".
 inline QString FencePrices(const QString& path) {
     return resfx::Rows(

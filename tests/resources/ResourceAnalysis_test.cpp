@@ -140,6 +140,35 @@ TEST_F(TempRatesTest, FailuresLeaveTheEarlierTable) {
     }
 }
 
+// A percentage stored as an empty or blank text, on a resource line or on a resource a composite line
+// explodes into, is none: the table holds 0 for it, its column types stay tblRates' own. One that is no
+// number is refused, nothing of the rebuild kept.
+TEST_F(TempRatesTest, ABlankPercentageIsNoneInTheTableAndOneThatIsNoNumberIsRefused) {
+    Resource(con, 1, "Cement", 12, 4, " ", "\t");
+    Exec(con, "UPDATE tblResources SET Adjust = ?, Discount = ?", {"", " \r\n"});
+    Composite(con, 5);
+    Build(con, 5, 1, 2);
+    RateLine(con, 70, 5, 1, true);
+    RateLine(con, 71, 1, 2, false, "  ");
+    Exec(con, "UPDATE tblRates SET Adjust = ?, Discount = ?, Profits = ?, MCD = ? WHERE BillID = 71",
+         {"", QString(QChar(0xA0)), " ", "\f"});
+    ASSERT_EQ(Rebuild(), 0);
+    EXPECT_EQ(Rows(con, "SELECT BillID, quote(Waste), quote(Adjust), quote(Discount), quote(Profits) FROM "
+                        "tblRatesTemp ORDER BY BillID"),
+              QStringList({"70|0.0|0.0|0.0|0.0", "71|0.0|0.0|0.0|0.0"}));
+    EXPECT_EQ(Rows(con, "SELECT quote(MCD) FROM tblRatesTemp WHERE BillID = 71"), QStringList({"0.0"}));
+    const auto types = [this](const QString& table) {
+        return Rows(con, "SELECT group_concat(name || ' ' || type) FROM pragma_table_info('" + table + "')");
+    };
+    EXPECT_EQ(types("tblRatesTemp"), types("tblRates"));
+
+    const QStringList before = TempRows(con);
+    Exec(con, "UPDATE tblRates SET Waste = 'x' WHERE BillID = 71");
+    EXPECT_EQ(SetupTempRates(con), 13);
+    EXPECT_TRUE(LastErrorText.contains("is not a number: x")) << LastErrorText.toStdString();
+    EXPECT_EQ(TempRows(con), before);
+}
+
 TEST_F(TempRatesTest, ABillWithoutRateLinesFails) {
     Exec(con, "DROP TABLE tblRates");
     EXPECT_EQ(SetupTempRates(con), jet::kErrNoTable);

@@ -456,6 +456,90 @@ TEST(frmResLibrary, ARefusedRollUpKeepsTheTypedCostAndEveryWayOnWritesItWholeOrU
     }
 }
 
+// Fence's Labourer quantity typed as 1.0 on the build tab, where Gate (2 Fence + 1 Labourer) is refused its
+// new cost by a rule of the file's: said in words, nothing stored, the cell keeps 1.0. Esc undoes it; X tries
+// it again, refused again while the rule holds (the window stays) and written whole (Fence 23.78, Gate 66.06)
+// once the rule is gone.
+TEST(frmResLibrary, ARefusedBuildUpQuantityIsKeptAndEveryWayOnWritesItWholeOrUndoesIt) {
+    enum class Way { Esc, X };
+    const struct {
+        const char* name;
+        Way way;
+        bool ruleGone;
+        const char* stored;
+        bool stillTyped;
+    } cases[] = {
+        {"Esc", Way::Esc, true, "18.5|14.53|47.56", false},
+        {"X, still refused", Way::X, false, "18.5|14.53|47.56", true},
+        {"X, the rule gone", Way::X, true, "18.5|23.78|66.06", false},
+    };
+    const QString refused = "The Quantity typed for Labourer was not saved: the library ";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        DataFolder = dir.path() + "/";
+        const QString path = dir.file("gate.dvr");
+        reslibfx::MakeGateLibrary(path);
+        const auto raw = [&path](const char* sql) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+            sqlite3_close(db);
+        };
+        raw("CREATE TRIGGER refuse BEFORE UPDATE ON tblComposites WHEN OLD.ResID = 6 BEGIN "
+            "SELECT RAISE(ABORT, 'Gate is locked'); END");
+        const auto stored = [&path] { return reslibfx::FencePrices(path); };
+
+        frmResLibrary w;
+        w.strLibName = path;
+        ASSERT_FALSE(w.Form_Load());
+        w.show();
+        w.SSTab1->setCurrentIndex(ResLibrary::kBuildTab);
+        ASSERT_EQ(w.lib.lblComposite, "Fence");
+        grid::Grid* g = w.grdCompBuild;
+        g->SetBookmark(1);
+        ASSERT_EQ(g->Columns("Description")->Text(), "Labourer");
+        ui::ScriptedAnswers answers;
+        answers.Expect(refused, ui::vbOK);
+        ASSERT_TRUE(TypeIntoCurrentCell(g, "Quantity", "1.0"));
+        QApplication::processEvents();
+        ASSERT_EQ(answers.Log().size(), 1);
+        const QString said = answers.Log().first().prompt;
+        EXPECT_TRUE(said.contains("the new cost of Gate (66.06), built from Fence, was refused: ") &&
+                    said.contains("(Gate is locked). Fence and the composites built from it keep what they "
+                                  "had.\n\nTry again, or press Esc to undo it."))
+            << said.toStdString();
+        EXPECT_EQ(stored(), "18.5|14.53|47.56");
+        EXPECT_TRUE(g->DataChanged());
+        EXPECT_EQ(g->Columns("Quantity")->Value().toString(), "1.0");
+
+        if (c.ruleGone) raw("DROP TRIGGER refuse");
+        if (!c.ruleGone) answers.Expect(refused, ui::vbOK);
+        bool open = true;
+        if (c.way == Way::Esc) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&w, &esc);
+            open = w.isVisible();
+        } else {
+            open = !w.close();
+        }
+        EXPECT_EQ(answers.Remaining(), 0);
+        EXPECT_EQ(stored(), c.stored);
+        EXPECT_EQ(open, c.stillTyped);
+        for (const ui::AskedQuestion& q : answers.Log())
+            EXPECT_FALSE(q.prompt.contains("Error number") || q.prompt.contains("Quit?"))
+                << q.prompt.toStdString();
+        if (c.stillTyped) {
+            EXPECT_TRUE(g->DataChanged());
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&w, &esc);
+            EXPECT_FALSE(w.isVisible());
+            EXPECT_EQ(stored(), "18.5|14.53|47.56");
+        }
+        w.close();
+    }
+}
+
 } // namespace
 
 namespace {

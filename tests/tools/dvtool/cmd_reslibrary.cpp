@@ -126,7 +126,14 @@ bool RunBuildStep(ResLibrary& lib, const QStringList& args, int& i, int& tab, QT
         i += 1;
     } else if (step == "qty") {
         if (!needs(2)) return true;
-        lib.EditBuildQuantity(arg(1).toInt(), arg(2));
+        const int row = arg(1).toInt();
+        const QString line = lib.xBuild->InRange(row, ResLibrary::kBuildID)
+                                 ? lib.xBuild->Value(row, ResLibrary::kBuildDescription).toString().trimmed()
+                                 : QString();
+        QString refusal;
+        if (!lib.EditBuildQuantity(row, arg(2), &refusal) && !refusal.isEmpty())
+            err << "The Quantity typed for " << line << " was not saved: the library " << lib.strLibName
+                << " could not be written: " << refusal << "\n";
         i += 2;
     } else if (step == "delline") {
         if (!needs(1)) return true;
