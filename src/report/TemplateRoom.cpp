@@ -67,6 +67,15 @@ QString Quoted(const QString& text) {
 
 // How a content of a column is set at its place: figures end there, units and item letters start there;
 // nothing for other contents (the other rates, words, resources, printed as the run's options ask).
+// The font a text style of the template prints in, as the page's furniture sets it.
+print::PrintFont StyleFont(const clsTextStyle& style) {
+    print::PrintFont font;
+    font.name = style.FontName().toString();
+    font.size = Points(Number(style.FontSize()));
+    font.style = (style.Bold() != 0 ? print::kBold : 0) + (style.Italics() != 0 ? print::kItalic : 0);
+    return font;
+}
+
 std::optional<int> ContentAlignment(const QString& content) {
     static const QStringList figures = {"Quantity",     "Rate",         "NetRate",
                                         "ExtCostMajor", "ExtCostMinor", "GrossExtCostMinor"};
@@ -392,11 +401,7 @@ QStringList ReportRunState::PageHeadRefusals() {
         head.push_back(HeadTextAt(QStringLiteral("its section name"), 0, RoomField(TemplateSectionText, "Y"),
                                   RowFont(TemplateSectionText, 0), std::nullopt));
     if (const double y = Number(NumericOrDefault(Page.PageLabelY, 1)); y <= half) {
-        print::PrintFont font;
-        font.name = PageStyle.FontName().toString();
-        font.size = Points(Number(PageStyle.FontSize()));
-        font.style =
-            (PageStyle.Bold() != 0 ? print::kBold : 0) + (PageStyle.Italics() != 0 ? print::kItalic : 0);
+        const print::PrintFont font = StyleFont(PageStyle);
         const QString label = GetPageText();
         head.push_back(HeadTextAt("its page number " + Quoted(label),
                                   Number(NumericOrDefault(Page.PageLabelX, 1)), y, font, label));
@@ -521,11 +526,7 @@ QStringList ReportRunState::FurnitureRefusals(const PaperSize& paper) {
                           TextHeightCm(RowFont(r, 0).size), align});
     }
     {
-        print::PrintFont font;
-        font.name = PageStyle.FontName().toString();
-        font.size = Points(Number(PageStyle.FontSize()));
-        font.style =
-            (PageStyle.Bold() != 0 ? print::kBold : 0) + (PageStyle.Italics() != 0 ? print::kItalic : 0);
+        const print::PrintFont font = StyleFont(PageStyle);
         const QString label = GetPageText();
         placed.push_back(
             Measured("the page number " + Quoted(label), Number(NumericOrDefault(Page.PageLabelX, 1)),
