@@ -227,6 +227,10 @@ void Person::Answer(QDialog* dialog) {
 }
 
 void Person::PressButton(QDialog* dialog, const QString& caption) {
+    if (caption == QLatin1String("Esc")) {
+        Key(Qt::Key_Escape);
+        return;
+    }
     for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
         if (b->isVisible() && Shown(b->text()) == caption) {
             Click(b);

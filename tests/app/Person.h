@@ -43,7 +43,8 @@ public:
     void Type(const QString& text);
 
     // ---- Questions, answered in the order expected ----
-    // A message box whose text contains `text`, answered with the button captioned `button` ("Yes", "OK").
+    // A message box whose text contains `text`, answered with the button captioned `button` ("Yes", "OK"), or
+    // with the Escape key for "Esc".
     void ExpectBox(const QString& text, const QString& button);
     // An input box whose prompt contains `text`: `answer` typed over its proposal, then OK.
     void ExpectInput(const QString& text, const QString& answer);
