@@ -73,6 +73,7 @@ bool TemplateEditor::Load() {
     LastDbResult = AddKeys();
     OpenTables();
     Settings.Fill(RsGeneral);
+    savedSettings_ = Settings.Shown();
     return true;
 }
 
@@ -290,11 +291,18 @@ void TemplateEditor::Preview() {
     Printer().EndDoc(doc, print::kEndDocPreview);
 }
 
+bool TemplateEditor::SettingsChanged() const {
+    return Settings.Shown() != savedSettings_;
+}
+
 bool TemplateEditor::SaveNonDataBoundItems() {
+    // Nothing typed, nothing to write: a file another program holds is then no reason to keep anyone.
+    if (!SettingsChanged()) return true;
     QString text;
     const int rc = Settings.Save(RsGeneral, &text);
     // The text says what was not written, where and why.
     if (rc != 0) ui::MsgBox(text, ui::vbOKOnly | ui::vbExclamation, kTitle);
+    if (rc == 0) savedSettings_ = Settings.Shown();
     return rc == 0;
 }
 

@@ -88,8 +88,12 @@ public:
     // True when a font was chosen and written.
     bool ChooseFont(const QString& grid);
 
-    // Saves the settings; a failure is shown (description and number) and stops the save: false.
+    // Saves the settings; a failure is shown (description and number) and stops the save: false. Settings
+    // as they were loaded or last saved are not written again: true at once, whether or not the file could
+    // be written now.
     bool SaveNonDataBoundItems();
+    // Whether the settings differ from what the file holds (as loaded or last saved).
+    bool SettingsChanged() const;
     // Saves the settings (unless `saveSettings` is false: saved already, or given up), empties
     // CurrentTemplatePath and closes the connection.
     void Close(bool saveSettings = true);
@@ -110,6 +114,7 @@ private:
     // Writes a new row with the given values, requeries and stands on it.
     bool AddRow(const jet::RecordsetPtr& rs, const QList<std::pair<QString, QVariant>>& values);
     bool closed_ = true;
+    QList<std::pair<QString, QString>> savedSettings_; // as the file holds them
 };
 
 // The error text of a refused database step and its number, as the editor shows them.

@@ -6,6 +6,7 @@
 #include "core/HeldEdits.h"
 #include "core/InvalidValue.h"
 #include "core/mdlGlobal.h"
+#include "db/mdlGlobal.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/bars/Band.h"
 #include "platform/bars/Tool.h"
@@ -638,7 +639,26 @@ bool frmPtemplate2::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+namespace {
+
+// The editor open on the template at `path`, if any: one template has one editor, so that what is typed in
+// it is not lost to another's.
+frmPtemplate2* EditorOn(const QString& path) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* editor = qobject_cast<frmPtemplate2*>(w); editor && editor->isVisible() &&
+                                                            !editor->editor.Path.isEmpty() &&
+                                                            SameFile(editor->editor.Path, path))
+            return editor;
+    return nullptr;
+}
+
+} // namespace
+
 WindowFailure LoadTemplateEditorWindow() {
+    if (frmPtemplate2* open = EditorOn(CurrentTemplatePath)) {
+        LoadedEditor() = open; // brought forward as it is, with whatever it holds
+        return {};
+    }
     auto* window = new frmPtemplate2;
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (!window->Form_Load()) {
@@ -652,8 +672,10 @@ WindowFailure LoadTemplateEditorWindow() {
 WindowFailure ShowLoadedTemplateEditor() {
     if (frmPtemplate2* window = LoadedEditor()) {
         LoadedEditor() = nullptr;
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
         window->show();
         window->raise();
+        window->activateWindow();
     }
     return {};
 }

@@ -22,8 +22,12 @@ BillData& CommandBillData() {
 
 QVariant CurrentField(const jet::RecordsetPtr& rs, const QString& name) {
     if (!rs) RaiseObjectNotSet();
-    const QVariant value = rs->Value(name);
-    if (rs->LastError().number != 0) RaiseCommandError(rs->LastError().number, rs->LastError().description);
+    // Only this read's own failure stops the command: the recordset keeps the error of its last failed step
+    // (a write the file refused, since given up or written otherwise), which is no fault of the read.
+    const int field = rs->FieldIndex(name);
+    const bool onRow = rs->AbsolutePosition() > 0 || rs->EditMode() == jet::Recordset::adEditAdd;
+    const QVariant value = field < 0 ? QVariant() : rs->Value(field);
+    if (field < 0 || !onRow) RaiseCommandError(rs->LastError().number, rs->LastError().description);
     return value;
 }
 

@@ -127,10 +127,20 @@ void frmMain::closeEvent(QCloseEvent* event) {
         return;
     }
     // Child windows unload first, storing their own state; so does the template editor, a window of its own
-    // whose page settings are written only as it closes. What they store is written to the file once.
+    // whose page settings are written only as it closes. What they store is written to the file once. One
+    // that refuses to go (settings the file would not take, kept at the user's word) keeps the program, as a
+    // kept edit does; the editor goes first, so that the bills stay open with it.
     settings::Batch batch;
+    if (!UnloadForm(QStringLiteral("frmPtemplate2"))) {
+        event->ignore();
+        return;
+    }
     mdiArea_->closeAllSubWindows();
-    UnloadForm(QStringLiteral("frmPtemplate2"));
+    for (const QMdiSubWindow* sub : mdiArea_->subWindowList())
+        if (sub->isVisible()) { // it refused to go
+            event->ignore();
+            return;
+        }
     UnloadingWindow::closeEvent(event);
 }
 
@@ -151,18 +161,23 @@ void frmMain::Form_Unload() {
     if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }
 
-void UnloadForm(const QString& formName) {
+bool UnloadForm(const QString& formName) {
     QList<QPointer<QWidget>> forms;
     for (QWidget* w : QApplication::allWidgets())
         if (w->objectName() == formName) forms.append(w);
+    bool allGone = true;
     for (const QPointer<QWidget>& form : forms) {
         if (!form) continue;
         QWidget* window = form;
         if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget())) window = sub;
-        if (!window->close()) continue; // the window refused to go
+        if (!window->close()) { // the window refused to go, and said why
+            allGone = false;
+            continue;
+        }
         // Gone for every lookup at once; deleted once the current event is over (it may be the caller).
         form->setObjectName(QString());
         window->hide();
         window->deleteLater();
     }
+    return allGone;
 }

@@ -77,5 +77,6 @@ private:
 // The main window while it lives, else null.
 frmMain* MainForm();
 
-// Unloads (closes and deletes) every window of that name; nothing when none is loaded.
-void UnloadForm(const QString& formName);
+// Unloads (closes and deletes) every window of that name; nothing when none is loaded. False when one of
+// them refused to close (it stays open, having said why): whatever needed it gone must not go on.
+bool UnloadForm(const QString& formName);

@@ -249,6 +249,10 @@ void Person::Work(QPointer<QDialog> d, const std::function<void(QDialog*)>& work
 }
 
 void Person::PressButton(QDialog* dialog, const QString& caption) {
+    if (caption == QLatin1String("Esc")) {
+        Key(Qt::Key_Escape);
+        return;
+    }
     for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
         if (b->isVisible() && Shown(b->text()) == caption) {
             Click(b);

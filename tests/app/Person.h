@@ -47,7 +47,8 @@ public:
     void Type(const QString& text);
 
     // ---- Questions, answered in the order expected ----
-    // A message box whose text contains `text`, answered with the button captioned `button` ("Yes", "OK").
+    // A message box whose text contains `text`, answered with the button captioned `button` ("Yes", "OK"), or
+    // with the Escape key for "Esc".
     void ExpectBox(const QString& text, const QString& button);
     // A message box whose text contains `text`, answered by what `work` does at it (keys typed, say): it runs
     // once the box shows, from the box's own event loop, and must close the box.

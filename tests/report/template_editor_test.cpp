@@ -203,11 +203,17 @@ TEST_F(TemplateEditorTest, SettingsSavedWhileAnotherProgramWritesTheTemplateAreS
     MakeTemplate({{"topmargin", "2"}});
     TemplateEditor e;
     ASSERT_TRUE(Load(e));
-    ASSERT_EQ(e.Settings.Enter("txtTopMargin", "3"), "");
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
               SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        // Nothing typed: nothing to write, and so nothing refused.
+        ui::ScriptedAnswers none;
+        EXPECT_TRUE(e.SaveNonDataBoundItems());
+        EXPECT_EQ(none.Unexpected(), 0);
+    }
+    ASSERT_EQ(e.Settings.Enter("txtTopMargin", "3"), "");
     ui::ScriptedAnswers s;
     s.Expect("The settings of the template " + e.TemplateConnection->Path() +
                  " were not saved: another program is using the file. Close it there and try again.",
@@ -419,6 +425,7 @@ TEST_F(TemplateEditorTest, AnEmptyNameValueTableShowsEmptyBoxesAndLandscapeItsHe
     for (const char* control : {"txtTopMargin", "txtBottomMargin", "txtX1", "txtY2", "txtPictureName"})
         EXPECT_EQ(shown[control], "") << control;
     e.CurrentGrid.clear();
+    ASSERT_EQ(e.Settings.Enter("txtTopMargin", "1"), ""); // something to save
     e.RsGeneral->Close(); // a store that cannot be written stops the save with the error's text
     ui::ScriptedAnswers s;
     s.Expect("Object variable or With block variable not set", ui::vbOK);

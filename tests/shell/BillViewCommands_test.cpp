@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <sqlite3.h>
 
 namespace {
 
@@ -126,6 +127,38 @@ TEST_F(ViewCommandsTest, MarkedTwiceRestoresTheItemAndLeavesItemsWithoutUnits) {
         Click("marked");
     }
     EXPECT_EQ(Std(Rows(sql)), Std(before));
+}
+
+// A write of the current row the file refused and the user gave up leaves its error on the bill's recordset:
+// the commands that read the row afterwards still run, and a row that is not there still stops them.
+TEST_F(ViewCommandsTest, ARefusedWriteGivenUpStopsNoCommandThatReadsTheRow) {
+    OpenSeeded();
+    GoTo("A.10");
+    sqlite3* db = w->conData()->Handle();
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER refuse BEFORE UPDATE ON tblMainData BEGIN SELECT "
+                           "RAISE(ABORT, 'database is locked'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(w->cData()->SetValue("Description", "Excavate E1"), 0);
+    ASSERT_NE(w->cData()->Update(), 0);
+    w->cData()->CancelUpdate();
+    ASSERT_NE(w->cData()->LastError().number, 0);
+    ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+    const QString sql = "SELECT Marked FROM tblMainData WHERE [Primary Code] = 'A.10'";
+    const QStringList before = Rows(sql);
+    {
+        ui::ScriptedAnswers none;
+        Click("marked");
+        EXPECT_EQ(none.Unexpected(), 0);
+    }
+    EXPECT_NE(Rows(sql), before);
+    w->cData()->MoveLast();
+    w->cData()->MoveNext();
+    ui::ScriptedAnswers answers;
+    answers.Expect("(3021)", ui::vbOK);
+    Click("marked");
+    EXPECT_EQ(answers.Remaining(), 0);
 }
 
 TEST_F(ViewCommandsTest, FullScreenKeepsBothToolsInStep) {

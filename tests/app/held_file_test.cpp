@@ -1,0 +1,516 @@
+// Files another program holds while the program works on them, walked as a person does on the virtual
+// display with real clicks and keys: an edit the file refuses, undone or written once the file is free,
+// leaves nothing of the refusal behind; a template editor that will not close keeps the program from ending,
+// and one template has one editor.
+
+#include "OtherWriter.h"
+#include "Person.h"
+
+#include "app/Program.h"
+#include "bill/frmBill2.h"
+#include "calc/BillContext.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "db/clsDBManagement.h"
+#include "platform/grid/Grid.h"
+#include "report/frmPtemplate2.h"
+#include "shell/frmMain.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+QString g_step;
+bool g_finished = false;
+
+void Step(const QString& name) {
+    g_step = name;
+    std::fprintf(stderr, "== %s\n", qPrintable(name));
+}
+
+// One value of the file as another program reads it, past anything the program holds.
+std::string Read(const QString& path, const QString& sql) {
+    sqlite3* db = nullptr;
+    std::string value = "<unreadable>";
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    return value;
+}
+
+// The table another program wrote is gone again, so that it can hold the file once more.
+void DropOtherWritersTable(const QString& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        EXPECT_EQ(sqlite3_exec(db, "DROP TABLE IF EXISTS other_writer", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    sqlite3_close_v2(db);
+}
+
+// Whether another program can write the file now.
+bool Writable(const QString& path) {
+    sqlite3* db = nullptr;
+    bool ok = false;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+        SQLITE_OK)
+        ok = sqlite3_exec(db, "BEGIN EXCLUSIVE; ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close_v2(db);
+    return ok;
+}
+
+// Lets the main window's close through the program's own checks, then keeps it open: the walk goes on.
+class KeepOpen : public QObject {
+public:
+    explicit KeepOpen(QWidget* w) : w_(w) { w->installEventFilter(this); }
+    ~KeepOpen() override { w_->removeEventFilter(this); }
+    bool passed = false; // the close went through the program's checks
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o != w_ || e->type() != QEvent::Close) return false;
+        passed = true;
+        e->ignore();
+        return true;
+    }
+
+private:
+    QWidget* w_;
+};
+
+class HeldFile : public ::testing::Test {
+protected:
+    Person person;
+    QTemporaryDir work;
+
+    static void SetUpTestSuite() {
+        if (MainForm()) return;
+        Step("start");
+        StartProgram();
+        ASSERT_TRUE(Person::WaitFor([] { return MainForm() && MainForm()->isVisible(); }, 20000));
+        // The start dialog stays: the first command from the menus puts it away.
+        Person::Wait(500);
+    }
+
+    void TearDown() override {
+        const QStringList unexpected = person.TakeUnexpected();
+        EXPECT_TRUE(unexpected.isEmpty()) << g_step.toStdString() << ": unexpected questions:\n"
+                                          << unexpected.join('\n').toStdString();
+        EXPECT_EQ(person.DropPending(), 0) << g_step.toStdString() << ": a question expected was never asked";
+    }
+
+    // Nothing unexpected so far in the step.
+    void Check() {
+        const QStringList unexpected = person.TakeUnexpected();
+        EXPECT_TRUE(unexpected.isEmpty()) << g_step.toStdString() << ": unexpected questions:\n"
+                                          << unexpected.join('\n').toStdString();
+        EXPECT_EQ(person.DropPending(), 0) << g_step.toStdString() << ": a question expected was never asked";
+    }
+
+    static frmBill2* Bill() { return dynamic_cast<frmBill2*>(CurrentBill()); }
+
+    // A bill of two items with units, made by the program's own document code.
+    QString MakeBill() {
+        const QString path = work.path() + QStringLiteral("/Depot.dvp");
+        clsDBManagement().CreateBill(path);
+        jet::ConnectionPtr con;
+        EXPECT_EQ(OpenConnection(con, path, QString()), 0);
+        const char* items[][4] = {{"A.10", "Excavate trench", "10", "m3"},
+                                  {"A.20", "Hardcore bed", "12", "m2"}};
+        for (const auto& it : items)
+            EXPECT_EQ(
+                con->Execute("INSERT INTO tblMainData ([Primary Code], [Level], [Description], [Quantity], "
+                             "[Actual Quantity], [Units], [UID]) VALUES (?, 1, ?, ?, ?, ?, 0)",
+                             {it[0], it[1], it[2], it[2], it[3]}),
+                0);
+        con->Close();
+        return path;
+    }
+
+    static QMenuBar* MenuBar() {
+        for (QMenuBar* bar : MainForm()->findChildren<QMenuBar*>())
+            if (bar->isVisible()) return bar;
+        return nullptr;
+    }
+
+    // Runs a menu command with clicks: the menu's title, then the entry (through a submenu when `sub` is
+    // given).
+    void Command(const QString& menu, const QString& entry, const QString& sub = {}) {
+        QMenuBar* bar = MenuBar();
+        ASSERT_TRUE(bar);
+        QAction* title = nullptr;
+        for (QAction* a : bar->actions())
+            if (a->isVisible() && Shown(a->text()) == menu) title = a;
+        ASSERT_TRUE(title && title->menu()) << menu.toStdString();
+        person.Click(bar, bar->actionGeometry(title).center());
+        QMenu* m = title->menu();
+        ASSERT_TRUE(Person::WaitFor([m] { return m->isVisible(); })) << menu.toStdString();
+        if (!sub.isEmpty()) {
+            person.HoverAction(m, entry);
+            for (QAction* a : m->actions())
+                if (Shown(a->text()) == entry && a->menu()) m = a->menu();
+            person.ClickAction(m, sub);
+        } else {
+            person.ClickAction(m, entry);
+        }
+        Person::Wait(300);
+    }
+
+    void OpenBill(const QString& path) {
+        person.ExpectFile(QString(), path);
+        Command(QStringLiteral("File"), QStringLiteral("Open"), QStringLiteral("Bill"));
+        ASSERT_TRUE(Person::WaitFor([&] { return Bill() && Bill()->ID() == path; }, 20000)) << "no bill";
+        Person::Wait(500);
+    }
+
+    void ClickTool(const QString& caption) {
+        QToolBar* bar = MainForm()->findChild<QToolBar*>(QStringLiteral("barProject"));
+        ASSERT_TRUE(bar);
+        for (QAction* a : bar->actions())
+            if (Shown(a->text()) == caption && bar->widgetForAction(a)) {
+                person.Click(bar->widgetForAction(a));
+                return;
+            }
+        ADD_FAILURE() << "no tool " << caption.toStdString();
+    }
+
+    static int RowOf(grid::Grid* g, const QString& code) {
+        for (int r = 0; r < g->ApproxCount(); ++r)
+            if (g->Columns(QStringLiteral("Primary Code"))->CellText(g->BookmarkAt(r)) == code) return r;
+        return -1;
+    }
+
+    // Clicks the item's cell in the column, as a person picks it.
+    void ClickCell(const QString& code, const QString& column) {
+        grid::Grid* g = Bill()->grdBill;
+        const int row = RowOf(g, code);
+        ASSERT_GE(row, 0) << code.toStdString();
+        const grid::Column* c = g->Columns(column);
+        ASSERT_TRUE(c && c->Visible()) << column.toStdString();
+        person.Click(g->viewport(), g->visualRect(g->model()->index(row, c->Index())).center());
+        Person::Wait(QApplication::doubleClickInterval() + 100);
+    }
+
+    // The title-bar X of a window, as the window system sends it.
+    static void PressX(QWidget* window) {
+        QTimer::singleShot(0, window, [window] { window->close(); });
+    }
+
+    // The rate build-up window on show, if any.
+    static QWidget* BuildRateWindow() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (QString::fromLatin1(w->metaObject()->className()) == QLatin1String("frmBuildRate") &&
+                w->isVisible())
+                return w;
+        return nullptr;
+    }
+
+    // Build Rate on the item: its window opens, without a word; then it is closed with its X.
+    void BuildRateOpensAndCloses(const QString& code) {
+        ClickCell(code, QStringLiteral("Primary Code"));
+        ClickTool(QStringLiteral("Build Rate"));
+        ASSERT_TRUE(Person::WaitFor([] { return BuildRateWindow() != nullptr; }, 5000))
+            << "Build Rate did not open on " << code.toStdString();
+        Person::Wait(300);
+        Check();
+        PressX(BuildRateWindow());
+        ASSERT_TRUE(Person::WaitFor([] { return BuildRateWindow() == nullptr; }, 5000));
+        Person::Wait(300);
+    }
+
+    // ---- The template editor ----
+
+    // A copy of the shipped template, whose top margin is read as the file holds it.
+    QString CopyTemplate(const QString& name) {
+        const QString path = work.path() + "/" + name + ".dvt";
+        EXPECT_TRUE(QFile::copy(DataFolder + QStringLiteral("Templates/Standard A4.dvt"), path));
+        QFile(path).setPermissions(QFile(path).permissions() | QFileDevice::WriteOwner);
+        return path;
+    }
+    static std::string TopMargin(const QString& path) {
+        return Read(path, "SELECT Value FROM tblGeneral WHERE lower(Name) = 'topmargin'");
+    }
+
+    static QList<frmPtemplate2*> Editors() {
+        QList<frmPtemplate2*> open;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* e = qobject_cast<frmPtemplate2*>(w); e && e->isVisible()) open << e;
+        return open;
+    }
+
+    void OpenTemplate(const QString& path) {
+        person.ExpectFile(QString(), path);
+        Command(QStringLiteral("File"), QStringLiteral("Open"), QStringLiteral("Printer Template"));
+        ASSERT_TRUE(Person::WaitFor([] { return Editors().size() == 1; }, 20000)) << "no editor";
+        Person::Wait(500);
+    }
+
+    // Types over a box of the editor and leaves it with Tab.
+    void TypeInBox(frmPtemplate2* e, const char* control, const QString& text) {
+        QLineEdit* box = e->Boxes.at(control);
+        person.Click(box);
+        person.Key(Qt::Key_A, Qt::ControlModifier);
+        person.Type(text);
+        person.Key(Qt::Key_Tab);
+        Person::Wait(200);
+    }
+
+    // Clicks a tool of the editor's own toolbar.
+    void EditorTool(frmPtemplate2* e, const QString& caption) {
+        for (QToolBar* bar : e->findChildren<QToolBar*>())
+            for (QAction* a : bar->actions())
+                if (Shown(a->text()) == caption && bar->widgetForAction(a)) {
+                    person.Click(bar->widgetForAction(a));
+                    return;
+                }
+        ADD_FAILURE() << "no tool " << caption.toStdString();
+    }
+
+    // Chooses the file from the File menu's recent files ("2 /path/name.dvt").
+    void OpenRecent(const QString& path) {
+        QString entry;
+        for (QAction* title : MenuBar()->actions())
+            if (title->isVisible() && Shown(title->text()) == QLatin1String("File") && title->menu())
+                for (QAction* a : title->menu()->actions())
+                    if (a->isVisible() && Shown(a->text()).endsWith(QLatin1Char(' ') + path))
+                        entry = Shown(a->text());
+        ASSERT_FALSE(entry.isEmpty()) << path.toStdString() << " is not among the recent files";
+        Command(QStringLiteral("File"), entry);
+    }
+
+    // F2, End and " E1" in the item's Description, as a person adds to the text.
+    void TypeAtEndOfDescription(const QString& code) {
+        ClickCell(code, QStringLiteral("Description"));
+        person.Key(Qt::Key_F2);
+        person.Key(Qt::Key_End);
+        person.Type(QStringLiteral(" E1"));
+        Person::Wait(200);
+    }
+};
+
+// The edit refused when the main window's X tried to write it, then undone with Esc: once the other program
+// has gone, Build Rate opens as before, and the file is another program's to write again.
+TEST_F(HeldFile, BuildRateOpensOnceARefusedEditIsUndoneAndTheFileIsFree) {
+    const QString path = MakeBill();
+    OpenBill(path);
+    Step("Build Rate on A.10");
+    BuildRateOpensAndCloses(QStringLiteral("A.10"));
+
+    Step("A.20's Description typed, the bill held, the main window's X: said, OK");
+    TypeAtEndOfDescription(QStringLiteral("A.20"));
+    {
+        testsupport::OtherWriter other(path);
+        ASSERT_TRUE(other.Held());
+        person.ExpectBox(QStringLiteral("another program is using the file"), QStringLiteral("OK"));
+        PressX(MainForm());
+        ASSERT_TRUE(Person::WaitFor([&] { return person.Pending() == 0; }, 10000));
+        Person::Wait(300);
+        EXPECT_TRUE(MainForm()->isVisible());
+        Check();
+        Step("Esc");
+        person.Key(Qt::Key_Escape);
+        Person::Wait(300);
+        EXPECT_FALSE(Bill()->grdBill->DataChanged()) << "the typed text is still held";
+        ASSERT_TRUE(other.Commit());
+    }
+    EXPECT_EQ(Read(path, "SELECT Description FROM tblMainData WHERE [Primary Code] = 'A.20'"),
+              "Hardcore bed");
+    EXPECT_TRUE(Writable(path)) << "the program still holds the bill";
+
+    Step("Build Rate on A.10 once the other program has gone");
+    BuildRateOpensAndCloses(QStringLiteral("A.10"));
+    Check();
+    EXPECT_TRUE(Writable(path)) << "the program still holds the bill";
+}
+
+// Refused as the main window's X tried it, OK, and the other program lets go: the first retry writes the
+// edit, whichever way the person tries again (a move to another row, a command, the X once more).
+TEST_F(HeldFile, TheFirstRetryAfterTheOtherProgramLetsGoWrites) {
+    const QString path = MakeBill();
+    OpenBill(path);
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"Up", [&] { person.Key(Qt::Key_Up); }},
+        {"a click on A.10", [&] { ClickCell(QStringLiteral("A.10"), QStringLiteral("Description")); }},
+        {"Resort", [&] { ClickTool(QStringLiteral("Resort")); }},
+        {"the X",
+         [&] {
+             KeepOpen keep(MainForm());
+             PressX(MainForm());
+             EXPECT_TRUE(Person::WaitFor([&] { return keep.passed; }, 5000)) << "the X was refused";
+         }},
+    };
+    std::string expected = "Hardcore bed";
+    for (const auto& [name, retry] : ways) {
+        Step(QStringLiteral("typed, held, the X, OK; then, free: ") + name);
+        TypeAtEndOfDescription(QStringLiteral("A.20"));
+        expected += " E1";
+        DropOtherWritersTable(path);
+        {
+            testsupport::OtherWriter other(path);
+            ASSERT_TRUE(other.Held());
+            person.ExpectBox(QStringLiteral("another program is using the file"), QStringLiteral("OK"));
+            PressX(MainForm());
+            ASSERT_TRUE(Person::WaitFor([&] { return person.Pending() == 0; }, 10000));
+            Person::Wait(200);
+            Check();
+            ASSERT_TRUE(other.Commit());
+        }
+        retry();
+        Person::Wait(300);
+        Check();
+        EXPECT_EQ(Read(path, "SELECT Description FROM tblMainData WHERE [Primary Code] = 'A.20'"), expected)
+            << name;
+        EXPECT_FALSE(Bill()->grdBill->DataChanged()) << name;
+    }
+}
+
+// Top Margin typed in the editor of a template another program holds: File > Exit and the main window's X say
+// the refusal and ask; No (or Esc) keeps the program, the editor and what it holds. Chosen again from the
+// recent files, the template comes forward in that editor. Once the file is free, the editor's Close writes
+// it.
+TEST_F(HeldFile, AnEditorThatKeepsItsSettingsKeepsTheProgram) {
+    const QString path = CopyTemplate(QStringLiteral("Held"));
+    const std::string stored = TopMargin(path);
+    OpenTemplate(path);
+    frmPtemplate2* editor = Editors().value(0);
+    ASSERT_TRUE(editor);
+    TypeInBox(editor, "txtTopMargin", QStringLiteral("4"));
+    ASSERT_NE(stored, "4");
+    // A bill opened after it puts the template among the recent files of the File menu.
+    OpenBill(MakeBill());
+    {
+        testsupport::OtherWriter other(path);
+        ASSERT_TRUE(other.Held());
+        const std::vector<std::pair<const char*, const char*>> ways = {{"File > Exit", "No"},
+                                                                       {"the main window's X", "Esc"}};
+        for (const auto& [way, answer] : ways) {
+            Step(QStringLiteral("held: ") + way + ", OK, " + answer);
+            person.ExpectBox(QStringLiteral("another program is using the file"), QStringLiteral("OK"));
+            person.ExpectBox(QStringLiteral("Close the template without saving its settings?"),
+                             QString::fromLatin1(answer));
+            if (QLatin1String(way) == QLatin1String("File > Exit"))
+                Command(QStringLiteral("File"), QStringLiteral("Exit"));
+            else
+                PressX(MainForm());
+            ASSERT_TRUE(Person::WaitFor([&] { return person.Pending() == 0; }, 10000));
+            Person::Wait(300);
+            Check();
+            EXPECT_TRUE(MainForm()->isVisible());
+            ASSERT_EQ(Editors(), QList<frmPtemplate2*>{editor}) << "the editor went";
+            EXPECT_EQ(editor->Boxes.at("txtTopMargin")->text().toStdString(), "4");
+            EXPECT_TRUE(Bill()) << "the bill closed behind the editor";
+        }
+
+        Step("held: the template chosen again from the recent files, its editor put down");
+        editor->showMinimized();
+        Person::Wait(300);
+        OpenRecent(path);
+        EXPECT_TRUE(Person::WaitFor([&] { return !editor->isMinimized() && editor->isVisible(); }, 8000))
+            << "the editor did not come forward";
+        Person::Wait(300);
+        Check();
+        EXPECT_EQ(Editors(), QList<frmPtemplate2*>{editor}) << "a second editor on the same file";
+        EXPECT_EQ(editor->Boxes.at("txtTopMargin")->text().toStdString(), "4");
+        ASSERT_TRUE(other.Commit());
+    }
+    EXPECT_EQ(TopMargin(path), stored);
+
+    Step("free: the editor's Close");
+    EditorTool(editor, QStringLiteral("Close"));
+    ASSERT_TRUE(Person::WaitFor([] { return Editors().isEmpty(); }, 5000));
+    Check();
+    EXPECT_EQ(TopMargin(path), "4");
+}
+
+// An editor with nothing typed closes on a template another program holds without a word: there is nothing
+// to write.
+TEST_F(HeldFile, AnEditorWithNothingTypedClosesOnAHeldTemplate) {
+    const QString path = CopyTemplate(QStringLiteral("Untouched"));
+    const std::string stored = TopMargin(path);
+    for (const char* way : {"Close", "X"}) {
+        Step(QStringLiteral("nothing typed, held: ") + way);
+        OpenTemplate(path);
+        frmPtemplate2* editor = Editors().value(0);
+        ASSERT_TRUE(editor);
+        DropOtherWritersTable(path);
+        testsupport::OtherWriter other(path);
+        ASSERT_TRUE(other.Held());
+        if (QLatin1String(way) == QLatin1String("Close"))
+            EditorTool(editor, QStringLiteral("Close"));
+        else
+            PressX(editor);
+        EXPECT_TRUE(Person::WaitFor([] { return Editors().isEmpty(); }, 5000)) << way;
+        Person::Wait(200);
+        Check();
+        ASSERT_TRUE(other.Commit());
+    }
+    EXPECT_EQ(TopMargin(path), stored);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A fresh home folder: the program starts as on a new machine.
+    QTemporaryDir home;
+    if (!home.isValid()) return 2;
+    qputenv("HOME", home.path().toUtf8());
+    qunsetenv("USERPROFILE");
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toUtf8());
+    QDir(home.path()).mkpath(QStringLiteral("tmp"));
+    qputenv("TMPDIR", (home.path() + QStringLiteral("/tmp")).toUtf8());
+    // The program leaving on its own (it ends with exit()) is a failure.
+    std::atexit([] {
+        if (g_finished) return;
+        std::fprintf(stderr, "HeldFile: the program ended in step \"%s\"\n", qPrintable(g_step));
+        std::_Exit(4);
+    });
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Dunvary");
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        std::fprintf(stderr, "HeldFile: timed out in step \"%s\"\n", qPrintable(g_step));
+        std::_Exit(3);
+    });
+    watchdog.start(240000);
+    int rc = 1;
+    QTimer::singleShot(0, [&] {
+        rc = RUN_ALL_TESTS();
+        g_finished = true;
+        std::fflush(stderr);
+        std::fflush(stdout);
+        std::_Exit(rc);
+    });
+    app.exec();
+    return rc;
+}
