@@ -3,11 +3,14 @@
 // disk and renamed into its place, so that at every moment the place holds the old file or the new one.
 
 #include <QString>
+#include <memory>
 #include <utility>
 
 namespace jet {
 struct Error;
-}
+class Connection;
+using ConnectionPtr = std::shared_ptr<Connection>;
+} // namespace jet
 
 // Flushes a file's contents (or, for a folder, its entries) to the disk; 0 or the system's error number.
 int SyncPath(const QString& path, bool folder = false);
@@ -65,6 +68,9 @@ bool IsWritableDocument(const QString& path);
 // Whether the file is a sound database: its pages and records whole and its indexes in agreement with its
 // rows (jet::IsSound). `fault`, when given, receives the engine's words about the first fault found.
 bool IsSoundDatabase(const QString& path, QString* fault = nullptr);
+// Why the compacted copy at `copy` cannot stand for the document `document` reads, whose copy it is
+// (jet::CopyFault): empty when it can, else the engine's words about the first fault found.
+QString CompactedCopyFault(const jet::ConnectionPtr& document, const QString& copy);
 
 // Work copies: a document is built or rewritten in a hidden file beside it (".NAME.<32 hex digits>.new", or
 // compaction's ".NAME.dvcompact~") and only then moved into its place. A run that is killed, or that fails

@@ -6,7 +6,6 @@
 #include "platform/jet/FileInUse.h"
 #include "platform/jet/Jet.h"
 #include "platform/jet/JetFunctions.h"
-#include "platform/jet/SoundCheck.h"
 #include "platform/os/Os.h"
 #include "platform/settings/Settings.h"
 
@@ -196,11 +195,9 @@ jet::Error CompactDocument(const QString& path, FileKind expected, const QString
         return kStopped;
     }
     // The copy holds what the document holds, its index entries as they stood: a fault in it is the
-    // document's.
-    if (QString fault; !IsSoundDatabase(temp, &fault)) return FailDamaged(path, fault);
-    // The document's faults the copy does not carry: damaged pages whose rows it left behind, entries out of
-    // order in an index the copy rebuilt entry by entry.
-    if (const QString fault = jet::SourceFault(con); !fault.isEmpty()) return FailDamaged(path, fault);
+    // document's. The document's own pages are checked too, for rows the copy left behind.
+    if (const QString fault = CompactedCopyFault(con, temp); !fault.isEmpty())
+        return FailDamaged(path, fault);
     if (StopsAt(CompactStep::CopyChecked)) {
         work.Keep();
         return kStopped;

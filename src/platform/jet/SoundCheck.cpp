@@ -646,7 +646,7 @@ bool IsSound(const ConnectionPtr& con, QString* fault) {
 
 namespace {
 
-// Whether each index under a collation other than BINARY stands in its order (see SourceFault).
+// Whether each index under a collation other than BINARY stands in its order (see CopyFault).
 QString CollatedOrderFault(sqlite3* db, const QuickCheck& quick) {
     QStringList tables;
     {
@@ -679,18 +679,15 @@ QString CollatedOrderFault(sqlite3* db, const QuickCheck& quick) {
 
 } // namespace
 
-QString SourceFault(const ConnectionPtr& con) {
-    if (!con || !con->IsOpen()) return QStringLiteral("the file is not open");
-    sqlite3* db = con->Handle();
-    QuickCheck quick(db);
-    const QString order = CollatedOrderFault(db, quick);
-    // A damaged page explains an index out of order, not the reverse: the quick check's words come first.
-    if (quick.Failed()) return quick.Fault();
-    if (!order.isEmpty()) {
-        quick.Stop();
-        return order;
-    }
-    return quick.Fault();
+QString CopyFault(const ConnectionPtr& source, const ConnectionPtr& copy) {
+    if (!source || !source->IsOpen() || !copy || !copy->IsOpen())
+        return QStringLiteral("the file is not open");
+    QuickCheck quick(source->Handle());
+    QString fault = IndexesFault(copy->Handle(), quick);
+    if (fault.isEmpty()) fault = CollatedOrderFault(source->Handle(), quick);
+    // A damaged page explains a disagreeing index, not the reverse: the quick check's words come first.
+    if (QString pages = quick.Fault(); !pages.isEmpty()) return pages;
+    return fault;
 }
 
 } // namespace jet

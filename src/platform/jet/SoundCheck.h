@@ -21,14 +21,17 @@ namespace jet {
 // words ("row 7 missing from index ix", "wrong # of entries in index ix", a page's fault), empty when sound.
 bool IsSound(const ConnectionPtr& con, QString* fault = nullptr);
 
-// The faults of the file a compaction copies that its copy does not carry, which the copy's own check
-// (IsSound) therefore cannot see: empty when there are none, else the integrity check's words for the first.
-// They are the damage of its pages that a copy read row by row leaves behind (SQLite's quick check: a cell
-// count or free space that disagrees with the page, whose rows the copy would lose unsaid), and entries out
-// of order in an index under a collation other than BINARY: the compaction puts such an index into its copy
-// entry by entry, each where it belongs; an index under BINARY is copied as it stands. Any other table with
-// such an index (one on expressions, a table without rowids) gets SQLite's integrity check of that table.
-// The quick check runs at the same time, on a further connection to the file in a thread of its own.
-QString SourceFault(const ConnectionPtr& con);
+// Whether `copy`, the compacted copy (VACUUM INTO) of the file `source` reads, can stand for it: empty when
+// it can, else the first fault found, in the integrity check's words. What IsSound verifies of the copy, with
+// SQLite's quick check run once, on the source: the copy's rows and index entries are the source's, moved
+// cell by cell onto pages SQLite has just written, so the source's quick check reads the same records
+// (their format, NOT NULL and CHECK constraints), and it also finds the damage that a copy leaves behind
+// unsaid (a cell count or free space that disagrees with its page, whose rows the copy loses). The copy's
+// indexes are matched with its tables, which finds the entries the copy carries as they stood. An index under
+// a collation other than BINARY the copy puts in entry by entry, each where it belongs: its order is read in
+// the source (a table with such an index that is not read plainly, as IsSound says, gets SQLite's integrity
+// check of that table in the source). The quick check runs meanwhile on a further connection to the source,
+// in a thread of its own; a damaged page explains a disagreeing index, so its words come first.
+QString CopyFault(const ConnectionPtr& source, const ConnectionPtr& copy);
 
 } // namespace jet

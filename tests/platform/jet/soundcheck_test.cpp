@@ -159,23 +159,57 @@ TEST_F(SoundCheck, AnIndexOutOfItsOrderIsUnsound) {
     EXPECT_FALSE(Sound());
 }
 
-// In the file a compaction copies, an index under another collation than BINARY is read for its order:
-// the compaction puts its entries into the copy each where it belongs, so the copy's check no longer sees
-// them out of order.
-TEST_F(SoundCheck, TheSourcesCollatedIndexesAreReadForTheirOrder) {
+// A compacted copy is checked with the file it was copied from: for the faults the copy carries as they
+// stood (an index that disagrees with its rows, rows that break their table's NOT NULL, which SQLite's quick
+// check finds in the file itself) and for one the copy no longer shows (an index under another collation
+// than BINARY out of its order: the compaction puts its entries into the copy each where it belongs).
+TEST_F(SoundCheck, ACompactedCopyIsCheckedWithTheFileItCopies) {
     Raw({"CREATE TABLE c (id INTEGER PRIMARY KEY, k TEXT)",
-         "INSERT INTO c (k) VALUES ('apple'), ('Banana'), ('cherry'), ('Date')",
-         "CREATE INDEX ixBinary ON t (a)", "CREATE INDEX ix ON c (k COLLATE BINARY)"});
-    const auto fault = [&] {
-        auto con = jet::Connection::Create();
-        EXPECT_EQ(con->Open(path), 0);
-        const QString said = jet::SourceFault(con);
-        con->Close();
+         "INSERT INTO c (k) VALUES ('apple'), ('Banana'), ('cherry'), ('Date')", "CREATE INDEX ixA ON t (a)",
+         "CREATE INDEX ix ON c (k COLLATE BINARY)"});
+    const QString copyPath = path + ".copy";
+    const auto fault = [&](bool* copySound) {
+        QFile::remove(copyPath);
+        const QByteArray vacuum = "VACUUM INTO '" + copyPath.toUtf8() + "'";
+        Raw({vacuum.constData()});
+        auto source = jet::Connection::Create(), copy = jet::Connection::Create();
+        EXPECT_EQ(source->Open(path), 0);
+        EXPECT_EQ(copy->Open(copyPath), 0);
+        const QString said = jet::CopyFault(source, copy);
+        *copySound = jet::IsSound(copy);
+        source->Close();
+        copy->Close();
         return said;
     };
-    EXPECT_EQ(fault(), "");
-    Restate("ix", "CREATE INDEX ix ON c (k COLLATE NOCASE)");
-    EXPECT_EQ(fault(), "row 1 missing from index ix");
+    bool copySound = false;
+    EXPECT_EQ(fault(&copySound), "");
+    const char* const kAsMade = "CREATE TABLE t (id INTEGER PRIMARY KEY, a INTEGER, r REAL, b TEXT COLLATE "
+                                "NOCASE, g INTEGER, x BLOB)";
+    struct Case {
+        const char* name;
+        const char* restated;
+        const char* asMade;
+        const char* said;
+        bool copySound;
+    };
+    const Case cases[] = {
+        {"ix", "CREATE INDEX ix ON c (k COLLATE NOCASE)", "CREATE INDEX ix ON c (k COLLATE BINARY)",
+         "row 1 missing from index ix", true},
+        {"ixA", "CREATE INDEX ixA ON t (g)", "CREATE INDEX ixA ON t (a)", "row 7 missing from index ixA",
+         false},
+        {"t",
+         "CREATE TABLE t (id INTEGER PRIMARY KEY, a INTEGER, r REAL NOT NULL, b TEXT COLLATE NOCASE, g "
+         "INTEGER, x BLOB)",
+         kAsMade, "NULL value in t.r", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.restated);
+        Restate(c.name, c.restated);
+        EXPECT_EQ(fault(&copySound), c.said);
+        EXPECT_EQ(copySound, c.copySound);
+        Restate(c.name, c.asMade);
+        EXPECT_EQ(fault(&copySound), "");
+    }
 }
 
 // Faults no index shows, which only SQLite's own check finds, make a file unsound however well its indexes
