@@ -149,8 +149,9 @@ int CheckRateLine(const jet::Recordset& rs, const jet::ConnectionPtr& con, CalcE
     return 0;
 }
 
-int CheckRateLines(const jet::ConnectionPtr& con, CalcError* err) {
+int CheckRateLines(const jet::ConnectionPtr& con, CalcError* err, bool* textFound) {
     const QString source = QStringLiteral("CheckRateLines");
+    if (textFound) *textFound = false;
     if (int rc = CheckConnection(con, err, source)) return rc;
     // Only a stored text, a blob or an infinite number can fail the check: the rest are numbers or empty.
     // Every report rebuilds its rates after this check, so the lines are narrowed in the file, not each
@@ -162,13 +163,19 @@ int CheckRateLines(const jet::ConnectionPtr& con, CalcError* err) {
         for (const char* column : {"Waste", "Adjust", "Discount"})
             terms << QStringLiteral("NOT ([%1] BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308)")
                          .arg(QLatin1String(column));
+        // Profits and MCD are not refused, only looked for as a text, which one comparison finds.
+        for (const char* column : {"Profits", "MCD"})
+            terms << QStringLiteral("[%1] > 1.7976931348623157e308").arg(QLatin1String(column));
         return "SELECT * FROM tblRates WHERE " + terms.join(QStringLiteral(" OR ")) +
                " ORDER BY +BillID, ItemID";
     }();
     jet::RecordsetPtr rs = jet::Recordset::Create();
-    if (rs->Open(kSuspect, con, true) != 0 &&
+    const bool narrowed = rs->Open(kSuspect, con, true) == 0;
+    if (!narrowed &&
         rs->Open(QStringLiteral("SELECT * FROM tblRates ORDER BY BillID, ItemID"), con, true) != 0)
         return FailRecordset(err, source, rs);
+    // Narrowed, no line found is no text found; read whole, any line may hold one.
+    if (textFound) *textFound = !narrowed || !rs->Eof();
     for (; !rs->Eof(); rs->MoveNext())
         if (int rc = CheckRateLine(*rs, con, err)) return rc;
     return 0;

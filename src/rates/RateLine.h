@@ -111,8 +111,10 @@ QString RateLineName(const jet::ConnectionPtr& con, const QVariant& description,
 // other than a number (empty or blank counts 0): `err` says which and its value, the line named (RateLineName
 // on `con`). Such a line is refused by every path that prices it, never read as 0 nor written over.
 int CheckRateLine(const jet::Recordset& rs, const jet::ConnectionPtr& con, CalcError* err = nullptr);
-// Every rate line on `con` checked so: 0, or the first refusal.
-int CheckRateLines(const jet::ConnectionPtr& con, CalcError* err = nullptr);
+// Every rate line on `con` checked so: 0, or the first refusal. `textFound`, when given, is false only when
+// no line holds any of its five percentages (profits and MCD too) as a text: then no blank needs reading as
+// none.
+int CheckRateLines(const jet::ConnectionPtr& con, CalcError* err = nullptr, bool* textFound = nullptr);
 
 // Columns 1 to 14 of row `row` of the rate grid's array (ratecol in RateLines.h).
 void FillRateRow(const RateLine& line, grid::XArrayDB& xRate, int row);

@@ -210,8 +210,8 @@ int Failed(const jet::ConnectionPtr& con, int rc) {
 
 // Copies the resource rate lines into a new tblRatesTemp with tblRates' columns. A percentage stored as a
 // blank text is none, as an empty one is: the copy holds 0 for it, so that every sum over the table counts
-// it so.
-int CopyResourceLines(const jet::ConnectionPtr& con) {
+// it so. Without `textFound` (no line holds a percentage as a text) the lines are copied as they stand.
+int CopyResourceLines(const jet::ConnectionPtr& con, bool textFound) {
     if (int rc = con->Execute(QStringLiteral("SELECT * INTO tblRatesTemp FROM tblRates WHERE False")))
         return Failed(con, rc);
     jet::RecordsetPtr rs = jet::Recordset::Create();
@@ -228,7 +228,7 @@ int CopyResourceLines(const jet::ConnectionPtr& con) {
         columns << column;
         // A text sorts after every number: the one comparison passes over the numbers and the empty ones
         // at the cost of no call, the text's own test made only for the rare rest.
-        values << (percentages.contains(rs->FieldName(i), Qt::CaseInsensitive)
+        values << (textFound && percentages.contains(rs->FieldName(i), Qt::CaseInsensitive)
                        ? "CASE WHEN " + column + " > 1.7976931348623157e308 AND typeof(" + column +
                              ") = 'text' AND trim(" + column +
                              ", ' ' || char(9, 10, 11, 12, 13, 160)) = '' THEN 0 ELSE " + column + " END"
@@ -256,13 +256,14 @@ int ExplodeCompositeLines(Rebuild& rebuild) {
 
 int RebuildTable(const jet::ConnectionPtr& con, QStringList* leftOut) {
     // A line's percentage that is no number would be copied and totalled as 0.
-    if (CalcError err; CheckRateLines(con, &err) != 0) {
+    bool textFound = false;
+    if (CalcError err; CheckRateLines(con, &err, &textFound) != 0) {
         LastErrorText = err.description;
         return err.number;
     }
     if (TableExists(QStringLiteral("tblRatesTemp"), con))
         if (int rc = con->Execute(QStringLiteral("DROP TABLE tblRatesTemp"))) return Failed(con, rc);
-    if (int rc = CopyResourceLines(con)) return rc;
+    if (int rc = CopyResourceLines(con, textFound)) return rc;
 
     LastDbResult = OpenRecordset(rsCompositeRates, con,
                                  QStringLiteral("SELECT * FROM tblRates WHERE Composite = TRUE"), true);

@@ -383,7 +383,8 @@ TEST_F(LibraryRates, OlderLibraryIsUpgradedAndNothingWritten) {
 } // namespace
 
 // The check every rate rebuild starts with: the first line, in item order, whose percentage is stored as no
-// number, however the number was stored; a table lacking one of the columns is still checked.
+// number, however the number was stored; a table lacking one of the columns is still checked. Where no line
+// is refused, it tells whether any percentage, profits and MCD among them, is stored as a text.
 TEST_F(RateLinesTest, CheckRateLinesNamesTheFirstLineWithNoNumber) {
     AddResourceTables(con); // an item 2 for the order
     Exec(con, "INSERT INTO tblMainData (Description) VALUES ('Roof')");
@@ -391,10 +392,14 @@ TEST_F(RateLinesTest, CheckRateLinesNamesTheFirstLineWithNoNumber) {
         const char* name;
         const char* setup; // run on a table of two good lines, the first of item 2
         const char* said;  // empty when no line is refused
+        bool textFound = false;
     } cases[] = {
-        {"numbers, empty and numeric text", "UPDATE tblRates SET Waste = NULL, Adjust = '5', Discount = 2.5",
-         ""},
-        {"empty and blank text", "UPDATE tblRates SET Waste = '', Adjust = '  ', Discount = char(9)", ""},
+        {"numbers, empty and numeric text",
+         "UPDATE tblRates SET Waste = NULL, Adjust = '5', Discount = 2.5, Profits = '7', MCD = -9e999", ""},
+        {"empty and blank text", "UPDATE tblRates SET Waste = '', Adjust = '  ', Discount = char(9)", "",
+         true},
+        {"blank profits alone", "UPDATE tblRates SET Profits = ' ' WHERE BillID = 1", "", true},
+        {"MCD that is no number, not refused", "UPDATE tblRates SET MCD = 'x' WHERE BillID = 2", "", true},
         {"text", "UPDATE tblRates SET Waste = 'x' WHERE BillID = 2",
          "The waste of the rate line \"Line\" of item 2 \"Roof\" is not a number: x"},
         {"infinite", "UPDATE tblRates SET Adjust = 9e999 WHERE BillID = 1",
@@ -411,8 +416,12 @@ TEST_F(RateLinesTest, CheckRateLinesNamesTheFirstLineWithNoNumber) {
         AddLine(con, 1, {});
         ASSERT_EQ(sqlite3_exec(con->Handle(), c.setup, nullptr, nullptr, nullptr), SQLITE_OK);
         CalcError err;
-        const int rc = CheckRateLines(con, &err);
+        bool textFound = !c.textFound;
+        const int rc = CheckRateLines(con, &err, &textFound);
         EXPECT_EQ(rc != 0, *c.said != 0);
         EXPECT_EQ(err.description, QString::fromUtf8(c.said));
+        if (rc == 0) {
+            EXPECT_EQ(textFound, c.textFound);
+        }
     }
 }

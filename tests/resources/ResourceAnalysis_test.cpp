@@ -169,6 +169,29 @@ TEST_F(TempRatesTest, ABlankPercentageIsNoneInTheTableAndOneThatIsNoNumberIsRefu
     EXPECT_EQ(TempRows(con), before);
 }
 
+// A bill whose only blank percentage is its profits or its MCD, which no line is refused for, still has it
+// read as none; the other lines and a later rebuild without blanks copy the lines as they stand.
+TEST_F(TempRatesTest, ABlankProfitOrMcdAloneIsNoneInTheTable) {
+    RateLine(con, 71, 1, 2, false);
+    RateLine(con, 72, 1, 2, false);
+    Exec(con, "UPDATE tblRates SET MCD = 3");
+    const QString sql = "SELECT BillID, quote(Profits), quote(MCD) FROM tblRatesTemp ORDER BY BillID";
+    const struct {
+        const char* setup;
+        QStringList rows;
+    } cases[] = {
+        {"UPDATE tblRates SET Profits = char(32) WHERE BillID = 71", {"71|0.0|3.0", "72|0.0|3.0"}},
+        {"UPDATE tblRates SET Profits = 5, MCD = char(160) WHERE BillID = 72", {"71|0.0|3.0", "72|5.0|0.0"}},
+        {"UPDATE tblRates SET Profits = 5, MCD = 3", {"71|5.0|3.0", "72|5.0|3.0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setup);
+        Exec(con, c.setup);
+        ASSERT_EQ(Rebuild(), 0);
+        EXPECT_EQ(Rows(con, sql), c.rows);
+    }
+}
+
 TEST_F(TempRatesTest, ABillWithoutRateLinesFails) {
     Exec(con, "DROP TABLE tblRates");
     EXPECT_EQ(SetupTempRates(con), jet::kErrNoTable);
