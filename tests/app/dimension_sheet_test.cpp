@@ -3,6 +3,7 @@
 // sheet, and the keys that follow the answer stay in the sheet; Add starts a new row where the user guide's
 // steps expect it. Each walk is checked against what the bill file holds afterwards.
 
+#include "FreshHome.h"
 #include "Person.h"
 #include "WindowManager.h"
 
@@ -365,14 +366,7 @@ TEST_F(DimensionSheetWalk, ARefusalLeftByTabIsOneBoxOverTheSheet) {
 int main(int argc, char** argv) {
     // A fresh home folder: the program starts as on a new machine.
     QTemporaryDir home;
-    if (!home.isValid()) return 2;
-    qputenv("HOME", home.path().toUtf8());
-    qunsetenv("USERPROFILE");
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toUtf8());
-    QDir(home.path()).mkpath(QStringLiteral("tmp"));
-    qputenv("TMPDIR", (home.path() + QStringLiteral("/tmp")).toUtf8());
+    if (!UseFreshHome(home)) return 2;
     std::atexit([] {
         if (g_finished) return;
         std::fprintf(stderr, "DimensionSheetWalk: the program ended in step \"%s\"\n", qPrintable(g_step));

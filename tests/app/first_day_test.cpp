@@ -8,6 +8,7 @@
 // Net Total. It fails on a crash, on a Qt warning about item editors, on a question nobody
 // expected, and whenever the Net Total differs from the sum of the items.
 
+#include "FreshHome.h"
 #include "Person.h"
 
 #include "app/Program.h"
@@ -779,15 +780,7 @@ TEST_F(FirstDay, NewBillItemsEditsMenusSaveAsAndReopen) {
 int main(int argc, char** argv) {
     // A fresh home folder: the program starts as on a new machine.
     QTemporaryDir home;
-    if (!home.isValid()) return 2;
-    qputenv("HOME", home.path().toUtf8());
-    qunsetenv("USERPROFILE");
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toUtf8());
-    // Its own temporary folder too, where the one-instance lock lives.
-    QDir(home.path()).mkpath(QStringLiteral("tmp"));
-    qputenv("TMPDIR", (home.path() + QStringLiteral("/tmp")).toUtf8());
+    if (!UseFreshHome(home)) return 2;
     // The program leaving on its own (it ends with exit()) is a failure of the day.
     std::atexit([] {
         if (g_finished) return;

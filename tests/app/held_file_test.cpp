@@ -3,6 +3,7 @@
 // leaves nothing of the refusal behind; a template editor that will not close keeps the program from ending,
 // and one template has one editor.
 
+#include "FreshHome.h"
 #include "OtherWriter.h"
 #include "Person.h"
 
@@ -479,14 +480,7 @@ TEST_F(HeldFile, AnEditorWithNothingTypedClosesOnAHeldTemplate) {
 int main(int argc, char** argv) {
     // A fresh home folder: the program starts as on a new machine.
     QTemporaryDir home;
-    if (!home.isValid()) return 2;
-    qputenv("HOME", home.path().toUtf8());
-    qunsetenv("USERPROFILE");
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toUtf8());
-    QDir(home.path()).mkpath(QStringLiteral("tmp"));
-    qputenv("TMPDIR", (home.path() + QStringLiteral("/tmp")).toUtf8());
+    if (!UseFreshHome(home)) return 2;
     // The program leaving on its own (it ends with exit()) is a failure.
     std::atexit([] {
         if (g_finished) return;
