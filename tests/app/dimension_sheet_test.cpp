@@ -3,8 +3,8 @@
 // sheet, and the keys that follow the answer stay in the sheet; Add starts a new row where the user guide's
 // steps expect it. Each walk is checked against what the bill file holds afterwards.
 
-#include "FreshHome.h"
 #include "Person.h"
+#include "Walk.h"
 #include "WindowManager.h"
 
 #include "app/Program.h"
@@ -32,8 +32,7 @@
 
 namespace {
 
-QString g_step;
-bool g_finished = false;
+QString& g_step = walk::Step();
 
 frmBill2* Bill() {
     return dynamic_cast<frmBill2*>(CurrentBill());
@@ -364,36 +363,11 @@ TEST_F(DimensionSheetWalk, ARefusalLeftByTabIsOneBoxOverTheSheet) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // A fresh home folder: the program starts as on a new machine.
-    QTemporaryDir home;
-    if (!UseFreshHome(home)) return 2;
-    std::atexit([] {
-        if (g_finished) return;
-        std::fprintf(stderr, "DimensionSheetWalk: the program ended in step \"%s\"\n", qPrintable(g_step));
-        std::_Exit(4);
-    });
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Dunvary");
     // The window manager of the display: it stacks the windows and moves the focus as a desktop's does.
     WindowManager wm;
-    if (!wm.Start(QStringLiteral(DV_WINDOW_MANAGER))) return 2;
-    Person::ClickActivation() = WindowManager::ActivateAsClicked;
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] {
-        std::fprintf(stderr, "DimensionSheetWalk: timed out in step \"%s\"\n", qPrintable(g_step));
-        std::_Exit(3);
+    return walk::Run(argc, argv, "DimensionSheetWalk", 150000, [&wm](QApplication&) {
+        if (!wm.Start(QStringLiteral(DV_WINDOW_MANAGER))) return false;
+        Person::ClickActivation() = WindowManager::ActivateAsClicked;
+        return true;
     });
-    watchdog.start(150000);
-    int rc = 1;
-    QTimer::singleShot(0, [&] {
-        rc = RUN_ALL_TESTS();
-        g_finished = true;
-        std::fflush(stderr);
-        std::fflush(stdout);
-        std::_Exit(rc);
-    });
-    app.exec();
-    return rc;
 }

@@ -8,8 +8,8 @@
 // Net Total. It fails on a crash, on a Qt warning about item editors, on a question nobody
 // expected, and whenever the Net Total differs from the sum of the items.
 
-#include "FreshHome.h"
 #include "Person.h"
+#include "Walk.h"
 
 #include "app/Program.h"
 #include "bill/frmBill2.h"
@@ -65,8 +65,7 @@ void RecordMessage(QtMsgType type, const QMessageLogContext&, const QString& tex
         EditorWarnings() << text;
 }
 
-QString g_step;
-bool g_finished = false;
+QString& g_step = walk::Step();
 
 // The desktop's handler of files: what the program asks it to open (a browser, a file manager) is noted
 // here instead of starting on the test's display.
@@ -778,38 +777,8 @@ TEST_F(FirstDay, NewBillItemsEditsMenusSaveAsAndReopen) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // A fresh home folder: the program starts as on a new machine.
-    QTemporaryDir home;
-    if (!UseFreshHome(home)) return 2;
-    // The program leaving on its own (it ends with exit()) is a failure of the day.
-    std::atexit([] {
-        if (g_finished) return;
-        std::fprintf(stderr, "FirstDay: the program ended in step \"%s\"\n", qPrintable(g_step));
-        std::_Exit(4);
-    });
-    ::testing::InitGoogleTest(&argc, argv);
     qInstallMessageHandler(RecordMessage);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Dunvary");
-    // Bounded in time: a dialog nobody answers or a loop that never ends fails the run.
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] {
-        std::fprintf(stderr, "FirstDay: timed out in step \"%s\"\n", qPrintable(g_step));
-        std::_Exit(3);
-    });
-    watchdog.start(240000);
-    int rc = 1;
-    QTimer::singleShot(0, [&] {
-        rc = RUN_ALL_TESTS();
-        g_finished = true;
-        // The program's windows go with the application object; leave at once, as the result is known.
-        std::fflush(stderr);
-        std::fflush(stdout);
-        std::_Exit(rc);
-    });
-    app.exec();
-    return rc;
+    return walk::Run(argc, argv, "FirstDay", 240000);
 }
 
 #include "first_day_test.moc"

@@ -3,9 +3,9 @@
 // leaves nothing of the refusal behind; a template editor that will not close keeps the program from ending,
 // and one template has one editor.
 
-#include "FreshHome.h"
 #include "OtherWriter.h"
 #include "Person.h"
+#include "Walk.h"
 
 #include "app/Program.h"
 #include "bill/frmBill2.h"
@@ -39,8 +39,7 @@
 
 namespace {
 
-QString g_step;
-bool g_finished = false;
+QString& g_step = walk::Step();
 
 void Step(const QString& name) {
     g_step = name;
@@ -478,33 +477,5 @@ TEST_F(HeldFile, AnEditorWithNothingTypedClosesOnAHeldTemplate) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // A fresh home folder: the program starts as on a new machine.
-    QTemporaryDir home;
-    if (!UseFreshHome(home)) return 2;
-    // The program leaving on its own (it ends with exit()) is a failure.
-    std::atexit([] {
-        if (g_finished) return;
-        std::fprintf(stderr, "HeldFile: the program ended in step \"%s\"\n", qPrintable(g_step));
-        std::_Exit(4);
-    });
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Dunvary");
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] {
-        std::fprintf(stderr, "HeldFile: timed out in step \"%s\"\n", qPrintable(g_step));
-        std::_Exit(3);
-    });
-    watchdog.start(240000);
-    int rc = 1;
-    QTimer::singleShot(0, [&] {
-        rc = RUN_ALL_TESTS();
-        g_finished = true;
-        std::fflush(stderr);
-        std::fflush(stdout);
-        std::_Exit(rc);
-    });
-    app.exec();
-    return rc;
+    return walk::Run(argc, argv, "HeldFile", 240000);
 }
