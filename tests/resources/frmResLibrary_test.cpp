@@ -26,6 +26,19 @@
 
 namespace {
 
+// A statement run on the library as another program would run it, past the program's own connection.
+void RawSql(const QString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// A rule of the file that refuses every new cost of Gate.
+constexpr const char* kRefuseGate =
+    "CREATE TRIGGER refuse BEFORE UPDATE ON tblComposites WHEN OLD.ResID = 6 BEGIN "
+    "SELECT RAISE(ABORT, 'Gate is locked'); END";
+
 using resfx::Open;
 using resfx::Rows;
 
@@ -373,14 +386,7 @@ TEST(frmResLibrary, ARefusedRollUpKeepsTheTypedCostAndEveryWayOnWritesItWholeOrU
         DataFolder = dir.path() + "/";
         const QString path = dir.file("fence.dvr");
         reslibfx::MakeFenceLibrary(path);
-        const auto raw = [&path](const char* sql) {
-            sqlite3* db = nullptr;
-            ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-            EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-            sqlite3_close(db);
-        };
-        raw("CREATE TRIGGER refuse BEFORE UPDATE ON tblComposites WHEN OLD.ResID = 6 BEGIN "
-            "SELECT RAISE(ABORT, 'Gate is locked'); END");
+        ASSERT_NO_FATAL_FAILURE(RawSql(path, kRefuseGate));
         const auto stored = [&path] { return reslibfx::FencePrices(path); };
 
         frmResLibrary w;
@@ -410,7 +416,7 @@ TEST(frmResLibrary, ARefusedRollUpKeepsTheTypedCostAndEveryWayOnWritesItWholeOrU
         EXPECT_TRUE(g->DataChanged());
         EXPECT_EQ(g->Columns("Supply Cost")->Text(), "25.00");
 
-        if (c.ruleGone) raw("DROP TRIGGER refuse");
+        if (c.ruleGone) RawSql(path, "DROP TRIGGER refuse");
         if (!c.ruleGone && c.way != Way::Esc) answers.Expect(refused, ui::vbOK);
         bool open = true;
         switch (c.way) {
@@ -480,14 +486,7 @@ TEST(frmResLibrary, ARefusedBuildUpQuantityIsKeptAndEveryWayOnWritesItWholeOrUnd
         DataFolder = dir.path() + "/";
         const QString path = dir.file("gate.dvr");
         reslibfx::MakeGateLibrary(path);
-        const auto raw = [&path](const char* sql) {
-            sqlite3* db = nullptr;
-            ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-            EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-            sqlite3_close(db);
-        };
-        raw("CREATE TRIGGER refuse BEFORE UPDATE ON tblComposites WHEN OLD.ResID = 6 BEGIN "
-            "SELECT RAISE(ABORT, 'Gate is locked'); END");
+        ASSERT_NO_FATAL_FAILURE(RawSql(path, kRefuseGate));
         const auto stored = [&path] { return reslibfx::FencePrices(path); };
 
         frmResLibrary w;
@@ -513,7 +512,7 @@ TEST(frmResLibrary, ARefusedBuildUpQuantityIsKeptAndEveryWayOnWritesItWholeOrUnd
         EXPECT_TRUE(g->DataChanged());
         EXPECT_EQ(g->Columns("Quantity")->Value().toString(), "1.0");
 
-        if (c.ruleGone) raw("DROP TRIGGER refuse");
+        if (c.ruleGone) RawSql(path, "DROP TRIGGER refuse");
         if (!c.ruleGone) answers.Expect(refused, ui::vbOK);
         bool open = true;
         if (c.way == Way::Esc) {
