@@ -4,9 +4,9 @@
 // the bill held by another program: refused in words, the typed price kept, nothing written; once free, the
 // retry writes. A word typed as a price keeps the toolbar's command from running.
 
-#include "FreshHome.h"
 #include "OtherWriter.h"
 #include "Person.h"
+#include "Walk.h"
 
 #include "app/Program.h"
 #include "calc/BillContext.h"
@@ -39,8 +39,7 @@
 
 namespace {
 
-QString g_step;
-bool g_finished = false;
+QString& g_step = walk::Step();
 
 void Step(const QString& name) {
     g_step = name;
@@ -393,31 +392,5 @@ TEST_F(AnalysisWalk, AWordForAPriceKeepsTheToolFromRunning) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir home;
-    if (!UseFreshHome(home)) return 2;
-    std::atexit([] {
-        if (g_finished) return;
-        std::fprintf(stderr, "AnalysisWalk: the program ended in step \"%s\"\n", qPrintable(g_step));
-        std::_Exit(4);
-    });
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Dunvary");
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] {
-        std::fprintf(stderr, "AnalysisWalk: timed out in step \"%s\"\n", qPrintable(g_step));
-        std::_Exit(3);
-    });
-    watchdog.start(150000);
-    int rc = 1;
-    QTimer::singleShot(0, [&] {
-        rc = RUN_ALL_TESTS();
-        g_finished = true;
-        std::fflush(stderr);
-        std::fflush(stdout);
-        std::_Exit(rc);
-    });
-    app.exec();
-    return rc;
+    return walk::Run(argc, argv, "AnalysisWalk", 150000);
 }
