@@ -124,10 +124,28 @@ frmResLibrary::frmResLibrary(QWidget* parent) : QDialog(parent) {
         if (syncing_ > 0 || last == grdCompDetails->GetBookmark()) return;
         lib.RowChanged(7);
     });
+    // A grid keeps every Esc for itself; one that holds nothing passes it on, so that Esc closes the window
+    // from any list as it does elsewhere in it.
+    for (grid::Grid* g : findChildren<grid::Grid*>())
+        connect(g, &grid::Grid::KeyDown, this, [this, g](int& key, Qt::KeyboardModifiers mods) {
+            if (key != Qt::Key_Escape || mods != Qt::NoModifier || g->DataChanged()) return;
+            key = 0;
+            reject();
+        });
     connect(grdDetails2, &grid::Grid::DblClick, this, [this] { lib.AddComponent(); });
     connect(grdCompBuild, &grid::Grid::AfterColUpdate, this, [this](int col) {
         // Only a quantity is stored; refused, the row keeps it for another try or Esc.
-        if (grdCompBuild->Columns(col)->Caption() == QLatin1String("Quantity")) edits_.WriteNow(grdCompBuild);
+        if (grdCompBuild->Columns(col)->Caption() != QLatin1String("Quantity") ||
+            edits_.WriteNow(grdCompBuild))
+            return;
+        // Said once: the move to another row that ended the cell is held back without asking again.
+        buildRefusedNow_ = true;
+        QTimer::singleShot(0, this, [this] { buildRefusedNow_ = false; });
+    });
+    // A quantity held stays on its line until written: the array's own move would drop it.
+    connect(grdCompBuild, &grid::Grid::BeforeRowColChange, this, [this](bool& cancel) {
+        if (cancel) return;
+        cancel = std::exchange(buildRefusedNow_, false) || !edits_.WriteNow(grdCompBuild);
     });
     connect(cmdDelRes, &QPushButton::clicked, this,
             [this] { lib.DeleteBuildLine(int(grdCompBuild->GetBookmark())); });

@@ -89,7 +89,8 @@ private:
     bool loading_ = false;
     int syncing_ = 0; // while the window moves grids itself, their row changes are not the user's
     int lastTab_ = 0;
-    bool refusedNow_ = false; // a resource row was refused in the gesture under way
+    bool refusedNow_ = false;      // a resource row was refused in the gesture under way
+    bool buildRefusedNow_ = false; // a build-up quantity was refused in the gesture under way
 };
 
 // The resource library editor of DocumentWindows: a new editor on the path, shown modally (error 364 when it
