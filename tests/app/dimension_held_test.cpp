@@ -1,0 +1,348 @@
+// The dimension sheet with a cell still typed while another program holds its bill, on a virtual X display
+// with a window manager: the sheet's Close and its title-bar X say the refusal once, in words, and keep the
+// program, the sheet and the text typed, which a click on another row writes once the other program has gone;
+// Esc undoes the text without a word.
+
+#include "OtherWriter.h"
+#include "Person.h"
+#include "Walk.h"
+#include "WindowManager.h"
+
+#include "app/Program.h"
+#include "bill/frmBill2.h"
+#include "calc/BillContext.h"
+#include "db/Lib1.h"
+#include "db/clsDBManagement.h"
+#include "measure/frmDimensions.h"
+#include "platform/grid/Grid.h"
+#include "shell/frmMain.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QWindow>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <string>
+#include <xcb/xcb.h>
+
+namespace {
+
+QString& g_step = walk::Step();
+
+frmBill2* Bill() {
+    return dynamic_cast<frmBill2*>(CurrentBill());
+}
+
+frmDimensions* Dims() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<frmDimensions*>(w); d && d->isVisible()) return d;
+    return nullptr;
+}
+
+// The table another program wrote is gone again, so that it can hold the file once more.
+void DropOtherWritersTable(const QString& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        EXPECT_EQ(sqlite3_exec(db, "DROP TABLE IF EXISTS other_writer", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    sqlite3_close_v2(db);
+}
+
+// The title-bar X as the window manager sends it: a close request asked of it, as its own button does.
+void RequestClose(QWidget* top) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    QWindow* window = top->windowHandle();
+    if (!x11 || !window) return;
+    xcb_connection_t* c = x11->connection();
+    static const char name[] = "_NET_CLOSE_WINDOW";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    if (!atom) return;
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = static_cast<xcb_window_t>(window->winId());
+    ev.type = atom->atom;
+    ev.data.data32[0] = XCB_CURRENT_TIME;
+    ev.data.data32[1] = 2; // the user's own request
+    std::free(atom);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+}
+
+// Every message box while it is up: how many, and whether the program or the sheet left the screen.
+struct BoxSight {
+    int boxes = 0;
+    bool sheetHidden = false;
+    QStringList texts;
+};
+
+class DimensionHeldWalk : public ::testing::Test {
+protected:
+    Person person;
+    QTemporaryDir work;
+
+    void Step(const QString& name) {
+        g_step = name;
+        std::fprintf(stderr, "== %s\n", qPrintable(name));
+    }
+
+    void Check() {
+        const QStringList unexpected = person.TakeUnexpected();
+        EXPECT_TRUE(unexpected.isEmpty()) << g_step.toStdString() << ": unexpected questions:\n"
+                                          << unexpected.join('\n').toStdString();
+        EXPECT_EQ(person.DropPending(), 0) << g_step.toStdString() << ": a question expected was never asked";
+    }
+
+    // A bill of one measured item, made by the program's own document code.
+    QString MakeBill(const QString& name) {
+        const QString path = work.path() + "/" + name + ".dvp";
+        clsDBManagement().CreateBill(path);
+        jet::ConnectionPtr con;
+        EXPECT_EQ(OpenConnection(con, path, QString()), 0);
+        EXPECT_EQ(
+            con->Execute("INSERT INTO tblMainData ([Primary Code], [Level], [Description], [Units], [UID]) "
+                         "VALUES ('A.10', 1, 'Pier base', 'm3', 0)",
+                         {}),
+            0);
+        con->Close();
+        return path;
+    }
+
+    // The item's dimension rows as the file holds them: "TimesIn|A" each, joined by " / ".
+    static std::string DimRows() {
+        auto rs = jet::Recordset::Create();
+        rs->Open(QStringLiteral("SELECT c.TimesIn, c.A FROM tblCalculations c INNER JOIN tblMainData m ON "
+                                "m.ItemID = c.ItemID WHERE m.[Primary Code] = 'A.10' ORDER BY c.OrderNo"),
+                 Bill()->conData(), true);
+        QStringList rows;
+        for (; !rs->Eof(); rs->MoveNext())
+            rows << rs->Value(0).toString() + "|" + rs->Value(1).toString();
+        return rows.join(QStringLiteral(" / ")).toStdString();
+    }
+
+    static QMenuBar* MenuBar() {
+        for (QMenuBar* b : MainForm()->findChildren<QMenuBar*>())
+            if (b->isVisible()) return b;
+        return nullptr;
+    }
+
+    // A menu command by clicks: the title clicked, the entry (through a submenu) hovered and clicked.
+    void Command(const QString& menu, const QString& entry, const QString& sub = {}) {
+        QMenuBar* bar = MenuBar();
+        ASSERT_TRUE(bar);
+        QAction* title = nullptr;
+        for (QAction* a : bar->actions())
+            if (a->isVisible() && Shown(a->text()) == menu) title = a;
+        ASSERT_TRUE(title && title->menu()) << menu.toStdString();
+        person.Click(bar, bar->actionGeometry(title).center());
+        QMenu* m = title->menu();
+        ASSERT_TRUE(Person::WaitFor([m] { return m->isVisible(); })) << menu.toStdString();
+        if (!sub.isEmpty()) {
+            person.HoverAction(m, entry);
+            for (QAction* a : m->actions())
+                if (Shown(a->text()) == entry && a->menu()) m = a->menu();
+            person.ClickAction(m, sub);
+        } else {
+            person.HoverAction(m, entry);
+            person.ClickAction(m, entry);
+        }
+    }
+
+    // The program started, two bills made; the start dialog's Open on `first`, then File > Open > Bill on
+    // `second`: `first` is a recent file.
+    void OpenBills(QString& first, QString& second) {
+        StartProgram();
+        ASSERT_TRUE(MainForm());
+        // Made with the configuration the program opened.
+        first = MakeBill(QStringLiteral("Quay"));
+        second = MakeBill(QStringLiteral("Piers"));
+        QWidget* start = nullptr;
+        ASSERT_TRUE(Person::WaitFor(
+            [&] {
+                start = MainForm()->findChild<QWidget*>(QStringLiteral("frmProjMngr"));
+                return start && start->isVisible();
+            },
+            20000));
+        Person::Wait(300);
+        QAbstractButton* open = nullptr;
+        for (QAbstractButton* b : start->findChildren<QAbstractButton*>())
+            if (Shown(b->text()) == QLatin1String("Open")) open = b;
+        ASSERT_TRUE(open);
+        person.ExpectFile(QString(), first);
+        person.Click(open);
+        ASSERT_TRUE(Person::WaitFor([&] { return Bill() && Bill()->ID() == first; }, 20000));
+        Person::Wait(300);
+        person.ExpectFile(QString(), second);
+        Command(QStringLiteral("File"), QStringLiteral("Open"), QStringLiteral("Bill"));
+        ASSERT_TRUE(Person::WaitFor([&] { return Bill() && Bill()->ID() == second; }, 20000));
+        Person::Wait(500);
+        Check();
+    }
+
+    void ClickCell(grid::Grid* g, int row, const QString& column) {
+        const grid::Column* c = g->Columns(column);
+        ASSERT_TRUE(c && c->Visible()) << column.toStdString();
+        person.Click(g->viewport(), g->visualRect(g->model()->index(row, c->Index())).center());
+    }
+
+    // The item's Description clicked in the bill, then Tools > Dimensions.
+    void OpenSheet() {
+        grid::Grid* g = Bill()->grdBill;
+        ClickCell(g, 0, QStringLiteral("Description"));
+        Person::Wait(QApplication::doubleClickInterval() + 100);
+        Command(QStringLiteral("Tools"), QStringLiteral("Dimensions"));
+        ASSERT_TRUE(Person::WaitFor([] { return Dims() && Dims()->isActiveWindow(); })) << "no sheet";
+        Person::Wait(300);
+    }
+
+    void SheetTool(const QString& caption) {
+        for (QToolBar* bar : Dims()->findChildren<QToolBar*>())
+            for (QAction* a : bar->actions())
+                if (Shown(a->text()) == caption && bar->widgetForAction(a)) {
+                    person.Click(bar->widgetForAction(a));
+                    return;
+                }
+        ADD_FAILURE() << "no tool " << caption.toStdString();
+    }
+
+    void WatchBoxes(BoxSight& sight, QTimer& timer) {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [&sight] {
+            static QPointer<QMessageBox> seen;
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            if (!Dims()) sight.sheetHidden = true;
+            if (box == seen) return;
+            seen = box;
+            ++sight.boxes;
+            sight.texts << box->text();
+        });
+        timer.start();
+    }
+};
+
+// Each way out, with a Times In or a dimension typed and not entered in row 1 of two; the box answered by OK
+// or by Esc.
+TEST_F(DimensionHeldWalk, EveryWayOutOfAHeldSheetSaysItOnceAndKeepsTheText) {
+    QString other, path;
+    ASSERT_NO_FATAL_FAILURE(OpenBills(other, path));
+    ASSERT_NO_FATAL_FAILURE(OpenSheet());
+    SheetTool(QStringLiteral("Add"));
+    Person::Wait(300);
+    grid::Grid* g = Dims()->TDBGridData;
+    ASSERT_EQ(g->ApproxCount(), 2);
+    ASSERT_EQ(DimRows(), "1|1 / 1|1");
+    BoxSight sight;
+    QTimer boxes;
+    WatchBoxes(sight, boxes);
+
+    // Each way out: whether it is refused (said, the text kept for a retry) or, Esc, undoes the typed text.
+    struct Way {
+        const char* name;
+        bool refused;
+        std::function<void()> leave;
+    };
+    const std::vector<Way> ways = {
+        {"the sheet's Close", true, [&] { SheetTool(QStringLiteral("Close")); }},
+        {"the sheet's X", true, [&] { RequestClose(Dims()); }},
+        {"Esc", false, [&] { person.Key(Qt::Key_Escape); }},
+    };
+    // A Times In answered by OK, a dimension by Esc.
+    const struct {
+        const char* column;
+        int field;
+        const char* answer;
+    } cells[] = {{"Times In", 0, "OK"}, {"A", 1, "Esc"}};
+    int n = 2;
+    for (const Way& way : ways)
+        for (const auto& cell : cells) {
+            const QString typed = QString::number(++n);
+            Step(QStringLiteral("%1 typed in row 1's %2, held, %3, %4")
+                     .arg(typed, cell.column, way.name, cell.answer));
+            ClickCell(g, 0, QString::fromLatin1(cell.column));
+            Person::Wait(QApplication::doubleClickInterval() + 100);
+            person.Type(typed);
+            Person::Wait(100);
+            const std::string stored = DimRows();
+            DropOtherWritersTable(path);
+            {
+                testsupport::OtherWriter holder(path);
+                ASSERT_TRUE(holder.Held());
+                sight = {};
+                if (way.refused)
+                    person.ExpectBox(QStringLiteral("another program is using the file"),
+                                     QString::fromLatin1(cell.answer));
+                way.leave();
+                ASSERT_TRUE(Person::WaitFor([&] { return person.Pending() == 0; }, 10000))
+                    << g_step.toStdString() << ": not said";
+                Person::Wait(400);
+                Check();
+                EXPECT_EQ(sight.boxes, way.refused ? 1 : 0) << g_step.toStdString() << "\n"
+                                                            << sight.texts.join("\n--\n").toStdString();
+                const QString said = sight.texts.value(0);
+                for (const char* engine : {"SQLITE", "sqlite", "locked", "busy", "rror 5", "(5)"})
+                    EXPECT_FALSE(said.contains(QLatin1String(engine))) << said.toStdString();
+                EXPECT_FALSE(sight.sheetHidden) << g_step.toStdString() << ": the sheet went";
+                ASSERT_TRUE(MainForm() && MainForm()->isVisible()) << g_step.toStdString();
+                ASSERT_TRUE(Dims()) << g_step.toStdString() << ": the sheet went";
+                ASSERT_EQ(Bill() ? Bill()->ID() : QString(), path) << g_step.toStdString();
+                EXPECT_EQ(g->DataChanged(), way.refused) << g_step.toStdString();
+                const double shown =
+                    g->Columns(QString::fromLatin1(cell.column))->CellText(g->BookmarkAt(0)).toDouble();
+                if (way.refused)
+                    EXPECT_EQ(shown, typed.toDouble()) << g_step.toStdString() << ": the typed text went";
+                else
+                    EXPECT_EQ(shown, 1) << g_step.toStdString() << ": Esc did not undo it";
+                ASSERT_TRUE(holder.Commit());
+            }
+            Step(QStringLiteral("%1, free: a click on row 2").arg(g_step));
+            ClickCell(g, 1, QStringLiteral("B"));
+            Person::Wait(QApplication::doubleClickInterval() + 100);
+            Check();
+            EXPECT_FALSE(g->DataChanged()) << g_step.toStdString();
+            QStringList rows = QString::fromStdString(stored).split(QStringLiteral(" / "));
+            if (way.refused) {
+                QStringList first = rows[0].split('|');
+                first[cell.field] = typed;
+                rows[0] = first.join('|');
+            }
+            EXPECT_EQ(DimRows(), rows.join(QStringLiteral(" / ")).toStdString()) << g_step.toStdString();
+            // Back to 1, for the next case.
+            ClickCell(g, 0, QString::fromLatin1(cell.column));
+            Person::Wait(QApplication::doubleClickInterval() + 100);
+            person.Type(QStringLiteral("1"));
+            ClickCell(g, 1, QStringLiteral("B"));
+            Person::Wait(QApplication::doubleClickInterval() + 100);
+            ASSERT_EQ(DimRows(), stored) << g_step.toStdString();
+            Check();
+        }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The window manager of the display: it stacks the windows and moves the focus as a desktop's does.
+    WindowManager wm;
+    return walk::Run(argc, argv, "DimensionHeldWalk", 150000, [&wm](QApplication&) {
+        if (!wm.Start(QStringLiteral(DV_WINDOW_MANAGER))) return false;
+        Person::ClickActivation() = WindowManager::ActivateAsClicked;
+        return true;
+    });
+}
