@@ -241,5 +241,6 @@ private:
     std::unique_ptr<GridRows> rows_;
     std::unique_ptr<BillLowerGrid> lowerGrid_;
     std::unique_ptr<grid::PendingEdit> pendingEdit_;
-    qint16 remRow_ = 0; // the visible row a double click on a rate keeps
+    bool refusedNow_ = false; // a cell's write was refused (said) in the gesture under way
+    qint16 remRow_ = 0;       // the visible row a double click on a rate keeps
 };

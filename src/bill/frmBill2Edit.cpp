@@ -11,6 +11,8 @@
 #include "platform/prompt/Prompt.h"
 
 #include <QScopedValueRollback>
+#include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -87,7 +89,10 @@ void frmBill2::grdBill_BeforeColUpdate(int ColIndex, const QVariant&, bool& Canc
 
 void frmBill2::grdBill_AfterColUpdate(int ColIndex) {
     GridEditRow row(*this);
-    AfterEditedCell(row, ColIndex);
+    if (AfterEditedCell(row, ColIndex)) return;
+    // Refused and said: the move to another row that ended the cell is held back without a second try.
+    refusedNow_ = true;
+    QTimer::singleShot(0, this, [this] { refusedNow_ = false; });
 }
 
 void frmBill2::grdBill_AfterUpdate() {
@@ -98,6 +103,10 @@ void frmBill2::grdBill_AfterUpdate() {
 // The move goes ahead unless a kept edit's write (a rate, a typed quantity) was refused (said): the row
 // keeps it.
 void frmBill2::grdBill_BeforeRowColChange(bool& Cancel) {
+    if (std::exchange(refusedNow_, false)) {
+        Cancel = true;
+        return;
+    }
     GridEditRow row(*this);
     if (!BeforeCellMoves(row)) Cancel = true;
 }

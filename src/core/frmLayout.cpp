@@ -70,6 +70,12 @@ frmLayout::frmLayout(QWidget* parent)
     connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); }); // Esc presses it too
+    // The column grid keeps every Esc for itself; holding no edit, it lets Esc press Cancel.
+    connect(GridCol, &grid::Grid::KeyDown, this, [this](int& key, Qt::KeyboardModifiers mods) {
+        if (key != Qt::Key_Escape || mods != Qt::NoModifier || GridCol->DataChanged()) return;
+        key = 0;
+        cmdCancel->click();
+    });
     CenterForm(this);
 }
 

@@ -36,6 +36,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -190,13 +191,18 @@ void frmDimensions::MakeColumnGrid() {
         if (sheet.blnProcessing) return;
         // The row goes to cCalcs first: the commit reads it there and then shows the rows again. A row the
         // file refused (said) keeps the typed cell, to be written and committed when the cursor moves on.
-        if (TDBGridData->Update() != 0)
-            editing.RowRefused(col);
-        else
+        if (TDBGridData->Update() == 0) {
             editing.RowWritten(col);
+            return;
+        }
+        editing.RowRefused(col);
+        // Said once: the move to another row that ended the cell is held back without a second try.
+        refusedNow_ = true;
+        QTimer::singleShot(0, this, [this] { refusedNow_ = false; });
     });
-    connect(g, &grid::Grid::BeforeRowColChange, this,
-            [this](bool& cancel) { cancel = editing.BeforeRowColChange(); });
+    connect(g, &grid::Grid::BeforeRowColChange, this, [this](bool& cancel) {
+        cancel = std::exchange(refusedNow_, false) || editing.BeforeRowColChange();
+    });
     connect(g, &grid::Grid::RowColChange, this, [this](grid::Bookmark, int) { editing.RowColChange(); });
     connect(g, &grid::Grid::KeyDown, this,
             [this](int& key, Qt::KeyboardModifiers) { TDBGridData_KeyDown(key); });

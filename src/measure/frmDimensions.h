@@ -154,6 +154,7 @@ private:
 
     std::unique_ptr<grid::PendingEdit> pendingEdit_;
     jet::Error* quietRefusal_ = nullptr;       // while the held edit is written: its refusal, unsaid
+    bool refusedNow_ = false;                  // a row was refused in the gesture under way
     QPointer<frmAndOn> andOn_;                 // while the And On window is open
     QPointer<frmAndOnSidecast> andOnSidecast_; // while the and-on side-cast window is open
     bool loaded_ = false;

@@ -172,6 +172,11 @@ bool UnloadForm(const QString& formName) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget())) window = sub;
         if (!window->close()) { // the window refused to go, and said why
             allGone = false;
+            // It comes forward, where the user sees what it keeps, rather than staying behind this window.
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+            window->show();
+            window->raise();
+            window->activateWindow();
             continue;
         }
         // Gone for every lookup at once; deleted once the current event is over (it may be the caller).

@@ -78,5 +78,6 @@ private:
 frmMain* MainForm();
 
 // Unloads (closes and deletes) every window of that name; nothing when none is loaded. False when one of
-// them refused to close (it stays open, having said why): whatever needed it gone must not go on.
+// them refused to close (it stays open and comes forward, having said why): whatever needed it gone must
+// not go on.
 bool UnloadForm(const QString& formName);

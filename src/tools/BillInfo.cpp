@@ -6,6 +6,8 @@
 #include "platform/vb/Vb.h"
 #include "tools/ToolsShared.h"
 
+#include <tuple>
+
 namespace {
 
 // A stored number as its box shows it: in the user's format, which the typed reader takes back as it is
@@ -25,9 +27,9 @@ BillInfoBoxes LoadBillInfo(const jet::RecordsetPtr& info) {
     b.txtClient = Text(GetInfoValue(info, QStringLiteral("client"), QStringLiteral("None"), text));
     b.txtNotes = Text(GetInfoValue(info, QStringLiteral("notes"), QString(), text));
     b.txtFloorArea = StoredNumberBox(info, QStringLiteral("floorarea"), QStringLiteral("100"));
-    // The bill's own rate, which Close stores back unchanged; the user's last one only for a bill without.
-    b.txtVatRate = StoredNumberBox(info, QStringLiteral("vat"), QString());
-    if (b.txtVatRate.trimmed().isEmpty()) b.txtVatRate = Setting(settings::keys::VatRate);
+    // The rate the bill uses: its own, or the one its open takes where it stores none. The user's last rate
+    // typed for another bill is not this bill's.
+    b.txtVatRate = StoredNumberBox(info, QStringLiteral("vat"), QStringLiteral("20"));
     b.txtCurrency = Text(GetInfoValue(info, QStringLiteral("currency"), QStringLiteral("£")));
     b.txtLibinUse = CurrentDescLibPath;
     b.txtResLib = PriceBookPath;
@@ -37,32 +39,37 @@ BillInfoBoxes LoadBillInfo(const jet::RecordsetPtr& info) {
 
 namespace {
 
-// Writes the five values in one transaction: 0, or the error of the write or commit that failed, with
-// nothing of them left in the file.
-jet::Error WriteBillInfo(const jet::RecordsetPtr& info, const BillInfoBoxes& b, double floorArea) {
+// Writes the values typed (those whose box differs from what the dialog showed) in one transaction: 0, or
+// the error of the write or commit that failed, with nothing of them left in the file. A box left as shown
+// is not written: the file keeps what it had, or nothing where it had none.
+jet::Error WriteBillInfo(const jet::RecordsetPtr& info, const BillInfoBoxes& shown, const BillInfoBoxes& b,
+                         double floorArea) {
+    const std::tuple<QString, QVariant, bool> values[] = {
+        {QStringLiteral("client"), b.txtClient, b.txtClient != shown.txtClient},
+        {QStringLiteral("notes"), b.txtNotes, b.txtNotes != shown.txtNotes},
+        // Stored as the number read, which the bill and this dialog read back whole.
+        {QStringLiteral("floorarea"), floorArea, b.txtFloorArea != shown.txtFloorArea},
+        {QStringLiteral("vat"), vb::TypedNumberAsStored(b.txtVatRate), b.txtVatRate != shown.txtVatRate},
+        {QStringLiteral("currency"), b.txtCurrency, b.txtCurrency != shown.txtCurrency}};
+    if (!BillInfoEdited(shown, b)) return {};
     const jet::ConnectionPtr con = info->ActiveConnection();
     jet::Transaction transaction(con);
     if (transaction.BeginResult() != 0) return {transaction.BeginResult(), con->LastError().description};
-    const std::pair<QString, QVariant> values[] = {
-        {QStringLiteral("client"), b.txtClient},
-        {QStringLiteral("notes"), b.txtNotes},
-        // Stored as the number read, which the bill and this dialog read back whole.
-        {QStringLiteral("floorarea"), floorArea},
-        {QStringLiteral("vat"), vb::TypedNumberAsStored(b.txtVatRate)},
-        {QStringLiteral("currency"), b.txtCurrency}};
-    for (const auto& [name, value] : values)
-        if (const int rc = SetInfoValue(info, name, value); rc != 0)
-            return {rc, info->LastError().description};
+    for (const auto& [name, value, typed] : values)
+        if (typed)
+            if (const int rc = SetInfoValue(info, name, value); rc != 0)
+                return {rc, info->LastError().description};
     if (const int rc = transaction.Commit(); rc != 0) return {rc, con->LastError().description};
     return {};
 }
 
 } // namespace
 
-BillInfoClosed CloseBillInfo(const jet::RecordsetPtr& info, const BillInfoBoxes& b) {
+BillInfoClosed CloseBillInfo(const jet::RecordsetPtr& info, const BillInfoBoxes& shown,
+                             const BillInfoBoxes& b) {
     const std::optional<double> floorArea = vb::ReadTypedNumber(b.txtFloorArea);
     if (!floorArea) return {BillInfoClosed::BadArea, QStringLiteral("Invalid value given for floor area")};
-    if (const jet::Error refused = WriteBillInfo(info, b, *floorArea); refused.number != 0) {
+    if (const jet::Error refused = WriteBillInfo(info, shown, b, *floorArea); refused.number != 0) {
         // The rows written before the refusal were taken back with the transaction: read as the file has
         // them.
         info->Requery();
@@ -76,7 +83,8 @@ BillInfoClosed CloseBillInfo(const jet::RecordsetPtr& info, const BillInfoBoxes&
     BillCurrency = b.txtCurrency;
     BillFloorArea = *floorArea;
     BillVatRate = vb::ReadTypedNumber(b.txtVatRate).value_or(vb::Val(b.txtVatRate));
-    SaveSetting(settings::keys::VatRate, b.txtVatRate);
+    // The user's rate changes only when one is typed.
+    if (b.txtVatRate != shown.txtVatRate) SaveSetting(settings::keys::VatRate, b.txtVatRate);
     return {};
 }
 

@@ -13,7 +13,7 @@ struct BillInfoBoxes {
 
 // The boxes as the dialog opens over `info` (the project's tblInfo rows): client, notes and created as the
 // stored texts, whole; the floor area and the tax rate as their stored numbers in the user's format (the
-// tax rate the user's last one where the bill stores none); the two libraries in use.
+// tax rate the one the bill's open takes, 20, where it stores none); the two libraries in use.
 BillInfoBoxes LoadBillInfo(const jet::RecordsetPtr& info);
 
 // What Close did, and what the dialog must say.
@@ -26,12 +26,14 @@ struct BillInfoClosed {
     QString message; // to say when not Stored: the file and why, or the floor area's refusal
 };
 
-// Close: a floor area that is no number is refused ("Invalid value given for floor area") and nothing is
-// stored. Otherwise client, notes, floor area (the number the typed text reads as), tax rate and currency
-// are written to tblInfo together; only once the file has them all do BillCurrency, BillFloorArea,
-// BillVatRate and the user's tax rate setting take them. A file that refuses any of them keeps none, and
-// `info` reads as the file has it again.
-BillInfoClosed CloseBillInfo(const jet::RecordsetPtr& info, const BillInfoBoxes& boxes);
+// Close over the boxes `shown` as the dialog opened: a floor area that is no number is refused ("Invalid
+// value given for floor area") and nothing is stored. Otherwise those of client, notes, floor area (the
+// number the typed text reads as), tax rate and currency whose box differs from `shown` are written to
+// tblInfo together (with nothing typed, nothing is); only once the file has them all do BillCurrency,
+// BillFloorArea and BillVatRate take the boxes, and the user's tax rate setting a rate typed. A file that
+// refuses any of them keeps none, and `info` reads as the file has it again.
+BillInfoClosed CloseBillInfo(const jet::RecordsetPtr& info, const BillInfoBoxes& shown,
+                             const BillInfoBoxes& boxes);
 // Whether the boxes a user may type in differ from what the dialog showed.
 bool BillInfoEdited(const BillInfoBoxes& shown, const BillInfoBoxes& now);
 // Said when the values typed are dropped (Esc) instead of stored.

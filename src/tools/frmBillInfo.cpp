@@ -106,7 +106,7 @@ void frmBillInfo::Say(const QString& text, bool critical) {
 
 bool frmBillInfo::Store() {
     if (!info_ || !info_->IsOpen()) return true; // nothing can be stored where nothing was read
-    const BillInfoClosed closed = CloseBillInfo(info_, Typed());
+    const BillInfoClosed closed = CloseBillInfo(info_, shown_, Typed());
     if (closed.outcome == BillInfoClosed::Stored) {
         // The net total is shown again in the currency stored.
         if (BillContext* bill = CurrentBill()) bill->UpdateStatusBar();

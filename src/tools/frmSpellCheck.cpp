@@ -67,7 +67,10 @@ void frmSpellCheck::BuildControls() {
 }
 
 void frmSpellCheck::Connect() {
-    session_.Changed = [this] { ShowState(); };
+    session_.Changed = [this] {
+        ShowState();
+        if (session_.Running() && !session_.blnDone) TakeKeyboard();
+    };
     session_.ShowWindow = [this] {
         if (!isVisible()) show();
     };
@@ -119,6 +122,17 @@ void frmSpellCheck::ShowState() {
     List1->setEnabled(session_.List1Enabled);
     List1->setCurrentRow(session_.ListIndex);
     if (session_.ListIndex < 0) List1->clearSelection();
+}
+
+void frmSpellCheck::TakeKeyboard() {
+    // The run stops at a word and waits: the window is active, so that a correction typed goes to the word
+    // box and not to the bill behind it. Already active, the focus stays where the user put it.
+    if (isActiveWindow()) return;
+    if (!isVisible()) show();
+    raise();
+    activateWindow();
+    txtWord->setFocus(Qt::OtherFocusReason);
+    txtWord->selectAll();
 }
 
 void frmSpellCheck::InitSpell(const QString& ID) {

@@ -39,6 +39,8 @@ private:
     void Connect();
     // Shows the session's state in the controls (their own change events held back).
     void ShowState();
+    // Makes the window active with the word box focused, while the run waits for an answer.
+    void TakeKeyboard();
     // Runs a button; clicks that arrive while one runs are passed over.
     template <typename F> void Press(F&& button);
 

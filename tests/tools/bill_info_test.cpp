@@ -36,16 +36,20 @@ protected:
     }
 };
 
-TEST_F(BillInfoDvtoolTest, ANewProjectShowsTheDefaultsAndCloseStoresTheValues) {
+// A new project shows the defaults, and Close with nothing typed writes nothing; Close stores what is typed,
+// and only that.
+TEST_F(BillInfoDvtoolTest, ANewProjectShowsTheDefaultsAndCloseStoresWhatIsTyped) {
+    const QString stored = "SELECT Name, [Value] FROM tblInfo WHERE Name <> 'Created' ORDER BY Name";
     EXPECT_EQ(Boxes(Run({"billinfo", bill})),
               QStringList({"txtClient\tNone", "txtNotes\t", "txtFloorArea\t100", "txtVatRate\t20",
                            "txtCurrency\t£"}));
+    EXPECT_EQ(Run({"sql", bill, stored}), "Name\tValue\n");
     const QString out = Run(
         {"billinfo", bill, "txtFloorArea=250", "txtVatRate=17.5%", "txtClient=3D Homes", "txtNotes=Phase 2"});
     EXPECT_TRUE(out.endsWith("BillFloorArea\t250\nBillVatRate\t17.5\nBillCurrency\t£\n"))
         << out.toStdString();
-    EXPECT_EQ(Run({"sql", bill, "SELECT Name, [Value] FROM tblInfo WHERE Name <> 'Created' ORDER BY Name"}),
-              "Name\tValue\nclient\t3D Homes\ncurrency\t£\nfloorarea\t250\nnotes\tPhase 2\nvat\t17.5%\n");
+    EXPECT_EQ(Run({"sql", bill, stored}),
+              "Name\tValue\nclient\t3D Homes\nfloorarea\t250\nnotes\tPhase 2\nvat\t17.5%\n");
     EXPECT_EQ(Boxes(Run({"billinfo", bill})).first(), "txtClient\t3D Homes") << "the client reads back whole";
 }
 
@@ -165,13 +169,44 @@ TEST_F(BillInfoWindowTest, TheTaxRateIsTheBillsOwnAndCloseWithNothingTypedKeepsI
     EXPECT_EQ(Rows("SELECT [Value] FROM tblInfo WHERE Name = 'vat'"), QStringList({"17.5"}));
     EXPECT_EQ(BillVatRate, 17.5);
 
-    Run({"DELETE FROM tblInfo WHERE Name = 'vat'"});
-    SaveSetting(settings::keys::VatRate, "20");
+    EXPECT_EQ(Setting(settings::keys::VatRate), "20") << "no rate was typed";
+}
+
+// A bill storing no rate shows the rate its open uses, whatever the user's last rate, and keeps storing none
+// through Close or Esc with nothing typed; the user's rate changes only with a rate typed and Close.
+TEST_F(BillInfoWindowTest, ABillStoringNoRateKeepsNoneThroughCloseWithNothingTyped) {
+    ASSERT_TRUE(OpenBill());
+    ASSERT_TRUE(Rows("SELECT [Value] FROM tblInfo WHERE Name = 'vat'").isEmpty());
+    SaveSetting(settings::keys::VatRate, "17.5");
+    ui::ScriptedAnswers nothingSaid;
+    for (const char* way : {"Close", "Esc", "the desktop's close"}) {
+        SCOPED_TRACE(way);
+        WithDialog<frmBillInfo>("tInfo", [way](frmBillInfo& d) {
+            EXPECT_EQ(d.txtVatRate->text(), "20") << "not the rate this bill uses";
+            if (QLatin1String(way) == QLatin1String("Close")) {
+                d.cmdClose->click();
+            } else if (QLatin1String(way) == QLatin1String("Esc")) {
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(d.txtVatRate, &key);
+            } else {
+                d.close();
+            }
+            EXPECT_FALSE(d.isVisible());
+        });
+        EXPECT_TRUE(Rows("SELECT Name FROM tblInfo WHERE Name <> 'Created'").isEmpty());
+        EXPECT_EQ(Setting(settings::keys::VatRate), "17.5");
+        EXPECT_EQ(BillVatRate, 20);
+    }
+    EXPECT_TRUE(nothingSaid.Log().isEmpty());
+    // One step past: a rate typed and Close.
     WithDialog<frmBillInfo>("tInfo", [](frmBillInfo& d) {
-        EXPECT_EQ(d.txtVatRate->text(), "20") << "a bill without a rate of its own";
+        d.txtVatRate->setText("5");
         d.cmdClose->click();
     });
-    EXPECT_EQ(Rows("SELECT [Value] FROM tblInfo WHERE Name = 'vat'"), QStringList({"20"}));
+    EXPECT_EQ(Rows("SELECT Name, [Value] FROM tblInfo WHERE Name <> 'Created'"), QStringList({"vat|5"}));
+    EXPECT_EQ(Setting(settings::keys::VatRate), "5");
+    EXPECT_EQ(BillVatRate, 5);
+    BillVatRate = 20;
 }
 
 // The values stored in the bill's tblInfo by this dialog, name|value in name order.
@@ -216,8 +251,7 @@ TEST_F(BillInfoWindowTest, CloseOnAHeldBillStaysAndSaysUntilTheFileTakesEveryVal
         d.cmdClose->click();
         EXPECT_FALSE(d.isVisible());
     });
-    EXPECT_EQ(StoredInfo(*this),
-              QStringList({"client|3D Homes", "currency|$", "floorarea|250", "notes|", "vat|5"}));
+    EXPECT_EQ(StoredInfo(*this), QStringList({"client|3D Homes", "currency|$", "floorarea|250", "vat|5"}));
     EXPECT_EQ(BillCurrency, "$");
     EXPECT_EQ(BillFloorArea, 250);
     EXPECT_EQ(BillVatRate, 5);

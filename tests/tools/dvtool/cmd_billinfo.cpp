@@ -31,7 +31,8 @@ DV_COMMAND(
         err << LastErrorText << "\n";
         return 1;
     }
-    BillInfoBoxes b = LoadBillInfo(info);
+    const BillInfoBoxes shown = LoadBillInfo(info);
+    BillInfoBoxes b = shown;
     const std::pair<const char*, QString*> boxes[] = {
         {"txtClient", &b.txtClient},   {"txtNotes", &b.txtNotes},       {"txtFloorArea", &b.txtFloorArea},
         {"txtVatRate", &b.txtVatRate}, {"txtCurrency", &b.txtCurrency}, {"txtLibinUse", &b.txtLibinUse},
@@ -52,7 +53,8 @@ DV_COMMAND(
         }
     }
     int rc = 0;
-    if (const BillInfoClosed closed = CloseBillInfo(info, b); closed.outcome == BillInfoClosed::Stored) {
+    if (const BillInfoClosed closed = CloseBillInfo(info, shown, b);
+        closed.outcome == BillInfoClosed::Stored) {
         out << "BillFloorArea\t" << QString::number(BillFloorArea) << "\nBillVatRate\t"
             << QString::number(BillVatRate) << "\nBillCurrency\t" << BillCurrency << "\n";
     } else {
