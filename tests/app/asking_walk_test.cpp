@@ -41,6 +41,7 @@
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -483,39 +484,57 @@ TEST_F(AskingWalk, EscPressesCancelInTheLayoutDialog) {
 }
 
 // A Description typed while another program holds the bill, refused once (on a click on another row, or by
-// the main window's X); that program killed with its write half done (its journal left beside the bill): the
-// first retry, soon or a little later, writes without a word, and the killed program's write is gone.
+// the main window's X); that program killed with its write half done (its journal left beside the bill),
+// after the refusal's box or while it is up: the first retry, soon or a little later, writes without a word,
+// and the killed program's write is gone.
 TEST_F(AskingWalk, TheFirstRetryAfterTheOtherProgramWasKilledWrites) {
     const QString path = MakeBill(QStringLiteral("Killed"));
     OpenBill(path);
     std::string expected = "Concrete bed";
-    const std::vector<std::pair<const char*, std::function<void()>>> refusals = {
-        {"a click on A.10", [&] { ClickItem(QStringLiteral("A.10"), QStringLiteral("Description")); }},
-        {"the main window's X", [&] { RequestClose(MainForm()); }},
+    struct Refusal {
+        const char* name;
+        bool killedAtTheBox; // the holder is killed while the box is up, then OK
+        std::function<void()> refuse;
     };
-    for (const auto& [refusal, refuse] : refusals)
+    const std::vector<Refusal> refusals = {
+        {"a click on A.10", false, [&] { ClickItem(QStringLiteral("A.10"), QStringLiteral("Description")); }},
+        {"a click on A.10, killed at the box", true,
+         [&] { ClickItem(QStringLiteral("A.10"), QStringLiteral("Description")); }},
+        {"the main window's X", false, [&] { RequestClose(MainForm()); }},
+    };
+    for (const Refusal& refusal : refusals)
         for (const int delay : {300, 2000}) {
             Step(QStringLiteral("A.20 typed, held, %1; the holder killed; %2 ms, a click on A.10")
-                     .arg(QLatin1String(refusal))
+                     .arg(QLatin1String(refusal.name))
                      .arg(delay));
             TypeAtEndOfDescription(QStringLiteral("A.20"));
             expected += " E1";
             DropOtherWritersTable(path);
+            std::optional<testsupport::OtherWriter> other(std::in_place, path);
+            ASSERT_TRUE(other->Held());
             {
-                testsupport::OtherWriter other(path);
-                ASSERT_TRUE(other.Held());
                 BoxCount boxes;
-                person.ExpectBox(QStringLiteral("another program is using the file"), QStringLiteral("OK"));
-                refuse();
+                const QString said = QStringLiteral("another program is using the file");
+                if (refusal.killedAtTheBox)
+                    person.ExpectBoxWork(said, [&](QDialog* box) {
+                        other.reset();
+                        Person::Wait(delay);
+                        for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
+                            if (Shown(b->text()) == QLatin1String("OK")) person.Click(b);
+                    });
+                else
+                    person.ExpectBox(said, QStringLiteral("OK"));
+                refusal.refuse();
                 ASSERT_TRUE(Person::WaitFor([&] { return person.Pending() == 0; }, 10000));
                 Person::Wait(300);
                 Check();
                 EXPECT_EQ(boxes.texts.size(), 1) << boxes.texts.join("\n--\n").toStdString();
                 ASSERT_TRUE(MainForm()->isVisible());
                 EXPECT_TRUE(Bill()->grdBill->DataChanged()) << "the typed text went";
-            } // killed, not committed
+            }
+            other.reset(); // killed, not committed
             EXPECT_TRUE(QFile::exists(path + QStringLiteral("-journal"))) << "the holder left no journal";
-            Person::Wait(delay);
+            if (!refusal.killedAtTheBox) Person::Wait(delay);
             BoxCount boxes;
             ClickItem(QStringLiteral("A.10"), QStringLiteral("Description"));
             Person::Wait(300);
