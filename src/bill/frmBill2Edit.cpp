@@ -5,6 +5,7 @@
 #include "bill/cBills.h"
 #include "bill/frmBill2.h"
 #include "core/DimensionEditors.h"
+#include "core/GridHelpers.h"
 #include "core/mdlGlobal.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/PendingEdit.h"
@@ -74,6 +75,9 @@ void frmBill2::ConnectEditHandlers() {
     connect(grdBill, &grid::Grid::AfterColUpdate, this, &frmBill2::grdBill_AfterColUpdate);
     connect(grdBill, &grid::Grid::AfterUpdate, this, &frmBill2::grdBill_AfterUpdate);
     connect(grdBill, &grid::Grid::BeforeRowColChange, this, &frmBill2::grdBill_BeforeRowColChange);
+    // A refusal belongs to the gesture that met it: the next key tries again (a click, once the event loop
+    // has turned).
+    OnGestureStart(grdBill, [this] { refusedNow_ = false; });
     // A row the file refuses (on a move, or when the window writes it) keeps its change and is said.
     connect(grdBill, &grid::Grid::UpdateError, this, [this](int number, const QString& description) {
         if (RulesWriteRow) return;

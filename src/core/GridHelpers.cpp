@@ -7,8 +7,10 @@
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QMdiSubWindow>
+#include <utility>
 
 namespace {
 
@@ -100,4 +102,25 @@ void RequeryKeepPosition(const jet::RecordsetPtr& rs, grid::Grid* g) {
         g->SetBookmark(item);
     }
     if (const grid::Column* d = g->Columns(QStringLiteral("Description"))) g->SetCol(d->Index());
+}
+
+namespace {
+
+class GestureStart : public QObject {
+public:
+    GestureStart(QObject* parent, std::function<void()> start) : QObject(parent), start_(std::move(start)) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) start_();
+        return false;
+    }
+
+private:
+    std::function<void()> start_;
+};
+
+} // namespace
+
+void OnGestureStart(grid::Grid* g, std::function<void()> start) {
+    auto* filter = new GestureStart(g, std::move(start));
+    g->installEventFilter(filter);
 }

@@ -6,6 +6,7 @@
 #include "platform/jet/Jet.h"
 
 #include <QString>
+#include <functional>
 
 namespace grid {
 class Grid;
@@ -26,3 +27,6 @@ void ApplyGridStyle(grid::Grid* g);
 // Requeries the grid's recordset and puts the same item (column "ItemID") back at its place on the screen,
 // with "Description" as the current column.
 void RequeryKeepPosition(const jet::RecordsetPtr& rs, grid::Grid* g);
+// Runs `start` as each key press reaches the grid (not a cell being typed in), before the grid handles it: a
+// gesture of the user's begins there. A click's press and release are one gesture, and are left alone.
+void OnGestureStart(grid::Grid* g, std::function<void()> start);

@@ -200,6 +200,9 @@ void frmDimensions::MakeColumnGrid() {
         refusedNow_ = true;
         QTimer::singleShot(0, this, [this] { refusedNow_ = false; });
     });
+    // A refusal belongs to the gesture that met it: the next key tries again (a click, once the event loop
+    // has turned).
+    OnGestureStart(g, [this] { refusedNow_ = false; });
     connect(g, &grid::Grid::BeforeRowColChange, this, [this](bool& cancel) {
         cancel = std::exchange(refusedNow_, false) || editing.BeforeRowColChange();
     });
