@@ -106,8 +106,12 @@ void WriteReportRow(ReportRunState& run, const RateLines& lines) {
         const double rate = LeadingNumber(rs->Value(QStringLiteral("Net Rate")), "0");
         const std::optional<double> amount = itemamount::AmountUnlikeRoundFormula(quantity, rate, percent);
         // The sheets' and the Summary's sums add the items' amounts.
-        run.Totals.CountAdded(
-            itemamount::ItemMoney(itemamount::PricedQuantity(quantity, units.toString()), rate));
+        const itemamount::Money money =
+            itemamount::ItemMoney(itemamount::PricedQuantity(quantity, units.toString()), rate);
+        if (!money.Counts() && run.MoneyTooLarge.isEmpty())
+            run.MoneyTooLarge =
+                "the amount of the item \"" + rs->Value(QStringLiteral("Primary Code")).toString() + "\"";
+        run.Totals.CountAdded(money);
         Step([&] {
             if (amount)
                 sheet->Cells(row, 14).SetValue(*amount);

@@ -122,6 +122,7 @@ const QString kPreview = QStringLiteral("preview");
 } // namespace
 
 void ReportRunState::Initialise(const QString& mode) {
+    TemplateRefused = false;
     PageStyle = clsTextStyle();
     SectionRefs = {};
 
@@ -169,6 +170,14 @@ void ReportRunState::Initialise(const QString& mode) {
     }
     ListSubsections = false;
     if (mode == kPreview) return;
+    // A template without the levels whose fonts set the bill's lines or the columns they print in (a new one
+    // among them) cannot print the bill: said once, in words, before anything is read from it.
+    if (const QStringList why = EmptyTemplateRefusals(); !why.isEmpty()) {
+        SayTemplateRefused(why);
+        TemplateRefused = true;
+        LastDbResult = jet::kErrNoCurrentRecord; // the run stops
+        return;
+    }
     // Told once before anything prints: a column without a position prints over the page's left edge.
     if (const QStringList missing = ColumnsWithoutPosition(TemplateColumns, TemplateColContents);
         !missing.isEmpty())
