@@ -89,7 +89,7 @@ private:
 
     bool Start() {
         r_.Initialise(QString());
-        if (r_.TemplateRefused || !r_.TemplateLeavesRoom()) return false;
+        if (!r_.TemplateLeavesRoom()) return false;
         if (!r_.OutputSetUp()) return false;
         // From here to the run's end, numbers use the separators its documents can carry.
         numbers_ = reportnumbers::DocumentNumberScope(r_.Options().OutputOption);

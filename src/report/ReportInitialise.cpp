@@ -122,7 +122,6 @@ const QString kPreview = QStringLiteral("preview");
 } // namespace
 
 void ReportRunState::Initialise(const QString& mode) {
-    TemplateRefused = false;
     PageStyle = clsTextStyle();
     SectionRefs = {};
 
@@ -170,14 +169,6 @@ void ReportRunState::Initialise(const QString& mode) {
     }
     ListSubsections = false;
     if (mode == kPreview) return;
-    // A template without the levels whose fonts set the bill's lines or the columns they print in (a new one
-    // among them) cannot print the bill: said once, in words, before anything is read from it.
-    if (const QStringList why = EmptyTemplateRefusals(); !why.isEmpty()) {
-        SayTemplateRefused(why);
-        TemplateRefused = true;
-        LastDbResult = jet::kErrNoCurrentRecord; // the run stops
-        return;
-    }
     // Told once before anything prints: a column without a position prints over the page's left edge.
     if (const QStringList missing = ColumnsWithoutPosition(TemplateColumns, TemplateColContents);
         !missing.isEmpty())
@@ -263,11 +254,15 @@ void ReportRunState::ReadTemplateSettings() {
     Steps steps;
     steps.At(14);
     int err = 0;
+    // A template without columns (a new one) has no description column: the check before the run says so.
+    const bool noColumns =
+        TemplateColContents && TemplateColContents->IsOpen() && TemplateColContents->RecordCount() == 0;
     const QVariant column =
-        GetNameByValue(TemplateColContents, QStringLiteral("Description"), QVariant(), &err);
+        noColumns ? QVariant()
+                  : GetNameByValue(TemplateColContents, QStringLiteral("Description"), QVariant(), &err);
     if (err != 0)
         steps.Fail(err);
-    else
+    else if (!noColumns)
         steps.Double(TemplateColumns, column.toString(), Page.DescriptionX);
 
     steps.At(15);

@@ -115,10 +115,6 @@ public:
     // section names, page and item, the resource categories. The caller tests LastDbResult afterwards: not
     // 0 when the template did not open, else what the rate work table's rebuild left there.
     void Initialise(const QString& mode);
-    // Initialise found a template that cannot print the bill and said why; the run must not start.
-    bool TemplateRefused = false;
-    // What a template lacks that every run prints from: levels, and columns with their contents.
-    QStringList EmptyTemplateRefusals() const;
 
     // ---- Text boxes ----
     // The box's n-th displayed line from 0; empty past the last.
@@ -522,6 +518,8 @@ private:
     // Every level the bill prints whose letters, as the PDF sets them, reach into those of the line below,
     // set a line apart in its own font or another's the bill prints.
     QStringList LineFontRefusals();
+    // What a template lacks that every run prints from: levels, and columns with their contents.
+    QStringList EmptyTemplateRefusals() const;
     // Arms HeadWatch when the top margin does not by itself keep the bill's lines below every text of the
     // page's head (the column captions and the other fixed texts, the report heading, the section name or
     // the page number above the lines' room) that reaches over the columns: the run then refuses a line set

@@ -92,7 +92,9 @@ bool ReportRunState::TemplateLeavesRoom() {
     const bool portrait = foot > print::kA4WidthCm;
     const PaperSize paper{portrait ? print::kA4WidthCm : print::kA4HeightCm,
                           portrait ? print::kA4HeightCm : print::kA4WidthCm};
-    QStringList why = NumberRefusals();
+    // A template without levels or columns (a new one) is refused for that alone: nothing else of it is read.
+    QStringList why = EmptyTemplateRefusals();
+    if (why.isEmpty()) why = NumberRefusals();
     if (why.isEmpty()) why = MarginRefusals(paper);
     // Where the lines stand under the page's head is judged as the run sets them.
     if (why.isEmpty()) {
