@@ -642,6 +642,15 @@ TEST_F(PaperRoom, ThePageNumberInThePagesHeadIsJudgedWhereItStandsAcrossThePage)
             EXPECT_FALSE(r.err.contains("cannot print the bill")) << r.err.toStdString();
             printsClean();
         }
+        // Where numbers are written with a decimal comma, the same margin prints the same.
+        if (const std::optional<QStringList> german =
+                testsupport::LocaleEnvironment("de_DE.UTF-8", dir.file("locales"))) {
+            EXPECT_TRUE(QFile::remove(templ) && reportfx::CopyStandardTemplate(templ));
+            Set(with({{"TopMargin", "0,8"}}));
+            const DvtoolResult r = Report(*german);
+            ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+            printsClean();
+        }
         // Lower, the summary's first total, under the page number, meets it.
         const DvtoolResult low = run(with({{"TopMargin", "0.3"}}));
         EXPECT_TRUE(low.err.contains(refused +
