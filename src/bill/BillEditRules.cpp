@@ -21,6 +21,7 @@
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -224,6 +225,51 @@ bool SaidPastMoney(BillEditRow& row, const QString& caption, double priced, doub
     return true;
 }
 
+// The figure a double holds for a typed one, in the typed figure's decimals, when it is not the figure typed:
+// a double keeps about 15 significant digits, so "95350000000000.37" would be held as 95350000000000.38.
+// Nothing when it is held as typed, or for a form this does not read (an exponent).
+std::optional<QString> HeldOtherwise(const QVariant& typed, double value) {
+    if (typed.typeId() != QMetaType::QString) return std::nullopt;
+    QString text = typed.toString().trimmed();
+    text.remove(vb::ThousandsSeparator());
+    text.replace(vb::DecimalSeparator(), u'.');
+    if (text.startsWith(u'+')) text.remove(0, 1);
+    const bool negative = text.startsWith(u'-');
+    if (negative) text.remove(0, 1);
+    const qsizetype point = text.indexOf(u'.');
+    QString whole = point < 0 ? text : text.left(point);
+    const QString fraction = point < 0 ? QString() : text.mid(point + 1);
+    for (const QString& digits : {whole, fraction})
+        for (const QChar c : digits)
+            if (!c.isDigit()) return std::nullopt;
+    while (whole.size() > 1 && whole.front() == u'0')
+        whole.remove(0, 1);
+    if (whole.isEmpty()) whole = QStringLiteral("0");
+    const QString asTyped = whole + (fraction.isEmpty() ? QString() : "." + fraction);
+    const QString held = QString::number(std::fabs(value), 'f', int(fraction.size()));
+    if (held == asTyped) return std::nullopt;
+    QString shown = (negative ? QStringLiteral("-") : QString()) + held;
+    shown.replace(u'.', vb::DecimalSeparator());
+    return shown;
+}
+
+// A typed figure a double cannot hold as typed: said, naming the item and what the cell keeps. True when
+// it was so.
+bool SaidNotHeld(BillEditRow& row, const QString& caption, double value) {
+    const std::optional<QString> held = HeldOtherwise(row.Cell(caption), value);
+    if (!held) return false;
+    const QString code = Text(Field(row, QStringLiteral("Primary Code")));
+    const QString kept = Text(Field(row, caption));
+    ui::MsgBox(
+        "The " + caption + " typed for " + (code.isEmpty() ? QStringLiteral("the item") : "item " + code) +
+            ", " + vb::Trim(Text(row.Cell(caption))) +
+            ", was not kept: it has more digits than the program holds to the penny, and would be "
+            "kept as " +
+            *held + ". " + (kept.isEmpty() ? QStringLiteral("It keeps none.") : "It keeps " + kept + "."),
+        ui::vbExclamation);
+    return true;
+}
+
 bool MeasuredQuantityRule(BillEditRow& row, const QString& caption) {
     const QVariant units = Field(row, QStringLiteral("Units"));
     if (IsEmpty(units) || itemamount::IsPercentUnit(Text(units))) return true;
@@ -242,7 +288,7 @@ bool NetRateRule(BillEditRow& row, const QString& caption) {
     }
     double actual = 0;
     StoredCellNumber(Field(row, QStringLiteral("Actual Quantity")), &actual);
-    if (SaidPastMoney(row, caption, actual, rate)) {
+    if (SaidPastMoney(row, caption, actual, rate) || SaidNotHeld(row, caption, rate)) {
         row.SetCell(caption, QString());
         return true;
     }
@@ -331,7 +377,9 @@ bool QuantityRule(BillEditRow& row, const QString& caption) {
     const double quantity = TypedOf(row.Cell(caption));
     double rate = 0;
     StoredCellNumber(Field(row, QStringLiteral("NetRateVal")), &rate);
-    if (SaidPastMoney(row, caption, itemamount::PricedQuantity(quantity, units), rate)) return true;
+    if (SaidPastMoney(row, caption, itemamount::PricedQuantity(quantity, units), rate) ||
+        SaidNotHeld(row, caption, quantity))
+        return true;
     row.SetCell(caption, QuantityText(FormatQuantity(quantity, units)));
     // Keeping the calculations keeps the quantity they total: the typed one is undone, and nothing is left
     // for the cursor's move to commit.

@@ -78,8 +78,8 @@ void WriteResourceLine(excel::Worksheet& sheet, qint32 row, const RateLine& line
 }
 
 // The report's current row: its code and description, and a measured item's figures with its resource lines
-// under it; one empty row follows.
-void WriteReportRow(ReportRunState& run, const RateLines& lines) {
+// under it; one empty row follows. The item's amount is added to `total`, the bill's.
+void WriteReportRow(ReportRunState& run, const RateLines& lines, itemamount::Money& total) {
     const jet::RecordsetPtr& rs = ReportRecordset;
     excel::Worksheet* sheet = xlcells::LastSheet();
     if (!sheet) return;
@@ -106,8 +106,12 @@ void WriteReportRow(ReportRunState& run, const RateLines& lines) {
         const double rate = LeadingNumber(rs->Value(QStringLiteral("Net Rate")), "0");
         const std::optional<double> amount = itemamount::AmountUnlikeRoundFormula(quantity, rate, percent);
         // The sheets' and the Summary's sums add the items' amounts.
-        run.Totals.CountAdded(
-            itemamount::ItemMoney(itemamount::PricedQuantity(quantity, units.toString()), rate));
+        const itemamount::Money money =
+            itemamount::ItemMoney(itemamount::PricedQuantity(quantity, units.toString()), rate);
+        run.AddMoney(total, money,
+                     money.Counts() ? QStringLiteral("the bill's total")
+                                    : "the amount of the item \"" +
+                                          rs->Value(QStringLiteral("Primary Code")).toString() + "\"");
         Step([&] {
             if (amount)
                 sheet->Cells(row, 14).SetValue(*amount);
@@ -280,6 +284,7 @@ void ResourceDetailedExcel(ReportRunState& run) {
         xlcells::ShowAndRelease();
         return;
     }
+    itemamount::Money total;
     for (; !rs->Eof(); rs->MoveNext()) {
         const QString section = run.fnGetCurrentSection(1);
         if (section != run.XLSectionName.toString() && run.XLCurrentRow > 4) {
@@ -289,8 +294,9 @@ void ResourceDetailedExcel(ReportRunState& run) {
             run.XLSectionName = run.fnGetCurrentSection(1);
             NextSectionSheet(run);
         }
-        WriteReportRow(run, lines);
+        WriteReportRow(run, lines, total);
     }
+    if (!run.MoneyTooLarge.isEmpty()) return xlcells::ShowAndRelease(run); // refused: nothing is written
     CloseSectionSheet(run);
     SummaryAndMaterials(run, bill->conData());
 }

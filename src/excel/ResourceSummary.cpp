@@ -288,7 +288,9 @@ void WriteSectionRows(ReportRunState& run, excel::Worksheet& sheet, const jet::C
     for (size_t c = 0; c < categories.size(); ++c)
         for (size_t i = 0; i < sections.size(); ++i)
             if (cells[i][c]) {
-                run.Totals.CountAdded(itemamount::Money::FromAmount(*cells[i][c]));
+                xlcells::CountFigure(run, *cells[i][c],
+                                     "the cost of the section \"" + sections[i].name +
+                                         "\" in the category \"" + categories[c].toString() + "\"");
                 Step([&] { sheet.Cells(firstRow + qint32(i), 3 + int(c)).SetValue(*cells[i][c]); });
             }
     run.XLCurrentRow = firstRow + qint32(sections.size());
@@ -316,7 +318,8 @@ void WriteGrossRows(ReportRunState& run, excel::Worksheet& sheet, const jet::Con
         const QString col = N(column);
         const QVariant gross = GrossCost(run, con, categories[c], figures);
         if (gross.isValid() && !gross.isNull())
-            run.Totals.CountAdded(itemamount::Money::FromAmount(itemamount::StoredNumber(gross)));
+            xlcells::CountFigure(run, itemamount::StoredNumber(gross),
+                                 "the gross cost of the category \"" + categories[c].toString() + "\"");
         Step([&] { WriteNumber(sheet.Cells(t + 3, column), gross); });
         Step([&] {
             sheet.Cells(t + 2, column)
@@ -492,7 +495,8 @@ bool WriteMaterials(ReportRunState& run, const jet::ConnectionPtr& con) {
         for (const MaterialRow& m : prices) {
             WriteMaterialRow(*sheet, run.XLCurrentRow++, m);
             cost += m.Cost();
-            run.Totals.CountAdded(itemamount::Money::FromAmount(double(m.Cost())));
+            xlcells::CountFigure(run, double(m.Cost()),
+                                 "the cost of the resource \"" + m.description.toString() + "\"");
         }
         prices.clear();
     };

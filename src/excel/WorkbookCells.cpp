@@ -1,11 +1,13 @@
 #include "excel/WorkbookCells.h"
 
+#include "calc/Money.h"
 #include "core/mdlGlobal.h"
 #include "platform/excel/ExcelApp.h"
 #include "platform/prompt/Prompt.h"
 #include "report/ReportRunState.h"
 
 #include <QFileInfo>
+#include <cmath>
 
 namespace xlcells {
 
@@ -61,11 +63,28 @@ void ShowAndRelease() {
 }
 
 void ShowAndRelease(ReportRunState& run) {
+    if (ExcelApp && !run.MoneyTooLarge.isEmpty()) {
+        // Its sums would hold no figure: nothing of it is written.
+        ExcelApp->SetVisible(false);
+        while (ExcelApp->WorkbookCount() > 0)
+            ExcelApp->Close(ExcelApp->GetWorkbook(1));
+        ExcelApp.reset();
+        run.MoneyCounted();
+        return;
+    }
     const bool inexact = ExcelApp && !run.Totals.SpreadsheetAddsExactly();
     if (inexact) run.NoteInexactSums();
     ShowAndRelease();
     if (inexact)
         ui::MsgBox(ReportRunState::InexactSumsText() + ".", ui::vbInformation, QStringLiteral("Dunvary"));
+}
+
+void CountFigure(ReportRunState& run, double amount, const QString& what) {
+    if (!std::isfinite(amount) || !itemamount::FitsMoney(amount)) {
+        if (run.MoneyTooLarge.isEmpty()) run.MoneyTooLarge = what;
+        return;
+    }
+    run.Totals.CountAdded(itemamount::Money::FromAmount(amount));
 }
 
 void GridInOutline(excel::Range range) {

@@ -41,7 +41,12 @@ void ShowAndRelease();
 // ShowAndRelease for a report run's workbook: where its sums are too large for a spreadsheet to add to the
 // penny (the amounts the run counted in its Totals), its last sheet says so below what it holds, and so does
 // a message once it is shown.
+// A run's workbook whose money was too large to count (the run's MoneyTooLarge) is not shown: the run says so
+// and the workbook is dropped.
 void ShowAndRelease(ReportRunState& run);
+// An amount a run's workbook adds (its Totals count it); one that whole pence cannot hold, or no number, is
+// named `what` in the run's MoneyTooLarge, unless another was named first.
+void CountFigure(ReportRunState& run, double amount, const QString& what);
 
 // Both diagonals cleared, every edge and inside line thin, then the outer edges medium.
 void GridInOutline(excel::Range range);

@@ -389,7 +389,7 @@ bool ReportRunState::Guarded(int line, int reportLine, const std::function<void(
     QString description;
     try {
         statement();
-        return MoneyCounted();
+        return MoneyCounted() && HeadClear();
     } catch (const excel::ExcelError& e) {
         if (e.Number() == kErrExcel) {
             ui::MsgBox(QStringLiteral("Unable to communicate with external application"), ui::vbCritical,
@@ -415,6 +415,13 @@ bool ReportRunState::MoneyCounted() {
     moneyTooLargeSaid_ = true;
     ui::MsgBox(itemamount::NotMadeText(QStringLiteral("report"), MoneyTooLarge),
                ui::vbExclamation + ui::vbOKOnly, kTitle);
+    return false;
+}
+
+bool ReportRunState::HeadClear() {
+    if (HeadWatch.Met().isEmpty()) return true;
+    if (!headMetSaid_) SayTemplateRefused({HeadWatch.Met()});
+    headMetSaid_ = true;
     return false;
 }
 

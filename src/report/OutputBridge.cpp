@@ -11,6 +11,7 @@
 #include "report/FieldPositions.h"
 #include "report/LevelRows.h"
 #include "report/OutputSink.h"
+#include "report/PageHeadWatch.h"
 #include "report/ReportPrinter.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
@@ -242,6 +243,7 @@ korPDF* OutputSink::Pdf() {
 }
 
 void OutputSink::WriteText(int doc, double x, double top, int align, const QString& text) {
+    if (Watch && Watch->Armed()) Watch->Text(x, top, align, text, font_);
     Printer().Text(doc, x, top, align, text);
     if (!PdfOn()) return;
     const bool winAnsi = pdf::FitsWinAnsi(text);

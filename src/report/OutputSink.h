@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class PageHeadWatch;
 class ReportTextBox;
 
 class OutputSink {
@@ -74,6 +75,8 @@ public:
 
     // The print engine's document of the run.
     int DocHandle = 0;
+    // Told of every text set, in the font it is set in, while it is armed; none when null.
+    PageHeadWatch* Watch = nullptr;
     // The PDF writer while one is started, once it has set everything handed to it; null otherwise.
     korPDF* Pdf();
     // What the run says of the characters its PDF set that no font it embeds can draw (each shows as an

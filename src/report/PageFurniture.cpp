@@ -158,6 +158,8 @@ void ReportRunState::InitDDoc() {
 
 void ReportRunState::BasePage(const QString& mode) {
     Q_UNUSED(mode);
+    HeadWatch.NewPage(Page.PageNo);
+    const PageHeadWatch::Furniture furniture(HeadWatch);
     StageText = QStringLiteral("In basepage");
     Page.y = Number(Page.MarginTop);
 
@@ -221,6 +223,7 @@ QString ReportRunState::GetPageText() const {
 }
 
 void ReportRunState::CollectionAdditions(const QString& text) {
+    const PageHeadWatch::Furniture furniture(HeadWatch);
     if (HasRows(TemplateCollectionText)) {
         TemplateCollectionText->MoveFirst();
         WriteStyledText(TemplateCollectionText,

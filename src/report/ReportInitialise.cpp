@@ -254,11 +254,15 @@ void ReportRunState::ReadTemplateSettings() {
     Steps steps;
     steps.At(14);
     int err = 0;
+    // A template without columns (a new one) has no description column: the check before the run says so.
+    const bool noColumns =
+        TemplateColContents && TemplateColContents->IsOpen() && TemplateColContents->RecordCount() == 0;
     const QVariant column =
-        GetNameByValue(TemplateColContents, QStringLiteral("Description"), QVariant(), &err);
+        noColumns ? QVariant()
+                  : GetNameByValue(TemplateColContents, QStringLiteral("Description"), QVariant(), &err);
     if (err != 0)
         steps.Fail(err);
-    else
+    else if (!noColumns)
         steps.Double(TemplateColumns, column.toString(), Page.DescriptionX);
 
     steps.At(15);

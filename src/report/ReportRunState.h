@@ -17,6 +17,7 @@
 #include "report/CiteExport.h"
 #include "report/OutputSink.h"
 #include "report/PageEngine.h"
+#include "report/PageHeadWatch.h"
 #include "report/PaperRoom.h"
 #include "report/ReportOptions.h"
 #include "report/ReportTotals.h"
@@ -97,6 +98,9 @@ public:
         resourceFailureSaid_ = false;
         MoneyTooLarge.clear();
         moneyTooLargeSaid_ = false;
+        HeadWatch.Clear();
+        headMetSaid_ = false;
+        Out.Watch = &HeadWatch;
         CurrentItem.ForgetUnits();
         options_.ExcelMultiLine = SettingFlag(settings::keys::ExcelMultiLine);
     }
@@ -221,6 +225,10 @@ public:
     bool Guarded(int line, int reportLine, const std::function<void()>& statement);
     // False, said, when MoneyTooLarge names money that could not be counted; true otherwise.
     bool MoneyCounted();
+    // False, said once, when a line of the bill was set over a text of its page's head (HeadWatch).
+    bool HeadClear();
+    // Says that the template cannot print the bill, and why.
+    void SayTemplateRefused(const QStringList& why) const;
     // While a bill of quantities run lays out its rows: ends the page that a description has reached the foot
     // of and starts the next one, as the run changes pages, with the headings repeated; false when the run
     // must stop. Empty otherwise: a description then prints whole where it stands.
@@ -387,6 +395,9 @@ public:
     ReportTotals Totals;
     // The print document, the PDF writer and the workbook behind every text, rule and font of the run.
     OutputSink Out{options_};
+    // The pages' heads watched for the bill's lines, where the template's top margin alone does not keep
+    // them apart (WatchPageHead arms it).
+    PageHeadWatch HeadWatch;
 
     // ---- Records ----
     clsItem CurrentItem;
@@ -507,10 +518,16 @@ private:
     // Every level the bill prints whose letters, as the PDF sets them, reach into those of the line below,
     // set a line apart in its own font or another's the bill prints.
     QStringList LineFontRefusals();
-    // A top margin that puts the bill's first line over a text of the page's head (the column captions and
-    // the other fixed texts, the report heading, the section name or the page number above the lines' room),
-    // naming the smallest margin that prints the line clear of them.
-    QStringList PageHeadRefusals();
+    // What a template lacks that every run prints from: levels, and columns with their contents.
+    QStringList EmptyTemplateRefusals() const;
+    // Arms HeadWatch when the top margin does not by itself keep the bill's lines below every text of the
+    // page's head (the column captions and the other fixed texts, the report heading, the section name or
+    // the page number above the lines' room) that reaches over the columns: the run then refuses a line set
+    // over one of them, naming the smallest margin that prints every line clear of them.
+    void WatchPageHead();
+    // A margin as a refusal names it: "its top margin of 2 cm"; stored empty, "its top margin, empty and so
+    // read as 0 cm,"; left out, "…, not set and so read as 0 cm,".
+    QString MarginWords(const QString& key, const QString& name, double value) const;
     // The fonts of the template's Levels rows, in the table's order; with `printed`, only those the bill's
     // rows are set in (a level without a row of its own takes the last), with the items' row, which also
     // sets the page totals and collections.
@@ -616,5 +633,6 @@ private:
     std::optional<double> StepAmount(int line, const QVariant& a, const QVariant& b);
     std::optional<itemamount::Money> StepMoney(int line, const QVariant& a, const QVariant& b);
     bool moneyTooLargeSaid_ = false;   // MoneyTooLarge is said once a run
+    bool headMetSaid_ = false;         // HeadWatch's meeting is said once a run
     bool resourceFailureSaid_ = false; // a resource cost that could not be read is told once a run
 };

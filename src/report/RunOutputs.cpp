@@ -386,8 +386,9 @@ void ReportRunState::CiteTrailer() {
 }
 
 void ReportRunState::CloseOutputs() {
-    if (ExcelApp && !MoneyTooLarge.isEmpty()) {
-        // A run refused for money it could not count makes no workbook either: it would hold no totals.
+    if (ExcelApp && (!MoneyTooLarge.isEmpty() || !HeadWatch.Met().isEmpty())) {
+        // A run refused for money it could not count makes no workbook either: it would hold no totals; nor
+        // one refused for its template.
         DropWorkbook();
     } else if (ExcelApp) {
         const bool inexact = RunCompleted && !Totals.SpreadsheetAddsExactly();

@@ -92,19 +92,40 @@ bool ReportRunState::TemplateLeavesRoom() {
     const bool portrait = foot > print::kA4WidthCm;
     const PaperSize paper{portrait ? print::kA4WidthCm : print::kA4HeightCm,
                           portrait ? print::kA4HeightCm : print::kA4WidthCm};
-    QStringList why = NumberRefusals();
+    // A template without levels or columns (a new one) is refused for that alone: nothing else of it is read.
+    QStringList why = EmptyTemplateRefusals();
+    if (why.isEmpty()) why = NumberRefusals();
     if (why.isEmpty()) why = MarginRefusals(paper);
-    // Where the first line stands and how tall the lines are are said together: each is changed on its own.
-    if (why.isEmpty()) why = PageHeadRefusals() + LineFontRefusals();
+    // Where the lines stand under the page's head is judged as the run sets them.
+    if (why.isEmpty()) {
+        WatchPageHead();
+        why = LineFontRefusals();
+    }
     if (why.isEmpty())
         why = DescriptionRefusals(paper) + ColumnRefusals(paper) + FurnitureRefusals(paper) +
               UnwrappedRefusals(paper);
     if (why.isEmpty()) return true;
+    SayTemplateRefused(why);
+    return false;
+}
+
+void ReportRunState::SayTemplateRefused(const QStringList& why) const {
     ui::MsgBox("The printer template " + CurrentTemplatePath +
                    " cannot print the bill, so the report was not made: " + why.join(QStringLiteral("; ")) +
                    ". Change the template and print again.",
                ui::vbExclamation + ui::vbOKOnly, QStringLiteral("Dunvary"));
-    return false;
+}
+
+QStringList ReportRunState::EmptyTemplateRefusals() const {
+    const auto holdsRows = [](const jet::RecordsetPtr& r) {
+        return r && r->IsOpen() && r->RecordCount() > 0;
+    };
+    QStringList why;
+    if (!holdsRows(TemplateLevels))
+        why << QStringLiteral("it has no levels to set the bill's headings and items in");
+    if (!holdsRows(TemplateColumns) || !holdsRows(TemplateColContents))
+        why << QStringLiteral("it has no columns to print the bill's descriptions and figures in");
+    return why;
 }
 
 QStringList ReportRunState::NumberRefusals() const {
@@ -333,8 +354,20 @@ QStringList ReportRunState::LineFontRefusals() {
     return why;
 }
 
+QString ReportRunState::MarginWords(const QString& key, const QString& name, double value) const {
+    // A margin left empty or left out is read as 0, a figure the user never typed.
+    const QString missing = QStringLiteral("\x01");
+    const QVariant stored = GetInfoValue(TemplateGeneral, key, missing, QStringLiteral("string"));
+    if (stored.toString() == missing) return "its " + name + ", not set and so read as 0 cm,";
+    if (vb::Trim(stored.toString()).isEmpty()) return "its " + name + ", empty and so read as 0 cm,";
+    return "its " + name + " of " + vb::CStr(value) + " cm";
+}
+
 QStringList ReportRunState::MarginRefusals(const PaperSize& paper) {
     const double top = Number(Page.MarginTop), bottom = Number(Page.MarginBottom);
+    const QString topWords = MarginWords(QStringLiteral("TopMargin"), QStringLiteral("top margin"), top);
+    const QString bottomWords =
+        MarginWords(QStringLiteral("BottomMargin"), QStringLiteral("bottom margin"), bottom);
     const LineStop stop = LowestLine();
     const double foot = PageFootCm(), pageBottom = stop.y;
     // Any line of a row, a description's last as well as a quantity's, may start as low as the page's
@@ -342,16 +375,15 @@ QStringList ReportRunState::MarginRefusals(const PaperSize& paper) {
     const double lowestFoot = pageBottom + TallestLineCm();
     QStringList why;
     if (top < 0)
-        why << "its top margin of " + vb::CStr(top) + " cm puts the bill's lines above the top of the page";
+        why << topWords + " puts the bill's lines above the top of the page";
     else if (lowestFoot > paper.height)
-        why << "its bottom margin of " + vb::CStr(bottom) + " cm puts the bill's lines down to " +
-                   CmText(lowestFoot) + " cm, below the foot of the " + vb::CStr(paper.height) + " cm page";
+        why << bottomWords + " puts the bill's lines down to " + CmText(lowestFoot) +
+                   " cm, below the foot of the " + vb::CStr(paper.height) + " cm page";
     else if (pageBottom < foot - bottom && pageBottom - top < kLine)
-        why << "its top margin of " + vb::CStr(top) + " cm and " + stop.what +
-                   " leave no room for a line of the bill on its page";
+        why << topWords + " and " + stop.what + " leave no room for a line of the bill on its page";
     else if (pageBottom - top < kLine)
-        why << "its top margin of " + vb::CStr(top) + " cm and bottom margin of " + vb::CStr(bottom) +
-                   " cm leave no room for a line of the bill on its page, whose text ends " + vb::CStr(foot) +
+        why << topWords + " and " + bottomWords.mid(4) +
+                   " leave no room for a line of the bill on its page, whose text ends " + vb::CStr(foot) +
                    " cm from the top";
     return why;
 }
@@ -374,7 +406,7 @@ HeadText HeadTextAt(const QString& what, double x, double y, const print::PrintF
 
 } // namespace
 
-QStringList ReportRunState::PageHeadRefusals() {
+void ReportRunState::WatchPageHead() {
     const double top = Number(Page.MarginTop);
     // Texts in the upper half of the lines' room are the page's head (FootFurnitureTop takes the rest).
     const double half = (top + PageFootCm() - Number(Page.MarginBottom)) / 2;
@@ -413,7 +445,7 @@ QStringList ReportRunState::PageHeadRefusals() {
     for (const double x : Lookups().ShownColumnPlaces())
         linesLeft = std::min(linesLeft, x);
     std::erase_if(head, [&](const HeadText& t) { return t.right <= linesLeft + 1e-9; });
-    if (head.empty()) return {};
+    if (head.empty()) return;
     const HeadText lowest = *std::max_element(
         head.begin(), head.end(), [](const HeadText& a, const HeadText& b) { return a.foot < b.foot; });
     // The first line of a page is a level's line, or a collection's or the summary's heading, set in bold
@@ -429,12 +461,14 @@ QStringList ReportRunState::PageHeadRefusals() {
         return lowest.foot - highest;
     };
     // Every level's font is tried first; the bill is read only when one of them would meet the head.
-    if (top + 1e-9 >= clearFrom(LevelFontRows(false))) return {};
+    if (top + 1e-9 >= clearFrom(LevelFontRows(false))) return;
     const double least = clearFrom(LevelFontRows(true));
-    if (top + 1e-9 >= least) return {};
-    return {"its top margin of " + vb::CStr(top) + " cm puts the bill's first line over " + lowest.what +
-            ", in the page's head; a top margin of " + vb::CStr(std::ceil(least * 100 - 1e-6) / 100) +
-            " cm at least prints the bill below it"};
+    if (top + 1e-9 >= least) return;
+    // Above that margin a line meets a text of the head only where it stands under it on the page: the run
+    // watches what it sets at the top of each page.
+    HeadWatch.Arm(half, MarginWords(QStringLiteral("TopMargin"), QStringLiteral("top margin"), top),
+                  "a top margin of " + vb::CStr(std::ceil(least * 100 - 1e-6) / 100) +
+                      " cm at least prints the bill below it");
 }
 
 QStringList ReportRunState::DescriptionRefusals(const PaperSize& paper) const {

@@ -476,6 +476,16 @@ TEST_F(FirstDay, NewBillItemsEditsMenusSaveAsAndReopen) {
     Check();
     EXPECT_EQ(Stored(Bill(), "A.10", "NetRateVal").toDouble(), 12.5);
 
+    Step("rate with more digits than the program holds to the penny + Enter");
+    GoToCell(QStringLiteral("A.10"), QStringLiteral("Net Rate"));
+    person.ExpectBox(
+        QStringLiteral("95350000000000.37, was not kept: it has more digits than the program holds "
+                       "to the penny, and would be kept as 95350000000000.38. It keeps 12.50."),
+        QStringLiteral("OK"));
+    TypeInto(QStringLiteral("95350000000000.37"), Qt::Key_Return);
+    Check();
+    EXPECT_EQ(Stored(Bill(), "A.10", "NetRateVal").toDouble(), 12.5);
+
     Step("rate 7 + Tab, quantity by click");
     GoToCell(QStringLiteral("A.30"), QStringLiteral("Net Rate"));
     TypeInto(QStringLiteral("7"), Qt::Key_Tab);
@@ -731,6 +741,33 @@ TEST_F(FirstDay, NewBillItemsEditsMenusSaveAsAndReopen) {
         Check();
         ClosePreview();
         Check();
+    }
+
+    Step("Print with a template made by New Template: refused before the run, in one message");
+    {
+        const QString empty = work.path() + QStringLiteral("/Empty.dvt");
+        ASSERT_EQ(clsDBManagement().CreateTemplate(empty), 0);
+        person.ExpectWindow(QStringLiteral("frmReportPrint2"), [&](QDialog* report) {
+            Person::Wait(300);
+            auto* templ = report->findChild<QLineEdit*>(QStringLiteral("txtPrinterTemplate"));
+            ASSERT_TRUE(templ);
+            person.Click(templ);
+            person.Key(Qt::Key_A, Qt::ControlModifier);
+            person.Type(empty);
+            person.ExpectBox(
+                QStringLiteral("cannot print the bill, so the report was not made: it has no levels"),
+                QStringLiteral("OK"));
+            person.Click(report->findChild<QAbstractButton*>(QStringLiteral("cmdPrint")));
+            ASSERT_TRUE(Person::WaitFor([&] { return person.Pending() == 0; }));
+            Person::Wait(300);
+            if (report->isVisible())
+                person.Click(report->findChild<QAbstractButton*>(QStringLiteral("cmdClose")));
+        });
+        Command(QStringLiteral("File"), QStringLiteral("Print"));
+        ASSERT_TRUE(Person::WaitFor([&] { return person.Pending() == 0; }));
+        Person::Wait(500);
+        Check();
+        EXPECT_TRUE(MainForm()->isVisible()) << "the program ended from Print";
     }
 
     Step("Create Report closed unprinted, then a new library over an old one");

@@ -303,6 +303,40 @@ TEST_F(EditTest, AFigurePastTheMoneyLimitIsRefusedWhereItIsTyped) {
     EXPECT_EQ(Stored("A.5", "Actual Quantity"), "1000000000000000");
 }
 
+// A figure with more digits than a double holds to the penny would be stored as another: refused where it
+// is typed, naming the figure it would be kept as; one held as typed is stored as typed.
+TEST_F(EditTest, AFigureTheProgramCannotHoldAsTypedIsRefusedWhereItIsTyped) {
+    Item("A.5", 2, "Area", "3", "m2", "4");
+    Open();
+    At("A.5");
+    const struct {
+        const char* caption;
+        const char* typed;
+        const char* keptAs;
+    } refused[] = {{"Net Rate", "95350000000000.37", "95350000000000.38"},
+                   {"Net Rate", "12.3456789012345678", "12.3456789012345673"},
+                   {"Quantity", "0.1000000000000000001", "0.1000000000000000056"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(std::string(c.caption) + "=" + c.typed);
+        ui::ScriptedAnswers s;
+        s.Expect(QStringLiteral("The %1 typed for item A.5, %2, was not kept: it has more digits than the "
+                                "program holds to the penny, and would be kept as %3. It keeps ")
+                     .arg(c.caption, c.typed, c.keptAs),
+                 ui::vbOK);
+        EXPECT_FALSE(edit->Type(c.caption, c.typed));
+        EXPECT_EQ(s.Remaining(), 0);
+    }
+    EXPECT_EQ(Stored("A.5", "Quantity"), "3");
+    EXPECT_EQ(Stored("A.5", "Net Rate"), "4");
+    // Held as typed: stored so, and the amount worked from the figures as typed.
+    ui::ScriptedAnswers none;
+    ASSERT_TRUE(edit->Type("Net Rate", "95350000000000.25"));
+    EXPECT_EQ(Stored("A.5", "Net Rate"), "95350000000000.25");
+    ASSERT_TRUE(edit->Type("Quantity", "42"));
+    EXPECT_EQ(Stored("A.5", "Actual Quantity"), "42");
+    EXPECT_EQ(bill->NetTotalText(), QString::fromUtf8("£4,004,700,000,000,010.50"));
+}
+
 TEST_F(EditTest, UnitsRules) {
     Item("A.1", 2, "Lump", "5", "m2", "2");
     Item("A.2", 2, "Area", "50", "m2", "2");

@@ -143,6 +143,22 @@ TEST_F(LargeMoney, ATotalPastWhatPenceCountIsRefusedInWords) {
             << option.toStdString(); // nor a workbook without totals
     }
     EXPECT_FALSE(QFile::exists(dir.file("job.pdf")));
+    // The resource workbook, by element, adds the same items: it is refused alike, and written nowhere.
+    jet::ConnectionPtr b = testsupport::Open(bill);
+    testsupport::Exec(b, "DELETE FROM tblOptions WHERE Name IN ('sort1', 'sort2')");
+    testsupport::Exec(
+        b, "INSERT INTO tblOptions (Name, [Value]) VALUES ('sort1', 'Element'), ('sort2', 'None')");
+    b->Close();
+    const DvtoolResult resources =
+        RunDvtool({"xl-report", bill, "Resource - Detailed", dir.file("Resources.xlsx"), "chkCollSumm1=1",
+                   "config=" + config},
+                  dir.path(), {}, {"LC_ALL=C"});
+    EXPECT_NE(resources.exitCode, 0);
+    EXPECT_TRUE(resources.err.contains("The report was not made: the bill's total is too large to add to the "
+                                       "penny (more than 92,233,720,368,547,758.07)"))
+        << resources.err.toStdString();
+    EXPECT_FALSE(resources.err.contains("#NUM!")) << resources.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.file("Resources.xlsx")));
 }
 
 } // namespace

@@ -51,9 +51,15 @@ QList<WordBox> PdfWordBoxes(const QString& pdf) {
 
 constexpr double kPointsPerCm = 72 / 2.54;
 
+// The first line the run sets over a text of the page's head, and the margin that clears every one.
 constexpr const char* kTopMarginOfNought =
-    "its top margin of 0 cm puts the bill's first line over its fixed text \"Item\" at y 2.1 cm, in the "
-    "page's head; a top margin of 2.41 cm at least prints the bill below it";
+    "its top margin of 0 cm puts the bill's line \"A\" on page 1 over the page's head text \"Riverside "
+    "Depot\" at y 1.1 cm, in the page's head; a top margin of 2.41 cm at least prints the bill below it";
+// A margin stored empty is said to be so, not as a figure the user never typed.
+constexpr const char* kTopMarginEmpty =
+    "its top margin, empty and so read as 0 cm, puts the bill's line \"A\" on page 1 over the page's head "
+    "text \"Riverside Depot\" at y 1.1 cm, in the page's head; a top margin of 2.41 cm at least prints the "
+    "bill below it";
 
 class PaperRoom : public ::testing::Test {
 protected:
@@ -77,7 +83,8 @@ protected:
     // The template's page settings as given (others as shipped): "NULL" stores none, "MISSING" takes the
     // setting away; "Level<n>Indent", "Level<n>Font" and "Column<name>" set a level's indent and font size
     // and a column's place; "NoFootText", "NoFixedFoot" and "NoFixedHead" take away the foot text and the
-    // fixed texts of the page's foot and of its head.
+    // fixed texts of the page's foot and of its head; "NoHeadingTexts" the report heading's and the section
+    // name's places.
     void Set(const std::vector<std::pair<QString, QString>>& values) {
         jet::ConnectionPtr t = testsupport::Open(templ);
         for (const auto& [key, value] : values)
@@ -95,7 +102,10 @@ protected:
                 Exec(t, "DELETE FROM FixedText WHERE Y > 20");
             else if (key == "NoFixedHead")
                 Exec(t, "DELETE FROM FixedText WHERE Y < 20");
-            else if (key.startsWith("Column"))
+            else if (key == "NoHeadingTexts") {
+                Exec(t, "DELETE FROM ProjectText");
+                Exec(t, "DELETE FROM SectionText");
+            } else if (key.startsWith("Column"))
                 Exec(t, "UPDATE Columns SET [Value] = ? WHERE Name = ?", {value, key.mid(6)});
             else
                 Exec(t, "UPDATE tblGeneral SET [Value] = ? WHERE Name = ?",
@@ -122,6 +132,19 @@ protected:
                 << "page " << w.page << ": \"" << w.text.toStdString() << "\" at " << w.xMin << "," << w.yMin
                 << " to " << w.xMax << "," << w.yMax << " on " << w.pageWidth << " by " << w.pageHeight;
         return words;
+    }
+
+    // No word of the PDF over another on its page; its words.
+    QList<WordBox> NoWordOverAnother() {
+        const QList<WordBox> all = WordsOnThePaper();
+        for (qsizetype i = 0; i < all.size(); ++i)
+            for (qsizetype j = i + 1; j < all.size(); ++j) {
+                const WordBox &w = all[i], &o = all[j];
+                EXPECT_FALSE(w.page == o.page && w.xMin < o.xMax && o.xMin < w.xMax && w.yMin < o.yMax &&
+                             o.yMin < w.yMax)
+                    << w.text.toStdString() << " over " << o.text.toStdString() << " on page " << w.page;
+            }
+        return all;
     }
 
     testsupport::TempDir dir;
@@ -225,28 +248,32 @@ TEST_F(PaperRoom, SettingsThatPutATextOffThePaperAreRefusedNamingItAndWhereItLan
          {"the page totals of column 6 would print at x 18.85 cm, y 26.5 cm, over the page number \"Bill 1 "
           "Page 1\""}},
         // A margin left out, empty, blank, Null, 0 or -0 is 0 cm: a top margin of 0 cm would put the bill's
-        // first line over the column captions.
-        {{{"TopMargin", "MISSING"}}, {kTopMarginOfNought}},
-        {{{"TopMargin", ""}}, {kTopMarginOfNought}},
-        {{{"TopMargin", " "}}, {kTopMarginOfNought}},
-        {{{"TopMargin", "NULL"}}, {kTopMarginOfNought}},
+        // lines over the report heading and the column captions.
+        {{{"TopMargin", "MISSING"}},
+         {"its top margin, not set and so read as 0 cm, puts the bill's line \"A\" on page 1 over"}},
+        {{{"TopMargin", ""}}, {kTopMarginEmpty}},
+        {{{"TopMargin", " "}}, {kTopMarginEmpty}},
+        {{{"TopMargin", "NULL"}}, {kTopMarginEmpty}},
         {{{"TopMargin", "0"}}, {kTopMarginOfNought}},
         {{{"TopMargin", "-0"}}, {kTopMarginOfNought}},
-        // The line's letters, as the PDF sets them, stand below the captions' from 2.41 cm.
-        {{{"TopMargin", "2.4"}},
-         {"its top margin of 2.4 cm puts the bill's first line over its fixed text \"Item\" at y 2.1 cm, in "
-          "the page's head; a top margin of 2.41 cm at least prints the bill below it"}},
+        // The first line, a heading in the description column, clears the captions' letters from 2.4 cm
+        // (the margin named clears any line the template could set there).
+        {{{"TopMargin", "2.3"}},
+         {"its top margin of 2.3 cm puts the bill's line \"Substructure\" on page 1 over the page's head "
+          "text "
+          "\"Description\" at y 2.1 cm, in the page's head; a top margin of 2.41 cm at least prints the bill "
+          "below it"}},
+        {{{"TopMargin", "2.4"}}, {}},
         {{{"TopMargin", "2.41"}}, {}},
-        // Both said at once, each to be changed on its own: the first line's place allows for the items'
-        // font.
+        // A font too tall for its lines is said before the run; where the lines stand is judged as it sets
+        // them.
         {{{"TopMargin", "1"}, {"Level4Font", "20"}},
-         {"its top margin of 1 cm puts the bill's first line over its fixed text \"Item\" at y 2.1 cm, in "
-          "the "
-          "page's head; a top margin of 2.54 cm at least prints the bill below it",
-          "the font of level 4, Arial 20 pt, sets letters 18.5 pt high in the PDF"}},
+         {"the font of level 4, Arial 20 pt, sets letters 18.5 pt high in the PDF"}},
+        // Items a line and a line's space apart stand clear of the report heading; the collection's total
+        // meets the section's name at its head.
         {{{"TopMargin", "0.5"}, {"NoFixedHead", ""}},
-         {"its top margin of 0.5 cm puts the bill's first line over its report heading \"Riverside Depot\" "
-          "at y 1.1 cm"}},
+         {"its top margin of 0.5 cm puts the bill's line \"3,125\" on page 4 over the page's head text "
+          "\"Substructure\" at y 1.1 cm"}},
         {{{"BottomMargin", "MISSING"}}, {}},
         {{{"BottomMargin", ""}}, {}},
         {{{"BottomMargin", " "}}, {}},
@@ -278,7 +305,7 @@ TEST_F(PaperRoom, SettingsThatPutATextOffThePaperAreRefusedNamingItAndWhereItLan
         if (c.said.isEmpty()) {
             EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
             EXPECT_FALSE(r.err.contains("cannot print the bill")) << r.err.toStdString();
-            WordsOnThePaper();
+            NoWordOverAnother();
             if (const auto zero = asZero.find(c.values.front().first);
                 c.values.size() == 1 && zero != asZero.end() && zeroForms.contains(c.values.front().second)) {
                 EXPECT_EQ(r.out, zero->second);
@@ -428,12 +455,10 @@ TEST_F(PaperRoom, LargerFontsAndLowTopMarginsPrintClearOrAreRefusedByName) {
         {{{"Level0Font", "16"}}, {}},
         {{{"TopMargin", "2.41"}}, {}},
         {{{"Level4Font", "20"}}, "the font of level 4, Arial 20 pt, sets letters 18.5 pt high in the PDF"},
-        {{{"TopMargin", ""}}, kTopMarginOfNought},
-        {{{"TopMargin", "NULL"}}, kTopMarginOfNought},
-        {{{"TopMargin", "0"}}, kTopMarginOfNought},
-        {{{"TopMargin", "1"}},
-         "its top margin of 1 cm puts the bill's first line over its fixed text \"Item\" at y 2.1 cm, in the "
-         "page's head; a top margin of 2.41 cm at least prints the bill below it"},
+        {{{"TopMargin", ""}}, "its top margin, empty and so read as 0 cm, puts the bill's line \""},
+        {{{"TopMargin", "NULL"}}, "its top margin, empty and so read as 0 cm, puts the bill's line \""},
+        {{{"TopMargin", "0"}}, "its top margin of 0 cm puts the bill's line \""},
+        {{{"TopMargin", "1"}}, "its top margin of 1 cm puts the bill's line \""},
     };
     static const QRegularExpression numbered("^w(\\d{5})$");
     for (const auto& b : bills) {
@@ -519,6 +544,151 @@ TEST_F(PaperRoom, AMarginInTheUsersDecimalFormPrintsWhereItSays) {
     EXPECT_DOUBLE_EQ(firstItemTop("2.5", *german), point);
     // An item's line lies about half a centimetre lower than under a margin of 3 cm.
     EXPECT_NEAR(firstItemTop("3 cm", {"LC_ALL=C"}) - point, 0.5 * kPointsPerCm, 0.01);
+}
+
+// The page number moved up into the page's head, the only text there (0.6 cm down, at x 16.9 cm), is judged
+// where it stands across the page. A one-page bill whose first lines are headings in the description column
+// (2.3 to 11.4 cm) prints clear of it at 0.8 cm, though the page number's letters reach below that; lower,
+// its summary's first total meets it, and moved over the first heading it is refused. A bill of
+// three pages whose later pages begin with priced items, their amounts under the page number, is refused
+// below the margin the refusal names and prints at it, each page's number clear of its first line.
+TEST_F(PaperRoom, ThePageNumberInThePagesHeadIsJudgedWhereItStandsAcrossThePage) {
+    const auto headings = [&](const jet::ConnectionPtr& b) {
+        Exec(b, "DELETE FROM tblMainData");
+        Exec(b, "INSERT INTO tblMainData ([Primary Code], [Level], Description, Element, UID) "
+                "VALUES ('A', 1, 'Substructure', 'A~Substructure', 0), "
+                "('A.00', 3, 'Excavation and filling', 'A~Substructure', 0)");
+        for (int i = 1; i <= 5; ++i)
+            Exec(
+                b,
+                "INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Quantity, "
+                "[Actual Quantity], [Net Rate], NetRateVal, Element, UID) VALUES (?, 4, ?, 'm3', '10', '10', "
+                "'12.50', 12.5, 'A~Substructure', 0)",
+                {QString("A.%1").arg(i, 2, 10, QChar('0')),
+                 QString("Excavate trench %1 not exceeding 2 m deep commencing at reduced level, over "
+                         "widths not exceeding 0.3 m, and cart away the spoil to a tip found by the "
+                         "contractor")
+                     .arg(i)});
+    };
+    const std::vector<std::pair<QString, QString>> head = {
+        {"NoFixedHead", ""}, {"NoHeadingTexts", ""}, {"pagey", "0.6"}, {"pagex", "16.9"}};
+    const auto with = [&](std::vector<std::pair<QString, QString>> more) {
+        std::vector<std::pair<QString, QString>> all = head;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    // Every word on its paper and none over another; the page numbers printed in the head.
+    const auto printsClean = [&] {
+        int numbers = 0;
+        for (const WordBox& w : NoWordOverAnother())
+            numbers += w.text == "Page" && w.yMax < 1.2 * kPointsPerCm;
+        EXPECT_GT(numbers, 0);
+    };
+    const auto run = [&](const std::vector<std::pair<QString, QString>>& values) {
+        EXPECT_TRUE(QFile::remove(templ) && reportfx::CopyStandardTemplate(templ));
+        Set(values);
+        return Report({"LC_ALL=C"});
+    };
+    const QString refused = "cannot print the bill, so the report was not made: ";
+    {
+        SCOPED_TRACE("a bill of three pages, its later pages begun by priced items");
+        const DvtoolResult r = run(with({{"TopMargin", "0.8"}}));
+        static const QRegularExpression said(
+            "its top margin of 0.8 cm puts the bill's line \"[^\"]*\" on page (\\d+) over the page's head "
+            "text \"Bill 1 Page \\1\" at y 0.6 cm, in the page's head; a top margin of ([\\d.]+) cm at "
+            "least prints the bill below it");
+        const QRegularExpressionMatch m = said.match(r.err);
+        ASSERT_TRUE(m.hasMatch()) << r.err.toStdString();
+        EXPECT_GT(m.captured(1).toInt(), 1);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+        // The margin named prints every page's first line clear of its number.
+        const double least = m.captured(2).toDouble();
+        const DvtoolResult atLeast = run(with({{"TopMargin", QString::number(least)}}));
+        ASSERT_EQ(atLeast.exitCode, 0) << atLeast.err.toStdString();
+        printsClean();
+        // How far the words under a page number stand below it, as the PDF sets them: the lines may come up
+        // that far, and no further.
+        const QList<WordBox> words = PdfWordBoxes(pdf);
+        double gap = 1e9;
+        for (const WordBox& number : words) {
+            if (number.yMax > 1.2 * kPointsPerCm) continue;
+            for (const WordBox& w : words)
+                if (w.page == number.page && w.yMin > number.yMax - 0.01 && w.xMin < number.xMax &&
+                    number.xMin < w.xMax)
+                    gap = std::min(gap, w.yMin - number.yMax);
+        }
+        ASSERT_LT(gap, 1e9);
+        const double edge = std::ceil((least - gap / kPointsPerCm) * 100 - 0.05) / 100;
+        SCOPED_TRACE(QString("least %1, edge %2").arg(least).arg(edge).toStdString());
+        const DvtoolResult atEdge = run(with({{"TopMargin", QString::number(edge)}}));
+        ASSERT_EQ(atEdge.exitCode, 0) << atEdge.err.toStdString();
+        printsClean();
+        const DvtoolResult below = run(with({{"TopMargin", QString::number(edge - 0.01)}}));
+        EXPECT_TRUE(below.err.contains(refused + "its top margin of " + QString::number(edge - 0.01) +
+                                       " cm puts the bill's line"))
+            << below.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+    }
+    {
+        SCOPED_TRACE("a bill of one page, its first lines headings");
+        jet::ConnectionPtr b = testsupport::Open(bill);
+        headings(b);
+        b->Close();
+        for (const char* top : {"0.8", "0.92"}) {
+            SCOPED_TRACE(top);
+            const DvtoolResult r = run(with({{"TopMargin", top}}));
+            ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+            EXPECT_FALSE(r.err.contains("cannot print the bill")) << r.err.toStdString();
+            printsClean();
+        }
+        // Where numbers are written with a decimal comma, the same margin prints the same.
+        if (const std::optional<QStringList> german =
+                testsupport::LocaleEnvironment("de_DE.UTF-8", dir.file("locales"))) {
+            EXPECT_TRUE(QFile::remove(templ) && reportfx::CopyStandardTemplate(templ));
+            Set(with({{"TopMargin", "0,8"}}));
+            const DvtoolResult r = Report(*german);
+            ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+            printsClean();
+        }
+        // Lower, the summary's first total, under the page number, meets it.
+        const DvtoolResult low = run(with({{"TopMargin", "0.3"}}));
+        EXPECT_TRUE(low.err.contains(refused +
+                                     "its top margin of 0.3 cm puts the bill's line \"625\" on page 1 "
+                                     "over the page's head text \"Bill Summary 1\" at y 0.6 cm"))
+            << low.err.toStdString();
+        // Over the first heading, the page number meets it.
+        const DvtoolResult r = run(with({{"TopMargin", "0.8"}, {"pagex", "3"}}));
+        EXPECT_TRUE(r.err.contains(refused + "its top margin of 0.8 cm puts the bill's line \"Substructure\" "
+                                             "on page 1 over the page's head text \"Bill 1 Page 1\" at y 0.6 "
+                                             "cm, in the page's head; a top margin of "))
+            << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("Quit?")) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+    }
+}
+
+// A template made by the program's own New Template holds no levels, columns or page settings: Print refuses
+// it before the run, in one message that says why, with no engine's words.
+TEST_F(PaperRoom, ATemplateMadeByNewTemplateIsRefusedBeforeTheRunInWords) {
+    ASSERT_TRUE(QFile::remove(templ));
+    ASSERT_EQ(RunDvtool({"new-template", templ}, dir.path()).exitCode, 0);
+    const auto bytes = [&] {
+        QFile f(templ);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    const DvtoolResult r = Report({"LC_ALL=C"});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(r.err.count("cannot print the bill"), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("The printer template " + templ +
+                               " cannot print the bill, so the report was "
+                               "not made: "))
+        << r.err.toStdString();
+    for (const char* engine : {"Quit?", "Error number", "BOF", "EOF", "Error in line", "sub initialise"})
+        EXPECT_FALSE(r.err.contains(engine)) << engine << "\n" << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_EQ(bytes(), before);
 }
 
 } // namespace

@@ -1,0 +1,67 @@
+#pragma once
+// The texts of a page's head where the PDF sets their letters, and the first text of the bill's lines whose
+// letters would meet one of them. Whether a line meets the head depends on what stands at the top of each
+// page, which only the run knows: a run watches its pages when its template's top margin alone does not
+// keep every line below every text of the head.
+
+#include "platform/print/PrintDocument.h"
+
+#include <QString>
+#include <vector>
+
+class PageHeadWatch {
+public:
+    // Not watching, nothing met.
+    void Clear() { *this = PageHeadWatch(); }
+    // Watches the pages from here: texts of the furniture set above `half` (centimetres) are the page's
+    // head. A meeting is said as `margin` (the top margin in words) putting the line over the text, then
+    // `advice`.
+    void Arm(double half, const QString& margin, const QString& advice) {
+        armed_ = true;
+        half_ = half;
+        margin_ = margin;
+        advice_ = advice;
+    }
+    bool Armed() const { return armed_; }
+    // A new page: its head is the furniture drawn from here.
+    void NewPage(int pageNo) {
+        page_ = pageNo;
+        head_.clear();
+    }
+    // While one is held, the texts set are the page's furniture, which are not the bill's lines.
+    class Furniture {
+    public:
+        explicit Furniture(PageHeadWatch& watch) : watch_(watch), was_(watch.furniture_) {
+            watch_.furniture_ = true;
+        }
+        ~Furniture() { watch_.furniture_ = was_; }
+        Furniture(const Furniture&) = delete;
+        Furniture& operator=(const Furniture&) = delete;
+
+    private:
+        PageHeadWatch& watch_;
+        bool was_;
+    };
+    // A text as the run sets it: `x` the point its alignment holds, `top` its line's top.
+    void Text(double x, double top, int align, const QString& text, const print::PrintFont& font);
+    // The first of the bill's texts set over a text of its page's head, in words ("its top margin of 0.8 cm
+    // puts the bill's line "Excavate trench 27" on page 2 over the page's head text "Bill 1 Page 2" at y 0.6
+    // cm; a top margin of …"); empty while none.
+    const QString& Met() const { return met_; }
+
+private:
+    struct Letters {
+        QString text;
+        double y = 0; // the text's place, as the template gives it
+        double left = 0, right = 0, top = 0, foot = 0;
+    };
+    static Letters Placed(double x, double top, int align, const QString& text, print::PrintFont font);
+
+    bool armed_ = false;
+    bool furniture_ = false;
+    double half_ = 0;
+    QString margin_, advice_;
+    int page_ = 0;
+    std::vector<Letters> head_;
+    QString met_;
+};
