@@ -266,7 +266,8 @@ private:
         if (!text) return;
         // Only a figure is told by its row's words.
         const bool told = !figures.empty();
-        money_.AddBreak(row, std::move(figures), told ? RowWords(row) : QString(), told && SaysTotal(row));
+        const QString words = told ? RowWords(row) : QString();
+        money_.AddBreak(row, std::move(figures), words, told && SaysTotal(row, words));
     }
 
     // The words a row is named by: its description, or else its first text with a letter.
@@ -280,11 +281,13 @@ private:
     }
 
     // Whether a text of the row says it is a total: Total, Subtotal, Carried to …, Brought forward, or their
-    // equivalents in the languages bills are written in.
-    bool SaysTotal(int row) const {
+    // equivalents in the languages bills are written in. A row of figures without a word (`words` empty) is
+    // the sheet's sum at the foot of its column: no lump sum comes without words.
+    bool SaysTotal(int row, const QString& words) const {
+        if (words.isEmpty()) return true;
         static const QRegularExpression total(
             QStringLiteral(
-                "total|subtot|carried|brought forward|\\b[cb]/f\\b|summe|gesamt|итог|всего|"
+                "total|subtot|\\btot\\b|carried|brought forward|\\b[cb]/f\\b|summe|gesamt|итог|всего|"
                 "разом|всього|усього|общо|razem|\\bsuma\\b|jumlah|รวม|합계|소계|총계|合計|小計|"
                 "合计|小计|总计|tổng|cộng|jumla|סה\"כ|סך הכל|مجموع|إجمالي|اجمالي|summa|toplam|kabuuan"),
             QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
@@ -362,9 +365,9 @@ private:
         double value = 0;
         if (!NumberIn(row.row, amountColumn_, &value) || value == 0) {
             money_.AddItem(money);
-            if (!rate.present && Cell(row.row, *c_.rate).trimmed().isEmpty() &&
+            if (*c_.rate > 0 && !rate.present && Cell(row.row, *c_.rate).trimmed().isEmpty() &&
                 Cell(row.row, amountColumn_).trimmed().isEmpty())
-                NoteFigureBeside(row, out);
+                NoteFigureBeside(row.row, out);
             return false;
         }
         const SheetFigure amount{row.row, amountColumn_, value};
@@ -374,7 +377,8 @@ private:
             money_.AddItem(amount.value);
             return false;
         }
-        if (money_.ItemTotal(amount, RowWords(row.row), SaysTotal(row.row))) return false;
+        const QString words = RowWords(row.row);
+        if (money_.ItemTotal(amount, words, SaysTotal(row.row, words))) return false;
         money_.AddItem(amount.value);
         if ((quantity.present && quantity.value != 1) || itemamount::IsPercentUnit(row.unit)) {
             out.unpricedAmounts.push_back(amount);
@@ -388,19 +392,18 @@ private:
     }
 
     // An item with neither a rate nor an amount that holds a number beside the columns read (a progress %,
-    // an id, "2 units per dining room"): none of it is the item's money, and the first is named.
-    void NoteFigureBeside(const BillRow& row, SheetRows& out) const {
+    // an id, "2 units per dining room"): none of it is the item's money, and the first is named. A note
+    // that starts with words ("Plan 2") holds no figure.
+    void NoteFigureBeside(int row, SheetRows& out) const {
         if (columnsRead_.empty() || ownCodes_) return;
         const auto& cells = sheet_.CellMap();
-        for (auto it = cells.lower_bound({row.row, columnsRead_.back() + 1});
-             it != cells.end() && it->first.first == row.row; ++it) {
-            const QString shown = sheet_.Text(row.row, it->first.second).trimmed();
+        for (auto it = cells.lower_bound({row, columnsRead_.back() + 1});
+             it != cells.end() && it->first.first == row; ++it) {
+            const QString shown = sheet_.Text(row, it->first.second).trimmed();
             double value = 0;
             const bool number = WholeNumber(it->second.value, shown, &value);
-            if (number ? value == 0
-                       : !std::any_of(shown.begin(), shown.end(), [](QChar c) { return c.isDigit(); }))
-                continue;
-            out.unpricedBeside.push_back({row.row, it->first.second, row.description,
+            if (number ? value == 0 : ReadWorkbookTextNumber(shown, &value) != TextNumber::Number) continue;
+            out.unpricedBeside.push_back({row, it->first.second, RowWords(row),
                                           number ? itemamount::MoneyText(value) : namedlist::Quoted(shown)});
             return;
         }

@@ -29,6 +29,11 @@ bool SheetMoney::Break::Total() const {
     return std::any_of(figures.begin(), figures.end(), [](const Figure& f) { return f.total; });
 }
 
+bool SheetMoney::Break::Quiet() const {
+    return saysTotal || (Total() && std::all_of(figures.begin(), figures.end(),
+                                                [](const Figure& f) { return !f.total || f.below; }));
+}
+
 void SheetMoney::AddItem(double amount) {
     Sums next = sums_.back();
     next += One(amount);
@@ -71,7 +76,7 @@ bool SheetMoney::Backward(size_t items, size_t above, bool saysTotal, Money figu
 // row with no total, or the first total of a row whose words do not say total. A total said so adds none.
 void SheetMoney::Count(const Break& b, int sign) {
     const bool total = b.Total();
-    if (b.figures.empty() || (total && b.saysTotal)) return;
+    if (b.figures.empty() || (total && b.Quiet())) return;
     const Figure& f =
         total ? *std::find_if(b.figures.begin(), b.figures.end(), [](const Figure& g) { return g.total; })
               : b.figures.front();
@@ -97,7 +102,7 @@ void SheetMoney::TellForward(const Sums& to, size_t reach) {
         if (found.empty()) continue;
         Count(b, -1);
         for (const size_t k : found) {
-            b.figures[k].total = true;
+            b.figures[k].total = b.figures[k].below = true;
             totals_.insert(b.figures[k].money.Pence());
         }
         Count(b, +1);
@@ -137,11 +142,12 @@ ToldFigures SheetMoney::Finish() {
     TellForward(sums_.back(), 0);
     ToldFigures told;
     for (const Break& b : breaks_) {
-        if (b.Total() && b.saysTotal) told.totalRows.push_back(b.row);
+        const bool quiet = b.Quiet();
+        if (b.Total() && quiet) told.totalRows.push_back(b.row);
         for (const Figure& f : b.figures) {
             if (!f.total)
                 told.others.push_back(f.at);
-            else if (!b.saysTotal)
+            else if (!quiet)
                 told.likeTotals.push_back({f.at, b.words});
         }
     }

@@ -27,7 +27,7 @@ struct FigureLikeTotal {
 
 // The figures of the rows that are no items, told apart once the sheet is read.
 struct ToldFigures {
-    std::vector<int> totalRows;              // rows whose words say total and whose figure is one
+    std::vector<int> totalRows; // rows whose words say total, or headings, whose figure is a total
     std::vector<FigureLikeTotal> likeTotals; // figures equal to a total on rows whose words do not say so
     std::vector<SheetFigure> others;         // the rest, a lump sum or a figure of the sheet's working
 };
@@ -46,8 +46,8 @@ public:
     // After the last row: each break's figures told apart. A figure is a total when it equals to the penny
     // the items of a block that ends at its row (since any break above it, or from the first row; a block of
     // one item only where the row's words say total), the items below it up to a break (a heading that
-    // carries its section's total), the bill so far with the figures named above it, or a total already
-    // found (a collection's line).
+    // carries its section's total, counted as one said so), the bill so far with the figures named above
+    // it, or a total already found (a collection's line).
     ToldFigures Finish();
 
 private:
@@ -63,6 +63,7 @@ private:
         SheetFigure at;
         itemamount::Money money;
         bool total = false;
+        bool below = false; // a total of the items below it: a heading that carries its section's total
     };
     struct Break {
         int row = 0;
@@ -71,6 +72,8 @@ private:
         QString words;
         bool saysTotal = false;
         bool Total() const;
+        // A total said so, or carried on a heading: counted without a word.
+        bool Quiet() const;
     };
     static Sums One(double amount);
     static bool Adds(const Sums& to, const Sums& from, itemamount::Money figure, int fewest);
