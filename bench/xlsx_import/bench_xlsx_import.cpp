@@ -5,8 +5,10 @@
 // transaction, in the same run. Both sides make their project inside their measure (the floor by plain
 // SQLite, as a copy of the tables and lists of one the program made before the rounds), so nothing is
 // subtracted. The
-// sides take turns for at least seven rounds; the medians decide. Usage: bench_xlsx_import [rows, default
-// 20000] [rounds, default 7]
+// sides take turns for at least seven rounds; the medians decide. With "figures", each item has its amount
+// in an Amount column and a heading row above it with a figure there that is no total, so that the import
+// tells every heading's figure against the items above and below it. Usage: bench_xlsx_import [rows,
+// default 20000] [rounds, default 7] [figures]
 
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
@@ -25,6 +27,28 @@
 namespace {
 
 using bench::Die;
+
+// A heading row above each item, with a figure in the Amount column that no items add to.
+void MakeBookWithFigures(const QString& path, int items) {
+    excel::Workbook book;
+    excel::Worksheet* s = book.AppendSheet("Bill");
+    const char* headings[] = {"Ref", "Description", "Qty", "Unit", "Rate", "Amount"};
+    for (int c = 0; c < 6; ++c)
+        s->Cells(1, c + 1).SetValue(QString(headings[c]));
+    for (int k = 0, i = 2; k < items; ++k) {
+        s->Cells(i, 2).SetValue(QString("Heading %1").arg(k));
+        s->Cells(i++, 6).SetValue(1000000.0 + k * 0.37);
+        const double quantity = double(i % 97) + 0.5, rate = double(i % 50) + 1.25;
+        s->Cells(i, 1).SetValue(QString("R%1").arg(i));
+        s->Cells(i, 2).SetValue(QString("Item %1 of brickwork in cement mortar").arg(i));
+        s->Cells(i, 3).SetValue(quantity);
+        s->Cells(i, 4).SetValue(QString(i % 3 ? "m2" : "nr"));
+        s->Cells(i, 5).SetValue(rate);
+        s->Cells(i++, 6).SetValue(quantity * rate);
+    }
+    QString why;
+    if (!book.SaveAs(path, &why)) Die(why);
+}
 
 void MakeBook(const QString& path, int rows) {
     excel::Workbook book;
@@ -98,6 +122,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
     const int rounds = bench::RoundsArg(argc, argv, 2);
+    const bool figures = argc > 3 && QString(argv[3]) == "figures";
     QTemporaryDir configDir;
     const QFileInfo config = bench::OwnConfigCopy(QStringLiteral(DV_SEED_CONFIG), configDir.path());
     ConfigFolder = config.absolutePath() + "/";
@@ -107,7 +132,11 @@ int main(int argc, char* argv[]) {
 
     QTemporaryDir dir;
     const QString book = dir.filePath("bill.xlsx");
-    MakeBook(book, rows);
+    if (figures)
+        MakeBookWithFigures(book, rows);
+    else
+        MakeBook(book, rows);
+    const int written = figures ? 2 * rows : rows; // the headings with the items
     // The project the floor copies, made by the program before the rounds.
     const QString made = dir.filePath("made.dvp");
     clsDBManagement().CreateBill(made);
@@ -136,11 +165,12 @@ int main(int argc, char* argv[]) {
             const ImportOutcome outcome = engine.ExcelImport(c);
             const double ms = bench::Since(t);
             if (outcome.number != 0) Die(outcome.description);
-            if (outcome.items != rows) Die(QString("imported %1 of %2 rows").arg(outcome.items).arg(rows));
+            if (outcome.items != written)
+                Die(QString("imported %1 of %2 rows").arg(outcome.items).arg(written));
             return ms;
         },
         [&] { return ReadAndInsert(shape, made, book, dir.filePath(QString("floor%1.dvp").arg(++round))); });
-    std::printf("%d rows\n", rows);
+    std::printf(figures ? "%d items, each under a heading with a figure\n" : "%d rows\n", rows);
     bench::PrintRatio(times, "Excel import (project made, read, written)",
                       "project made + libzip/pugixml reader + inserts", 2.5);
     return 0;

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <utility>
 
 namespace {
@@ -36,6 +37,10 @@ struct CellNumber {
 // A text that holds a letter or a digit: a dash or a dot alone is a sheet's way of writing nothing.
 bool SaysSomething(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+bool HoldsALetter(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
 }
 
 // An infinity or NaN, or a number too large to be stored exactly, ends the import naming the cell; an error
@@ -101,10 +106,16 @@ public:
         ListColumnsRead();
         ReadHeadings();
         MarkDescriptionStarts(out.lastRow);
+        amountColumn_ = FindAmountColumn(first, out.lastRow);
+        out.amountColumn = amountColumn_;
         for (int i = first; i <= out.lastRow; ++i)
             ReadRow(i, out);
-        if (!ratesOnly_) money_.Classify(&out.totalRows, &out.figuresNotRead);
-        std::sort(out.totalRows.begin(), out.totalRows.end());
+        if (!ratesOnly_) {
+            ToldFigures told = money_.Finish();
+            out.totalRows = std::move(told.totalRows);
+            out.likeTotals = std::move(told.likeTotals);
+            out.figuresNotRead = std::move(told.others);
+        }
         return out;
     }
 
@@ -244,7 +255,7 @@ private:
     }
 
     // A row that is no item and holds a text or a figure ends the block of items above it; its figures are
-    // told apart (totals, or figures the bill lacks) once every row is read. A blank row ends nothing.
+    // told apart (totals, or figures the bill lacks) as the rows below are read. A blank row ends nothing.
     void AddBreak(int row) {
         std::vector<SheetFigure> figures = FiguresRight(row);
         const auto& cells = sheet_.CellMap();
@@ -252,36 +263,124 @@ private:
         for (auto it = cells.lower_bound({row, 1}); !text && it != cells.end() && it->first.first == row;
              ++it)
             text = !sheet_.Text(row, it->first.second).trimmed().isEmpty();
-        if (text) money_.AddBreak(row, std::move(figures));
+        if (!text) return;
+        // Only a figure is told by its row's words.
+        const bool told = !figures.empty();
+        const QString words = told ? RowWords(row) : QString();
+        money_.AddBreak(row, std::move(figures), words, told && SaysTotal(row, words));
     }
 
-    // An item's amount right of the columns read: its money as the sheet has it. Without a rate (an empty
-    // cell, 0 or a word such as "Incl") the item is priced by it as a lump sum, quantity 1 and the amount as
-    // the rate, where that makes its money the amount; otherwise the amount is named, as is one that
-    // quantity × rate does not make. A total of the items above is none of its money. Returns whether the
+    // The words a row is named by: its description, or else its first text with a letter.
+    QString RowWords(int row) const {
+        if (const QString d = Cell(row, *c_.description).trimmed(); HoldsALetter(d)) return d;
+        const auto& cells = sheet_.CellMap();
+        for (auto it = cells.lower_bound({row, 1}); it != cells.end() && it->first.first == row; ++it)
+            if (const QString text = sheet_.Text(row, it->first.second).trimmed(); HoldsALetter(text))
+                return text;
+        return {};
+    }
+
+    // Whether a text of the row says it is a total: Total, Subtotal, Carried to …, Brought forward, or their
+    // equivalents in the languages bills are written in. A row of figures without a word (`words` empty) is
+    // the sheet's sum at the foot of its column: no lump sum comes without words.
+    bool SaysTotal(int row, const QString& words) const {
+        if (words.isEmpty()) return true;
+        static const QRegularExpression total(
+            QStringLiteral(
+                "total|subtot|\\btot\\b|carried|brought forward|\\b[cb]/f\\b|summe|gesamt|итог|всего|"
+                "разом|всього|усього|общо|razem|\\bsuma\\b|jumlah|รวม|합계|소계|총계|合計|小計|"
+                "合计|小计|总计|tổng|cộng|jumla|סה\"כ|סך הכל|مجموع|إجمالي|اجمالي|summa|toplam|kabuuan"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+        const auto& cells = sheet_.CellMap();
+        for (auto it = cells.lower_bound({row, 1}); it != cells.end() && it->first.first == row; ++it)
+            if (it->second.value.typeId() == QMetaType::QString &&
+                total.match(it->second.value.toString()).hasMatch())
+                return true;
+        return false;
+    }
+
+    // The sheet's amount column, found once before the rows are read: the first column right of the rate,
+    // and not read for another field, whose number is quantity × rate (to the penny or as the sheet rounds
+    // it) on half the rows with both or more; else, where no such column shows, the first there whose
+    // heading names an amount. A heading's words alone can mislead (a "SUM" of scores, a total of materials
+    // and labour beside a material rate): the money decides first. None without a rate column, in
+    // rates-only mode or on the program's own workbook, whose items all carry their rates.
+    int FindAmountColumn(int first, int last) const {
+        const int rate = *c_.rate;
+        if (ratesOnly_ || ownCodes_ || rate <= 0) return 0;
+        const auto& cells = sheet_.CellMap();
+        std::map<int, int> holds; // column, rows on which it holds quantity × rate
+        int both = 0;             // rows with a quantity and a rate
+        for (int r = first; r <= last; ++r) {
+            double q = 0, p = 0;
+            if (!NumberIn(r, *c_.quantity, &q) || !NumberIn(r, rate, &p) || q == 0 || p == 0) continue;
+            ++both;
+            const double money = itemamount::ItemAmount(q, p);
+            for (auto it = cells.lower_bound({r, rate + 1}); it != cells.end() && it->first.first == r;
+                 ++it) {
+                double value = 0;
+                if (!ColumnRead(it->first.second) &&
+                    WholeNumber(it->second.value, sheet_.Text(r, it->first.second), &value) &&
+                    MadeByRounding(money, value))
+                    ++holds[it->first.second];
+            }
+        }
+        for (const auto& [column, rows] : holds)
+            if (rows * 2 >= both) return column;
+        static const QRegularExpression amount(
+            QStringLiteral("amount|total|\\bsum\\b|subtot|importe|importo|montant|betrag|summe|wartość|"
+                           "стоимость|сумма|jumlah|thành tiền|tổng|إجمالي|مبلغ|金額|金额|小計|合計|合计|"
+                           "小计|금액|합계|จำนวนเงิน|รวม|kiasi|סכום|valor|coût|belopp|summa|toplam|tutar"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+        const int h = *c_.headerRow;
+        for (auto it = cells.lower_bound({h, rate + 1}); h >= 1 && it != cells.end() && it->first.first == h;
+             ++it)
+            if (!ColumnRead(it->first.second) && amount.match(sheet_.Text(h, it->first.second)).hasMatch())
+                return it->first.second;
+        return 0;
+    }
+
+    // Whether a column is read for one of the import's fields.
+    bool ColumnRead(int column) const {
+        return std::binary_search(columnsRead_.begin(), columnsRead_.end(), column);
+    }
+
+    // The number a cell holds, as a number or a text that is wholly one.
+    bool NumberIn(int row, int column, double* value) const {
+        if (column <= 0) return false;
+        const excel::Cell* cell = sheet_.Find(row, column);
+        return cell && WholeNumber(cell->value, sheet_.Text(row, column), value);
+    }
+
+    // An item's amount in the sheet's amount column: its money as the sheet has it. An empty cell, a 0 or a
+    // text that is not wholly a number is none, and no figure further right stands for it. A figure that
+    // is a total of the items above is told first, and none of the item's money. Otherwise, without a rate
+    // (an empty cell, 0 or a word such as "Incl"), the item is priced by its amount as a lump sum, quantity 1
+    // and the amount as the rate, where its quantity is 1 or none was given; any other quantity, 0 among
+    // them, is kept and the amount named, as is one that quantity × rate does not make. Returns whether the
     // rate was taken from the amount.
     bool ReadAmount(BillRow& row, const CellNumber& quantity, const CellNumber& rate, SheetRows& out) {
-        const std::vector<SheetFigure> figures = FiguresRight(row.row);
         const double money =
             itemamount::ItemAmount(itemamount::PricedQuantity(row.quantity, row.unit), row.rate);
-        if (figures.empty()) {
+        double value = 0;
+        if (!NumberIn(row.row, amountColumn_, &value) || value == 0) {
             money_.AddItem(money);
+            if (*c_.rate > 0 && !rate.present && Cell(row.row, *c_.rate).trimmed().isEmpty() &&
+                Cell(row.row, amountColumn_).trimmed().isEmpty())
+                NoteFigureBeside(row.row, out);
             return false;
         }
-        const SheetFigure& amount = figures.front();
+        const SheetFigure amount{row.row, amountColumn_, value};
         if (rate.present && rate.value != 0) {
             if (quantity.value != 0 && !MadeByRounding(money, amount.value))
                 out.amountsUnlike.push_back({amount, row.quantity, row.rate, money, row.unit});
             money_.AddItem(amount.value);
             return false;
         }
-        if (money_.TotalAbove(amount.value)) {
-            out.totalRows.push_back(row.row);
-            money_.AddBreak(row.row, {});
-            return false;
-        }
+        const QString words = RowWords(row.row);
+        if (money_.ItemTotal(amount, words, SaysTotal(row.row, words))) return false;
         money_.AddItem(amount.value);
-        if ((quantity.value != 0 && quantity.value != 1) || itemamount::IsPercentUnit(row.unit)) {
+        if ((quantity.present && quantity.value != 1) || itemamount::IsPercentUnit(row.unit)) {
             out.unpricedAmounts.push_back(amount);
             return false;
         }
@@ -290,6 +389,24 @@ private:
         row.rate = amount.value;
         row.rateText = vb::PlainDecimal(amount.value);
         return true;
+    }
+
+    // An item with neither a rate nor an amount that holds a number beside the columns read (a progress %,
+    // an id, "2 units per dining room"): none of it is the item's money, and the first is named. A note
+    // that starts with words ("Plan 2") holds no figure.
+    void NoteFigureBeside(int row, SheetRows& out) const {
+        if (columnsRead_.empty() || ownCodes_) return;
+        const auto& cells = sheet_.CellMap();
+        for (auto it = cells.lower_bound({row, columnsRead_.back() + 1});
+             it != cells.end() && it->first.first == row; ++it) {
+            const QString shown = sheet_.Text(row, it->first.second).trimmed();
+            double value = 0;
+            const bool number = WholeNumber(it->second.value, shown, &value);
+            if (number ? value == 0 : ReadWorkbookTextNumber(shown, &value) != TextNumber::Number) continue;
+            out.unpricedBeside.push_back({row, it->first.second, RowWords(row),
+                                          number ? itemamount::MoneyText(value) : namedlist::Quoted(shown)});
+            return;
+        }
     }
 
     // Whether a sheet's amount is an item's money (quantity × rate as the bill works it) to the penny, or
@@ -301,14 +418,22 @@ private:
         return false;
     }
 
-    // Whether a cell holds a number, as a number or as a text that is wholly one ("2,400,000"); an error
-    // value, an infinity and a number too large to be stored exactly are none.
+    // A text with a letter after its first digit ("2 units per dining room", "12 m2"): a note or a
+    // measure, whose number is no figure of money.
+    static bool WordAfterDigit(const QString& text) {
+        const auto digit = std::find_if(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+        return std::any_of(digit, text.end(), [](QChar c) { return c.isLetter(); });
+    }
+
+    // Whether a cell holds a number, as a number or as a text that is wholly one ("2,400,000", "Rs. 1,250");
+    // an error value, an infinity, a number too large to be stored exactly and a number with words after
+    // it are none.
     static bool WholeNumber(const QVariant& value, const QString& shown, double* number) {
         if (!excel::ErrorCode(value).isEmpty()) return false;
         const QMetaType::Type type = QMetaType::Type(value.typeId());
         if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong)
             *number = value.toDouble();
-        else if (ReadWorkbookTextNumber(shown, number) != TextNumber::Number)
+        else if (ReadWorkbookTextNumber(shown, number) != TextNumber::Number || WordAfterDigit(shown))
             return false;
         return std::isfinite(*number) && vb::FitsPlainDecimal(*number);
     }
@@ -338,21 +463,30 @@ private:
     }
 
     // A bill printed in pages or sections repeats its heading row above each: such a row is no item and
-    // names no unit. It holds the heading row's description, unit, quantity and rate; its reference may
-    // differ, as a copy typed again can.
+    // names no unit. It holds the heading row's words: its description's with the unit, quantity and rate
+    // cells as the heading row has them, or those cells alone where two or more hold the heading's words (a
+    // copy may name its description column otherwise, "DESCRIPTION ITEM"); its reference may differ, as a
+    // copy typed again can. Numbers, a unit alone and blank cells are no heading's words: a price list whose
+    // first row was taken as the heading row ("Nails 50 mm", kg, 0) has rows of its unit and price.
     bool RepeatsHeading(int row) const {
-        bool all = true, figures = true;
+        bool description = false, others = true;
         int words = 0; // the unit, quantity and rate headings repeated, in words
         for (const auto& [column, heading] : headings_) {
             const bool same = heading.compare(sheet_.Text(row, column).trimmed(), Qt::CaseInsensitive) == 0;
-            all = all && same;
-            if (column == *c_.description) continue;
-            figures = figures && same;
-            if (same && !heading.isEmpty()) ++words;
+            if (column == *c_.description) {
+                description = same && Words(heading);
+                continue;
+            }
+            others = others && same;
+            if (same && Words(heading)) ++words;
         }
-        // A copy may name its description column in other words ("DESCRIPTION ITEM"): the unit, quantity
-        // and rate cells holding the heading row's words are the heading again, as no item's are.
-        return !headings_.empty() && (all || (figures && words >= 2));
+        return !headings_.empty() && others && (description || words >= 2);
+    }
+
+    // A heading's text that holds a letter and is no number ("12 m2" is one).
+    static bool Words(const QString& heading) {
+        double number = 0;
+        return HoldsALetter(heading) && ReadWorkbookTextNumber(heading, &number) != TextNumber::Number;
     }
 
     // The heading row's text in the description, unit, quantity and rate columns chosen, the description's
@@ -419,6 +553,7 @@ private:
     QStringList descriptionStart_;
     QString section_;  // the last section named in the section column
     SheetMoney money_; // the sheet's amounts as read, to tell its totals
+    int amountColumn_ = 0;
 };
 
 } // namespace
@@ -490,6 +625,36 @@ QString FiguresNotReadNote(const std::vector<SheetFigure>& figures) {
                "lump sum that no item of the bill prices already.");
 }
 
+QString LikeTotalsNote(const std::vector<FigureLikeTotal>& figures) {
+    if (figures.empty()) return {};
+    QStringList named;
+    for (const FigureLikeTotal& f : figures)
+        named << QStringLiteral("row %1 %2: column %3 holds %4")
+                     .arg(f.figure.row)
+                     .arg(namedlist::Quoted(f.words), excel::ColumnLetters(f.figure.column),
+                          itemamount::MoneyText(f.figure.value));
+    return QStringLiteral("Figures equal to a total of the items, on rows whose words do not say total, not "
+                          "read: ") +
+           namedlist::FirstNamed(named, kFiguresNamed, QStringLiteral("; ")) +
+           QStringLiteral(". Check each in the sheet, and enter as an item any that is a lump sum (an "
+                          "allowance, a contingency, a provisional sum) and not a total.");
+}
+
+QString UnpricedBesideNote(const std::vector<SheetRows::FigureBeside>& figures, int amountColumn) {
+    if (figures.empty()) return {};
+    QStringList named;
+    for (const SheetRows::FigureBeside& f : figures)
+        named << QStringLiteral("row %1 %2: column %3 holds %4")
+                     .arg(f.row)
+                     .arg(namedlist::Quoted(f.description), excel::ColumnLetters(f.column), f.text);
+    return QStringLiteral(
+               "Items with no rate and no amount%1, left unpriced; the figures beside them are not "
+               "read as their money: ")
+               .arg(amountColumn > 0 ? " in column " + excel::ColumnLetters(amountColumn) : QString()) +
+           namedlist::FirstNamed(named, kFiguresNamed, QStringLiteral("; ")) +
+           QStringLiteral(". Enter their rates in the bill.");
+}
+
 QString LumpSumsNote(const std::vector<SheetRows::LumpSum>& sums) {
     if (sums.empty()) return {};
     QStringList named;
@@ -541,8 +706,10 @@ QStringList ReadingNotes(const SheetRows& sheet) {
     for (const QString& note :
          {PartlyReadNote(PartlyReadKind::Quantities, sheet.partlyQuantities),
           PartlyReadNote(PartlyReadKind::Rates, sheet.partlyRates), ErrorValuesNote(sheet), unitsLeftOut,
-          sectionsCarried, TotalsNote(sheet.totalRows), FiguresNotReadNote(sheet.figuresNotRead),
-          LumpSumsNote(sheet.lumpSums), UnpricedAmountsNote(sheet.unpricedAmounts),
+          sectionsCarried, TotalsNote(sheet.totalRows), LikeTotalsNote(sheet.likeTotals),
+          FiguresNotReadNote(sheet.figuresNotRead), LumpSumsNote(sheet.lumpSums),
+          UnpricedAmountsNote(sheet.unpricedAmounts),
+          UnpricedBesideNote(sheet.unpricedBeside, sheet.amountColumn),
           AmountsUnlikeNote(sheet.amountsUnlike)})
         if (!note.isEmpty()) notes << note;
     return notes;

@@ -46,23 +46,37 @@ struct SheetRows {
     std::vector<int> repeatedHeadings;
     // Rows that number the sheet's columns (1, 2, 3, … left to right) under the heading: no item.
     std::vector<int> columnNumbers;
+    // The sheet's amount column: the first right of the rate that holds quantity × rate on half the rows
+    // with both or more, or else the first there whose heading names an amount; 0 for none.
+    int amountColumn = 0;
     // A number in a column right of those read, on a row read as a heading or passed over as text, that is
     // no total of the items above it: a lump sum, or a figure of the sheet's working, the bill does not hold.
     using FigureNotRead = SheetFigure;
     std::vector<FigureNotRead> figuresNotRead;
-    // Rows whose figure right of the columns read is a total of the items above them (or below a heading
-    // that carries its section's total): the bill holds their money already.
+    // Rows whose words say they are totals (Total, Subtotal, Carried to …) and whose figure is a total of
+    // the items above them (or below a heading that carries its section's total): the bill holds their
+    // money already.
     std::vector<int> totalRows;
-    // Items with no rate (an empty cell or a word, "Incl") and an amount right of the columns read, taken as
-    // lump sums: the quantity 1 where none was given, the amount as the rate.
+    // Figures equal to a total of the items on rows whose words do not say total (an allowance, a
+    // contingency, a provisional sum): not read, named with their words so that the surveyor decides.
+    std::vector<FigureLikeTotal> likeTotals;
+    // Items with no rate (an empty cell, 0 or a word, "Incl") and an amount, taken as lump sums: the
+    // quantity 1 where none was given, the amount as the rate.
     struct LumpSum {
         SheetFigure amount;
         QString rateWord; // the rate cell's word, if any
     };
     std::vector<LumpSum> lumpSums;
-    // Items with no rate and an amount right of the columns read that cannot be its money as a lump sum (a
-    // quantity other than 1, or a "%" unit): left unpriced.
+    // Items with no rate and an amount that cannot be its money as a lump sum (a quantity other than 1,
+    // 0 among them, or a "%" unit): left unpriced.
     std::vector<FigureNotRead> unpricedAmounts;
+    // Items with neither a rate nor an amount, and a figure beside the columns read that is not their money
+    // (a progress %, an id, a note's number): left unpriced, named with the figure.
+    struct FigureBeside {
+        int row = 0, column = 0;
+        QString description, text; // the text as the cell shows it
+    };
+    std::vector<FigureBeside> unpricedBeside;
     // Items whose quantity × rate is not the amount right of the columns read, beyond its rounding.
     struct AmountUnlike {
         SheetFigure amount;

@@ -105,6 +105,23 @@ std::vector<int> RowsBelow(const excel::Worksheet& sheet, int end) {
     return rows;
 }
 
+// Whether the rows below the end hold a table (a quotation's under its title block): two rows or more of
+// three cells with text, its heading row and an item. Lines of terms and notes under a library hold one
+// or two (a number and its words).
+bool TableBelow(const excel::Worksheet& sheet, int end) {
+    constexpr int kTableCells = 3, kTableRows = 2;
+    const auto& cells = sheet.CellMap();
+    int rows = 0, row = 0, texts = 0;
+    for (auto it = cells.lower_bound({end + 1, 1}); it != cells.end() && rows < kTableRows; ++it) {
+        if (it->first.first != row) {
+            row = it->first.first;
+            texts = 0;
+        }
+        if (!sheet.Text(row, it->first.second).trimmed().isEmpty() && ++texts == kTableCells) ++rows;
+    }
+    return rows >= kTableRows;
+}
+
 // The rows below the end (a quotation's table under its title block) named, as the library lacks them.
 QString LeftBelowNote(int end, const std::vector<int>& rows) {
     if (rows.empty()) return {};
@@ -311,9 +328,10 @@ ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
                            " is not laid out as a library. " + kLayout +
                            "; row 2 holds no description from column D on.");
     // Rows that are not a library's make no library, nor does an import that ends in the sheet's first rows
-    // and leaves most of them unread (a quotation's title block read as a library above its table): none is
-    // made, and the closing words say where the import ended.
-    const bool endsEarly = o.ok && o.rowsBelow > o.endRow - kFirstRow;
+    // and leaves most of them unread, a table among them (a quotation's title block read as a library above
+    // its table): none is made, and the closing words say where the import ended. A library with lines of
+    // terms below it is read, and those rows named.
+    const bool endsEarly = o.ok && o.rowsBelow > o.endRow - kFirstRow && TableBelow(*sheet, o.endRow);
     if (o.ok && (check.OtherLayout() || endsEarly)) {
         QStringList why;
         if (const QString reason = check.Reason(); !reason.isEmpty()) why << reason;

@@ -91,7 +91,8 @@ QString PassedOverNote(const QStringList& columns);
 // row as it is written; either may be empty. Each row is checked (RowCheck): a sheet none of whose rows is
 // a library's, most of whose rows are not, whose rows all carry one code down, or whose column C holds names
 // or phrases on two rows or more is refused, naming those rows and the layout read; so is one whose import
-// would end above most of its rows (a quotation's title block over its table), saying where it ended. A
+// would end above most of its rows, a table among them (a quotation's title block over its table), saying
+// where it ended; lines of terms or notes below a library are no table. A
 // library's own odd rows are imported and named in the outcome's notes with their cells (units cut to fit, or
 // left out as no unit or a code; descriptions that are numbers, labels, paths or no words), and so are the
 // columns A and B where they hold words on most rows, error values read as empty and the rows below the row

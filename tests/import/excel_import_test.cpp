@@ -1255,9 +1255,10 @@ TEST_F(ExcelImportTest, AmountsThatNoRateMakesAreNamedAndATotalIsNoLumpSum) {
 }
 
 // A bill of sections, each closed by its total (one also carried on its heading, one over two pages), a
-// collection, a provisional sum, a retention, VAT to nine places and the grand total: the totals are counted
-// in one line and named nowhere; the provisional sum, the negative retention and the VAT are named to the
-// penny, and a row of a dozen working figures names ten before it counts the rest.
+// collection, a provisional sum, a retention, VAT to nine places and the grand total: the rows that say they
+// are totals and the heading are counted in one line; the collection's lines, whose figures equal totals but
+// whose words do not say so, are named with their words; the provisional sum, the negative retention and the
+// VAT are named to the penny, and a row of a dozen working figures names ten before it counts the rest.
 TEST_F(ExcelImportTest, TotalsOfTheItemsAboveAreCountedAndOnlyTheOtherFiguresNamed) {
     const struct {
         int row;
@@ -1303,9 +1304,14 @@ TEST_F(ExcelImportTest, TotalsOfTheItemsAboveAreCountedAndOnlyTheOtherFiguresNam
     const auto r = Import({dir.file("t.xlsx"), dir.file("t.dvp"), "cols=0,0,0,1,2,3,4,5"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(
-        Lines(r.out).filter(QRegularExpression("^summary")).mid(1, 2),
+        Lines(r.out).filter(QRegularExpression("^summary")).mid(1, 3),
         QStringList(
-            {"summary\t8 rows hold totals of the items above them: not read.",
+            {"summary\t6 rows hold totals of the items above them: not read.",
+             "summary\tFigures equal to a total of the items, on rows whose words do not say total, not "
+             "read: "
+             "row 13 \"Section 1\": column F holds 1,000.00; row 14 \"Section 2\": column F holds 1,252.72. "
+             "Check each in the sheet, and enter as an item any that is a lump sum (an allowance, a "
+             "contingency, a provisional sum) and not a total.",
              "summary\tNumbers right of the columns read, on rows read as headings or text: row 15: column F "
              "holds 50,000.00, not read; row 16: column F holds -1,250.50, not read; row 18: column F holds "
              "6,630.29, not read; row 21: column F holds 1.50, not read; row 21: column G holds 2.25, not "

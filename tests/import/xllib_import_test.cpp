@@ -169,6 +169,51 @@ TEST_F(XlLibTest, AnImportThatEndsAboveMostOfTheSheetIsRefused) {
     EXPECT_EQ(whole.notes, QStringList());
 }
 
+// A library of six rows with terms and conditions under it: lines of words, no table. The library is read
+// as it stands and the closing words name the rows below; a table below (its heading row and an item, three
+// cells or more on each) is what makes a title block of the rows above, the edge one step past.
+TEST_F(XlLibTest, TermsBelowALibraryAreNamedAndATableBelowRefusesIt) {
+    std::vector<Cell> library = {{2, 4, "CONCRETE"}, {2, 14, "C"}};
+    const char* items[] = {"Blinding", "Foundations", "Ground slab", "Columns", "Beams"};
+    for (int i = 0; i < 5; ++i) {
+        library.push_back({3 + i, 5, items[i]});
+        library.push_back({3 + i, 3, "m3"});
+        library.push_back({3 + i, 15, i + 1});
+    }
+    library.push_back({9, 1, "TERMS AND CONDITIONS"});
+    for (int line = 1; line <= 7; ++line)
+        library.push_back({9 + line, 1, QString("%1. Condition %1 of the rates in this library.").arg(line)});
+    ExpectImportedOrRefused(dir, library, 6,
+                            {"The import ends at row 8, the first with no description from column D on. Rows "
+                             "9 to 16 below it were not read."});
+    // Numbered terms, a number and its words: two cells, still no table.
+    std::vector<Cell> numbered(library.begin(), library.end() - 7);
+    for (int line = 1; line <= 7; ++line) {
+        numbered.push_back({9 + line, 1, line});
+        numbered.push_back({9 + line, 2, QString("Condition %1 of the rates in this library.").arg(line)});
+    }
+    ExpectImportedOrRefused(dir, numbered, 6,
+                            {"The import ends at row 8, the first with no description from column D on. Rows "
+                             "9 to 16 below it were not read."});
+    // One row of three cells is a line of terms; two are a table.
+    for (const int tableRows : {1, 2}) {
+        SCOPED_TRACE(tableRows);
+        std::vector<Cell> table = library;
+        for (int r = 10; r < 10 + tableRows; ++r) {
+            table.push_back({r, 2, "m3"});
+            table.push_back({r, 3, 12.5});
+        }
+        if (tableRows == 1)
+            ExpectImportedOrRefused(dir, table, 6,
+                                    {"The import ends at row 8, the first with no description from column D "
+                                     "on. Rows 9 to 16 below it were not read."});
+        else
+            ExpectImportedOrRefused(dir, table, -1,
+                                    {"The import ends at row 8, the first with no description from column D "
+                                     "on. Rows 9 to 16 below it were not read."});
+    }
+}
+
 // Other files read as a library, row by row: what each row is, and the sheet imported with its rows that are
 // not a library's named by their cells, or refused when none or most of its rows are not a library's. A
 // price book whose only fault is units longer than the field holds, carrying a count or a size, imports with
