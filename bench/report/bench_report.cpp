@@ -4,7 +4,7 @@
 // in the same run: the same rate table rebuilt, the same rows read by plain SQLite (the items in the bill's
 // order and their dimension rows) and the same pages written by the PDF writer (every text and rule of the
 // run's document, page by page, in its fonts). The two take turns for a few rounds; the medians, the
-// fastest rounds and the ratio are printed. The target ratio is at most 3, on the clock and in processor
+// fastest rounds and the ratio are printed. The target ratio is at most 1.5, on the clock and in processor
 // time alike.
 // The run, as in the program, hands its PDF to a writer on a thread of its own while it lays out the next
 // rows; the floor writes its pages on its one thread. So each side's processor time (of all its threads) is
@@ -20,7 +20,7 @@
 // Usage: bench_report [items, default 20000] [configuration database, default the build's seed]
 //                     [rounds, default 7]
 // DV_BENCH_DUMP=DIR writes what the first run made into DIR (document, work table, bill, PDF) for comparing
-// builds.
+// builds, with copies of the bill and the template, for running the report's other outputs on them.
 
 #include "bill/BillOpen.h"
 #include "core/AppWindows.h"
@@ -168,6 +168,10 @@ void DumpOutputs(const QString& into, const print::PrintDocument& doc, const QSt
     for (const QByteArray& line : pdf.readAll().split('\n'))
         if (!line.contains("/CreationDate")) lines << QString::fromLatin1(line);
     WriteLines(into + "/pdf.txt", lines);
+    QFile::remove(into + "/bench.dvp");
+    QFile::remove(into + "/bench.dvt");
+    QFile::copy(billPath, into + "/bench.dvp");
+    QFile::copy(CurrentTemplatePath, into + "/bench.dvt");
 }
 
 // Copies the PDF font metrics into the data folder, where the run looks for them.
@@ -286,6 +290,7 @@ int main(int argc, char* argv[]) {
     std::printf("%d items, %d pages, %lld bytes of PDF (floor %lld), %d rows read by the floor\n", items,
                 first->PageCount(), static_cast<long long>(QFileInfo(runPdf).size()),
                 static_cast<long long>(QFileInfo(floorPdf).size()), floorRows.rows);
-    bench::PrintRatio(times, "report run", "plain reads + the same pages written (floor)", 3);
-    return bench::TargetExit(times.Within(3));
+    constexpr double kTarget = 1.5;
+    bench::PrintRatio(times, "report run", "plain reads + the same pages written (floor)", kTarget);
+    return bench::TargetExit(times.Within(kTarget));
 }
