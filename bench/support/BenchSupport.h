@@ -313,6 +313,15 @@ inline void PrintRatio(const Timings& t, const char* program, const char* floor,
         std::printf("ratio %.3g\n", t.Ratio());
 }
 
+// One line of the processor time of all threads beside a case's own line of times on the clock, for the
+// benchmarks that print their cases their own way.
+inline void PrintCpu(const char* what, const Timings& t) {
+    if (!t.HasCpu()) return;
+    std::printf("%s, processor time%s: median %.1f ms, floor median %.1f ms, ratio %.3g\n", what,
+                t.cpuOfWholeTurns ? " of each side's whole turn" : "", Median(t.programCpu),
+                Median(t.floorCpu), t.CpuRatio());
+}
+
 // The exit status of a benchmark that met its target (`within`) or not. A small run (DV_BENCH_SMALL, as the
 // test command makes one to prove the benchmark still runs to its end) judges no timings: a debug build at a
 // small size on a busy machine says nothing about them.
