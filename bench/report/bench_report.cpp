@@ -174,6 +174,31 @@ void DumpOutputs(const QString& into, const print::PrintDocument& doc, const QSt
     QFile::copy(CurrentTemplatePath, into + "/bench.dvt");
 }
 
+// Whether two runs made the same document: every page and operation alike, texts compared as texts. Compared
+// as they stand, not through their dumps, whose formatting of every figure would outweigh the run itself in
+// a profile of the benchmark.
+bool SameDocument(const print::PrintDocument& a, const print::PrintDocument& b) {
+    if (a.Pages().size() != b.Pages().size()) return false;
+    for (size_t p = 0; p < a.Pages().size(); ++p) {
+        const print::PrintPage& pa = a.Pages()[p];
+        const print::PrintPage& pb = b.Pages()[p];
+        if (pa.paper != pb.paper || pa.landscape != pb.landscape || pa.option != pb.option ||
+            !(pa.startFont == pb.startFont) || pa.ops.size() != pb.ops.size())
+            return false;
+        for (size_t i = 0; i < pa.ops.size(); ++i) {
+            const auto* ta = std::get_if<print::TextOp>(&pa.ops[i]);
+            const auto* tb = std::get_if<print::TextOp>(&pb.ops[i]);
+            if (ta && tb) {
+                if (ta->x != tb->x || ta->y != tb->y || ta->align != tb->align || a.Text(*ta) != b.Text(*tb))
+                    return false;
+            } else if (!(pa.ops[i] == pb.ops[i])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Copies the PDF font metrics into the data folder, where the run looks for them.
 void CopyFonts(const QString& dataFolder) {
     const QDir from(QStringLiteral(DV_BENCH_FONTS_DIR));
@@ -263,7 +288,6 @@ int main(int argc, char* argv[]) {
     // decide the ratio; the medians and the fastest rounds are printed. The floor's pages are the first
     // run's document (the run goes first in the first round): every later run must make the same one.
     std::shared_ptr<print::PrintDocument> first;
-    QStringList firstDump;
     bench::KeptRows floorRows;
     const bench::Timings times = bench::Alternate(
         rounds,
@@ -275,10 +299,9 @@ int main(int argc, char* argv[]) {
             if (QFileInfo(runPdf).size() == 0) std::fprintf(stderr, "note: the run wrote no PDF file\n");
             if (!first) {
                 first = doc;
-                firstDump = first->Dump();
                 if (const QString into = qEnvironmentVariable("DV_BENCH_DUMP"); !into.isEmpty())
                     DumpOutputs(into, *first, ConfigFolder + ConfigDbName, billPath, runPdf);
-            } else if (doc->Dump() != firstDump) {
+            } else if (!SameDocument(*doc, *first)) {
                 Die("a later run made another document than the first");
             }
             return took;
