@@ -1,7 +1,7 @@
 // And On of a 5,000-row source item, linked, into an empty target: the source read, each row's Times In
 // evaluated, the copies inserted and the source rows marked, in one transaction. Floor: the same rows read,
 // inserted and updated by plain prepared statements in one transaction (no evaluation). Prints the time, the
-// floor and the ratio; the target is at most 3 times the floor.
+// floor and the ratio, on the clock and in processor time; the target is at most 3 times the floor in both.
 // Usage: bench_andon [source rows, default 5000] [configuration database, default the build's seed]
 //                    [rounds, default 7]
 
@@ -14,7 +14,6 @@
 #include "support/BillGenerator.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -25,7 +24,6 @@
 
 namespace {
 
-using bench::Since;
 using billbench::Die;
 
 void Exec(sqlite3* db, const QString& sql) {
@@ -45,9 +43,8 @@ void Step(sqlite3* db, sqlite3_stmt* st) {
 }
 
 // The rows of the source read, copied into the target and the source rows marked, all prepared and bound.
-double Floor(sqlite3* db, int sourceId, int targetId) {
-    QElapsedTimer t;
-    t.start();
+bench::Lap Floor(sqlite3* db, int sourceId, int targetId) {
+    const bench::Stopwatch t;
     Exec(db, QStringLiteral("BEGIN"));
     sqlite3_stmt* read = Prepare(db, "SELECT DimID, OrderNo, TimesIn, A, B, C, Notes1 FROM tblCalculations "
                                      "WHERE ItemID = ? ORDER BY OrderNo");
@@ -81,7 +78,7 @@ double Floor(sqlite3* db, int sourceId, int targetId) {
     sqlite3_finalize(insert);
     sqlite3_finalize(mark);
     Exec(db, QStringLiteral("COMMIT"));
-    return Since(t);
+    return t.Elapsed();
 }
 
 } // namespace
@@ -134,22 +131,21 @@ int main(int argc, char* argv[]) {
         [&] {
             ui::ScriptedAnswers answers;
             answers.Expect(QStringLiteral("Delete existing calculations?"), ui::vbYes);
-            QElapsedTimer t;
-            t.start();
+            const bench::Stopwatch t;
             const int added = AndOn(sheet, bill.conData())
                                   .Run({targetId, QStringLiteral("T1"), QStringLiteral("m3")},
                                        {sourceId, QStringLiteral("S1"), QStringLiteral("m3")}, choice);
-            const double ms = Since(t);
+            const bench::Lap took = t.Elapsed();
             if (added != rows) Die("the And On added the wrong number of rows");
             Exec(db, QStringLiteral("DELETE FROM tblCalculations WHERE ItemID = %1").arg(targetId));
             sheet.cCalcs->Requery(); // the target again without rows, so no link of its own to ask about
-            return ms;
+            return took;
         },
         [&] {
-            const double ms = Floor(db, sourceId, targetId);
+            const bench::Lap took = Floor(db, sourceId, targetId);
             Exec(db, QStringLiteral("DELETE FROM tblCalculations WHERE ItemID = %1").arg(targetId));
             sheet.cCalcs->Requery();
-            return ms;
+            return took;
         });
     std::printf("And On of %d source rows, linked\n", rows);
     bench::PrintRatio(times, "And On", "plain SQLite (floor)", 3);
@@ -158,5 +154,5 @@ int main(int argc, char* argv[]) {
     sheet.RsLineTotal.reset();
     bill.Close();
     ConfigConnection->Close();
-    return bench::TargetExit(times.Ratio() <= 3);
+    return bench::TargetExit(times.Within(3));
 }

@@ -107,6 +107,7 @@ int main(int argc, char* argv[]) {
             "floor\n",
             kind.name, median, size / 1024, bench::Fastest(times.program), bench::Median(times.floor),
             bench::Fastest(times.floor), times.Ratio());
+        bench::PrintCpu(kind.name, times);
         if (std::string_view(kind.name) == "project") {
             projectRatio = times.Ratio();
             if (median > 100) std::printf("over the target of 100 ms\n");

@@ -178,6 +178,7 @@ void Print(const char* what, const bench::Timings& t) {
                 "ratio %.2f (target at most 3)\n",
                 what, bench::Median(t.program), bench::Median(t.program) / kChanges,
                 bench::Fastest(t.program), bench::Median(t.floor), bench::Fastest(t.floor), t.Ratio());
+    bench::PrintCpu(what, t);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 // in the same run: the same rate table rebuilt, the same rows read by plain SQLite (the items in the bill's
 // order and their dimension rows) and the same pages written by the PDF writer (every text and rule of the
 // run's document, page by page, in its fonts). The two take turns for a few rounds; the medians, the
-// fastest rounds and the ratio are printed. The target ratio is at most 3, on the clock and in processor
+// fastest rounds and the ratio are printed. The target ratio is at most 1.5, on the clock and in processor
 // time alike.
 // The run, as in the program, hands its PDF to a writer on a thread of its own while it lays out the next
 // rows; the floor writes its pages on its one thread. So each side's processor time (of all its threads) is
@@ -20,7 +20,7 @@
 // Usage: bench_report [items, default 20000] [configuration database, default the build's seed]
 //                     [rounds, default 7]
 // DV_BENCH_DUMP=DIR writes what the first run made into DIR (document, work table, bill, PDF) for comparing
-// builds.
+// builds, with copies of the bill and the template, for running the report's other outputs on them.
 
 #include "bill/BillOpen.h"
 #include "core/AppWindows.h"
@@ -168,6 +168,35 @@ void DumpOutputs(const QString& into, const print::PrintDocument& doc, const QSt
     for (const QByteArray& line : pdf.readAll().split('\n'))
         if (!line.contains("/CreationDate")) lines << QString::fromLatin1(line);
     WriteLines(into + "/pdf.txt", lines);
+    QFile::remove(into + "/bench.dvp");
+    QFile::remove(into + "/bench.dvt");
+    QFile::copy(billPath, into + "/bench.dvp");
+    QFile::copy(CurrentTemplatePath, into + "/bench.dvt");
+}
+
+// Whether two runs made the same document: every page and operation alike, texts compared as texts. Compared
+// as they stand, not through their dumps, whose formatting of every figure would outweigh the run itself in
+// a profile of the benchmark.
+bool SameDocument(const print::PrintDocument& a, const print::PrintDocument& b) {
+    if (a.Pages().size() != b.Pages().size()) return false;
+    for (size_t p = 0; p < a.Pages().size(); ++p) {
+        const print::PrintPage& pa = a.Pages()[p];
+        const print::PrintPage& pb = b.Pages()[p];
+        if (pa.paper != pb.paper || pa.landscape != pb.landscape || pa.option != pb.option ||
+            !(pa.startFont == pb.startFont) || pa.ops.size() != pb.ops.size())
+            return false;
+        for (size_t i = 0; i < pa.ops.size(); ++i) {
+            const auto* ta = std::get_if<print::TextOp>(&pa.ops[i]);
+            const auto* tb = std::get_if<print::TextOp>(&pb.ops[i]);
+            if (ta && tb) {
+                if (ta->x != tb->x || ta->y != tb->y || ta->align != tb->align || a.Text(*ta) != b.Text(*tb))
+                    return false;
+            } else if (!(pa.ops[i] == pb.ops[i])) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 // Copies the PDF font metrics into the data folder, where the run looks for them.
@@ -259,7 +288,6 @@ int main(int argc, char* argv[]) {
     // decide the ratio; the medians and the fastest rounds are printed. The floor's pages are the first
     // run's document (the run goes first in the first round): every later run must make the same one.
     std::shared_ptr<print::PrintDocument> first;
-    QStringList firstDump;
     bench::KeptRows floorRows;
     const bench::Timings times = bench::Alternate(
         rounds,
@@ -271,10 +299,9 @@ int main(int argc, char* argv[]) {
             if (QFileInfo(runPdf).size() == 0) std::fprintf(stderr, "note: the run wrote no PDF file\n");
             if (!first) {
                 first = doc;
-                firstDump = first->Dump();
                 if (const QString into = qEnvironmentVariable("DV_BENCH_DUMP"); !into.isEmpty())
                     DumpOutputs(into, *first, ConfigFolder + ConfigDbName, billPath, runPdf);
-            } else if (doc->Dump() != firstDump) {
+            } else if (!SameDocument(*doc, *first)) {
                 Die("a later run made another document than the first");
             }
             return took;
@@ -286,6 +313,7 @@ int main(int argc, char* argv[]) {
     std::printf("%d items, %d pages, %lld bytes of PDF (floor %lld), %d rows read by the floor\n", items,
                 first->PageCount(), static_cast<long long>(QFileInfo(runPdf).size()),
                 static_cast<long long>(QFileInfo(floorPdf).size()), floorRows.rows);
-    bench::PrintRatio(times, "report run", "plain reads + the same pages written (floor)", 3);
-    return bench::TargetExit(times.Within(3));
+    constexpr double kTarget = 1.5;
+    bench::PrintRatio(times, "report run", "plain reads + the same pages written (floor)", kTarget);
+    return bench::TargetExit(times.Within(kTarget));
 }

@@ -79,6 +79,7 @@ int main(int argc, char* argv[]) {
                 "(fastest %.1f); ratio %.2f\n",
                 count, bench::Median(load.program), bench::Fastest(load.program), bench::Median(load.floor),
                 bench::Fastest(load.floor), load.Ratio());
+    bench::PrintCpu("load", load);
 
     SpellSession session;
     LoadWords(session.WordIndex, path);
@@ -103,6 +104,7 @@ int main(int argc, char* argv[]) {
         std::printf("%12lld %14.1f %14.1f %14.1f %14.1f %8.2f\n", static_cast<long long>(text.size()),
                     bench::Median(walk.program) * perChar, bench::Fastest(walk.program) * perChar,
                     bench::Median(walk.floor) * perChar, bench::Fastest(walk.floor) * perChar, walk.Ratio());
+        bench::PrintCpu("walk", walk);
         worst = std::max(worst, walk.Ratio());
     }
     std::printf("\n%d alternating rounds each; the largest ratio of the load and the walks:\nratio %.3g\n",

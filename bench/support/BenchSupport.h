@@ -228,14 +228,18 @@ inline int RoundsArg(int argc, char* argv[], int index) {
 struct Timings {
     std::vector<double> program, floor;
     std::vector<double> programCpu, floorCpu;
+    // Set where a side timed only part of its turn (it returned milliseconds, not a Lap): the processor
+    // times are then of each side's whole turn, its setup included, and are shown but not judged.
+    bool cpuOfWholeTurns = false;
     // The median of the rounds' ratios: each round compares the two sides under the same load.
     double Ratio() const { return RatioOf(program, floor); }
     bool HasCpu() const { return !programCpu.empty() && !floorCpu.empty(); }
+    bool JudgesCpu() const { return HasCpu() && !cpuOfWholeTurns; }
     // The same for the processor time of all threads: a second thread that waits or works beside the first
     // shortens the time on the clock, not the work done.
     double CpuRatio() const { return RatioOf(programCpu, floorCpu); }
     // The verdict against `target`: on the clock and, where measured, in processor time too.
-    bool Within(double target) const { return Ratio() <= target && (!HasCpu() || CpuRatio() <= target); }
+    bool Within(double target) const { return Ratio() <= target && (!JudgesCpu() || CpuRatio() <= target); }
 
 private:
     static double RatioOf(const std::vector<double>& p, const std::vector<double>& f) {
@@ -247,16 +251,21 @@ private:
 };
 
 // `rounds` rounds of both sides, which take turns at going first, so that neither always finds the caches
-// and the heap the other has just warmed; each side returns its milliseconds, or its Lap.
+// and the heap the other has just warmed; each side returns its milliseconds, or its Lap. A side that returns
+// milliseconds gets the processor time of its whole turn beside them, so that every benchmark shows whether a
+// slow round was the machine's load or the program's work.
 template <class Program, class Floor> Timings Alternate(int rounds, Program&& program, Floor&& floor) {
     Timings t;
-    const auto keep = [](auto&& side, std::vector<double>& wall, std::vector<double>& cpu) {
+    const auto keep = [&t](auto&& side, std::vector<double>& wall, std::vector<double>& cpu) {
+        const double cpuBefore = ProcessCpuMs();
         const auto took = side();
         if constexpr (std::is_same_v<std::decay_t<decltype(took)>, Lap>) {
             wall.push_back(took.wall);
             cpu.push_back(took.cpu);
         } else {
             wall.push_back(took);
+            cpu.push_back(ProcessCpuMs() - cpuBefore);
+            t.cpuOfWholeTurns = true;
         }
     };
     for (int round = 0; round < std::max(rounds, kMinRounds); ++round) {
@@ -267,28 +276,50 @@ template <class Program, class Floor> Timings Alternate(int rounds, Program&& pr
     return t;
 }
 
-// Both sides' medians with their fastest rounds beside them, then `extra` lines, and last `ratio R`: the
-// program over its floor, the median of the rounds' ratios.
+// Both sides' medians with their fastest rounds beside them, on the clock and in processor time of all
+// threads; the verdict against `target`; then `extra` lines, and last `ratio R`: the program over its floor,
+// the median of the rounds' ratios, with the processor time's beside it.
 inline void PrintRatio(const Timings& t, const char* program, const char* floor, double target,
                        const char* extra = "") {
     std::printf("%zu alternating rounds\n", t.program.size());
     std::printf("%-50s median %9.2f ms, fastest %9.2f ms\n", floor, Median(t.floor), Fastest(t.floor));
     std::printf("%-50s median %9.2f ms, fastest %9.2f ms\n", program, Median(t.program), Fastest(t.program));
-    std::printf("ratio of the medians %.3g, of the fastest rounds %.3g; target %.2g: %s\n",
-                Median(t.program) / Median(t.floor), Fastest(t.program) / Fastest(t.floor), target,
-                t.Ratio() <= target ? "within" : "ABOVE");
     if (t.HasCpu()) {
-        std::printf("processor time of all threads:\n");
+        std::printf("processor time of all threads%s:\n",
+                    t.cpuOfWholeTurns ? " (each side's whole turn, its setup included; not judged)" : "");
         std::printf("%-50s median %9.2f ms, fastest %9.2f ms\n", floor, Median(t.floorCpu),
                     Fastest(t.floorCpu));
         std::printf("%-50s median %9.2f ms, fastest %9.2f ms\n", program, Median(t.programCpu),
                     Fastest(t.programCpu));
-        std::printf("processor time ratio %.3g beside the wall ratio %.3g (medians of the rounds' ratios); "
-                    "target %.2g for both: %s\n",
-                    t.CpuRatio(), t.Ratio(), target, t.Within(target) ? "within" : "ABOVE");
     }
+    std::printf("ratio of the medians %.3g, of the fastest rounds %.3g", Median(t.program) / Median(t.floor),
+                Fastest(t.program) / Fastest(t.floor));
+    if (t.HasCpu())
+        std::printf("; in processor time %.3g and %.3g", Median(t.programCpu) / Median(t.floorCpu),
+                    Fastest(t.programCpu) / Fastest(t.floorCpu));
+    std::printf("\n");
+    if (t.JudgesCpu())
+        std::printf("target %.2g on the clock and in processor time: wall %.3g %s, processor time %.3g %s: "
+                    "%s\n",
+                    target, t.Ratio(), t.Ratio() <= target ? "within" : "ABOVE", t.CpuRatio(),
+                    t.CpuRatio() <= target ? "within" : "ABOVE", t.Within(target) ? "within" : "ABOVE");
+    else
+        std::printf("target %.2g on the clock: wall %.3g: %s\n", target, t.Ratio(),
+                    t.Within(target) ? "within" : "ABOVE");
     std::printf("%s", extra);
-    std::printf("ratio %.3g\n", t.Ratio());
+    if (t.HasCpu())
+        std::printf("ratio %.3g (processor time %.3g)\n", t.Ratio(), t.CpuRatio());
+    else
+        std::printf("ratio %.3g\n", t.Ratio());
+}
+
+// One line of the processor time of all threads beside a case's own line of times on the clock, for the
+// benchmarks that print their cases their own way.
+inline void PrintCpu(const char* what, const Timings& t) {
+    if (!t.HasCpu()) return;
+    std::printf("%s, processor time%s: median %.1f ms, floor median %.1f ms, ratio %.3g\n", what,
+                t.cpuOfWholeTurns ? " of each side's whole turn" : "", Median(t.programCpu),
+                Median(t.floorCpu), t.CpuRatio());
 }
 
 // The exit status of a benchmark that met its target (`within`) or not. A small run (DV_BENCH_SMALL, as the
