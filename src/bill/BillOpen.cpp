@@ -9,7 +9,7 @@
 #include "calc/mdlGlobal.h"
 #include "calc/mdlGlobalCheck.h"
 #include "core/mdlGlobal.h"
-#include "db/CompactAndBackup.h"
+#include "db/CompactDocument.h"
 #include "db/Lib1.h"
 #include "db/clsDBManagement.h"
 #include "db/mdlGlobal.h"

@@ -61,7 +61,6 @@ QString InvalidResourceFileText() {
 }
 
 QString PriceBookNotOpenedText(const QString& path, const jet::Error& error) {
-    if (error.number == jet::kErrDamaged) return error.description; // the damage and the backup, in words
     if (jet::IsInUse(error))
         return "The price book " + path +
                " is in use by another program. Close it there and try again, or choose another resource "
@@ -158,6 +157,22 @@ int TargetHolds(const QString& table, qint32 id, const jet::ConnectionPtr& targe
     return 0;
 }
 
+// The components of composite `id` the target lacks, down the book's build-up: each resource ensured; each
+// sub-composite the document lacks copied and gone down in turn, while one it holds (a composite reached
+// again through its own components among them) keeps its own build-up. 0 or the failure's number.
+int CopyCompositeComponents(qint32 id, const CompositeWalk& book, const jet::ConnectionPtr& target,
+                            CalcError* err) {
+    return book.Walk(
+        id, 1, [&](qint32 resource, double, qint32) { return EnsureResource(resource, false, target, err); },
+        [&](qint32 composite, double, qint32) {
+            bool held = false;
+            if (int found = TargetHolds(QStringLiteral("tblComposites"), composite, target, &held, err))
+                return found;
+            return held ? CompositeWalk::kPassOver : CopyCompositeRows(composite, target, err);
+        },
+        err);
+}
+
 } // namespace
 
 int CopyComposite(qint32 id, const jet::ConnectionPtr& target, CalcError* err) {
@@ -173,18 +188,7 @@ int CopyComposite(qint32 id, const jet::ConnectionPtr& target, CalcError* err) {
     jet::Transaction tx(target);
     if (tx.BeginResult() != 0) return FailStatement(err, kCopySource, target);
     if (int rc = CopyCompositeRows(id, target, err)) return rc;
-    // Down the book's build-up: each sub-composite the document lacks is copied and gone down in turn; one
-    // it holds (a composite reached again through its own components among them) keeps its own build-up.
-    const int rc = book.Walk(
-        id, 1, [&](qint32 resource, double, qint32) { return EnsureResource(resource, false, target, err); },
-        [&](qint32 composite, double, qint32) {
-            bool held = false;
-            if (int found = TargetHolds(QStringLiteral("tblComposites"), composite, target, &held, err))
-                return found;
-            return held ? CompositeWalk::kPassOver : CopyCompositeRows(composite, target, err);
-        },
-        err);
-    if (rc != 0) return rc;
+    if (int rc = CopyCompositeComponents(id, book, target, err)) return rc;
     if (tx.Commit() != 0) return FailStatement(err, kCopySource, target);
     return 0;
 }

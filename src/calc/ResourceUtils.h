@@ -50,7 +50,7 @@ int EnsureResource(qint32 id, bool isComposite, const jet::ConnectionPtr& target
 // The warning for a file without tblResources.
 QString InvalidResourceFileText();
 // The message for a resource library at `path` that could not be connected (`error`): held by another
-// program, or not there (nor a database); a damaged one (jet::kErrDamaged) by the words its refusal gave.
+// program, or not there (nor a database). A file refused for what it is is said by SayRefusedOpen.
 QString PriceBookNotOpenedText(const QString& path, const jet::Error& error);
 
 // True when a build-up line (tblCompBuild) on the connection has the resource `id` as its component (a

@@ -3,7 +3,7 @@
 #include "core/AppWindows.h"
 #include "core/RecentFiles.h"
 #include "core/mdlGlobal.h"
-#include "db/CompactAndBackup.h"
+#include "db/CompactDocument.h"
 #include "db/Lib1.h"
 #include "db/mdlGlobal.h"
 #include "platform/excel/ExcelApp.h"

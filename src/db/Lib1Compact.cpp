@@ -1,4 +1,4 @@
-#include "db/CompactAndBackup.h"
+#include "db/CompactDocument.h"
 
 #include "core/mdlGlobal.h"
 #include "db/FileReplace.h"
@@ -218,10 +218,4 @@ jet::Error CompactDocument(const QString& path, FileKind expected, const QString
     if (rc < 0) return kStopped;
     if (rc) return FailErrno(path, rc);
     return {};
-}
-
-int CompactAndBackup(const QString& path, const QString& tempPath) {
-    const jet::Error outcome = CompactDocument(path, FileKind::Any, tempPath);
-    LastErrorText = outcome.description;
-    return LastDbResult = outcome.number;
 }

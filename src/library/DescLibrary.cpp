@@ -6,7 +6,7 @@
 #include "core/InvalidValue.h"
 #include "core/RecentFiles.h"
 #include "core/mdlGlobal.h"
-#include "db/CompactAndBackup.h"
+#include "db/CompactDocument.h"
 #include "db/Lib1.h"
 #include "db/clsDBManagement.h"
 #include "library/LibraryCodes.h"

@@ -201,11 +201,9 @@ void DimensionSheet::UpdateColumn(int ColIndex, TimesInFault fault) {
             // Said once, as the text is committed, in a box over the window the user types in; the commits
             // of a row change and of the closing find the row as the user left it and leave it to the
             // status bar.
-            if (fault == TimesInFault::Say) {
-                window_.Beep();
-                ui::MsgBox(TimesInFaultText(LastErrorText, cCalcs->AbsolutePosition(), text, value),
-                           ui::vbExclamation);
-            }
+            if (fault == TimesInFault::Say)
+                window_.SayTypedFault(
+                    TimesInFaultText(LastErrorText, cCalcs->AbsolutePosition(), text, value));
             LastErrorText.clear();
         }
         cCalcs->SetValue(QStringLiteral("TimesInVal"), value);

@@ -40,6 +40,8 @@ public:
     // The status bar's panels changed (the sheet's StatusText1 and StatusText2).
     virtual void ShowStatus() = 0;
     virtual void Beep() = 0;
+    // A fault in what the user just typed: a beep, and `text` in a box over the window.
+    virtual void SayTypedFault(const QString& text) = 0;
     // Lets the window system deliver pending events.
     virtual void Yield() = 0;
 
@@ -51,7 +53,7 @@ public:
 };
 
 // A window that is not there: it keeps the selection, cursor and column a window would hold, counts beeps,
-// and records the unload's window steps by name.
+// keeps the faults it would say, and records the unload's window steps by name.
 class HeadlessDimensionsWindow : public DimensionsWindow {
 public:
     bool GridEditPending() const override { return editPending; }
@@ -80,6 +82,10 @@ public:
     }
     void ShowStatus() override {}
     void Beep() override { ++beeps; }
+    void SayTypedFault(const QString& text) override {
+        ++beeps;
+        said << text;
+    }
     void Yield() override {}
     void UnloadSteelWindow() override { steps << QStringLiteral("steel"); }
     void SaveLayoutAndPlace() override { steps << QStringLiteral("layout"); }
@@ -92,5 +98,6 @@ public:
     bool showB = true, showC = true;
     int sheetRow = -1, sheetCol = 2;
     int beeps = 0;
+    QStringList said;
     QStringList steps;
 };

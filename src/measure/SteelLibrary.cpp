@@ -1,7 +1,7 @@
 #include "measure/SteelLibrary.h"
 
 #include "core/mdlGlobal.h"
-#include "db/CompactAndBackup.h"
+#include "db/CompactDocument.h"
 #include "db/Lib1.h"
 #include "platform/prompt/Prompt.h"
 

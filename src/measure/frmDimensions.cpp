@@ -811,6 +811,11 @@ void frmDimensions::Beep() {
     QApplication::beep();
 }
 
+void frmDimensions::SayTypedFault(const QString& text) {
+    Beep();
+    ui::MsgBox(text, ui::vbExclamation);
+}
+
 void frmDimensions::Yield() {
     ui::DoEvents();
 }

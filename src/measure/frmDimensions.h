@@ -104,6 +104,7 @@ public:
     void SetSheetCell(int row, int col) override;
     void ShowStatus() override;
     void Beep() override;
+    void SayTypedFault(const QString& text) override;
     void Yield() override;
     void UnloadSteelWindow() override;
     void SaveLayoutAndPlace() override;

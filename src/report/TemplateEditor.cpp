@@ -1,7 +1,7 @@
 #include "report/TemplateEditor.h"
 
 #include "core/mdlGlobal.h"
-#include "db/CompactAndBackup.h"
+#include "db/CompactDocument.h"
 #include "db/Lib1.h"
 #include "db/clsDBManagement.h"
 #include "platform/print/EngineCalls.h"
@@ -52,7 +52,8 @@ bool TemplateEditor::Load() {
             ui::vbCritical, kTitle);
         return false;
     }
-    // A file that is not a sound template is left alone: nothing copied, compacted or keyed.
+    // The copy holds the template as it was before this editing, so it is made before the compaction; a file
+    // that is not a sound template loses that copy again and is left alone: nothing compacted or keyed.
     const QString copy = ConfigFolder + QStringLiteral("TempTemplate.dvt");
     TryDeleteFile(copy);
     QFile::copy(Path, copy);

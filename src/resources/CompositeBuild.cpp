@@ -6,7 +6,6 @@
 #include "core/mdlGlobal.h"
 #include "db/FileReplace.h"
 #include "db/Lib1.h"
-#include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbValues.h"
@@ -218,22 +217,11 @@ bool ResLibrary::EditBuildQuantity(int row, const QString& typed, QString* refus
     }
     QString why;
     QStringList told;
-    jet::Transaction trans(ResLibraryConnection);
-    int rc = trans.BeginResult();
-    if (rc == 0)
-        rc = ResLibraryConnection->Execute(QStringLiteral("UPDATE tblCompBuild SET Squant = ? WHERE ID = ?"),
-                                           {*quantity, xBuild->Value(row, kBuildID)});
-    if (rc != 0) {
-        why = WriteFailureReason(ResLibraryConnection->LastError());
-    } else if (!RecostBuilt(&why, &told)) {
-        rc = jet::kErrUnspecified; // `why` says what was refused
-    } else if ((rc = trans.Commit()) != 0) {
-        why = WriteFailureReason(ResLibraryConnection->LastError());
-    }
-    if (rc != 0) {
-        trans.Rollback();
-        if (!why.endsWith(QLatin1Char('.'))) why += QLatin1Char('.');
-        why += " " + lblComposite + " and the composites built from it keep what they had.";
+    if (!EditAndRecost(
+            QStringLiteral("UPDATE tblCompBuild SET Squant = ? WHERE ID = ?"),
+            {*quantity, xBuild->Value(row, kBuildID)},
+            [&](QString* refused) { return RecostBuilt(refused, &told); },
+            lblComposite + " and the composites built from it keep", &why)) {
         if (refusal)
             *refusal = why;
         else

@@ -3,9 +3,10 @@
 #include "calc/ResourceUtils.h"
 #include "core/AppWindows.h"
 #include "core/mdlGlobal.h"
-#include "db/CompactAndBackup.h"
+#include "db/CompactDocument.h"
 #include "db/FileReplace.h"
 #include "db/Lib1.h"
+#include "db/OpenCheck.h"
 #include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
@@ -128,11 +129,14 @@ void ResLibrary::SetupResLibrary() {
 bool ResLibrary::LibraryOpen() {
     if (strLibName.isEmpty()) return false;
     // This opening's own result: a failure elsewhere since must not call a good library missing.
-    if (openResult_ != 0) {
+    if (openResult_ == 0) return true;
+    // A file refused for what it is is said as every refused open is; a library missing or in use, in the
+    // price book's words.
+    if (IsRefusedFile(openError_))
+        SayRefusedOpen(openError_, QString());
+    else
         ui::MsgBox(PriceBookNotOpenedText(strLibName, openError_), ui::vbCritical);
-        return false;
-    }
-    return true;
+    return false;
 }
 
 void ResLibrary::ReportLoadFailure(const QString& procedure) {

@@ -209,6 +209,12 @@ private:
     void ResourceSaved(qint32 resource);
     // Inside the caller's transaction: the roll-up of EditBuildQuantity, the composite built and those above.
     bool RecostBuilt(QString* refusal, QStringList* told);
+    // One edit of the library and the new costs it makes, kept together or not at all: `sql` runs with
+    // `values`, then `recost` (false with why, in words), then the commit. False when anything of it failed,
+    // nothing kept: `refusal` says why, then that `keeper` ("Fence and the composites built from it keep")
+    // what they had.
+    bool EditAndRecost(const QString& sql, const QVariantList& values,
+                       const std::function<bool(QString*)>& recost, const QString& keeper, QString* refusal);
     // The composite lists read again, each on the row it stood on.
     void CompositesSaved();
     QString buildFault_; // why the listed composite has no cost (its walk failed), said when it is stored

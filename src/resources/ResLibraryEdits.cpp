@@ -155,29 +155,34 @@ bool ResLibrary::SaveResourceEdit(const TypedFields& typed, QString* refusal, QS
 
     QString why;
     QStringList unworkable;
-    jet::Transaction trans(ResLibraryConnection);
-    int rc = trans.BeginResult();
-    if (rc == 0)
-        rc = ResLibraryConnection->Execute("UPDATE tblResources SET " + sets.join(", ") + " WHERE ResID = ?",
-                                           values);
-    if (rc != 0) {
-        why = WriteFailureReason(ResLibraryConnection->LastError());
-    } else if (costs && !RecostUsers(id, name, &why, &unworkable)) {
-        rc = jet::kErrUnspecified; // `why` says what was refused
-    } else if ((rc = trans.Commit()) != 0) {
-        why = WriteFailureReason(ResLibraryConnection->LastError());
-    }
-    if (rc != 0) {
-        trans.Rollback();
-        if (!why.endsWith(QLatin1Char('.'))) why += QLatin1Char('.');
-        if (refusal)
-            *refusal = why + " " + name + (costs ? " and the composites built from it keep" : " keeps") +
-                       " what they had.";
+    if (!EditAndRecost(
+            "UPDATE tblResources SET " + sets.join(", ") + " WHERE ResID = ?", values,
+            [&](QString* refused) { return !costs || RecostUsers(id, name, refused, &unworkable); },
+            name + (costs ? " and the composites built from it keep" : " keeps"), &why)) {
+        if (refusal) *refusal = why;
         return false;
     }
     ResourceSaved(id);
     if (told) *told = unworkable;
     return true;
+}
+
+bool ResLibrary::EditAndRecost(const QString& sql, const QVariantList& values,
+                               const std::function<bool(QString*)>& recost, const QString& keeper,
+                               QString* refusal) {
+    // Short of the commit, the guard rolls the edit and every new cost back as this returns: before the
+    // caller says anything, so that no box holds the library from other programs.
+    jet::Transaction trans(ResLibraryConnection);
+    QString why;
+    if (trans.BeginResult() != 0 || ResLibraryConnection->Execute(sql, values) != 0) {
+        why = WriteFailureReason(ResLibraryConnection->LastError());
+    } else if (recost(&why)) { // else `why` says what was refused
+        if (trans.Commit() == 0) return true;
+        why = WriteFailureReason(ResLibraryConnection->LastError());
+    }
+    if (!why.endsWith(QLatin1Char('.'))) why += QLatin1Char('.');
+    *refusal = why + " " + keeper + " what they had.";
+    return false;
 }
 
 bool ResLibrary::ResourceEdited(QString* refusal, QStringList* told) {

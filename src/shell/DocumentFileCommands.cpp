@@ -8,7 +8,7 @@
 #include "core/Startup.h"
 #include "core/Wait.h"
 #include "core/mdlGlobal.h"
-#include "db/CompactAndBackup.h"
+#include "db/CompactDocument.h"
 #include "db/mdlGlobal.h"
 #include "platform/prompt/CommonDialog.h"
 #include "platform/prompt/Prompt.h"

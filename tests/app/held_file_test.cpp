@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -118,6 +119,9 @@ protected:
         // The start dialog stays: the first command from the menus puts it away.
         Person::Wait(500);
     }
+
+    // A program that ended in an earlier test fails the ones after it, rather than their steps crashing.
+    void SetUp() override { ASSERT_TRUE(MainForm()) << "the program ended in an earlier test"; }
 
     void TearDown() override {
         const QStringList unexpected = person.TakeUnexpected();
@@ -329,10 +333,12 @@ TEST_F(HeldFile, BuildRateOpensOnceARefusedEditIsUndoneAndTheFileIsFree) {
         testsupport::OtherWriter other(path);
         ASSERT_TRUE(other.Held());
         person.ExpectBox(QStringLiteral("another program is using the file"), QStringLiteral("OK"));
-        PressX(MainForm());
+        const QPointer<frmMain> main = MainForm();
+        PressX(main);
         ASSERT_TRUE(Person::WaitFor([&] { return person.Pending() == 0; }, 10000));
         Person::Wait(300);
-        EXPECT_TRUE(MainForm()->isVisible());
+        ASSERT_TRUE(main) << "the program ended";
+        EXPECT_TRUE(main->isVisible());
         Check();
         Step("Esc");
         person.Key(Qt::Key_Escape);
@@ -399,7 +405,9 @@ TEST_F(HeldFile, AnEditorThatKeepsItsSettingsKeepsTheProgram) {
     const QString path = CopyTemplate(QStringLiteral("Held"));
     const std::string stored = TopMargin(path);
     OpenTemplate(path);
-    frmPtemplate2* editor = Editors().value(0);
+    // Held so that a program that ends anyway fails the walk here, not in a window that has gone.
+    const QPointer<frmMain> main = MainForm();
+    const QPointer<frmPtemplate2> editor = Editors().value(0);
     ASSERT_TRUE(editor);
     TypeInBox(editor, "txtTopMargin", QStringLiteral("4"));
     ASSERT_NE(stored, "4");
@@ -418,12 +426,14 @@ TEST_F(HeldFile, AnEditorThatKeepsItsSettingsKeepsTheProgram) {
             if (QLatin1String(way) == QLatin1String("File > Exit"))
                 Command(QStringLiteral("File"), QStringLiteral("Exit"));
             else
-                PressX(MainForm());
+                PressX(main);
             ASSERT_TRUE(Person::WaitFor([&] { return person.Pending() == 0; }, 10000));
             Person::Wait(300);
             Check();
-            EXPECT_TRUE(MainForm()->isVisible());
-            ASSERT_EQ(Editors(), QList<frmPtemplate2*>{editor}) << "the editor went";
+            ASSERT_TRUE(main) << "the program ended";
+            EXPECT_TRUE(main->isVisible());
+            ASSERT_TRUE(editor) << "the editor went";
+            ASSERT_EQ(Editors(), QList<frmPtemplate2*>{editor}) << "a second editor";
             EXPECT_EQ(editor->Boxes.at("txtTopMargin")->text().toStdString(), "4");
             EXPECT_TRUE(Bill()) << "the bill closed behind the editor";
         }

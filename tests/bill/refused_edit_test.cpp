@@ -358,8 +358,7 @@ TEST_F(RefusedEditTest, TheDriverReportsARefusedEdit) {
         EXPECT_TRUE(r.out.contains("disk is full")) << r.out.toStdString();
         EXPECT_TRUE(r.out.contains("\nrefused\n")) << r.out.toStdString();
         EXPECT_TRUE(r.out.contains("\nQuantity\t1,234\n")) << r.out.toStdString();
-        EXPECT_TRUE(testsupport::DriverErr(r.err).contains("the change was not saved"))
-            << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("the change was not saved")) << r.err.toStdString();
         EXPECT_EQ(project(), before);
         ASSERT_EQ(OpenConnection(con, path, QString()), 0);
         ASSERT_EQ(sqlite3_exec(con->Handle(),

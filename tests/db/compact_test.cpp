@@ -6,7 +6,7 @@
 #include "DvtoolRunner.h"
 #include "TestSupport.h"
 #include "core/mdlGlobal.h"
-#include "db/CompactAndBackup.h"
+#include "db/CompactDocument.h"
 #include "platform/jet/Jet.h"
 #include "platform/settings/Settings.h"
 
@@ -29,6 +29,12 @@ namespace {
 const QString kMessage =
     " please try running Dunvary as an administrator. Right click the Dunvary icon, choose Run "
     "as Administrator";
+
+// A compaction that went through, or its failure in words.
+::testing::AssertionResult Compacted(const jet::Error& outcome) {
+    if (outcome.number == 0 && outcome.description.isEmpty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << outcome.number << ": " << outcome.description.toStdString();
+}
 
 QByteArray Bytes(const QString& path) {
     QFile f(path);
@@ -135,9 +141,7 @@ TEST(CompactNames, BackupNames) {
 TEST_F(Compact, ReplacesTheDocumentByItsCompactedCopyAndBacksItUp) {
     const qint64 before = QFileInfo(doc).size();
     ASSERT_FALSE(QFileInfo::exists(dir.file("data/Backups")));
-    LastDbResult = 99;
-    ASSERT_EQ(CompactAndBackup(doc), 0) << LastErrorText.toStdString();
-    EXPECT_EQ(LastDbResult, 0);
+    ASSERT_TRUE(Compacted(CompactDocument(doc)));
     EXPECT_LT(QFileInfo(doc).size(), before);
     EXPECT_EQ(RowDescriptions(doc), rows);
     EXPECT_EQ(RowDescriptions(Backup()), rows);
@@ -149,14 +153,14 @@ TEST_F(Compact, ReplacesTheDocumentByItsCompactedCopyAndBacksItUp) {
     ASSERT_EQ(con->Open(doc), 0);
     ASSERT_EQ(con->Execute("DELETE * FROM tblMainData WHERE ItemID = 1"), 0);
     con->Close();
-    ASSERT_EQ(CompactAndBackup(doc), 0);
+    ASSERT_TRUE(Compacted(CompactDocument(doc)));
     EXPECT_EQ(RowDescriptions(Backup()), rows.mid(1));
     EXPECT_EQ(QDir(dir.file("data/Backups")).entryList(QDir::Files).size(), 1);
 }
 
 TEST_F(Compact, DatedBackupsWhenTheSettingSaysSo) {
     settings::SaveSetting("Dunvary", "Defaults", "autobackup", "1");
-    ASSERT_EQ(CompactAndBackup(doc), 0);
+    ASSERT_TRUE(Compacted(CompactDocument(doc)));
     const QStringList files = QDir(dir.file("data/Backups")).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(QRegularExpression("^Site A_backup-\\d{12}\\.dvp$").match(files[0]).hasMatch())
@@ -168,17 +172,18 @@ TEST_F(Compact, FailuresBeforeTheCopyTouchNothing) {
     ASSERT_TRUE(QFile::copy(doc, noDot));
     const QByteArray docBytes = Bytes(doc);
 
-    EXPECT_NE(CompactAndBackup(noDot), 0);
-    EXPECT_EQ(LastErrorText, "Unable to compact database " + noDot + kMessage);
+    jet::Error outcome = CompactDocument(noDot);
+    EXPECT_NE(outcome.number, 0);
+    EXPECT_EQ(outcome.description, "Unable to compact database " + noDot + kMessage);
     EXPECT_EQ(Bytes(noDot), docBytes);
 
     settings::SaveSetting("Dunvary", "Defaults", "autobackup", "yes");
-    EXPECT_EQ(CompactAndBackup(doc), 13);
-    EXPECT_EQ(LastDbResult, 13);
-    EXPECT_EQ(LastErrorText, "Unable to compact database " + doc + kMessage);
+    outcome = CompactDocument(doc);
+    EXPECT_EQ(outcome.number, 13);
+    EXPECT_EQ(outcome.description, "Unable to compact database " + doc + kMessage);
     EXPECT_EQ(Bytes(doc), docBytes);
 
-    EXPECT_NE(CompactAndBackup(dir.file("Bills/Missing.dvp")), 0);
+    EXPECT_NE(CompactDocument(dir.file("Bills/Missing.dvp")).number, 0);
     EXPECT_FALSE(QFileInfo::exists(dir.file("data/Backups")));
     EXPECT_EQ(QDir(dir.file("Bills")).entryList(QDir::Files).size(), 2);
 }
@@ -187,15 +192,16 @@ TEST_F(Compact, ACopyThatCannotBeWrittenLeavesTheDocumentAsItWas) {
     const QByteArray before = Bytes(doc);
     // Something that is no file stands where the copy goes (root may write anywhere, so no permissions here).
     ASSERT_TRUE(QDir().mkpath(Temp()));
-    EXPECT_NE(CompactAndBackup(doc), 0);
-    EXPECT_EQ(LastErrorText, "Unable to compact database " + doc + kMessage);
+    const jet::Error outcome = CompactDocument(doc);
+    EXPECT_NE(outcome.number, 0);
+    EXPECT_EQ(outcome.description, "Unable to compact database " + doc + kMessage);
     EXPECT_EQ(Bytes(doc), before);
     EXPECT_FALSE(QFileInfo::exists(Backup()));
     ASSERT_TRUE(QDir().rmdir(Temp()));
 
     if (::geteuid() != 0) { // a read-only folder
         QFile::setPermissions(dir.file("Bills"), QFile::ReadOwner | QFile::ExeOwner);
-        EXPECT_NE(CompactAndBackup(doc), 0);
+        EXPECT_NE(CompactDocument(doc).number, 0);
         QFile::setPermissions(dir.file("Bills"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         EXPECT_EQ(Bytes(doc), before);
     }
@@ -206,15 +212,14 @@ TEST_F(Compact, ADocumentInUseIsLeftAlone) {
     { // another program instance holds the file
         const int fd = ::open(QFile::encodeName(doc).constData(), O_RDONLY);
         ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-        EXPECT_EQ(CompactAndBackup(doc), -2147467259);
-        EXPECT_EQ(LastDbResult, -2147467259);
+        EXPECT_EQ(CompactDocument(doc).number, -2147467259);
         ::close(fd);
         EXPECT_EQ(Bytes(doc), before);
     }
     { // this program has it open
         auto con = jet::Connection::Create();
         ASSERT_EQ(con->Open(doc), 0);
-        EXPECT_EQ(CompactAndBackup(doc), -2147467259);
+        EXPECT_EQ(CompactDocument(doc).number, -2147467259);
         con->Close();
         EXPECT_EQ(Bytes(doc), before);
     }
@@ -227,10 +232,10 @@ TEST_F(Compact, AnInterruptedCompactionNeverCostsTheDocument) {
                              CompactStep::BackupWritten}) {
         SCOPED_TRACE(static_cast<int>(step));
         SetCompactStopForTests(step);
-        EXPECT_EQ(CompactAndBackup(doc), 1);
+        EXPECT_EQ(CompactDocument(doc).number, 1);
         SetCompactStopForTests(CompactStep::None);
         EXPECT_EQ(RowDescriptions(doc), rows); // whole at the moment of the "kill"
-        ASSERT_EQ(CompactAndBackup(doc), 0) << LastErrorText.toStdString();
+        ASSERT_TRUE(Compacted(CompactDocument(doc)));
         EXPECT_EQ(RowDescriptions(doc), rows);
         EXPECT_EQ(RowDescriptions(Backup()), rows);
         ExpectNoLeftovers();
@@ -240,7 +245,7 @@ TEST_F(Compact, AnInterruptedCompactionNeverCostsTheDocument) {
 TEST_F(Compact, AnOlderVersionsCopyIsPutBackOnlyWhenTheDocumentIsMissing) {
     // What an interrupted compaction of the older program left: the data only in its copy.
     ASSERT_TRUE(QFile::rename(doc, OlderCopy()));
-    ASSERT_EQ(CompactAndBackup(doc), 0) << LastErrorText.toStdString();
+    ASSERT_TRUE(Compacted(CompactDocument(doc)));
     EXPECT_EQ(RowDescriptions(doc), rows);
     EXPECT_EQ(RowDescriptions(Backup()), rows);
     EXPECT_FALSE(QFile::exists(OlderCopy()));
@@ -249,7 +254,7 @@ TEST_F(Compact, AnOlderVersionsCopyIsPutBackOnlyWhenTheDocumentIsMissing) {
     // While the document is there, a file of that name is someone's project and is left alone.
     ASSERT_TRUE(QFile::copy(doc, OlderCopy()));
     const QByteArray other = Bytes(OlderCopy());
-    ASSERT_EQ(CompactAndBackup(doc), 0);
+    ASSERT_TRUE(Compacted(CompactDocument(doc)));
     EXPECT_EQ(Bytes(OlderCopy()), other);
     EXPECT_EQ(RowDescriptions(doc), rows);
 }
@@ -261,7 +266,7 @@ TEST_F(Compact, ALeftoverWorkCopyIsCleanedUp) {
         junk.write("not a database");
     }
     EXPECT_TRUE(QFileInfo(Temp()).fileName().startsWith('.')); // hidden, and no name a user gives a file
-    ASSERT_EQ(CompactAndBackup(doc), 0);
+    ASSERT_TRUE(Compacted(CompactDocument(doc)));
     EXPECT_EQ(RowDescriptions(doc), rows);
     ExpectNoLeftovers();
 }
@@ -279,7 +284,7 @@ TEST_F(Compact, AWriterElsewhereDuringTheCompactionIsNeverLost) {
                 dir.file("data"));
             wrote = r.exitCode == 0;
         });
-        ASSERT_EQ(CompactAndBackup(doc), 0) << LastErrorText.toStdString();
+        ASSERT_TRUE(Compacted(CompactDocument(doc)));
         SetCompactPauseForTests({});
         EXPECT_EQ(RowDescriptions(doc).contains(text), wrote) << (wrote ? "reported written, but lost" : "");
     }
@@ -288,7 +293,7 @@ TEST_F(Compact, AWriterElsewhereDuringTheCompactionIsNeverLost) {
 TEST_F(Compact, TheDocumentKeepsItsPermissions) {
     const QByteArray name = QFile::encodeName(doc);
     ASSERT_EQ(::chmod(name.constData(), 0640), 0);
-    ASSERT_EQ(CompactAndBackup(doc), 0) << LastErrorText.toStdString();
+    ASSERT_TRUE(Compacted(CompactDocument(doc)));
     struct stat st {};
     ASSERT_EQ(::stat(name.constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -299,9 +304,9 @@ TEST_F(Compact, AReadOnlyDocumentIsNeitherWrittenNorMadeWritable) {
     const QByteArray name = QFile::encodeName(doc);
     ASSERT_EQ(::chmod(name.constData(), 0444), 0);
     const QByteArray before = Bytes(doc);
-    EXPECT_EQ(CompactAndBackup(doc), 75);
-    EXPECT_EQ(LastDbResult, 75);
-    EXPECT_TRUE(LastErrorText.contains("read-only")) << LastErrorText.toStdString();
+    const jet::Error outcome = CompactDocument(doc);
+    EXPECT_EQ(outcome.number, 75);
+    EXPECT_TRUE(outcome.description.contains("read-only")) << outcome.description.toStdString();
     struct stat st {};
     ASSERT_EQ(::stat(name.constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0444u);
@@ -312,14 +317,16 @@ TEST_F(Compact, AReadOnlyDocumentIsNeitherWrittenNorMadeWritable) {
 
 TEST_F(Compact, AFullDiskSaysSoAndLeavesTheDocumentAsItWas) {
     const QByteArray before = Bytes(doc);
+    jet::Error outcome;
     {
         testsupport::DiskFull full(QFile::encodeName(QFileInfo(Temp()).fileName()), 8192);
-        EXPECT_EQ(CompactAndBackup(doc), 61);
+        outcome = CompactDocument(doc);
         EXPECT_GT(full.refusedWrites(), 0);
     }
-    EXPECT_EQ(LastDbResult, 61);
-    EXPECT_EQ(LastErrorText, "Unable to compact database " + doc +
-                                 ": there is not enough space on the disk. Free some space and try again.");
+    EXPECT_EQ(outcome.number, 61);
+    EXPECT_EQ(outcome.description,
+              "Unable to compact database " + doc +
+                  ": there is not enough space on the disk. Free some space and try again.");
     EXPECT_EQ(Bytes(doc), before);
     EXPECT_FALSE(QFileInfo::exists(Backup()));
     ExpectNoLeftovers();
@@ -350,7 +357,7 @@ TEST_F(Compact, AnIndexThatDisagreesWithItsRowsIsMadeAgainOrRefused) {
 
         // Refused, the document is as it was; taken, its index agrees with its rows. A unique index the
         // rows break is always refused.
-        const bool compacted = CompactAndBackup(doc) == 0;
+        const bool compacted = CompactDocument(doc).number == 0;
         if (unique) {
             EXPECT_FALSE(compacted);
         }
@@ -373,7 +380,7 @@ TEST_F(Compact, AnIndexThatDisagreesWithItsRowsIsMadeAgainOrRefused) {
 }
 
 TEST_F(Compact, AGivenCopyPathMakesNoBackup) {
-    ASSERT_EQ(CompactAndBackup(doc, dir.file("Bills/work.tmp")), 0);
+    ASSERT_TRUE(Compacted(CompactDocument(doc, FileKind::Any, dir.file("Bills/work.tmp"))));
     EXPECT_EQ(RowDescriptions(doc), rows);
     EXPECT_FALSE(QFileInfo::exists(dir.file("Bills/work.tmp")));
     EXPECT_FALSE(QFileInfo::exists(dir.file("data/Backups")));
@@ -426,7 +433,7 @@ void SwapFirstAndLastCells(QByteArray& page) {
 // byte for byte, nothing written beside it or over its backup, and the refusal says what is damaged and
 // which backup to restore, in words of its own rather than the engine's or those of a file in use.
 TEST_F(Compact, ADamagedDocumentIsRefusedInWordsAndLeftAsItWas) {
-    ASSERT_EQ(CompactAndBackup(doc), 0); // the backup the refusals name
+    ASSERT_TRUE(Compacted(CompactDocument(doc))); // the backup the refusals name
     const QByteArray backup = Bytes(Backup());
     {
         auto con = jet::Connection::Create();
@@ -475,24 +482,25 @@ TEST_F(Compact, ADamagedDocumentIsRefusedInWordsAndLeftAsItWas) {
         }
         c.damage();
         const QByteArray damaged = Bytes(doc);
-        LastErrorText.clear();
-        EXPECT_EQ(CompactAndBackup(doc), jet::kErrDamaged);
-        EXPECT_EQ(LastDbResult, jet::kErrDamaged);
+        const jet::Error outcome = CompactDocument(doc);
+        EXPECT_EQ(outcome.number, jet::kErrDamaged);
         EXPECT_EQ(Bytes(doc), damaged);
         EXPECT_EQ(Bytes(Backup()), backup);
         ExpectNoLeftovers();
-        EXPECT_TRUE(LastErrorText.startsWith(doc + " is damaged: " + c.said)) << LastErrorText.toStdString();
-        EXPECT_TRUE(LastErrorText.contains("Restore the backup Dunvary made of it when it last opened it, " +
-                                           Backup() + ":"))
-            << LastErrorText.toStdString();
+        const QString& said = outcome.description;
+        EXPECT_TRUE(said.startsWith(doc + " is damaged: " + c.said)) << said.toStdString();
+        EXPECT_TRUE(
+            said.contains("Restore the backup Dunvary made of it when it last opened it, " + Backup() + ":"))
+            << said.toStdString();
         for (const char* notSaid : {"administrator", "in use", "malformed", "Error", "format", "SQLite"})
-            EXPECT_FALSE(LastErrorText.contains(notSaid)) << notSaid;
+            EXPECT_FALSE(said.contains(notSaid)) << notSaid;
     }
     // With no backup to name, the words say so.
     ASSERT_TRUE(QFile::remove(Backup()));
-    EXPECT_EQ(CompactAndBackup(doc), jet::kErrDamaged);
-    EXPECT_TRUE(LastErrorText.contains("Dunvary holds no backup of it in " + DataFolder + "Backups"))
-        << LastErrorText.toStdString();
+    const jet::Error outcome = CompactDocument(doc);
+    EXPECT_EQ(outcome.number, jet::kErrDamaged);
+    EXPECT_TRUE(outcome.description.contains("Dunvary holds no backup of it in " + DataFolder + "Backups"))
+        << outcome.description.toStdString();
 }
 
 // An index under NOCASE or RTRIM whose entries stand out of order in the document: the compaction puts each
@@ -518,11 +526,12 @@ TEST_F(Compact, ACollatedIndexOutOfOrderInTheDocumentIsRefused) {
         }
         ASSERT_NO_FATAL_FAILURE(testsupport::SwapFirstAndLastEntries(doc, "ixName"));
         const QByteArray damaged = Bytes(doc);
-        LastErrorText.clear();
-        EXPECT_EQ(CompactAndBackup(doc), jet::kErrDamaged);
+        const jet::Error outcome = CompactDocument(doc);
+        EXPECT_EQ(outcome.number, jet::kErrDamaged);
         EXPECT_EQ(Bytes(doc), damaged);
-        EXPECT_TRUE(LastErrorText.startsWith(doc + " is damaged: ")) << LastErrorText.toStdString();
-        EXPECT_TRUE(LastErrorText.contains("ixName")) << LastErrorText.toStdString();
+        EXPECT_TRUE(outcome.description.startsWith(doc + " is damaged: "))
+            << outcome.description.toStdString();
+        EXPECT_TRUE(outcome.description.contains("ixName")) << outcome.description.toStdString();
         ExpectNoLeftovers();
     }
 }
@@ -642,13 +651,12 @@ TEST_F(Compact, EveryDocumentDamagedAtRandomThatSqliteRefusesIsRefused) {
             ASSERT_EQ(file.write(damaged), damaged.size());
         }
         const QString sqliteSays = IntegrityCheck(doc);
-        LastErrorText.clear();
-        const int rc = CompactAndBackup(doc);
+        const jet::Error outcome = CompactDocument(doc);
         if (sqliteSays == "ok") continue;
         ++refusedBySqlite;
-        EXPECT_EQ(rc, jet::kErrDamaged) << "SQLite says: " << sqliteSays.toStdString() << "\n"
-                                        << LastErrorText.toStdString();
-        if (rc != 0) {
+        EXPECT_EQ(outcome.number, jet::kErrDamaged) << "SQLite says: " << sqliteSays.toStdString() << "\n"
+                                                    << outcome.description.toStdString();
+        if (outcome.number != 0) {
             EXPECT_EQ(Bytes(doc), damaged);
         }
     }

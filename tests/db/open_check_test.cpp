@@ -4,7 +4,7 @@
 #include "DocumentSupport.h"
 #include "TestSupport.h"
 #include "core/mdlGlobal.h"
-#include "db/CompactAndBackup.h"
+#include "db/CompactDocument.h"
 #include "db/OpenCheck.h"
 #include "db/clsDBManagement.h"
 

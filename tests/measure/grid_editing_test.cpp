@@ -345,17 +345,17 @@ TEST_F(GridEditingTest, ARowBecomingCurrentIsEvaluatedAgain) {
 TEST_F(GridEditingTest, ATimesInThatDoesNotEvaluateIsSaidOnceNamingItsRow) {
     Rows(2);
     Load(2);
-    {
-        ui::ScriptedAnswers answers;
-        answers.Expect("Error evaluating (", ui::vbOK);
-        EXPECT_TRUE(Type(kDimTimesIn, "2*("));
-        ASSERT_EQ(answers.Prompts().size(), 1);
-        const QString said = answers.Prompts().value(0);
-        EXPECT_TRUE(said.contains("The Times In of row 2 is kept as typed, \"2*(\"")) << said.toStdString();
-        EXPECT_TRUE(said.contains("counts as 0 until it is corrected")) << said.toStdString();
-    }
-    // The Tab's column move, a click back on the row and the closing commit it again, and say nothing.
+    // Said over the window, which beeps: the sheet itself opens no box.
     ui::ScriptedAnswers none;
+    window.beeps = 0;
+    EXPECT_TRUE(Type(kDimTimesIn, "2*("));
+    ASSERT_EQ(window.said.size(), 1);
+    EXPECT_EQ(window.beeps, 1);
+    const QString said = window.said.value(0);
+    EXPECT_TRUE(said.startsWith("Error evaluating (")) << said.toStdString();
+    EXPECT_TRUE(said.contains("The Times In of row 2 is kept as typed, \"2*(\"")) << said.toStdString();
+    EXPECT_TRUE(said.contains("counts as 0 until it is corrected")) << said.toStdString();
+    // The Tab's column move, a click back on the row and the closing commit it again, and say nothing.
     editing->RowColChange();
     EXPECT_EQ(sheet->StatusText2, "Error evaluating (") << "the status bar still names the fault";
     Current(1);
@@ -363,14 +363,17 @@ TEST_F(GridEditingTest, ATimesInThatDoesNotEvaluateIsSaidOnceNamingItsRow) {
     Current(2);
     editing->RowColChange();
     EXPECT_TRUE(sheet->Unload(true));
-    EXPECT_EQ(none.Log().size(), 0) << none.Prompts().join('\n').toStdString();
+    EXPECT_EQ(window.said.size(), 1) << window.said.join('\n').toStdString();
     EXPECT_EQ(Field(2, "TimesIn, TimesInVal"), "2*(|0") << "kept as typed, counting 0";
     // Where a part of the text evaluates, the row counts as that part, and says so.
     Load(1);
-    ui::ScriptedAnswers answers;
-    answers.Expect("The Times In of row 1 is kept as typed, \"10-2*zz\"; row 1 counts as 10 until", ui::vbOK);
+    window.said.clear();
     EXPECT_TRUE(Type(kDimTimesIn, "10-2*zz"));
-    EXPECT_EQ(answers.Remaining(), 0);
+    ASSERT_EQ(window.said.size(), 1);
+    EXPECT_TRUE(window.said[0].contains(
+        "The Times In of row 1 is kept as typed, \"10-2*zz\"; row 1 counts as 10 until"))
+        << window.said[0].toStdString();
+    EXPECT_EQ(none.Log().size(), 0) << none.Prompts().join('\n').toStdString();
     EXPECT_EQ(Field(1, "TimesIn, TimesInVal"), "10-2*zz|10");
 }
 

@@ -26,8 +26,7 @@ TEST_F(MeasureTest, TimesInIsTidiedAndEvaluatedOnCommit) {
     Open();
     Arrive("A1");
     for (const Case& c : cases) {
-        ui::ScriptedAnswers answers;
-        if (!c.message.isEmpty()) answers.Expect(c.message, ui::vbOK);
+        window.said.clear();
         sheet->StatusText2.clear();
         Current(1);
         sheet->cCalcs->SetValue("TimesIn", c.typed);
@@ -35,6 +34,10 @@ TEST_F(MeasureTest, TimesInIsTidiedAndEvaluatedOnCommit) {
         EXPECT_EQ(DimRows("A1"), QStringList{"1|" + c.stored + "|" + c.value + "|1|1|1"})
             << c.typed.toStdString();
         EXPECT_EQ(sheet->StatusText2, c.message);
+        EXPECT_EQ(window.said.size(), c.message.isEmpty() ? 0 : 1) << c.typed.toStdString();
+        if (!c.message.isEmpty()) {
+            EXPECT_TRUE(window.said.value(0).startsWith(c.message));
+        }
         EXPECT_TRUE(DimsChanged);
     }
     EXPECT_EQ(LastErrorText, "");

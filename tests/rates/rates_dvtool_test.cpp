@@ -37,7 +37,7 @@ TEST(RatesDvtool, CompositeCost) {
     EXPECT_TRUE(none.out.startsWith("net\t0\ngross\t0\nProfits\t0.00\n")) << none.out.toStdString();
     const Result loop = RunDvtool({"composite-cost", path, "12", "1"}, dir.path());
     EXPECT_EQ(loop.exitCode, 1);
-    EXPECT_EQ(testsupport::DriverErr(loop.err), "28 composite 12 is built from itself\n");
+    EXPECT_EQ(loop.err, "28 composite 12 is built from itself\n");
 }
 
 TEST(RatesDvtool, RateLinesEditAndClose) {

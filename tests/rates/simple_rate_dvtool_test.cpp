@@ -23,7 +23,7 @@ TEST_F(SimpleRateTest, DriverAddsPrintsAndCloses) {
 
     const auto missing = RunDvtool({"simple-rate", path, "Z.9"}, dir.path());
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(testsupport::DriverErr(missing.err), "no item Z.9\n");
+    EXPECT_EQ(missing.err, "no item Z.9\n");
     EXPECT_EQ(RunDvtool({"simple-rate", path, "A.1", "twice"}, dir.path()).exitCode, 2);
 }
 

@@ -661,6 +661,7 @@ TEST(frmResLibrary, ADamagedPriceBookIsRefusedInWordsAndLeftAsItWas) {
         ASSERT_EQ(s.Log().size(), 1);
         EXPECT_TRUE(s.Log()[0].prompt.contains("Dunvary holds no backup of it"))
             << s.Log()[0].prompt.toStdString();
+        EXPECT_EQ(s.Log()[0].buttons, ui::vbCritical) << "said as every refused open is";
         EXPECT_EQ(LibraryBytes(f.path), damaged);
     }
 }

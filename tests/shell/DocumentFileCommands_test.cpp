@@ -2,7 +2,7 @@
 #include "BillCommandsFixture.h"
 
 #include "core/RecentFiles.h"
-#include "db/CompactAndBackup.h"
+#include "db/CompactDocument.h"
 #include "measure/frmImportXMLtoSidecast.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/ScriptedAnswers.h"

@@ -45,7 +45,7 @@ DvtoolResult RunDvtool(const QStringList& args, const QString& folder, const QBy
     DvtoolResult result;
     result.exitCode = finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     result.out = QString::fromUtf8(p.readAllStandardOutput());
-    result.err = QString::fromUtf8(p.readAllStandardError());
+    result.err = DriverErr(QString::fromUtf8(p.readAllStandardError()));
     return result;
 }
 

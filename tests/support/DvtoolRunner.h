@@ -11,19 +11,20 @@ namespace testsupport {
 struct DvtoolResult {
     int exitCode = -1;
     QString out;
-    QString err;
+    QString err; // the driver's own lines (DriverErr)
 };
 
 // The driver of this build tree: bin/dvtool.
 QString DvtoolPath();
 
+// The driver's own lines of `err`: Qt's notes about the environment (a missing or shared runtime folder) left
+// out, so that a comparison does not depend on where the tests run.
+QString DriverErr(const QString& err);
+
 // Runs the driver with `args` and waits for it to end. With a `folder`, the driver's data folder
 // (DV_DATA_FOLDER) and per-user settings (XDG_CONFIG_HOME, folder/settings) are kept there, away from those
 // of the person running the tests. `input` is its standard input, which ends after it. A driver that does not
 // end within a minute fails the test.
-// The driver's own lines of `err`: Qt's notes about the environment (a missing or shared runtime folder) left
-// out, so that a comparison does not depend on where the tests run.
-QString DriverErr(const QString& err);
 
 // `environment`: NAME=VALUE entries set in the driver's environment besides (LC_ALL=de_DE.UTF-8 runs it in
 // that locale).

@@ -43,31 +43,42 @@ const char* const kSupply = "(CASE WHEN t.SupplyQuant < 0.0001 THEN 1 ELSE t.Sup
 // prices it (a hundredth of a "%" item's Quantity), and its first line (the rebuild's order) for the figures
 // it shows; the percentages the resource's lines store where they all agree, over every row of it. A resource
 // whose lines match no item gets one row of Nulls.
+// What the lines of a group store in `column` where they all agree (an empty one counting 0), else Null.
+QString Agreed(const QString& column) {
+    const QString stored = "Nz(t." + column + ", 0)";
+    return "CASE WHEN MIN(" + stored + ") = MAX(" + stored + ") THEN MIN(" + stored + ") END";
+}
+
 QString DetailStatement() {
-    const QString price =
-        QStringLiteral("t.BuyRate, %1, Nz(t.Discount, 0)").arg(QString::fromLatin1(kSupply));
-    const QString agreed =
-        QStringLiteral("CASE WHEN MIN(Nz(t.%1, 0)) = MAX(Nz(t.%1, 0)) THEN MIN(Nz(t.%1, 0)) END");
-    return QStringLiteral(
-               "SELECT r.ResID, s.ReqTot, s.BuyTot, f.CostCode, f.Description, f.Units, f.BuyRate, "
-               "f.SupplyQuant, f.Adjust, f.Discount, f.Supplier, s.WasteTot, o.OneAdjust, o.OneDiscount, "
-               "Nz(s.Lines, 0), s.OneWaste, o.OneWaste "
-               "FROM (SELECT DISTINCT ResID FROM tblRatesTemp) AS r "
-               "LEFT JOIN (SELECT t.ResID AS ResID, MIN(t.rowid) AS FirstRow, "
-               "SUM(t.ReqQuantity * q.ItemQuantity) AS ReqTot, "
-               "SUM(t.ReqQuantity * (1 + Nz(t.Waste, 0) / 100) * (1 + Nz(t.Adjust, 0) / 100) * "
-               "q.ItemQuantity) AS BuyTot, "
-               "SUM(t.ReqQuantity * (1 + Nz(t.Waste, 0) / 100) * q.ItemQuantity) AS WasteTot, "
-               "%2 AS OneWaste, COUNT(*) AS Lines "
-               "FROM tblRatesTemp AS t INNER JOIN (SELECT m.ItemID AS ItemID, %1 AS ItemQuantity "
-               "FROM tblMainData AS m) AS q ON t.BillID = q.ItemID "
-               "GROUP BY t.ResID, %3) AS s ON s.ResID = r.ResID "
-               "LEFT JOIN (SELECT t.ResID AS ResID, %4 AS OneAdjust, %5 AS OneDiscount, %2 AS OneWaste "
-               "FROM tblRatesTemp AS t INNER JOIN tblMainData AS m ON t.BillID = m.ItemID GROUP BY t.ResID) "
-               "AS o ON o.ResID = r.ResID "
-               "LEFT JOIN tblRatesTemp AS f ON f.rowid = s.FirstRow ORDER BY r.ResID, s.FirstRow")
-        .arg(QString::fromLatin1(kActualQuantity), agreed.arg(QStringLiteral("Waste")), price,
-             agreed.arg(QStringLiteral("Adjust")), agreed.arg(QStringLiteral("Discount")));
+    // Each piece stands where it is used: the statement has no numbered places to shift.
+    const QString itemQuantity = QString::fromLatin1(kActualQuantity);
+    const QString price = "t.BuyRate, " + QString::fromLatin1(kSupply) + ", Nz(t.Discount, 0)";
+    const QString oneWaste = Agreed(QStringLiteral("Waste"));
+    return "SELECT r.ResID, s.ReqTot, s.BuyTot, f.CostCode, f.Description, f.Units, f.BuyRate, "
+           "f.SupplyQuant, f.Adjust, f.Discount, f.Supplier, s.WasteTot, o.OneAdjust, o.OneDiscount, "
+           "Nz(s.Lines, 0), s.OneWaste, o.OneWaste "
+           "FROM (SELECT DISTINCT ResID FROM tblRatesTemp) AS r "
+           "LEFT JOIN (SELECT t.ResID AS ResID, MIN(t.rowid) AS FirstRow, "
+           "SUM(t.ReqQuantity * q.ItemQuantity) AS ReqTot, "
+           "SUM(t.ReqQuantity * (1 + Nz(t.Waste, 0) / 100) * (1 + Nz(t.Adjust, 0) / 100) * "
+           "q.ItemQuantity) AS BuyTot, "
+           "SUM(t.ReqQuantity * (1 + Nz(t.Waste, 0) / 100) * q.ItemQuantity) AS WasteTot, " +
+           oneWaste +
+           " AS OneWaste, COUNT(*) AS Lines "
+           "FROM tblRatesTemp AS t INNER JOIN (SELECT m.ItemID AS ItemID, " +
+           itemQuantity +
+           " AS ItemQuantity "
+           "FROM tblMainData AS m) AS q ON t.BillID = q.ItemID "
+           "GROUP BY t.ResID, " +
+           price +
+           ") AS s ON s.ResID = r.ResID "
+           "LEFT JOIN (SELECT t.ResID AS ResID, " +
+           Agreed(QStringLiteral("Adjust")) + " AS OneAdjust, " + Agreed(QStringLiteral("Discount")) +
+           " AS OneDiscount, " + oneWaste +
+           " AS OneWaste "
+           "FROM tblRatesTemp AS t INNER JOIN tblMainData AS m ON t.BillID = m.ItemID GROUP BY t.ResID) "
+           "AS o ON o.ResID = r.ResID "
+           "LEFT JOIN tblRatesTemp AS f ON f.rowid = s.FirstRow ORDER BY r.ResID, s.FirstRow";
 }
 
 } // namespace

@@ -102,8 +102,8 @@ struct ResWorkbooks::Lookup {
 
 ResWorkbooks::ResWorkbooks(ResAnalysisModel& model) : model_(model) {}
 
-bool ResWorkbooks::Tool(const QString& key, bool* refused) {
-    refused_ = false;
+bool ResWorkbooks::Tool(const QString& key, QString* refusal) {
+    refusal_.clear();
     if (key == QLatin1String("tCat1"))
         XLSummaryCat1();
     else if (key == QLatin1String("tCat2"))
@@ -118,7 +118,7 @@ bool ResWorkbooks::Tool(const QString& key, bool* refused) {
         ResReport();
     } else
         return false;
-    if (refused) *refused = refused_;
+    *refusal = refusal_;
     return true;
 }
 
@@ -358,8 +358,7 @@ bool ResWorkbooks::Refuse(const QString& workbook, const QString& what) {
     if (ExcelApp) ExcelApp->SetVisible(false);
     ExcelApp.reset();
     added_ = ReportTotals();
-    refused_ = true;
-    ui::MsgBox(itemamount::NotMadeText(workbook, what), ui::vbExclamation, QStringLiteral("Dunvary"));
+    refusal_ = itemamount::NotMadeText(workbook, what);
     return false;
 }
 

@@ -23,14 +23,15 @@ public:
     explicit ResWorkbooks(ResAnalysisModel& model);
 
     // The Reports menu: tCat1, tCat2, tCat3, tDetail, tComposite, tSchedule; false for any other key.
-    // `refused`, when given, says whether the workbook was refused for money past what pence count (said).
-    bool Tool(const QString& key, bool* refused = nullptr);
+    // `refusal` gets the words of a workbook refused for money past what pence count, for the caller to say
+    // ("The resource schedule was not made: …"); empty when none was.
+    bool Tool(const QString& key, QString* refusal);
 
     void XLSummaryCat1();
     void XLSummaryCat2();
     void XLSummaryCat3();
-    // The detail and the schedule refuse money past what pence count (the bill's, a row's, their total) in
-    // words before anything is saved.
+    // The detail and the schedule refuse money past what pence count (the bill's, a row's, their total)
+    // before anything is saved, the words kept for Tool's caller.
     void XLResourceDetail();
     // Runs the report strReportKind names ("composite" or "schedule").
     void ResReport();
@@ -64,12 +65,13 @@ private:
     Totals TotalsOfLevel1() const;
     void TotalsRow(excel::Worksheet* sheet, int row, int column, const Totals& totals);
     void XLDetailRows(excel::Worksheet* sheet, int row, const DetailLine& line, const GroupMoney& money);
-    // The detail's totals row below row `lastRow`, and where they are not the bill's, why; false (said) when
-    // the rows' money is past what pence count.
+    // The detail's totals row below row `lastRow`, and where they are not the bill's, why; false (refused)
+    // when the rows' money is past what pence count.
     bool DetailTotals(excel::Worksheet* sheet, int lastRow);
-    // Whether the bill's net over its resourced items counts in pence; refuses `workbook` (said) when not.
+    // Whether the bill's net over its resourced items counts in pence; refuses `workbook` when not.
     bool MoneyCounts(const QString& workbook);
-    // Says `workbook` was not made because `what` is too large to count, and lets it go unsaved. False.
+    // Lets `workbook` go unsaved, keeping the words that say it was not made because `what` is too large to
+    // count. False.
     bool Refuse(const QString& workbook, const QString& what);
     // From `row` down in `column`: `note` (when any), then, where the amounts the sheet adds are past a
     // spreadsheet's reach to the penny, the note that says so.
@@ -90,5 +92,5 @@ private:
     const Lookup* lookup_ = nullptr;
     long double detailNet_ = 0; // the detail rows' net so far
     ReportTotals added_;        // the amounts the sheet's sums add
-    bool refused_ = false;      // the last report was refused for money past what pence count
+    QString refusal_;           // why the last report was refused for money past what pence count
 };

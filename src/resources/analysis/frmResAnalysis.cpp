@@ -366,7 +366,8 @@ void frmResAnalysis::ActiveBar21_ToolClick(const QString& key) {
         ShowSummary();
     } else if (key == QLatin1String("tUpdateRlib")) {
         ResLibraryUpdate(model).UpdatePriceBook();
-    } else if (ResWorkbooks(model).Tool(key)) {
+    } else if (QString refusal; ResWorkbooks(model).Tool(key, &refusal)) {
+        if (!refusal.isEmpty()) ui::MsgBox(refusal, ui::vbExclamation, QStringLiteral("Dunvary"));
         ShowSummary(); // the summaries leave the level of the last one they computed
     }
     // The View commands do nothing.

@@ -17,7 +17,7 @@ int MakeWorkbook(const QString& path, const QByteArray& cells, QString* err = nu
     p.write(cells);
     p.closeWriteChannel();
     p.waitForFinished(60000);
-    if (err) *err = QString::fromUtf8(p.readAllStandardError());
+    if (err) *err = testsupport::DriverErr(QString::fromUtf8(p.readAllStandardError()));
     return p.exitCode();
 }
 

@@ -254,6 +254,11 @@ TEST_F(ResAnalysisWindow, MoneyPastTheLimitIsShownInWords) {
     EXPECT_EQ(g->CellText(1, 2), "");
     for (int row = 1; row <= 5; ++row)
         EXPECT_EQ(w->grdContractValue->CellText(row, 1), limit) << row;
+    // Nor is it written out: the window says the workbook was not made.
+    ui::ScriptedAnswers answers;
+    answers.Expect("The resource detail workbook was not made: ", ui::vbOK);
+    Choose(w.get(), "mnuReports", "tDetail");
+    EXPECT_EQ(answers.Remaining(), 0);
 }
 
 // Past 10^14 the window's net total is the bill's to the penny, in either notation: 3 x 40,000,000,000,000.43

@@ -213,7 +213,7 @@ TEST(ResAnalysisDvtool, WasteRoundingAndLinesThatAddNothing) {
     auto cells = [&](int row, std::initializer_list<int> cols) {
         QStringList picked;
         for (int c : cols)
-            picked << rows[row].split('\t')[c];
+            picked << rows[row].split('\t').value(c);
         return picked.join(' ');
     };
     // Each row is its quantity at its rate (the bill rounds the 1.125 to 1.13 first, which is said); a row
@@ -259,8 +259,9 @@ TEST(ResAnalysisDvtool, WasteAndBuyQtyFollowTheStoredWastes) {
     EXPECT_EQ(rows({}), QStringList({"Grit 10.00 10.50 2.00 0.00 5.00 21.00 0",
                                      "Grit 30.00 33.00 1.00 0.00 10.00 33.00 0",
                                      "Sand 134.00 137.35 1.00 0.00 2.50 137.35 0"}));
-    EXPECT_EQ(rows({"edit", "2", "Adjust (%)", "1"})[2], "Sand 134.00 138.72 1.00 1.00 2.50 138.72 2");
-    EXPECT_EQ(rows({"edit", "2", "Adjust (%)", "1", "edit", "2", "Adjust (%)", "0"})[2],
+    // By value(): rows merged by a fault fail the checks rather than end the program.
+    EXPECT_EQ(rows({"edit", "2", "Adjust (%)", "1"}).value(2), "Sand 134.00 138.72 1.00 1.00 2.50 138.72 2");
+    EXPECT_EQ(rows({"edit", "2", "Adjust (%)", "1", "edit", "2", "Adjust (%)", "0"}).value(2),
               "Sand 134.00 137.35 1.00 0.00 2.50 137.35 2");
     // The resource's one adjustment, or one price, is every row's of it; each row keeps its own waste.
     EXPECT_EQ(
@@ -326,7 +327,7 @@ TEST(ResAnalysisDvtool, LockedColumnsAndTypedNumbers) {
         const Result good =
             RunDvtool({"resanalysis", path, "edit", "0", "Discount%", typed, "detail"}, dir.path());
         EXPECT_EQ(good.err, "") << typed;
-        EXPECT_EQ(Cells(good)[8], shown) << typed;
+        EXPECT_EQ(Cells(good).value(8), shown) << typed;
     }
 }
 

@@ -192,9 +192,9 @@ TEST(ResWorkbooksDvtool, CompositeLinesMultiplyOutToTheCompositesCost) {
     const excel::Worksheet* s = book->Sheet(book->Count());
     EXPECT_EQ(Cell(s, 2, 7) + "|" + Cell(s, 2, 8) + "|" + Cell(s, 2, 9), "Waste (%)|Adjust (%)|Discount (%)");
     const QStringList rows = rowsOf(s);
-    EXPECT_EQ(rows[0], "K|Wall||m2||35.2507428|||| i0");
-    EXPECT_EQ(rows[1], "|Mortar|||||||| i3");
-    EXPECT_EQ(rows[5], "||||||||| i0");
+    EXPECT_EQ(rows.value(0), "K|Wall||m2||35.2507428|||| i0");
+    EXPECT_EQ(rows.value(1), "|Mortar|||||||| i3");
+    EXPECT_EQ(rows.value(5), "||||||||| i0");
     double sum = 0;
     for (const int row : {6, 7, 8}) {
         SCOPED_TRACE(row);

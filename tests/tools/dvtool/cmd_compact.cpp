@@ -2,7 +2,7 @@
 
 #include "DvTool.h"
 #include "core/mdlGlobal.h"
-#include "db/CompactAndBackup.h"
+#include "db/CompactDocument.h"
 
 #include <QFileInfo>
 

@@ -108,13 +108,16 @@ int RunSteps(ResAnalysisModel& model, HeadlessBillOpen& bill, FileAnsweringPromp
         } else if (step == QLatin1String("tool") && i + 1 < args.size()) {
             const QString key = args[++i];
             shown.clear();
-            bool refused = false;
-            if (!model.SummaryTool(key) && !ResWorkbooks(model).Tool(key, &refused)) {
+            QString refusal;
+            if (!model.SummaryTool(key) && !ResWorkbooks(model).Tool(key, &refusal)) {
                 err << "tool " << key << " is not a summary or report command\n";
                 return 2;
             }
             if (!shown.isEmpty()) out << shown << "\n";
-            if (refused) return 1; // said on stderr
+            if (!refusal.isEmpty()) {
+                err << refusal << "\n";
+                return 1;
+            }
         } else if (step == QLatin1String("xlsdir") && i + 1 < args.size()) {
             excel::SetWorkbooksFolder(QFileInfo(args[++i]).absoluteFilePath());
             excel::SetOpenHandler([&shown](const QString& path) {

@@ -25,9 +25,6 @@ class QDateTime;
 // instead of the derived one, and no backup is made.
 jet::Error CompactDocument(const QString& path, FileKind expected = FileKind::Any,
                            const QString& tempPath = QString());
-// The same for callers that read the number: 0 or the failure's number, which also goes to LastDbResult,
-// its words to LastErrorText.
-int CompactAndBackup(const QString& path, const QString& tempPath = QString());
 
 // The backup file name (without folder) that a compaction of `path` leaves, or an empty text when the
 // name has no "."; `autobackup` is the setting's value as a number.
