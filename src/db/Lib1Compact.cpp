@@ -80,6 +80,7 @@ jet::Error FailDamaged(const QString& path, const QString& fault) {
 // A failure of the engine on the document: said for what it is.
 jet::Error FailEngine(const QString& path, const jet::Error& err, int number) {
     if (jet::IsDamaged(err)) return FailDamaged(path, err.description);
+    if (err.number == jet::kErrOutOfMemory) return UncheckedFile(path, kShortOfMemory);
     if (jet::IsInUse(err)) return FailInUse(path);
     if (number == jet::kErrDiskFull) return FailDiskFull(path);
     // Only a document in use answers with the general failure (the callers tell the user to close it).

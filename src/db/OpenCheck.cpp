@@ -170,9 +170,11 @@ jet::Error FileHeadRefusal(const QString& path) {
 jet::Error FileKindRefusal(const jet::ConnectionPtr& con, const QString& path, FileKind expected) {
     const jet::Catalog catalog(con);
     const QStringList tables = catalog.Tables();
-    if (catalog.LastError().number != 0)
-        return Refused(DamagedFileText(path, catalog.LastError().description));
-    if (tables.isEmpty() && expected != FileKind::Any)
+    if (const jet::Error& unread = catalog.LastError(); unread.number != 0)
+        return unread.number == jet::kErrOutOfMemory ? UncheckedFile(path, kShortOfMemory)
+                                                     : Refused(DamagedFileText(path, unread.description));
+    // Start-up makes the tables a configuration lacks, and says which it cannot.
+    if (tables.isEmpty() && expected != FileKind::Any && expected != FileKind::Configuration)
         return Refused(RefusedFileText(
             path, "is an empty database: it holds none of the tables of " + KindName(expected), true));
     // Tables of no kind Dunvary makes now (an older version's, another program's) are left to the open,

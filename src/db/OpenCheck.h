@@ -22,6 +22,8 @@ constexpr int kErrUnchecked = 3050;
 // The words for a file whose check stopped before it could tell (`why`: jet::Soundness's words): what
 // happened, that the file is as it was, and to open it again; no restore is suggested.
 jet::Error UncheckedFile(const QString& path, const QString& why);
+// Why, when the engine ran short of memory.
+inline const QString kShortOfMemory = QStringLiteral("there was not enough memory for it");
 
 // What the file's first bytes say, read without opening it: {} when they begin a whole database (or the file
 // cannot be read, which the open says), else a refusal ("PATH is empty: it holds 0 of …", "PATH is damaged:
@@ -35,8 +37,9 @@ QString DamagedFileText(const QString& path, const QString& fault);
 // What a file is by its tables, on an open connection to a file whose first bytes FileHeadRefusal has passed
 // (each open asks that once, before it connects): its tables against the kind the open expects. {} when it
 // holds that kind's tables, or tables of no kind Dunvary makes now (an older version's, which the open names
-// itself); else a refusal: an empty database, or a file of another kind, named ("PATH is a printer template,
-// not a description library"). Reads the header, the table names and one table's columns: a few pages.
+// itself); else a refusal: an empty database (but for a configuration, whose tables start-up makes), or a
+// file of another kind, named ("PATH is a printer template, not a description library"). Reads the header,
+// the table names and one table's columns: a few pages.
 jet::Error FileKindRefusal(const jet::ConnectionPtr& con, const QString& path, FileKind expected);
 
 // The whole check for an open that only reads the file and compacts nothing (Print's printer template): the

@@ -348,4 +348,34 @@ TEST_F(DamagedDocument, EveryDamageSqliteRefusesIsRefused) {
     }
 }
 
+// A sound bill opened while the engine's memory runs short, wherever it does: never called damaged, nor
+// given the advice to restore a backup; where the check is what ran short, the words say that it could not
+// finish and that the bill is as it was, and it is byte for byte.
+TEST_F(DamagedDocument, ACheckThatRunsOutOfMemoryCallsNoBillDamaged) {
+    const QString path = MakeBill();
+    ASSERT_EQ(CompactDocument(path, FileKind::Bill).number, 0);
+    const sqlite3_int64 before = sqlite3_hard_heap_limit64(-1);
+    int unchecked = 0;
+    for (sqlite3_int64 room = 64 * 1024; room <= 4 * 1024 * 1024; room += room / 4) {
+        SCOPED_TRACE(room);
+        const QByteArray sound = FileBytes(path);
+        sqlite3_hard_heap_limit64(sqlite3_memory_used() + room);
+        const jet::Error outcome = CompactDocument(path, FileKind::Bill);
+        sqlite3_hard_heap_limit64(before);
+        EXPECT_FALSE(IsRefusedFile(outcome)) << outcome.description.toStdString();
+        EXPECT_FALSE(outcome.description.contains("Restore")) << outcome.description.toStdString();
+        if (outcome.number != kErrUnchecked) continue;
+        ++unchecked;
+        EXPECT_EQ(
+            outcome.description,
+            "Dunvary could not finish checking " + path +
+                ": there was not enough memory for it. The file is as it was: nothing was written to it, "
+                "and nothing was found wrong with it. Close other programs and open it again.");
+        EXPECT_EQ(FileBytes(path), sound);
+        ExpectNoWorkCopy();
+    }
+    EXPECT_GT(unchecked, 0);
+    EXPECT_EQ(CompactDocument(path, FileKind::Bill).number, 0);
+}
+
 } // namespace

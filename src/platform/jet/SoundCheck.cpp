@@ -432,10 +432,22 @@ private:
     }
 };
 
-// The table's side, summed as SQLite walks its rows once (the function dv_check_rows(slot, key…, rowid)):
-// one tally for each of its indexes.
+// The table's side, summed as SQLite walks its rows once (the function dv_check_rows(value…, rowid), given
+// every column a key is made from): one tally for each of its indexes.
 struct RowTallies {
     std::vector<Tally> perIndex;
+    std::vector<std::vector<size_t>> keys; // for each index, where its key columns stand in a row's values
+    std::vector<Cell> row;                 // the row's values, then its rowid
+
+    // Ready for the table's `indexes`, whose key columns the row's values hold in the order of `columns`.
+    void Start(const QVector<IndexOfTable>& indexes, const QStringList& columns) {
+        perIndex.assign(size_t(indexes.size()), Tally{});
+        keys.assign(size_t(indexes.size()), {});
+        for (qsizetype i = 0; i < indexes.size(); ++i)
+            for (const QString& c : indexes[i].columns)
+                keys[size_t(i)].push_back(size_t(columns.indexOf(c)));
+        row.assign(size_t(columns.size()) + 1, Cell{});
+    }
 };
 
 // The index's side, as SQLite reads it in its order (dv_check_entries(key…, rowid)): its tally, each
@@ -479,12 +491,16 @@ struct EntryCheck {
 
 void TallyRow(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     auto* rows = static_cast<RowTallies*>(sqlite3_user_data(ctx));
-    const auto slot = size_t(sqlite3_value_int64(argv[0]));
-    if (slot >= rows->perIndex.size()) return;
-    EntryPrint print;
-    for (int c = 1; c < argc; ++c)
-        print.Add(ReadCell(argv[c]));
-    rows->perIndex[slot].Add(print.Value());
+    if (size_t(argc) != rows->row.size()) return;
+    for (int c = 0; c < argc; ++c)
+        rows->row[size_t(c)] = ReadCell(argv[c]);
+    for (size_t i = 0; i < rows->keys.size(); ++i) {
+        EntryPrint print;
+        for (const size_t at : rows->keys[i])
+            print.Add(rows->row[at]);
+        print.Add(rows->row.back());
+        rows->perIndex[i].Add(print.Value());
+    }
 }
 
 void CheckEntry(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -549,14 +565,17 @@ int StepOnce(sqlite3* db, const QString& sql, Stmt& st) {
 // order; the two sums must agree.
 Finding TableIndexesFault(sqlite3* db, MatchFunctions& match, const QString& table,
                           const QVector<IndexOfTable>& indexes) {
-    QStringList sums;
-    for (qsizetype i = 0; i < indexes.size(); ++i)
-        sums << "dv_check_rows(" + QString::number(i) + ", " + ColumnList(indexes[i].columns) + ", _rowid_)";
-    match.Rows().perIndex.assign(size_t(indexes.size()), Tally{});
+    QStringList columns; // each read once a row, whatever number of keys it is in
+    for (const IndexOfTable& index : indexes)
+        for (const QString& c : index.columns)
+            if (!columns.contains(c)) columns << c;
+    match.Rows().Start(indexes, columns);
     {
         Stmt st;
-        const int rc =
-            StepOnce(db, "SELECT " + sums.join(", ") + " FROM " + QuoteName(table) + " NOT INDEXED", st);
+        const int rc = StepOnce(db,
+                                "SELECT dv_check_rows(" + ColumnList(columns) + ", _rowid_) FROM " +
+                                    QuoteName(table) + " NOT INDEXED",
+                                st);
         if (rc != SQLITE_ROW) return Failure(db, rc);
     }
     for (qsizetype i = 0; i < indexes.size(); ++i) {
