@@ -75,11 +75,15 @@ int ConnectPriceBook(const QString& path) {
 
 bool OpenPriceBook(const QString& path) {
     if (path.isEmpty()) return true;
+    // Nothing is read from a file that is not a price book, nor written into it.
+    if (const jet::Error head = FileHeadRefusal(path); IsRefusedFile(head)) {
+        SayRefusedOpen(head, QString());
+        return false;
+    }
     if (ConnectPriceBook(path) != 0) {
         ui::MsgBox(PriceBookNotOpenedText(path, PriceBookConnection->LastError()), ui::vbCritical);
         return false;
     }
-    // Nothing is read from a file that is not a price book, nor written into it.
     if (const jet::Error refused = FileKindRefusal(PriceBookConnection, path, FileKind::PriceBook);
         IsRefusedFile(refused)) {
         PriceBookConnection->Close();

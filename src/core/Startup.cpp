@@ -90,6 +90,33 @@ StepFault EnsureNameValueTable(const QString& table, int valueSize, const QStrin
     return {};
 }
 
+// The configuration database compacted: config.dvc, else an older version's config.mdb where that one
+// compacts. A config.dvc that cannot be is said in words, about that file; one refused for what it is
+// (damaged, empty, of another kind) ends the program, left as it was: nothing can run on it, and writing
+// into it would cost what a backup could still give back.
+void CompactConfiguration() {
+    const QString current = ConfigFolder + ConfigDbName;
+    const jet::Error failed = CompactDocument(current, FileKind::Configuration);
+    if (failed.number == 0) return;
+    const QString older = ConfigFolder + QStringLiteral("config.mdb");
+    if (QFileInfo(older).isFile() && CompactDocument(older, FileKind::Configuration).number == 0) {
+        ConfigDbName = QStringLiteral("config.mdb");
+        return;
+    }
+    if (!QFileInfo(current).isFile()) return; // the open that follows says it is missing
+    if (!IsRefusedFile(failed)) {
+        ui::MsgBox(failed.description, ui::vbExclamation + ui::vbOKOnly, QStringLiteral("Dunvary"));
+        return;
+    }
+    QString text = failed.description;
+    const QString shipped = QDir(ProgramFolder()).filePath(QStringLiteral("config.dvc"));
+    if (QFileInfo(shipped).isFile() &&
+        QFileInfo(shipped).canonicalFilePath() != QFileInfo(current).canonicalFilePath())
+        text += " Or start from the configuration Dunvary ships with: copy " + shipped + " in place of " +
+                current + " (the units, lists and settings kept in it since are then lost).";
+    Fatal(text + " Dunvary cannot start without its configuration and closes now.");
+}
+
 void WaitForSplash(const QElapsedTimer& since, double seconds) {
     const qint64 wanted = static_cast<qint64>(seconds * 1000.0);
     for (;;) {
@@ -188,12 +215,7 @@ void RunMain(const StartupOptions& options) {
     WriteVersionFile();
 
     // 18-19. The configuration database, compacted, then opened.
-    if (CompactDocument(ConfigFolder + ConfigDbName).number != 0) {
-        ConfigDbName = QStringLiteral("config.mdb");
-        if (const jet::Error failed = CompactDocument(ConfigFolder + ConfigDbName); failed.number != 0)
-            ReportError(failed.number, failed.description, QStringLiteral("Main"), QStringLiteral("mdGlobal"),
-                        QString(), 0);
-    }
+    CompactConfiguration();
     seq.progress = QStringLiteral("Compacted database");
     LastDbResult = OpenConnection(ConfigConnection, ConfigFolder + ConfigDbName, QString());
     if (LastDbResult != 0) Fatal(QStringLiteral("Config file is missing"));

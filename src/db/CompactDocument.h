@@ -19,10 +19,11 @@ class QDateTime;
 // in this program or locked by another instance fails with jet::kErrUnspecified and is left as it was; so
 // does a read-only document or folder (jet::kErrFileAccess) and a full disk (jet::kErrDiskFull). A file that
 // is not a sound one of the kind `expected` (FileKindRefusal; empty, cut short or of another kind by its
-// first bytes; its pages, rules or an index that does not match its rows, as the engine's integrity check
-// finds them in the compacted copy) is refused (IsRefusedFile), nothing written, the words naming what it is
-// and the newest backup a compaction left of it. `tempPath`, when given, is the compacted copy's path
-// instead of the derived one, and no backup is made.
+// first bytes; its pages, rules or an index that does not match its rows, as the open's check finds them in
+// the file as it is, before anything is copied) is refused (IsRefusedFile), nothing written, the words naming
+// what it is and the newest backup a compaction left of it. A check that could not finish (out of memory, a
+// read error) gives kErrUnchecked: no verdict, the file as it was. `tempPath`, when given, is the compacted
+// copy's path instead of the derived one, and no backup is made.
 jet::Error CompactDocument(const QString& path, FileKind expected = FileKind::Any,
                            const QString& tempPath = QString());
 

@@ -209,14 +209,6 @@ bool IsSoundDatabase(const QString& path, QString* fault) {
     return ok;
 }
 
-QString CompactedCopyFault(const jet::ConnectionPtr& document, const QString& copy) {
-    auto con = jet::Connection::Create();
-    if (con->Open(copy)) return con->LastError().description;
-    QString fault = jet::CopyFault(document, con);
-    con->Close();
-    return fault;
-}
-
 namespace {
 
 // ".NAME.<32 hex digits>.new": a work copy of NAME.

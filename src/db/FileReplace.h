@@ -68,9 +68,6 @@ bool IsWritableDocument(const QString& path);
 // Whether the file is a sound database: its pages and records whole and its indexes in agreement with its
 // rows (jet::IsSound). `fault`, when given, receives the engine's words about the first fault found.
 bool IsSoundDatabase(const QString& path, QString* fault = nullptr);
-// Why the compacted copy at `copy` cannot stand for the document `document` reads, whose copy it is
-// (jet::CopyFault): empty when it can, else the engine's words about the first fault found.
-QString CompactedCopyFault(const jet::ConnectionPtr& document, const QString& copy);
 
 // Work copies: a document is built or rewritten in a hidden file beside it (".NAME.<32 hex digits>.new", or
 // compaction's ".NAME.dvcompact~") and only then moved into its place. A run that is killed, or that fails

@@ -6,6 +6,7 @@
 #include "platform/jet/FileInUse.h"
 #include "platform/jet/Jet.h"
 #include "platform/jet/JetFunctions.h"
+#include "platform/jet/SoundCheck.h"
 #include "platform/os/Os.h"
 #include "platform/settings/Settings.h"
 
@@ -79,6 +80,7 @@ jet::Error FailDamaged(const QString& path, const QString& fault) {
 // A failure of the engine on the document: said for what it is.
 jet::Error FailEngine(const QString& path, const jet::Error& err, int number) {
     if (jet::IsDamaged(err)) return FailDamaged(path, err.description);
+    if (err.number == jet::kErrOutOfMemory) return UncheckedFile(path, kShortOfMemory);
     if (jet::IsInUse(err)) return FailInUse(path);
     if (number == jet::kErrDiskFull) return FailDiskFull(path);
     // Only a document in use answers with the general failure (the callers tell the user to close it).
@@ -165,7 +167,8 @@ jet::Error CompactDocument(const QString& path, FileKind expected, const QString
     if (!QFileInfo(path).isFile() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
         return Fail(path, jet::kErrFileAccess);
     // What the file is, before anything is written beside it: an empty or cut short file would compact into
-    // an empty database, and a file of another kind be given the tables of the kind opened.
+    // an empty database, and a file of another kind be given the tables of the kind opened. Asked here once,
+    // for the kind below too.
     if (jet::Error head = FileHeadRefusal(path); head.number != 0) return head;
     if (OnReadOnlyDisk(path)) return FailReadOnlyDisk(path);
     if (FileIsReadOnly(path)) return FailReadOnly(path);
@@ -186,6 +189,11 @@ jet::Error CompactDocument(const QString& path, FileKind expected, const QString
     auto con = jet::Connection::Create();
     if (const int rc = con->Open(path)) return FailEngine(path, con->LastError(), rc);
     if (jet::Error kind = FileKindRefusal(con, path, expected); kind.number != 0) return kind;
+    // The file as it is, before anything is made of it: a compaction copies a table that lost its rows as
+    // empty, its indexes emptied with it, and a copy would show no fault of it.
+    if (const jet::Soundness found = jet::CheckSoundness(con); found.verdict != jet::Soundness::Sound)
+        return found.verdict == jet::Soundness::Damaged ? FailDamaged(path, found.words)
+                                                        : UncheckedFile(path, found.words);
     jet::Error err;
     // Flushed once, as it is renamed into place.
     if (const int rc = jet::CompactInto(con, temp, &err, jet::NewFileFlush::Later))
@@ -194,10 +202,6 @@ jet::Error CompactDocument(const QString& path, FileKind expected, const QString
         work.Keep(); // the copy stays, as a kill would leave it
         return kStopped;
     }
-    // The copy holds what the document holds, its index entries as they stood: a fault in it is the
-    // document's. The document's own pages are checked too, for rows the copy left behind.
-    if (const QString fault = CompactedCopyFault(con, temp); !fault.isEmpty())
-        return FailDamaged(path, fault);
     if (StopsAt(CompactStep::CopyChecked)) {
         work.Keep();
         return kStopped;

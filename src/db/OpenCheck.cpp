@@ -41,7 +41,8 @@ QString DamageWords(const QString& path, const QString& fault) {
     if (file.open(QIODevice::ReadOnly))
         if (const QString cut = CutShortWords(file, file.read(100)); !cut.isEmpty()) return cut;
     static const QRegularExpression disagrees(
-        QStringLiteral("^(?:row \\d+ missing from|wrong # of entries in) index (.+)$"));
+        QStringLiteral("^(?:row \\d+ missing from|wrong # of entries in|entries that match no row in) "
+                       "index (.+)$"));
     static const QRegularExpression twice(QStringLiteral("^non-unique entry in index (.+)$"));
     static const QRegularExpression noValue(QStringLiteral("^NULL value in ([^.]+)\\.(.+)$"));
     static const QRegularExpression rule(QStringLiteral("^CHECK constraint failed in (.+)$"));
@@ -145,6 +146,12 @@ QString DamagedFileText(const QString& path, const QString& fault) {
     return RefusedFileText(path, "is damaged: " + DamageWords(path, fault), true);
 }
 
+jet::Error UncheckedFile(const QString& path, const QString& why) {
+    return {kErrUnchecked, "Dunvary could not finish checking " + path + ": " + why +
+                               ". The file is as it was: nothing was written to it, and nothing was found "
+                               "wrong with it. Close other programs and open it again."};
+}
+
 jet::Error FileHeadRefusal(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {}; // missing or unreadable: the open says why
@@ -161,32 +168,41 @@ jet::Error FileHeadRefusal(const QString& path) {
 }
 
 jet::Error FileKindRefusal(const jet::ConnectionPtr& con, const QString& path, FileKind expected) {
-    if (jet::Error head = FileHeadRefusal(path); head.number != 0) return head;
     const jet::Catalog catalog(con);
     const QStringList tables = catalog.Tables();
-    if (catalog.LastError().number != 0)
-        return Refused(DamagedFileText(path, catalog.LastError().description));
-    if (tables.isEmpty() && expected != FileKind::Any)
+    if (const jet::Error& unread = catalog.LastError(); unread.number != 0)
+        return unread.number == jet::kErrOutOfMemory ? UncheckedFile(path, kShortOfMemory)
+                                                     : Refused(DamagedFileText(path, unread.description));
+    // Start-up makes the tables a configuration lacks, and says which it cannot.
+    if (tables.isEmpty() && expected != FileKind::Any && expected != FileKind::Configuration)
         return Refused(RefusedFileText(
             path, "is an empty database: it holds none of the tables of " + KindName(expected), true));
     // Tables of no kind Dunvary makes now (an older version's, another program's) are left to the open,
     // which says what it misses.
     const FileKind found = KindOfTables(con, tables);
     if (expected == FileKind::Any || found == FileKind::Any || found == expected) return {};
-    return Refused(RefusedFileText(path, "is " + KindName(found) + ", not " + KindName(expected), false) +
-                   " Choose " + KindName(expected) + ".");
+    const QString what = "is " + KindName(found) + ", not " + KindName(expected);
+    // The configuration is not chosen but found in its place: what was there before is put back.
+    if (expected == FileKind::Configuration) return Refused(RefusedFileText(path, what, true));
+    return Refused(RefusedFileText(path, what, false) + " Choose " + KindName(expected) + ".");
 }
 
 jet::Error SoundFileRefusal(const QString& path, FileKind expected) {
     // Read only: other reports may print with the same file at the same time; its rules are checked all the
     // same.
+    if (jet::Error head = FileHeadRefusal(path); head.number != 0) return head;
     auto con = jet::Connection::Create();
     if (con->OpenReadOnly(path) != 0)
         return jet::IsDamaged(con->LastError()) ? Refused(DamagedFileText(path, con->LastError().description))
                                                 : jet::Error{};
     jet::Error refusal = FileKindRefusal(con, path, expected);
-    if (QString fault; refusal.number == 0 && !jet::IsSound(con, &fault))
-        refusal = Refused(DamagedFileText(path, fault));
+    if (refusal.number == 0) {
+        const jet::Soundness found = jet::CheckSoundness(con);
+        if (found.verdict == jet::Soundness::Damaged)
+            refusal = Refused(DamagedFileText(path, found.words));
+        else if (found.verdict == jet::Soundness::Unfinished)
+            refusal = UncheckedFile(path, found.words);
+    }
     con->Close();
     return refusal;
 }

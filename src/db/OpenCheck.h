@@ -15,6 +15,16 @@ enum class FileKind { Any, Bill, DescriptionLibrary, SteelTable, PrinterTemplate
 // description.
 bool IsRefusedFile(const jet::Error& outcome);
 
+// The number of a failure to check a file to its end (out of memory, interrupted, the file busy, a read
+// error): no verdict on the file, which is left as it was.
+constexpr int kErrUnchecked = 3050;
+
+// The words for a file whose check stopped before it could tell (`why`: jet::Soundness's words): what
+// happened, that the file is as it was, and to open it again; no restore is suggested.
+jet::Error UncheckedFile(const QString& path, const QString& why);
+// Why, when the engine ran short of memory.
+inline const QString kShortOfMemory = QStringLiteral("there was not enough memory for it");
+
 // What the file's first bytes say, read without opening it: {} when they begin a whole database (or the file
 // cannot be read, which the open says), else a refusal ("PATH is empty: it holds 0 of …", "PATH is damaged:
 // it has been cut short: it holds … of its … bytes", "… it is not a file Dunvary can read").
@@ -24,16 +34,18 @@ jet::Error FileHeadRefusal(const QString& path);
 // to do, naming the newest backup a compaction of `path` left ("PATH is damaged: … Restore the backup …").
 QString DamagedFileText(const QString& path, const QString& fault);
 
-// The one check of what a file is, on an open connection to it: its first bytes (FileHeadRefusal), then its
-// tables against the kind the open expects. {} when it holds that kind's tables, or tables of no kind Dunvary
-// makes now (an older version's, which the open names itself); else a refusal: an empty database, or a file
-// of another kind, named ("PATH is a printer template, not a description library"). Reads the header, the
-// table names and one table's columns: a few pages.
+// What a file is by its tables, on an open connection to a file whose first bytes FileHeadRefusal has passed
+// (each open asks that once, before it connects): its tables against the kind the open expects. {} when it
+// holds that kind's tables, or tables of no kind Dunvary makes now (an older version's, which the open names
+// itself); else a refusal: an empty database (but for a configuration, whose tables start-up makes), or a
+// file of another kind, named ("PATH is a printer template, not a description library"). Reads the header,
+// the table names and one table's columns: a few pages.
 jet::Error FileKindRefusal(const jet::ConnectionPtr& con, const QString& path, FileKind expected);
 
 // The whole check for an open that only reads the file and compacts nothing (Print's printer template): the
 // header, the kind, then every page, record, rule and index (jet::IsSound), on a connection that writes
-// nothing. {} when the file is sound and of the kind expected; a refusal in words otherwise. A file that
+// nothing. {} when the file is sound and of the kind expected; a refusal in words otherwise, or
+// UncheckedFile when the check could not finish. A file that
 // cannot be opened for another reason (missing, in use) is left to the open that follows, which says why.
 jet::Error SoundFileRefusal(const QString& path, FileKind expected);
 

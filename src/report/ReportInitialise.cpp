@@ -126,8 +126,9 @@ void ReportRunState::Initialise(const QString& mode) {
     SectionRefs = {};
 
     // Nothing is read from a file that is not a sound printer template: the editor refuses the same files.
+    // A check that could not finish stops the run too: the template is not known to be sound.
     if (const jet::Error refused = SoundFileRefusal(CurrentTemplatePath, FileKind::PrinterTemplate);
-        IsRefusedFile(refused)) {
+        IsRefusedFile(refused) || refused.number == kErrUnchecked) {
         SayRefusedOpen(refused);
         LastDbResult = refused.number; // the run stops
         return;

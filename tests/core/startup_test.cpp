@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace startuptest;
@@ -247,21 +248,11 @@ TEST_F(StartupTest, FallsBackToTheOlderConfigurationNameWithoutAMessage) {
 TEST_F(StartupTest, MissingConfigurationEndsTheProgramAfterTheReport) {
     QFile::remove(prog + "/config.dvc");
     ui::ScriptedAnswers s;
-    s.Expect("Error number", ui::vbNo).Expect("Config file is missing", ui::vbOK);
+    s.Expect("Config file is missing", ui::vbOK);
     EXPECT_THROW(Start(), ProgramEnded);
-    ASSERT_EQ(s.Log().size(), 2);
-    EXPECT_TRUE(s.Log()[0].prompt.contains("in procedure Main in module mdGlobal."))
-        << s.Log()[0].prompt.toStdString();
-    EXPECT_EQ(s.Log()[1].buttons, ui::vbCritical + ui::vbOKOnly);
+    ASSERT_EQ(s.Log().size(), 1);
+    EXPECT_EQ(s.Log()[0].buttons, ui::vbCritical + ui::vbOKOnly);
     EXPECT_FALSE(calls.contains("main window shown"));
-}
-
-TEST_F(StartupTest, YesToTheCompactionReportEndsAtOnce) {
-    QFile::remove(prog + "/config.dvc");
-    ui::ScriptedAnswers s;
-    s.Expect("Do you want to Quit?", ui::vbYes);
-    EXPECT_THROW(Start(), ProgramEnded);
-    EXPECT_EQ(s.Log().size(), 1);
 }
 
 TEST_F(StartupTest, MissingUnitTableEndsTheProgram) {
@@ -405,6 +396,75 @@ TEST_F(StartupTest, TheShippedConfigurationStartsTheProgramAndNeedsNoTableMade) 
     const QString first = DumpConfig();
     Start();
     EXPECT_EQ(DumpConfig(), first);
+}
+
+// A configuration database that is damaged (page 2 counting one cell more than it holds), empty, or a file
+// of another kind: start-up says in one box what is wrong with which file and what to do (the backup to
+// restore, the shipped configuration to start from), in words without the engine's, and ends, the file left
+// byte for byte.
+TEST_F(StartupTest, ADamagedConfigurationIsSaidInWordsAndLeftAsItWas) {
+    QFile::remove(prog + "/config.dvc");
+    ASSERT_TRUE(QFile::copy(ShippedConfig(), prog + "/config.dvc")) << ShippedConfig().toStdString();
+    QFile(prog + "/config.dvc").setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    Start(); // the backup the words name
+    const QString config = ConfigFolder + "config.dvc", backup = DataFolder + "Backups/config_backup.dvc";
+    ASSERT_TRUE(QFile::exists(backup));
+    const QByteArray sound = ReadFile(config);
+    struct Case {
+        const char* what;
+        std::function<QByteArray()> bytes;
+        QString said;
+    };
+    const Case cases[] = {
+        {"page 2 with one cell more than it holds",
+         [&] {
+             QByteArray b = sound;
+             const int pageSize = (uchar(b[16]) << 8) | uchar(b[17]);
+             const char type = b[pageSize];
+             EXPECT_TRUE(type == 2 || type == 5 || type == 10 || type == 13) << "page 2 is a b-tree page";
+             const int cells = ((uchar(b[pageSize + 3]) << 8) | uchar(b[pageSize + 4])) + 1;
+             b[pageSize + 3] = char(cells >> 8);
+             b[pageSize + 4] = char(cells & 0xff);
+             return b;
+         },
+         config + " is damaged: "},
+        {"empty", [] { return QByteArray(); }, config + " is empty: "},
+        {"a bill",
+         [&] {
+             const QString bill = tmp.file("job.dvp");
+             MakeConfigDb(bill, false);
+             jet::ConnectionPtr con;
+             EXPECT_EQ(OpenConnection(con, bill, QString()), 0);
+             EXPECT_EQ(
+                 con->Execute("CREATE TABLE tblMainData (ItemID COUNTER PRIMARY KEY, Quantity TEXT(30))"), 0);
+             con->Close();
+             return ReadFile(bill);
+         },
+         config + " is a bill, not a configuration database. "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = c.bytes();
+        WriteFile(config, bytes);
+        calls.clear();
+        ui::ScriptedAnswers s;
+        s.Expect(c.said, ui::vbOK);
+        EXPECT_THROW(Start(), ProgramEnded);
+        ASSERT_EQ(s.Log().size(), 1);
+        const QString said = s.Log()[0].prompt;
+        EXPECT_TRUE(said.startsWith(c.said)) << said.toStdString();
+        EXPECT_EQ(s.Log()[0].buttons, ui::vbCritical + ui::vbOKOnly);
+        EXPECT_TRUE(said.contains("Restore the backup Dunvary made of it when it last opened it, " + backup))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains("Or start from the configuration Dunvary ships with: copy " + prog +
+                                  "/config.dvc in place of " + config))
+            << said.toStdString();
+        for (const char* notSaid :
+             {"Error number", "Quit?", "config.mdb", "administrator", "SQLite", "malformed"})
+            EXPECT_FALSE(said.contains(notSaid)) << notSaid;
+        EXPECT_EQ(ReadFile(config), bytes);
+        EXPECT_FALSE(calls.contains("main window shown"));
+    }
 }
 
 TEST(ResetWindowPositions, SixToolWindowsAt500) {

@@ -1,6 +1,7 @@
 // Compaction with a backup copy: names, the replacement of the document, and what every failure and every
 // interruption leaves behind.
 
+#include "DamageSupport.h"
 #include "DbTestSupport.h"
 #include "DiskFullVfs.h"
 #include "DvtoolRunner.h"
@@ -536,90 +537,6 @@ TEST_F(Compact, ACollatedIndexOutOfOrderInTheDocumentIsRefused) {
     }
 }
 
-namespace {
-
-// SQLite's own full check of the file at `path`: "ok" when it finds nothing, else what it says.
-QString IntegrityCheck(const QString& path) {
-    sqlite3* db = nullptr;
-    QString said;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
-        SQLITE_OK) {
-        said = QString::fromUtf8(sqlite3_errmsg(db));
-    } else {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK) {
-            int rc;
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-                said += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + '\n';
-            if (rc != SQLITE_DONE) said += QString::fromUtf8(sqlite3_errmsg(db));
-        } else {
-            said = QString::fromUtf8(sqlite3_errmsg(db));
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return said.trimmed();
-}
-
-// The damage a failing disk or another program does to a file, at places drawn from `random`.
-class RandomDamage {
-public:
-    RandomDamage(const QByteArray& sound, std::mt19937& random) : bytes_(sound), random_(random) {
-        const int size = (uchar(sound[16]) << 8) | uchar(sound[17]);
-        pageSize_ = size == 1 ? 65536 : size;
-        for (int p = 0; p < Pages(); ++p) {
-            const int head = HeaderOf(p);
-            if (const char type = bytes_[head]; type == 2 || type == 5 || type == 10 || type == 13)
-                if (Cells(p) > 0) btreePages_ << p;
-        }
-    }
-
-    // A page of the file lost, as a failing disk loses one: read back as zeros or as noise.
-    QByteArray Page() {
-        const int at = Draw(0, Pages() - 1) * pageSize_;
-        const bool zeros = Draw(0, 1);
-        for (int i = 0; i < pageSize_; ++i)
-            bytes_[at + i] = zeros ? '\0' : char(Draw(0, 255));
-        return bytes_;
-    }
-    // A cell pointer of a b-tree page set to another cell's or to any offset.
-    QByteArray CellPointer() {
-        const int page = AnyBtreePage();
-        const int head = HeaderOf(page), cells = Cells(page);
-        const int pointers = head + (bytes_[head] == 2 || bytes_[head] == 5 ? 12 : 8);
-        const int cell = pointers + 2 * Draw(0, cells - 1);
-        const int value =
-            Draw(0, 1) ? Draw(0, pageSize_ - 1)
-                       : qFromBigEndian<quint16>(bytes_.constData() + pointers + 2 * Draw(0, cells - 1));
-        bytes_[cell] = char(value >> 8);
-        bytes_[cell + 1] = char(value & 0xff);
-        return bytes_;
-    }
-    // One byte of a table's or an index's page changed.
-    QByteArray Byte() {
-        const int at = AnyBtreePage() * pageSize_ + Draw(0, pageSize_ - 1);
-        bytes_[at] = char(uchar(bytes_[at]) ^ Draw(1, 255));
-        return bytes_;
-    }
-
-private:
-    int Draw(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
-    int AnyBtreePage() { return btreePages_[Draw(0, int(btreePages_.size()) - 1)]; }
-    int Pages() const { return int(bytes_.size() / pageSize_); }
-    int HeaderOf(int page) const { return page * pageSize_ + (page == 0 ? 100 : 0); }
-    int Cells(int page) const {
-        const int head = HeaderOf(page);
-        return (uchar(bytes_[head + 3]) << 8) | uchar(bytes_[head + 4]);
-    }
-
-    QByteArray bytes_;
-    std::mt19937& random_;
-    int pageSize_ = 4096;
-    QList<int> btreePages_;
-};
-
-} // namespace
-
 // Documents damaged at random (a page, a cell pointer, a byte), from a fixed seed: every copy that SQLite's
 // own full check refuses is refused by the open's check too, as damaged, and left as it was.
 TEST_F(Compact, EveryDocumentDamagedAtRandomThatSqliteRefusesIsRefused) {
@@ -636,11 +553,11 @@ TEST_F(Compact, EveryDocumentDamagedAtRandomThatSqliteRefusesIsRefused) {
         con->Close();
     }
     const QByteArray sound = Bytes(doc);
-    ASSERT_EQ(IntegrityCheck(doc), "ok");
+    ASSERT_EQ(damagefx::IntegrityCheck(doc), "ok");
     std::mt19937 random(20261216);
     int refusedBySqlite = 0;
     for (int copy = 0; copy < 90; ++copy) {
-        RandomDamage damage(sound, random);
+        damagefx::RandomDamage damage(sound, random);
         const char* const kinds[] = {"a page", "a cell pointer", "a byte"};
         const QByteArray damaged =
             copy % 3 == 0 ? damage.Page() : (copy % 3 == 1 ? damage.CellPointer() : damage.Byte());
@@ -650,7 +567,7 @@ TEST_F(Compact, EveryDocumentDamagedAtRandomThatSqliteRefusesIsRefused) {
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             ASSERT_EQ(file.write(damaged), damaged.size());
         }
-        const QString sqliteSays = IntegrityCheck(doc);
+        const QString sqliteSays = damagefx::IntegrityCheck(doc);
         const jet::Error outcome = CompactDocument(doc);
         if (sqliteSays == "ok") continue;
         ++refusedBySqlite;

@@ -1,9 +1,11 @@
 // What a file is, asked before an open: each kind known by its tables, another kind named, and a file that
 // is empty or no database refused before a compaction writes anything.
 
+#include "DamageSupport.h"
 #include "DocumentSupport.h"
 #include "TestSupport.h"
 #include "core/mdlGlobal.h"
+#include "create_fixture.h"
 #include "db/CompactDocument.h"
 #include "db/OpenCheck.h"
 #include "db/clsDBManagement.h"
@@ -11,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <random>
+#include <sqlite3.h>
 
 namespace {
 
@@ -134,6 +138,244 @@ TEST_F(OpenCheck, AFileRefusedByItsFirstBytesIsNeverCompacted) {
         EXPECT_FALSE(QDir(dir.path() + "/Backups").exists());
         EXPECT_EQ(QDir(dir.path()).entryList({".*dvcompact*"}, QDir::Files | QDir::Hidden).size(), 0);
     }
+}
+
+// Whole, one byte short, 100 bytes short and half: the head check passes a file only at its whole length.
+TEST_F(OpenCheck, AFileCutShortByAnyAmountIsRefusedByItsHead) {
+    const QString path = dir.file("job.dvp");
+    ASSERT_EQ(CreateJetDatabase(path), 0);
+    Exec(testsupport::Open(path), "CREATE TABLE Notes (ID COUNTER PRIMARY KEY, [Note] TEXT(255))");
+    Exec(testsupport::Open(path), "INSERT INTO Notes ([Note]) VALUES ('" + QString(3000, 'n') + "')");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    file.close();
+    ASSERT_GT(whole.size(), 4096);
+    struct Case {
+        const char* what;
+        qint64 size;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"whole", whole.size(), false},
+        {"one byte short", whole.size() - 1, true},
+        {"100 bytes short", whole.size() - 100, true},
+        {"half", whole.size() / 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(whole.left(c.size));
+        file.close();
+        const jet::Error head = FileHeadRefusal(path);
+        EXPECT_EQ(IsRefusedFile(head), c.refused) << head.description.toStdString();
+        if (c.refused) {
+            EXPECT_TRUE(head.description.startsWith(path + QString(" is damaged: it has been cut short: it "
+                                                                   "holds %1 of its %2 bytes.")
+                                                               .arg(c.size)
+                                                               .arg(whole.size())))
+                << head.description.toStdString();
+        }
+    }
+}
+
+QByteArray FileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A bill and a description library made by the program's creators, with rows in every table the damage
+// below reaches.
+class DamagedDocument : public OpenCheck {
+protected:
+    void SetUp() override {
+        OpenCheck::SetUp();
+        createfx::UseConfigCopy(dir.path());
+    }
+    QString MakeBill() {
+        const QString path = dir.file("job.dvp");
+        EXPECT_EQ(clsDBManagement().CreateBill(path), 0);
+        Fill(path, {"INSERT INTO tblMainData (ItemID, [Primary Code], Description) SELECT i, 'A' || i, "
+                    "'Item ' || i FROM n WHERE i <= 40",
+                    "INSERT INTO tblCalculations (DimID, ItemID, A, TimesIn, LinkD) SELECT i, i % 40 + 1, i, "
+                    "'1', i % 3 FROM n WHERE i <= 3",
+                    "INSERT INTO tblRates (ItemID, BillID, Description, NetRate) SELECT i, i % 40 + 1, "
+                    "'Rate ' || i, i FROM n WHERE i <= 60"});
+        return path;
+    }
+    QString MakeLibrary() {
+        const QString path = dir.file("walls.dvl");
+        EXPECT_EQ(clsDBManagement().CreateDescLibrary(path), 0);
+        Fill(path,
+             {"INSERT INTO tblMainData (ItemID, [Primary Code], Description) SELECT i, 'A' || i, "
+              "'Item ' || i FROM n WHERE i <= 40",
+              "INSERT INTO tblRates (ItemID, BillID, Description, NetRate) SELECT i, i, 'Rate ' || i, i "
+              "FROM n WHERE i <= 3"});
+        return path;
+    }
+    // Rows written straight through SQLite, `n` counting from 1 to 100.
+    static void Fill(const QString& path, std::initializer_list<const char*> inserts) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        for (const char* insert : inserts) {
+            const QByteArray sql =
+                QByteArray("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) ") +
+                insert;
+            EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+                << insert << ": " << sqlite3_errmsg(db);
+        }
+        sqlite3_close(db);
+    }
+    // The first page of `table`, a leaf that holds all its rows, read back as an empty page.
+    static void EmptyTheLeaf(const QString& path, const char* table, int rows) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+                  SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        const QByteArray sql = QByteArray("SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM "
+                                          "sqlite_master WHERE name = '") +
+                               table + "'";
+        ASSERT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        const qint64 root = sqlite3_column_int64(st, 0), pageSize = sqlite3_column_int64(st, 1);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const qint64 at = (root - 1) * pageSize + (root == 1 ? 100 : 0);
+        ASSERT_TRUE(file.seek(at));
+        const QByteArray head = file.read(8);
+        ASSERT_EQ(head[0], char(13)) << "a leaf of a table";
+        ASSERT_EQ((uchar(head[3]) << 8) | uchar(head[4]), rows);
+        QByteArray empty(8, '\0');
+        empty[0] = char(13);
+        empty[5] = char((pageSize >> 8) & 0xff);
+        empty[6] = char(pageSize & 0xff);
+        ASSERT_TRUE(file.seek(at));
+        ASSERT_EQ(file.write(empty), 8);
+    }
+    // No work copy of a compaction is left beside the file.
+    void ExpectNoWorkCopy() const {
+        EXPECT_EQ(QDir(dir.path()).entryList({".*dvcompact*"}, QDir::Files | QDir::Hidden).size(), 0);
+    }
+};
+
+// A table that lost every row while its index still names them (its one leaf page rewritten as an empty
+// page): the bill's dimension rows, the library's rate lines. SQLite's quick check passes such a file, and a
+// compacted copy of it holds an empty table with empty indexes; the open refuses it as damaged, in words,
+// and leaves it and its backup byte for byte.
+TEST_F(DamagedDocument, ATableThatLostItsRowsIsRefusedAndLeftAsItWas) {
+    struct Case {
+        const char* what;
+        std::function<QString()> make;
+        FileKind kind;
+        const char* table;
+    };
+    const Case cases[] = {
+        {"the bill's dimension rows", [&] { return MakeBill(); }, FileKind::Bill, "tblCalculations"},
+        {"the library's rate lines", [&] { return MakeLibrary(); }, FileKind::DescriptionLibrary, "tblRates"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = c.make();
+        ASSERT_EQ(CompactDocument(path, c.kind).number, 0); // the backup the refusal names
+        const QString backup = DataFolder + "Backups/" + QFileInfo(path).completeBaseName() + "_backup." +
+                               QFileInfo(path).suffix();
+        const QByteArray backupBytes = FileBytes(backup);
+        ASSERT_FALSE(backupBytes.isEmpty());
+        ASSERT_NO_FATAL_FAILURE(EmptyTheLeaf(path, c.table, 3));
+        ASSERT_TRUE(
+            damagefx::IntegrityCheck(path).startsWith("wrong # of entries in index ix_" + QString(c.table)))
+            << damagefx::IntegrityCheck(path).toStdString();
+        const QByteArray damaged = FileBytes(path);
+
+        const jet::Error outcome = CompactDocument(path, c.kind);
+        EXPECT_TRUE(IsRefusedFile(outcome)) << outcome.description.toStdString();
+        EXPECT_TRUE(outcome.description.startsWith(path + " is damaged: its index ix_" + c.table))
+            << outcome.description.toStdString();
+        EXPECT_TRUE(outcome.description.contains("does not match the rows of its table"));
+        EXPECT_TRUE(outcome.description.contains("Restore the backup Dunvary made of it when it last opened "
+                                                 "it, " +
+                                                 backup))
+            << outcome.description.toStdString();
+        EXPECT_EQ(FileBytes(path), damaged);
+        EXPECT_EQ(FileBytes(backup), backupBytes);
+        ExpectNoWorkCopy();
+    }
+}
+
+// Bills and libraries damaged at random from a fixed seed, 20 of each kind of damage that SQLite's own full
+// check refuses (a page lost, a cell pointer, a byte, a leaf page emptied): each is refused by the open as
+// damaged and left as it was.
+TEST_F(DamagedDocument, EveryDamageSqliteRefusesIsRefused) {
+    std::mt19937 random(20261217);
+    for (const bool bill : {true, false}) {
+        SCOPED_TRACE(bill ? "a bill" : "a library");
+        const QString path = bill ? MakeBill() : MakeLibrary();
+        const FileKind kind = bill ? FileKind::Bill : FileKind::DescriptionLibrary;
+        const QByteArray sound = FileBytes(path);
+        ASSERT_EQ(damagefx::IntegrityCheck(path), "ok");
+        const char* const kinds[] = {"a page", "a cell pointer", "a byte", "a leaf emptied"};
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(kinds[k]);
+            int refusedBySqlite = 0;
+            for (int copy = 0; copy < 400 && refusedBySqlite < 20; ++copy) {
+                damagefx::RandomDamage damage(sound, random);
+                const QByteArray damaged = k == 0   ? damage.Page()
+                                           : k == 1 ? damage.CellPointer()
+                                           : k == 2 ? damage.Byte()
+                                                    : damage.EmptiedLeaf();
+                {
+                    QFile file(path);
+                    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                    ASSERT_EQ(file.write(damaged), damaged.size());
+                }
+                const QString sqliteSays = damagefx::IntegrityCheck(path);
+                const jet::Error outcome = CompactDocument(path, kind);
+                if (sqliteSays == "ok") continue;
+                ++refusedBySqlite;
+                EXPECT_TRUE(IsRefusedFile(outcome))
+                    << "copy " << copy << ", SQLite says: " << sqliteSays.toStdString() << "\n"
+                    << outcome.description.toStdString();
+                if (outcome.number != 0) {
+                    EXPECT_EQ(FileBytes(path), damaged);
+                }
+            }
+            EXPECT_EQ(refusedBySqlite, 20);
+        }
+        ExpectNoWorkCopy();
+    }
+}
+
+// A sound bill opened while the engine's memory runs short, wherever it does: never called damaged, nor
+// given the advice to restore a backup; where the check is what ran short, the words say that it could not
+// finish and that the bill is as it was, and it is byte for byte.
+TEST_F(DamagedDocument, ACheckThatRunsOutOfMemoryCallsNoBillDamaged) {
+    const QString path = MakeBill();
+    ASSERT_EQ(CompactDocument(path, FileKind::Bill).number, 0);
+    const sqlite3_int64 before = sqlite3_hard_heap_limit64(-1);
+    int unchecked = 0;
+    for (sqlite3_int64 room = 64 * 1024; room <= 4 * 1024 * 1024; room += room / 4) {
+        SCOPED_TRACE(room);
+        const QByteArray sound = FileBytes(path);
+        sqlite3_hard_heap_limit64(sqlite3_memory_used() + room);
+        const jet::Error outcome = CompactDocument(path, FileKind::Bill);
+        sqlite3_hard_heap_limit64(before);
+        EXPECT_FALSE(IsRefusedFile(outcome)) << outcome.description.toStdString();
+        EXPECT_FALSE(outcome.description.contains("Restore")) << outcome.description.toStdString();
+        if (outcome.number != kErrUnchecked) continue;
+        ++unchecked;
+        EXPECT_EQ(
+            outcome.description,
+            "Dunvary could not finish checking " + path +
+                ": there was not enough memory for it. The file is as it was: nothing was written to it, "
+                "and nothing was found wrong with it. Close other programs and open it again.");
+        EXPECT_EQ(FileBytes(path), sound);
+        ExpectNoWorkCopy();
+    }
+    EXPECT_GT(unchecked, 0);
+    EXPECT_EQ(CompactDocument(path, FileKind::Bill).number, 0);
 }
 
 } // namespace

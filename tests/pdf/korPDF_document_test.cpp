@@ -253,29 +253,42 @@ TEST(korPDFDocument, TheNextRunRemovesOnlyTheWorkFileAStoppedRunLeft) {
         const char* name;
         QByteArray bytes;
         bool removed;
-    } files[] = {{".bill.pdf.QZntbX.dvsave~", pdf, true},
-                 {".bill.pdf.a1B2c3.dvsave~", pdf, true},
-                 {"bill.pdf.copy01", pdf, false},
-                 {"bill.pdf.Rev001", pdf, false},
-                 {"bill.pdf.Issued", pdf, false},
-                 {"bill.pdf.draft2", pdf, false},
-                 {"bill.pdf.2024v1", pdf, false},
-                 {"bill.pdf.OLD001", pdf, false},
-                 {"bill.pdf.a1B2c3", pdf, false},
-                 {"bill.pdf.QZntbX", pdf, false},
-                 {".bill.pdf.a1B2c3", pdf, false},
-                 {"bill.pdf.a1B2c3.dvsave~", pdf, false},
-                 {".bill.pdf.a1B2c3.dvsave~.copy", pdf, false},
-                 {".bill.pdf.Xy9kLm.dvsave~", "notes", false},
-                 {".other.pdf.QZntbX.dvsave~", pdf, false},
-                 {".bill.pdf.Held12.dvsave~", pdf, false},
-                 {"bill.pdf.Xy12ab", pdf, false}};
+    } files[] = {
+        {".bill.pdf.QZntbX.dvsave~", pdf, true},
+        {".bill.pdf.a1B2c3.dvsave~", pdf, true},
+        {"bill.pdf.copy01", pdf, false},
+        {"bill.pdf.Rev001", pdf, false},
+        {"bill.pdf.Issued", pdf, false},
+        {"bill.pdf.draft2", pdf, false},
+        {"bill.pdf.2024v1", pdf, false},
+        {"bill.pdf.OLD001", pdf, false},
+        {"bill.pdf.a1B2c3", pdf, false},
+        {"bill.pdf.QZntbX", pdf, false},
+        {".bill.pdf.a1B2c3", pdf, false},
+        {"bill.pdf.a1B2c3.dvsave~", pdf, false},
+        {".bill.pdf.a1B2c3.dvsave~.copy", pdf, false},
+        {".bill.pdf.Xy9kLm.dvsave~", "notes", false},
+        {".other.pdf.QZntbX.dvsave~", pdf, false},
+        {".bill.pdf.Held12.dvsave~", pdf, false},
+        {"bill.pdf.Xy12ab", pdf, false},
+        // Empty: a run stopped before its first write. Only the exact form, unlocked, is its leftover.
+        {".bill.pdf.Empty0.dvsave~", "", true},
+        {".bill.pdf.Empty01.dvsave~", "", false},
+        {".bill.pdf.Empt.dvsave~", "", false},
+        {"bill.pdf.Empty0.dvsave~", "", false},
+        {".bill.pdf.Empty0.dvsave~.copy", "", false},
+        {".bill.pdf.Empty0.dvsave", "", false},
+        {".other.pdf.Empty0.dvsave~", "", false},
+        {".bill.pdf.Held00.dvsave~", "", false}};
     for (const auto& f : files)
         ASSERT_TRUE(WriteFile(tmp.file(f.name), f.bytes)) << f.name;
     // A writer still under way holds its work file.
     QFile held(tmp.file(".bill.pdf.Held12.dvsave~"));
     ASSERT_TRUE(held.open(QIODevice::ReadOnly));
     ASSERT_EQ(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+    QFile heldEmpty(tmp.file(".bill.pdf.Held00.dvsave~"));
+    ASSERT_TRUE(heldEmpty.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(heldEmpty.handle(), LOCK_EX | LOCK_NB), 0);
     // A pipe of a work file's name, which a clean-up that opened it to read would wait on for ever.
     ASSERT_EQ(::mkfifo(QFile::encodeName(tmp.file(".bill.pdf.Pipe01.dvsave~")).constData(), 0600), 0);
     // Another program writing a file of its own beside the PDF.
@@ -290,8 +303,11 @@ TEST(korPDFDocument, TheNextRunRemovesOnlyTheWorkFileAStoppedRunLeft) {
             EXPECT_EQ(ReadAll(tmp.file(f.name)), f.bytes) << f.name;
         }
     }
-    EXPECT_EQ(WorkFilesBeside(path), QStringList({".bill.pdf.Held12.dvsave~", ".bill.pdf.Pipe01.dvsave~",
-                                                  ".bill.pdf.Xy9kLm.dvsave~"}))
+    QStringList left = WorkFilesBeside(path);
+    left.sort();
+    EXPECT_EQ(left, QStringList({".bill.pdf.Empt.dvsave~", ".bill.pdf.Empty01.dvsave~",
+                                 ".bill.pdf.Held00.dvsave~", ".bill.pdf.Held12.dvsave~",
+                                 ".bill.pdf.Pipe01.dvsave~", ".bill.pdf.Xy9kLm.dvsave~"}))
         << "no new work file is left";
 }
 

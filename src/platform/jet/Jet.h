@@ -29,7 +29,8 @@ constexpr int kErrBadArguments = 3001; // arguments of the wrong type or out of 
 constexpr int kErrRowChanged = -2147217864;   // the row to update or delete is no longer in the file
 constexpr int kErrDataOverflow = -2147217833; // a value beyond the range of its column (an id past 32 bits)
 constexpr int kErrDiskFull = 61;              // not enough space on the disk for the file being written
-constexpr int kErrDamaged = 3049; // the file is damaged, or is no database of this engine
+constexpr int kErrOutOfMemory = 7; // not enough memory for the engine's work: nothing said of the file
+constexpr int kErrDamaged = 3049;  // the file is damaged, or is no database of this engine
 // The run-time's numbers of a file the system refused, used by every layer that writes files.
 constexpr int kErrFileInUse = 70;  // another program (or another instance) holds the file
 constexpr int kErrFileAccess = 75; // the file or its folder cannot be made or written

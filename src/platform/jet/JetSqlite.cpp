@@ -142,6 +142,8 @@ Error SqliteError(sqlite3* db, int rc) {
                 (ReadOnlyFilesOnReadOnlyDisk(db) ? kReadOnlyDiskStart : kReadOnlyStart) + msg + ")."};
     case SQLITE_FULL:
         return {kErrDiskFull, "There is not enough space on the disk (" + msg + ")."};
+    case SQLITE_NOMEM:
+        return {kErrOutOfMemory, "Out of memory (" + msg + ")."};
     case SQLITE_NOTADB:
         return {kErrUnspecified, kNotDatabaseStart + "(" + msg + ")."};
     case SQLITE_CORRUPT:
@@ -356,7 +358,10 @@ SharedDbPtr AcquireDb(const QString& path, Error* err, bool readOnly) {
     }
     if (rc != SQLITE_OK) {
         const bool locked = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
-        *err = locked ? InUse(path) : Error{kErrUnspecified, kNotDatabaseStart + "'" + path + "'."};
+        // Short of memory, the file was not read: nothing is said of it.
+        *err = locked                        ? InUse(path)
+               : (rc & 0xff) == SQLITE_NOMEM ? Error{kErrOutOfMemory, "Out of memory opening '" + path + "'."}
+                                             : Error{kErrUnspecified, kNotDatabaseStart + "'" + path + "'."};
         return nullptr;
     }
     if (readOnly) sqlite3_exec(s->db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);

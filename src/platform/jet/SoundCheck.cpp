@@ -4,14 +4,14 @@
 #include "platform/jet/JetSqlite.h"
 #include "platform/os/Worker.h"
 
-#include <QScopeGuard>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <mutex>
+#include <new>
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
@@ -23,20 +23,6 @@ namespace {
 
 using detail::QuoteName;
 using detail::Stmt;
-
-bool SameWholeAndReal(sqlite3_int64 whole, double real) {
-    // 2^63 is the first double past the whole numbers a file holds.
-    return real >= -9223372036854775808.0 && real < 9223372036854775808.0 &&
-           static_cast<sqlite3_int64>(real) == whole && static_cast<double>(whole) == real;
-}
-
-// The bytes of a text or blob column of the current row.
-std::string_view ColumnBytes(sqlite3_stmt* s, int col, int type) {
-    const void* p = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(s, col))
-                                        : sqlite3_column_blob(s, col);
-    return p ? std::string_view(static_cast<const char*>(p), size_t(sqlite3_column_bytes(s, col)))
-             : std::string_view();
-}
 
 // The collations whose order the check follows itself; an index under any other is left to SQLite.
 enum class Collation { Binary, NoCase, RTrim };
@@ -86,11 +72,7 @@ int ClassRank(int type) {
                                                             : 3;
 }
 
-// What the check holds of a table in memory at most (9 bytes a cell), beyond which SQLite checks it.
-constexpr size_t kMaxCells = size_t(1) << 23;
-constexpr size_t kMaxBytes = size_t(1) << 27;
-
-// One value of an index entry, read once from its statement; its bytes stay valid until the next step.
+// One value of an index entry, as SQLite hands it over; its bytes stay valid until the next entry.
 struct Cell {
     int type = SQLITE_NULL;
     sqlite3_int64 whole = 0;
@@ -98,15 +80,18 @@ struct Cell {
     std::string_view bytes;
 };
 
-Cell ReadCell(sqlite3_stmt* s, int col) {
+Cell ReadCell(sqlite3_value* v) {
     Cell c;
-    c.type = sqlite3_column_type(s, col);
-    if (c.type == SQLITE_INTEGER)
-        c.whole = sqlite3_column_int64(s, col);
-    else if (c.type == SQLITE_FLOAT)
-        c.real = sqlite3_column_double(s, col);
-    else if (c.type != SQLITE_NULL)
-        c.bytes = ColumnBytes(s, col, c.type);
+    c.type = sqlite3_value_type(v);
+    if (c.type == SQLITE_INTEGER) {
+        c.whole = sqlite3_value_int64(v);
+    } else if (c.type == SQLITE_FLOAT) {
+        c.real = sqlite3_value_double(v);
+    } else if (c.type != SQLITE_NULL) {
+        const void* p =
+            c.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v)) : sqlite3_value_blob(v);
+        if (p) c.bytes = std::string_view(static_cast<const char*>(p), size_t(sqlite3_value_bytes(v)));
+    }
     return c;
 }
 
@@ -145,82 +130,71 @@ private:
     std::vector<std::string> bytes_;
 };
 
-// Values read from statements, compared as the integrity check compares index keys under BINARY: numbers
-// by value whatever their storage class, text and blobs byte for byte. Their bytes share one buffer; the
-// storage classes stand apart from the values, so that a cell takes 9 bytes, not 16 with its padding.
-class StoredValues {
-public:
-    void Append(sqlite3_stmt* s, int col) {
-        const char type = char(sqlite3_column_type(s, col));
-        Value v{};
-        if (type == SQLITE_INTEGER) {
-            v.whole = sqlite3_column_int64(s, col);
-        } else if (type == SQLITE_FLOAT) {
-            v.real = sqlite3_column_double(s, col);
-        } else if (type != SQLITE_NULL) {
-            const std::string_view b = ColumnBytes(s, col, type);
-            v.bytes = {quint32(bytes_.size()), quint32(b.size())};
-            bytes_.append(b);
-        }
-        types_.push_back(type);
-        values_.push_back(v);
-    }
-    // Whether value `i` equals the statement's column `col`.
-    bool SameAs(size_t i, const Cell& c) const {
-        const Value& a = values_[i];
-        const int aType = types_[i];
-        const bool aNumber = aType == SQLITE_INTEGER || aType == SQLITE_FLOAT;
-        if (c.type == SQLITE_INTEGER)
-            return aNumber &&
-                   (aType == SQLITE_INTEGER ? a.whole == c.whole : SameWholeAndReal(c.whole, a.real));
-        if (c.type == SQLITE_FLOAT)
-            return aNumber && (aType == SQLITE_FLOAT ? a.real == c.real : SameWholeAndReal(a.whole, c.real));
-        if (c.type != aType) return false;
-        return c.type == SQLITE_NULL ||
-               c.bytes == std::string_view(bytes_).substr(a.bytes.offset, a.bytes.length);
-    }
-    // Empties the values and keeps their memory for the next ones.
-    void Clear() {
-        types_.clear();
-        values_.clear();
-        bytes_.clear();
-    }
-    bool Empty() const { return types_.empty(); }
-    // Whether more would pass what the check holds in memory (and what a cell can point to).
-    bool Full() const { return types_.size() >= kMaxCells || bytes_.size() >= kMaxBytes; }
-    void Reserve(size_t cells) {
-        types_.reserve(cells);
-        values_.reserve(cells);
-    }
-
-private:
-    struct Span {
-        quint32 offset, length; // in bytes_
-    };
-    union Value {
-        sqlite3_int64 whole;
-        double real;
-        Span bytes;
-    };
-    std::vector<char> types_;
-    std::vector<Value> values_;
-    std::string bytes_;
+// What a part of the check found: nothing (no words), a fault of the file, or what stopped it before it
+// could tell (`unfinished`: out of memory, interrupted, the file busy, a read error), which says nothing of
+// the file.
+struct Finding {
+    QString words;
+    bool unfinished = false;
+    bool Found() const { return !words.isEmpty(); }
+    bool Damage() const { return Found() && !unfinished; }
 };
 
-// What a check that returns lines of text says: empty for "ok", else its first line, or the error that
-// stopped it. Plain SQLite calls: it also runs in a thread of its own (see QuickCheck).
-QString CheckSays(sqlite3* db, const QByteArray& sql) {
+// Whether an engine's result code is one that a damaged file gives, rather than one of the run's own.
+bool IsDamageCode(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB || rc == SQLITE_FORMAT;
+}
+
+// What stopped a check for another reason than damage, in words that follow "… checking FILE: ".
+QString StopWords(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_NOMEM:
+        return QStringLiteral("there was not enough memory for it");
+    case SQLITE_INTERRUPT:
+        return QStringLiteral("it was stopped");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("another program was writing to the file");
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("part of the file could not be read from its disk");
+    default:
+        return QStringLiteral("the file could not be read to its end");
+    }
+}
+
+// The engine's failure `rc` on `db`: damage, or what stopped the check.
+Finding Failure(sqlite3* db, int rc) {
+    if (IsDamageCode(rc)) return {QString::fromUtf8(sqlite3_errmsg(db)), false};
+    return {StopWords(rc), true};
+}
+
+// What a line of SQLite's own check says: a fault of the file, unless a page of it could not be read for
+// another reason than damage ("unable to get the page. error code=7": out of memory), which is no verdict.
+Finding CheckLine(const QString& text) {
+    static const QRegularExpression code(QStringLiteral("error code[= ](\\d+)"));
+    for (auto it = code.globalMatch(text); it.hasNext();)
+        if (const int rc = it.next().captured(1).toInt(); !IsDamageCode(rc)) return {StopWords(rc), true};
+    return {text, false};
+}
+
+// What a check that returns lines of text says: nothing for "ok", else its first line, or what stopped it.
+// Plain SQLite calls: it also runs in a thread of its own (see QuickCheck).
+Finding CheckSays(sqlite3* db, const QByteArray& sql) {
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
-    QString said;
+    Finding said;
     if (rc == SQLITE_OK && st && (rc = sqlite3_step(st)) == SQLITE_ROW) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        if (!text || std::string_view(text) != "ok")
-            said = text ? QString::fromUtf8(text) : QStringLiteral("no answer");
-        else if (sqlite3_step(st) != SQLITE_DONE)
-            said = QString::fromUtf8(sqlite3_errmsg(db));
+        if (!text)
+            said = {StopWords(SQLITE_NOMEM), true};
+        else if (std::string_view(text) != "ok")
+            said = CheckLine(QString::fromUtf8(text));
+        else if ((rc = sqlite3_step(st)) != SQLITE_DONE)
+            said = Failure(db, rc);
     } else {
-        said = QString::fromUtf8(sqlite3_errmsg(db));
+        said = Failure(db, rc == SQLITE_DONE ? SQLITE_ERROR : rc);
     }
     sqlite3_finalize(st);
     return said;
@@ -243,9 +217,9 @@ sqlite3* OpenAgain(sqlite3* db) {
     return other;
 }
 
-// SQLite's quick check of the pages and records, run beside the match of the indexes, which takes longer:
-// on a connection of its own, by a worker of its own. Where no such connection can be had, the check runs
-// when asked, on the connection itself; where no thread can be had, at once.
+// SQLite's quick check of the pages and records, run beside the match of the indexes: on a connection of its
+// own, by a worker of its own. Where no such connection can be had, the check runs when asked, on the
+// connection itself; where no thread can be had, at once.
 class QuickCheck {
 public:
     explicit QuickCheck(sqlite3* db) : db_(db), own_(OpenAgain(db)) {
@@ -258,14 +232,14 @@ public:
     QuickCheck(const QuickCheck&) = delete;
     QuickCheck& operator=(const QuickCheck&) = delete;
 
-    // What the check found, once it has finished: empty when nothing.
-    QString Fault() {
+    // What the check found, once it has finished.
+    Finding Result() {
         worker_.Wait();
         if (answer_ == kRunning) Run(db_);
-        return fault_;
+        return found_;
     }
-    // Whether it has finished and found a fault: the rest of the check need not go on.
-    bool Failed() const { return answer_ == kFailed; }
+    // Whether it has finished with a finding: the rest of the check need not go on.
+    bool Finished() const { return answer_ == kFound; }
     // Ends it early, its answer no longer needed.
     void Stop() {
         if (own_) sqlite3_interrupt(own_);
@@ -273,14 +247,18 @@ public:
     }
 
 private:
-    enum Answer { kRunning, kOk, kFailed };
+    enum Answer { kRunning, kOk, kFound };
     void Run(sqlite3* db) {
-        fault_ = CheckSays(db, "PRAGMA quick_check");
-        answer_ = fault_.isEmpty() ? kOk : kFailed;
+        try {
+            found_ = CheckSays(db, "PRAGMA quick_check");
+        } catch (const std::bad_alloc&) {
+            found_ = {StopWords(SQLITE_NOMEM), true};
+        }
+        answer_ = found_.Found() ? kFound : kOk;
     }
     sqlite3* db_;
     sqlite3* own_;
-    QString fault_; // written before answer_, read once it is set or the work is done
+    Finding found_; // written before answer_, read once it is set or the work is done
     std::atomic<Answer> answer_{kRunning};
     os::Worker<std::function<void()>> worker_; // last: ended before the rest goes
 };
@@ -362,54 +340,6 @@ QString ColumnList(const QStringList& columns) {
     return quoted.join(", ");
 }
 
-// A table's rows in rowid order, with the values of every column one of its indexes is made from. One
-// holds each table in turn, its memory kept from table to table.
-struct TableRows {
-    QStringList columns;
-    std::vector<sqlite3_int64> rowids;
-    StoredValues values; // row by row, columns.size() a row
-    void Clear() {
-        columns.clear();
-        rowids.clear();
-        values.Clear();
-    }
-};
-
-// Held: the rows are in memory; LeftToSqlite: the table is checked by SQLite alone (its indexes are not
-// plain, or its rows would take too much memory); Unreadable: the table could not be read.
-enum class Rows { Held, LeftToSqlite, Unreadable };
-
-Rows ReadRows(sqlite3* db, const QString& table, const QVector<IndexOfTable>& indexes, TableRows* rows) {
-    for (const IndexOfTable& index : indexes)
-        for (const QString& c : index.columns)
-            if (!rows->columns.contains(c)) rows->columns << c;
-    Stmt st;
-    Error err;
-    if (st.Prepare(db,
-                   "SELECT _rowid_, " + ColumnList(rows->columns) + " FROM " + QuoteName(table) +
-                       " NOT INDEXED ORDER BY _rowid_",
-                   &err) != 0)
-        return Rows::Unreadable;
-    const int width = int(rows->columns.size());
-    // Sized once: grown step by step, ever larger blocks would be mapped, copied and released.
-    Stmt count;
-    if (count.Prepare(db, "SELECT count(*) FROM " + QuoteName(table) + " NOT INDEXED", &err) != 0 ||
-        sqlite3_step(count.get()) != SQLITE_ROW)
-        return Rows::Unreadable;
-    const size_t n = size_t(std::max<sqlite3_int64>(0, sqlite3_column_int64(count.get(), 0)));
-    if (n >= kMaxCells / size_t(width)) return Rows::LeftToSqlite;
-    rows->rowids.reserve(n);
-    rows->values.Reserve(n * size_t(width));
-    int rc;
-    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-        if (rows->values.Full()) return Rows::LeftToSqlite;
-        rows->rowids.push_back(sqlite3_column_int64(st.get(), 0));
-        for (int c = 0; c < width; ++c)
-            rows->values.Append(st.get(), c + 1);
-    }
-    return rc == SQLITE_DONE ? Rows::Held : Rows::Unreadable;
-}
-
 // An entry's cells (its key, then its rowid) against the entry before it: below 0 when it stands after it
 // in the index's order (its collations and directions, then the rowid), as it must. `sameKey` tells
 // whether the two keys are equal.
@@ -427,267 +357,308 @@ int AfterPrevious(const KeptEntry& previous, const std::vector<Cell>& entry, con
     return CompareCells(previous[width], entry[width], Collation::Binary);
 }
 
-// An index's entries (its key columns, then the rowid), read from the index alone in its order, each told
-// whether it stands after the one before.
-class OrderedEntries {
+// The fingerprint of one index entry (its key, then its rowid), made alike from a row of the table and from
+// an entry of the index: numbers by value (a real that holds a whole number as that number, as the index
+// compares them), text and blobs byte for byte, each value marked with its class and length.
+class EntryPrint {
 public:
-    explicit OrderedEntries(const IndexOfTable& index)
-        : index_(index), width_(size_t(index.columns.size())), entry_(width_ + 1) {}
-    // Empty when the index can be read, else why not.
-    QString Open(sqlite3* db, const QString& table) {
-        Error err;
-        if (st_.Prepare(db,
-                        "SELECT " + ColumnList(index_.columns) + ", _rowid_ FROM " + QuoteName(table) +
-                            " INDEXED BY " + QuoteName(index_.name),
-                        &err) != 0)
-            return err.description;
-        return {};
+    void Add(const Cell& c) {
+        switch (c.type) {
+        case SQLITE_INTEGER:
+            Whole(c.whole);
+            return;
+        case SQLITE_FLOAT:
+            if (c.real >= -9223372036854775808.0 && c.real < 9223372036854775808.0 &&
+                static_cast<double>(static_cast<sqlite3_int64>(c.real)) == c.real) {
+                Whole(static_cast<sqlite3_int64>(c.real));
+            } else {
+                quint64 bits = 0;
+                std::memcpy(&bits, &c.real, sizeof bits);
+                Mix(3);
+                Mix(bits);
+            }
+            return;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            Mix(quint64(c.type) | quint64(c.bytes.size()) << 8);
+            size_t i = 0;
+            for (; i + 8 <= c.bytes.size(); i += 8) {
+                quint64 word = 0;
+                std::memcpy(&word, c.bytes.data() + i, 8);
+                Mix(word);
+            }
+            quint64 tail = 0;
+            std::memcpy(&tail, c.bytes.data() + i, c.bytes.size() - i);
+            Mix(tail);
+            return;
+        }
+        default:
+            Mix(5);
+        }
     }
-    // Reads the next entry; false at the end or on a failed read (ReadFault).
-    bool Next() {
-        rc_ = sqlite3_step(st_.get());
-        if (rc_ != SQLITE_ROW) return false;
-        for (size_t c = 0; c <= width_; ++c)
-            entry_[c] = ReadCell(st_.get(), int(c));
-        return true;
-    }
-    // Whether the entry read stands after the one before it (the first always does); `sameKey`, whether its
-    // key equals that one's.
-    bool InOrder(bool* sameKey) {
-        *sameKey = false;
-        const bool after = previous_.Empty() || AfterPrevious(previous_, entry_, index_, sameKey) < 0;
-        previous_.Keep(entry_);
-        return after;
-    }
-    const std::vector<Cell>& Entry() const { return entry_; }
-    sqlite3_int64 Rowid() const { return entry_[width_].whole; }
-    // The integrity check's words for the current entry, which a search would not find.
-    QString Missing() const {
-        return "row " + QString::number(Rowid()) + " missing from index " + index_.name;
-    }
-    // Empty when the read came to its end, else why it stopped.
-    QString ReadFault(sqlite3* db) const {
-        return rc_ == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
-    }
+    quint64 Value() const { return h_; }
 
 private:
-    const IndexOfTable& index_;
-    const size_t width_;
-    Stmt st_;
-    std::vector<Cell> entry_;
-    KeptEntry previous_;
-    int rc_ = SQLITE_DONE;
+    void Whole(sqlite3_int64 v) {
+        Mix(1);
+        Mix(quint64(v));
+    }
+    void Mix(quint64 v) {
+        h_ = (h_ ^ v) * 0x9E3779B97F4A7C15ULL;
+        h_ ^= h_ >> 29;
+    }
+    quint64 h_ = 0x243F6A8885A308D3ULL;
 };
 
-// Whether the index holds one entry for each row of the table, its key made from the row's values, the
-// entries in the index's order and (a unique index) no two with the same key but for NULLs. Empty when it
-// does, else what is wrong, in the integrity check's words.
-QString IndexFault(sqlite3* db, const QString& table, const IndexOfTable& index, const TableRows& rows) {
-    const size_t width = size_t(index.columns.size()), rowWidth = size_t(rows.columns.size());
-    std::vector<size_t> at; // where each key column's value stands in a row
-    for (const QString& c : index.columns)
-        at.push_back(size_t(rows.columns.indexOf(c)));
-    OrderedEntries entries(index);
-    if (QString fault = entries.Open(db, table); !fault.isEmpty()) return fault;
-    std::vector<bool> seen(rows.rowids.size(), false);
-    size_t count = 0, next = 0;
-    while (entries.Next()) {
-        const std::vector<Cell>& entry = entries.Entry();
-        const bool keyHasNull = std::any_of(entry.begin(), entry.begin() + qsizetype(width),
-                                            [](const Cell& c) { return c.type == SQLITE_NULL; });
-        const sqlite3_int64 rowid = entries.Rowid();
-        bool sameKey = false;
-        if (!entries.InOrder(&sameKey)) return entries.Missing(); // out of order: not found
-        if (sameKey && index.unique && !keyHasNull) return "non-unique entry in index " + index.name;
-        // Entries of one key stand in rowid order: mostly the row after the one before.
-        size_t row = next;
-        if (row >= rows.rowids.size() || rows.rowids[row] != rowid) {
-            const auto found = std::lower_bound(rows.rowids.begin(), rows.rowids.end(), rowid);
-            if (found == rows.rowids.end() || *found != rowid) // an entry for no row
-                return "wrong # of entries in index " + index.name;
-            row = size_t(found - rows.rowids.begin());
-        }
-        next = row + 1;
-        if (seen[row]) return "wrong # of entries in index " + index.name; // a second entry for one row
-        seen[row] = true;
-        for (size_t c = 0; c < width; ++c)
-            if (!rows.values.SameAs(row * rowWidth + at[c], entry[c])) return entries.Missing();
+// A multiset of entries as a count and two sums of their fingerprints, each finished its own way: equal for
+// the rows of a table and the entries of an index that agree, and unequal, but for odds of one in 2^128,
+// when an entry is missing, extra, or made from other values.
+struct Tally {
+    quint64 count = 0, sum = 0, twist = 0;
+    void Add(quint64 print) {
         ++count;
+        sum += Spread(print);
+        twist += Spread(print ^ 0xC4CEB9FE1A85EC53ULL);
     }
-    if (QString fault = entries.ReadFault(db); !fault.isEmpty()) return fault;
-    if (count == rows.rowids.size()) return {};
-    for (size_t row = 0; row < seen.size(); ++row)
-        if (!seen[row])
-            return "row " + QString::number(rows.rowids[row]) + " missing from index " + index.name;
-    return "wrong # of entries in index " + index.name;
-}
+    bool operator==(const Tally&) const = default;
 
-// Each of a table's indexes matched with its rows: the first few on `db`, which has just read the rows, the
-// others at the same time on `other` (a second connection to the file, or null) by `helper`. Empty when all
-// agree, else the first fault found.
-QString TableIndexesFault(sqlite3* db, sqlite3* other, os::Worker<std::function<void()>>& helper,
-                          const QString& table, const QVector<IndexOfTable>& indexes, const TableRows& rows) {
-    qsizetype mine = indexes.size();
-    std::atomic<bool> stop{false};
-    QString theirs; // written by the helper only, read once it is done
-    if (other && indexes.size() > 1) {
-        mine = std::max<qsizetype>(1, indexes.size() / 3);
-        helper.HandOver([&, mine] {
-            for (qsizetype i = mine; i < indexes.size() && theirs.isEmpty() && !stop; ++i)
-                theirs = IndexFault(other, table, indexes[i], rows);
-            if (!theirs.isEmpty()) stop = true;
-        });
+private:
+    static quint64 Spread(quint64 h) {
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDULL;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ULL;
+        return h ^ (h >> 33);
     }
-    // The helper reads the locals above: on every way out of here it has ended with them, early when its
-    // answer no longer matters (a fault found here, or a throw).
-    const auto stopHelper = [&] {
-        stop = true;
-        if (other) sqlite3_interrupt(other);
-    };
-    auto settled = qScopeGuard([&] {
-        stopHelper();
-        helper.Settle();
-    });
+};
+
+// The table's side, summed as SQLite walks its rows once (the function dv_check_rows(value…, rowid), given
+// every column a key is made from): one tally for each of its indexes.
+struct RowTallies {
+    std::vector<Tally> perIndex;
+    std::vector<std::vector<size_t>> keys; // for each index, where its key columns stand in a row's values
+    std::vector<Cell> row;                 // the row's values, then its rowid
+
+    // Ready for the table's `indexes`, whose key columns the row's values hold in the order of `columns`.
+    void Start(const QVector<IndexOfTable>& indexes, const QStringList& columns) {
+        perIndex.assign(size_t(indexes.size()), Tally{});
+        keys.assign(size_t(indexes.size()), {});
+        for (qsizetype i = 0; i < indexes.size(); ++i)
+            for (const QString& c : indexes[i].columns)
+                keys[size_t(i)].push_back(size_t(columns.indexOf(c)));
+        row.assign(size_t(columns.size()) + 1, Cell{});
+    }
+};
+
+// The index's side, as SQLite reads it in its order (dv_check_entries(key…, rowid)): its tally, each
+// entry against the one before it, and the first fault found, which ends the read.
+struct EntryCheck {
+    const IndexOfTable* index = nullptr;
+    Tally tally;
+    std::vector<Cell> entry;
+    KeptEntry previous;
     QString fault;
-    for (qsizetype i = 0; i < mine && fault.isEmpty() && !stop; ++i)
-        fault = IndexFault(db, table, indexes[i], rows);
-    if (!fault.isEmpty()) stopHelper();
-    settled.dismiss();
-    helper.Wait();
-    return fault.isEmpty() ? theirs : fault;
+    bool outOfMemory = false;
+
+    void Start(const IndexOfTable& of) {
+        index = &of;
+        tally = {};
+        entry.assign(size_t(of.columns.size()) + 1, Cell{});
+        previous = {};
+        fault.clear();
+        outOfMemory = false;
+    }
+    // Takes one entry; false once a fault ends the read.
+    bool Take(int argc, sqlite3_value** argv) {
+        EntryPrint print;
+        for (int c = 0; c < argc; ++c)
+            print.Add(entry[size_t(c)] = ReadCell(argv[c]));
+        tally.Add(print.Value());
+        if (!previous.Empty()) {
+            bool sameKey = false;
+            const size_t width = size_t(index->columns.size());
+            if (AfterPrevious(previous, entry, *index, &sameKey) >= 0)
+                fault = "row " + QString::number(entry[width].whole) + " missing from index " + index->name;
+            else if (sameKey && index->unique &&
+                     std::none_of(entry.begin(), entry.begin() + qsizetype(width),
+                                  [](const Cell& cell) { return cell.type == SQLITE_NULL; }))
+                fault = "non-unique entry in index " + index->name;
+        }
+        previous.Keep(entry);
+        return fault.isEmpty();
+    }
+};
+
+void TallyRow(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    auto* rows = static_cast<RowTallies*>(sqlite3_user_data(ctx));
+    if (size_t(argc) != rows->row.size()) return;
+    for (int c = 0; c < argc; ++c)
+        rows->row[size_t(c)] = ReadCell(argv[c]);
+    for (size_t i = 0; i < rows->keys.size(); ++i) {
+        EntryPrint print;
+        for (const size_t at : rows->keys[i])
+            print.Add(rows->row[at]);
+        print.Add(rows->row.back());
+        rows->perIndex[i].Add(print.Value());
+    }
 }
 
-// Each index matched with its table; the first fault found, as soon as one disagrees, or once `quick` has
-// found a fault (whose words the caller takes from it).
-QString IndexesFault(sqlite3* db, const QuickCheck& quick) {
-    QStringList tables;
+void CheckEntry(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    auto* check = static_cast<EntryCheck*>(sqlite3_user_data(ctx));
+    if (!check->index || size_t(argc) != check->entry.size()) return;
+    try {
+        if (!check->Take(argc, argv)) sqlite3_result_error(ctx, "fault", -1);
+    } catch (const std::bad_alloc&) {
+        check->outOfMemory = true;
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+void NoResult(sqlite3_context*) {}
+
+// The two functions on `db` for one run of the check, each owning its state, removed as it ends.
+class MatchFunctions {
+public:
+    explicit MatchFunctions(sqlite3* db) : db_(db) {
+        auto* rows = new RowTallies;
+        auto* entries = new EntryCheck;
+        made_ = sqlite3_create_function_v2(db, "dv_check_rows", -1, SQLITE_UTF8, rows, nullptr, TallyRow,
+                                           NoResult, Destroy<RowTallies>) == SQLITE_OK;
+        made_ = sqlite3_create_function_v2(db, "dv_check_entries", -1, SQLITE_UTF8, entries, nullptr,
+                                           CheckEntry, NoResult, Destroy<EntryCheck>) == SQLITE_OK &&
+                made_;
+        rows_ = rows;
+        entries_ = entries;
+    }
+    ~MatchFunctions() {
+        for (const char* name : {"dv_check_rows", "dv_check_entries"})
+            sqlite3_create_function_v2(db_, name, -1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr);
+    }
+    MatchFunctions(const MatchFunctions&) = delete;
+    MatchFunctions& operator=(const MatchFunctions&) = delete;
+    bool Made() const { return made_; }
+    RowTallies& Rows() { return *rows_; }
+    EntryCheck& Entries() { return *entries_; }
+
+private:
+    template <class T> static void Destroy(void* p) { delete static_cast<T*>(p); }
+    sqlite3* db_;
+    bool made_ = false;
+    RowTallies* rows_ = nullptr; // owned by the function, destroyed with it
+    EntryCheck* entries_ = nullptr;
+};
+
+// Runs a statement that gives one row of aggregates; SQLITE_ROW when it did.
+int StepOnce(sqlite3* db, const QString& sql, Stmt& st) {
+    Error err;
+    if (st.Prepare(db, sql, &err) != 0) {
+        const int rc = sqlite3_errcode(db);
+        return rc == SQLITE_OK ? SQLITE_ERROR : rc;
+    }
+    return sqlite3_step(st.get());
+}
+
+// Whether each index of the table holds one entry for each row, its key made from the row's values, the
+// entries in the index's order and (a unique index) no two with the same key but for NULLs. One walk of the
+// table sums every index's keys from its rows; one read of each index sums its entries and checks their
+// order; the two sums must agree.
+Finding TableIndexesFault(sqlite3* db, MatchFunctions& match, const QString& table,
+                          const QVector<IndexOfTable>& indexes) {
+    QStringList columns; // each read once a row, whatever number of keys it is in
+    for (const IndexOfTable& index : indexes)
+        for (const QString& c : index.columns)
+            if (!columns.contains(c)) columns << c;
+    match.Rows().Start(indexes, columns);
     {
         Stmt st;
-        Error err;
-        if (st.Prepare(db, "SELECT DISTINCT tbl_name FROM sqlite_schema WHERE type = 'index'", &err) != 0)
-            return err.description;
-        int rc;
-        while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
-            tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
-        if (rc != SQLITE_DONE) return QString::fromUtf8(sqlite3_errmsg(db));
+        const int rc = StepOnce(db,
+                                "SELECT dv_check_rows(" + ColumnList(columns) + ", _rowid_) FROM " +
+                                    QuoteName(table) + " NOT INDEXED",
+                                st);
+        if (rc != SQLITE_ROW) return Failure(db, rc);
     }
-    // Text is compared here as SQLite compares it in a file that holds it as UTF-8.
-    if (!CheckSays(db, "SELECT CASE WHEN encoding = 'UTF-8' THEN 'ok' ELSE 'other' END FROM pragma_encoding")
-             .isEmpty())
-        return CheckSays(db, "PRAGMA integrity_check");
-    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> other(tables.isEmpty() ? nullptr : OpenAgain(db),
-                                                            sqlite3_close);
-    os::Worker<std::function<void()>> helper; // ended before `other` is closed
-    TableRows rows;
-    for (const QString& table : tables) {
-        if (quick.Failed()) return QStringLiteral("quick");
-        QVector<IndexOfTable> indexes;
-        rows.Clear();
-        const Rows read =
-            PlainIndexes(db, table, &indexes) ? ReadRows(db, table, indexes, &rows) : Rows::LeftToSqlite;
-        if (read == Rows::Unreadable) return QString::fromUtf8(sqlite3_errmsg(db));
-        QString fault = read == Rows::LeftToSqlite
-                            ? CheckSays(db, ("PRAGMA integrity_check(" + QuoteName(table) + ")").toUtf8())
-                            : TableIndexesFault(db, other.get(), helper, table, indexes, rows);
-        if (!fault.isEmpty()) return fault;
+    for (qsizetype i = 0; i < indexes.size(); ++i) {
+        const IndexOfTable& index = indexes[i];
+        EntryCheck& entries = match.Entries();
+        entries.Start(index);
+        Stmt st;
+        const int rc = StepOnce(db,
+                                "SELECT dv_check_entries(" + ColumnList(index.columns) + ", _rowid_) FROM " +
+                                    QuoteName(table) + " INDEXED BY " + QuoteName(index.name),
+                                st);
+        entries.index = nullptr;
+        if (!entries.fault.isEmpty()) return {entries.fault, false};
+        if (entries.outOfMemory) return {StopWords(SQLITE_NOMEM), true};
+        if (rc != SQLITE_ROW) return Failure(db, rc);
+        const Tally& rows = match.Rows().perIndex[size_t(i)];
+        if (entries.tally.count != rows.count) return {"wrong # of entries in index " + index.name, false};
+        if (!(entries.tally == rows)) return {"entries that match no row in index " + index.name, false};
     }
     return {};
 }
 
-// Whether the index stands in its own order: each entry after the one before it. Empty when it does, else
-// the integrity check's words for an entry a search would miss.
-QString OrderFault(sqlite3* db, const QString& table, const IndexOfTable& index) {
-    OrderedEntries entries(index);
-    if (QString fault = entries.Open(db, table); !fault.isEmpty()) return fault;
-    bool sameKey = false;
-    while (entries.Next())
-        if (!entries.InOrder(&sameKey)) return entries.Missing();
-    return entries.ReadFault(db);
-}
-
-// Whether one of the table's indexes (a table without rowids included) has a key column under a collation
-// other than BINARY.
-bool HasCollatedIndex(sqlite3* db, const QString& table) {
-    Stmt st;
-    if (!PrepareFor(db, st,
-                    "SELECT 1 FROM pragma_index_list(?1) AS l, pragma_index_xinfo(l.name) AS x "
-                    "WHERE x.key = 1 AND x.coll <> 'BINARY' COLLATE NOCASE LIMIT 1",
-                    table))
-        return true;
-    return sqlite3_step(st.get()) == SQLITE_ROW;
+// Each index matched with its table; the first finding, as soon as one disagrees, or nothing once `quick`
+// has a finding of its own (whose words the caller takes from it).
+Finding IndexesFault(sqlite3* db, const QuickCheck& quick) {
+    QStringList tables;
+    {
+        Stmt st;
+        const int rc = StepOnce(db, "SELECT DISTINCT tbl_name FROM sqlite_schema WHERE type = 'index'", st);
+        int next = rc;
+        for (; next == SQLITE_ROW; next = sqlite3_step(st.get()))
+            tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+        if (next != SQLITE_DONE) return Failure(db, next);
+    }
+    if (tables.isEmpty()) return {};
+    // Text is compared here as SQLite compares it in a file that holds it as UTF-8.
+    if (const Finding utf8 = CheckSays(
+            db, "SELECT CASE WHEN encoding = 'UTF-8' THEN 'ok' ELSE 'other' END FROM pragma_encoding");
+        utf8.Found())
+        return utf8.unfinished ? utf8 : CheckSays(db, "PRAGMA integrity_check");
+    MatchFunctions match(db);
+    if (!match.Made()) return Failure(db, sqlite3_errcode(db));
+    for (const QString& table : tables) {
+        if (quick.Finished()) return {};
+        QVector<IndexOfTable> indexes;
+        const Finding fault =
+            PlainIndexes(db, table, &indexes)
+                ? TableIndexesFault(db, match, table, indexes)
+                : CheckSays(db, ("PRAGMA integrity_check(" + QuoteName(table) + ")").toUtf8());
+        if (fault.Found()) return fault;
+    }
+    return {};
 }
 
 } // namespace
+
+Soundness CheckSoundness(const ConnectionPtr& con) {
+    if (!con || !con->IsOpen()) return {Soundness::Unfinished, QStringLiteral("the file is not open")};
+    try {
+        sqlite3* db = con->Handle();
+        QuickCheck quick(db);
+        const Finding indexes = IndexesFault(db, quick);
+        // A damaged page explains a disagreeing index, not the reverse: the quick check's words come first
+        // when it has found a fault; otherwise it is stopped, its answer no longer needed.
+        if (indexes.Damage() && !quick.Finished()) {
+            quick.Stop();
+            return {Soundness::Damaged, indexes.words};
+        }
+        const Finding pages = quick.Result();
+        for (const Finding* f : {&pages, &indexes})
+            if (f->Damage()) return {Soundness::Damaged, f->words};
+        for (const Finding* f : {&pages, &indexes})
+            if (f->unfinished) return {Soundness::Unfinished, f->words};
+        return {Soundness::Sound, {}};
+    } catch (const std::bad_alloc&) {
+        return {Soundness::Unfinished, StopWords(SQLITE_NOMEM)};
+    }
+}
 
 bool IsSound(const ConnectionPtr& con, QString* fault) {
-    QString local;
-    QString& said = fault ? *fault : local;
-    said.clear();
-    if (!con || !con->IsOpen()) {
-        said = QStringLiteral("the file is not open");
-        return false;
-    }
-    sqlite3* db = con->Handle();
-    QuickCheck quick(db);
-    said = IndexesFault(db, quick);
-    if (!said.isEmpty()) {
-        // The quick check's words, when it has found a fault, come first: a damaged page explains a
-        // disagreeing index, not the reverse. Otherwise it is stopped, its answer no longer needed.
-        if (quick.Failed()) {
-            said = quick.Fault();
-        } else {
-            quick.Stop();
-        }
-        return false;
-    }
-    said = quick.Fault();
-    return said.isEmpty();
-}
-
-namespace {
-
-// Whether each index under a collation other than BINARY stands in its order (see CopyFault).
-QString CollatedOrderFault(sqlite3* db, const QuickCheck& quick) {
-    QStringList tables;
-    {
-        Stmt st;
-        Error err;
-        if (st.Prepare(db, "SELECT DISTINCT tbl_name FROM sqlite_schema WHERE type = 'index'", &err) != 0)
-            return err.description;
-        while (sqlite3_step(st.get()) == SQLITE_ROW)
-            tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
-    }
-    for (const QString& table : tables) {
-        if (quick.Failed()) return QStringLiteral("quick");
-        if (!HasCollatedIndex(db, table)) continue;
-        QVector<IndexOfTable> indexes;
-        if (!PlainIndexes(db, table, &indexes)) {
-            const QString fault =
-                CheckSays(db, ("PRAGMA integrity_check(" + QuoteName(table) + ")").toUtf8());
-            if (!fault.isEmpty()) return fault;
-            continue;
-        }
-        for (const IndexOfTable& index : indexes) {
-            if (std::all_of(index.collations.begin(), index.collations.end(),
-                            [](Collation c) { return c == Collation::Binary; }))
-                continue;
-            if (const QString fault = OrderFault(db, table, index); !fault.isEmpty()) return fault;
-        }
-    }
-    return {};
-}
-
-} // namespace
-
-QString CopyFault(const ConnectionPtr& source, const ConnectionPtr& copy) {
-    if (!source || !source->IsOpen() || !copy || !copy->IsOpen())
-        return QStringLiteral("the file is not open");
-    QuickCheck quick(source->Handle());
-    QString fault = IndexesFault(copy->Handle(), quick);
-    if (fault.isEmpty()) fault = CollatedOrderFault(source->Handle(), quick);
-    // A damaged page explains a disagreeing index, not the reverse: the quick check's words come first.
-    if (QString pages = quick.Fault(); !pages.isEmpty()) return pages;
-    return fault;
+    const Soundness found = CheckSoundness(con);
+    if (fault) *fault = found.words;
+    return found.verdict == Soundness::Sound;
 }
 
 } // namespace jet

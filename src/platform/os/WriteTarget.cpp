@@ -63,8 +63,9 @@ QString SaveWorkName(const QString& target) {
     return info.dir().filePath('.' + info.fileName() + '.' + random + kSaveWorkEnding);
 }
 
-// Removes `file` when it begins with `head` and no process holds a lock on it; the lock taken here is held
-// until the name is gone, so that no writer can take the file up in between.
+// Removes `file` when it begins with `head`, or is empty (a run stopped before its first write), and no
+// process holds a lock on it; the lock taken here is held until the name is gone, so that no writer can take
+// the file up in between.
 void RemoveWhenUnheldWithHead(const QString& file, const QByteArray& head) {
     const QByteArray name = QFile::encodeName(file);
     // Never waits: a pipe of that name is opened without waiting for a writer, and then passed over.
@@ -72,10 +73,21 @@ void RemoveWhenUnheldWithHead(const QString& file, const QByteArray& head) {
     if (fd < 0) return;
     QByteArray start(head.size(), '\0');
     struct stat st {};
-    const bool headed = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                        ::read(fd, start.data(), size_t(start.size())) == start.size() && start == head;
-    if (headed && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(name.constData());
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const bool ours =
+        regular && (st.st_size == 0 ||
+                    (::read(fd, start.data(), size_t(start.size())) == start.size() && start == head));
+    if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(name.constData());
     ::close(fd);
+}
+
+// Whether the name `path` still names the file open at `fd`: a sweep of another run may have taken it for a
+// leftover between its making and its lock.
+bool StillNamed(int fd, const QByteArray& path) {
+    struct stat open {
+    }, named{};
+    return ::fstat(fd, &open) == 0 && ::stat(path.constData(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
 }
 
 } // namespace
@@ -109,16 +121,24 @@ bool SaveWork::OpenWork(const QByteArray& head) {
     int fd = -1;
     for (int tries = 0; fd < 0 && tries < 100; ++tries) {
         work_ = SaveWorkName(target_);
-        fd = ::open(QFile::encodeName(work_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        const QByteArray name = QFile::encodeName(work_);
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST) break;
+        if (fd < 0) continue;
+        // Held from the start, so that the file is never taken for a stopped run's leftover; made empty, it
+        // looks like one until then: a sweep that took it first has it, and another name is tried.
+        const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (taken || !StillNamed(fd, name)) {
+            ::close(fd);
+            fd = -1;
+            errno = EEXIST;
+        }
     }
     if (fd < 0) {
         setErrorString(qt_error_string(errno));
         work_.clear();
         return false;
     }
-    // Held from the start, so that the file is never taken for a stopped run's leftover.
-    ::flock(fd, LOCK_EX | LOCK_NB);
     if (replacing) ::fchmod(fd, mode);
     if (!open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);

@@ -1,5 +1,12 @@
 #pragma once
 // Writing a file that the user chose: only over a regular file, or at a name where nothing is yet.
+//
+// Two ways of replacing a file whole, each where it fits. QSaveFile (CommitWhole, WriteWholeFile) for a file
+// written in one go from what is already in memory (a layout, a settings file, an export): its work name is
+// Qt's own, which nothing here could tell from a file of the user's, but a stop between its making and its
+// rename is a moment. SaveWork for a file written while a long run goes on (the PDF, page by page): a kill
+// or a crash in the middle is likely enough that its leftover must be found and removed by the next run,
+// so it has a name of this program's own form, a lock while it is written, and a known first line.
 
 #include <QByteArray>
 #include <QFile>
@@ -62,8 +69,8 @@ private:
 
 // Removes the work files earlier runs of SaveWork left beside `path` when they were stopped on their way:
 // files named exactly as SaveWork names its work file for `path`, that begin with `head` (what every file of
-// that kind begins with) and that no running SaveWork holds. Nothing else is ever touched, whatever its name
-// or content.
+// that kind begins with) or are empty (stopped before their first write), and that no running SaveWork
+// holds. Nothing else is ever touched, whatever its name or content.
 void RemoveSaveLeftovers(const QString& path, const QByteArray& head);
 
 // `bytes` written at `path` beside the old file and renamed over it, whole; on any failure the old file

@@ -159,57 +159,67 @@ TEST_F(SoundCheck, AnIndexOutOfItsOrderIsUnsound) {
     EXPECT_FALSE(Sound());
 }
 
-// A compacted copy is checked with the file it was copied from: for the faults the copy carries as they
-// stood (an index that disagrees with its rows, rows that break their table's NOT NULL, which SQLite's quick
-// check finds in the file itself) and for one the copy no longer shows (an index under another collation
-// than BINARY out of its order: the compaction puts its entries into the copy each where it belongs).
-TEST_F(SoundCheck, ACompactedCopyIsCheckedWithTheFileItCopies) {
-    Raw({"CREATE TABLE c (id INTEGER PRIMARY KEY, k TEXT)",
-         "INSERT INTO c (k) VALUES ('apple'), ('Banana'), ('cherry'), ('Date')", "CREATE INDEX ixA ON t (a)",
-         "CREATE INDEX ix ON c (k COLLATE BINARY)"});
-    const QString copyPath = path + ".copy";
-    const auto fault = [&](bool* copySound) {
-        QFile::remove(copyPath);
-        const QByteArray vacuum = "VACUUM INTO '" + copyPath.toUtf8() + "'";
-        Raw({vacuum.constData()});
-        auto source = jet::Connection::Create(), copy = jet::Connection::Create();
-        EXPECT_EQ(source->Open(path), 0);
-        EXPECT_EQ(copy->Open(copyPath), 0);
-        const QString said = jet::CopyFault(source, copy);
-        *copySound = jet::IsSound(copy);
-        source->Close();
-        copy->Close();
-        return said;
-    };
-    bool copySound = false;
-    EXPECT_EQ(fault(&copySound), "");
-    const char* const kAsMade = "CREATE TABLE t (id INTEGER PRIMARY KEY, a INTEGER, r REAL, b TEXT COLLATE "
-                                "NOCASE, g INTEGER, x BLOB)";
-    struct Case {
-        const char* name;
-        const char* restated;
-        const char* asMade;
-        const char* said;
-        bool copySound;
-    };
-    const Case cases[] = {
-        {"ix", "CREATE INDEX ix ON c (k COLLATE NOCASE)", "CREATE INDEX ix ON c (k COLLATE BINARY)",
-         "row 1 missing from index ix", true},
-        {"ixA", "CREATE INDEX ixA ON t (g)", "CREATE INDEX ixA ON t (a)", "row 7 missing from index ixA",
-         false},
-        {"t",
-         "CREATE TABLE t (id INTEGER PRIMARY KEY, a INTEGER, r REAL NOT NULL, b TEXT COLLATE NOCASE, g "
-         "INTEGER, x BLOB)",
-         kAsMade, "NULL value in t.r", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.restated);
-        Restate(c.name, c.restated);
-        EXPECT_EQ(fault(&copySound), c.said);
-        EXPECT_EQ(copySound, c.copySound);
-        Restate(c.name, c.asMade);
-        EXPECT_EQ(fault(&copySound), "");
+// A table that lost every row while its index still names them (its one leaf page read back as an empty
+// page): SQLite's quick check passes it, its full check does not, nor does this one.
+TEST_F(SoundCheck, ATableThatLostItsRowsIsUnsound) {
+    Raw({"CREATE TABLE d (id INTEGER PRIMARY KEY, link INTEGER)",
+         "INSERT INTO d VALUES (1, 7), (2, 8), (3, 9)", "CREATE INDEX ixLink ON d (link)"});
+    ASSERT_TRUE(Sound());
+    qint64 root = 0, pageSize = 0;
+    {
+        auto con = jet::Connection::Create();
+        ASSERT_EQ(con->Open(path), 0);
+        auto rs = jet::Recordset::Create();
+        ASSERT_EQ(rs->Open("SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master "
+                           "WHERE name = 'd'",
+                           con, true),
+                  0);
+        root = rs->Value(0).toLongLong();
+        pageSize = rs->Value(1).toLongLong();
+        rs->Close();
+        con->Close();
     }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek((root - 1) * pageSize + 3));
+    ASSERT_EQ(file.write(QByteArray("\0\0", 2)), 2); // no cells
+    ASSERT_EQ(file.write(QByteArray(1, char(pageSize >> 8)) + char(pageSize & 0xff)), 2);
+    file.close();
+    ASSERT_EQ(SqliteSays("PRAGMA quick_check"), "ok");
+    ASSERT_EQ(SqliteSays("PRAGMA integrity_check"), "wrong # of entries in index ixLink");
+    QString fault;
+    EXPECT_FALSE(Sound(&fault));
+    EXPECT_EQ(fault, "wrong # of entries in index ixLink");
+}
+
+// A check that the engine's memory runs out on, wherever it does, gives no verdict on a sound file: it is
+// never called damaged, and at some limits the check says that it could not finish. The memory is limited
+// as a small machine would, on every allocation of the engine's.
+TEST_F(SoundCheck, ACheckThatRunsOutOfMemoryGivesNoVerdict) {
+    Raw({"CREATE INDEX ixA ON t (a)", "CREATE INDEX ixB ON t (b)",
+         "CREATE TABLE u (id INTEGER PRIMARY KEY, note TEXT)",
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+         "INSERT INTO u SELECT i, printf('%.60c', 'x') || i FROM n",
+         "CREATE INDEX ixNote ON u (note)"});
+    ASSERT_TRUE(Sound());
+    const sqlite3_int64 before = sqlite3_hard_heap_limit64(-1);
+    int unfinished = 0;
+    for (sqlite3_int64 room = 16 * 1024; room <= 1024 * 1024; room += room / 4) {
+        SCOPED_TRACE(room);
+        auto con = jet::Connection::Create();
+        ASSERT_EQ(con->Open(path), 0);
+        sqlite3_hard_heap_limit64(sqlite3_memory_used() + room);
+        const jet::Soundness found = jet::CheckSoundness(con);
+        sqlite3_hard_heap_limit64(before);
+        con->Close();
+        EXPECT_NE(found.verdict, jet::Soundness::Damaged) << found.words.toStdString();
+        if (found.verdict == jet::Soundness::Unfinished) {
+            ++unfinished;
+            EXPECT_EQ(found.words, "there was not enough memory for it");
+        }
+    }
+    EXPECT_GT(unfinished, 0);
+    EXPECT_TRUE(Sound());
 }
 
 // Faults no index shows, which only SQLite's own check finds, make a file unsound however well its indexes
