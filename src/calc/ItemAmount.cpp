@@ -152,6 +152,87 @@ Money ItemMoney(double actualQuantity, double rate) {
     return Money::FromPence((actualQuantity < 0) != (rate < 0) ? -magnitude : magnitude);
 }
 
+namespace {
+
+// The quotient of a decimal digit string by `divisor` (not 0), truncated; fits a remainder below 10^17.
+std::string DigitQuotient(const std::string& digits, std::uint64_t divisor) {
+    std::string out;
+    std::uint64_t rest = 0;
+    for (const char d : digits) {
+        rest = rest * 10 + std::uint64_t(d - '0');
+        const std::uint64_t q = rest / divisor;
+        rest %= divisor;
+        if (!out.empty() || q != 0) out += char('0' + q);
+    }
+    return out.empty() ? std::string("0") : out;
+}
+
+} // namespace
+
+void ExactMoneySum::Add(std::initializer_list<double> factors, double divisor, int power) {
+    if (tooLarge_) return;
+    std::string digits("1");
+    int exponent = power + 11; // in billionths of a penny
+    bool negative = divisor < 0;
+    for (const double f : factors) {
+        if (!std::isfinite(f)) {
+            tooLarge_ = true;
+            return;
+        }
+        if (f == 0) return;
+        std::string d;
+        int e = 0;
+        if (!ShortestDigits(std::fabs(f), &d, &e)) {
+            tooLarge_ = true;
+            return;
+        }
+        digits = DigitProduct(digits, d);
+        exponent += e;
+        negative = negative != (f < 0);
+    }
+    std::string by;
+    int byExponent = 0;
+    if (!std::isfinite(divisor) || divisor == 0 || !ShortestDigits(std::fabs(divisor), &by, &byExponent) ||
+        by.size() > 17) {
+        tooLarge_ = true;
+        return;
+    }
+    exponent -= byExponent;
+    if (exponent > 0)
+        digits.append(size_t(exponent), '0');
+    else
+        digits.resize(size_t(std::max(0L, long(digits.size()) + exponent)));
+    if (digits.empty()) return;
+    const std::string billionths = DigitQuotient(digits, std::stoull(by));
+    // Whole pence and the billionths below them.
+    const size_t split = billionths.size() > 9 ? billionths.size() - 9 : 0;
+    std::int64_t pence = 0, rest = 0;
+    if (split > 18) {
+        tooLarge_ = true;
+        return;
+    }
+    if (split > 0) pence = std::stoll(billionths.substr(0, split));
+    rest = std::stoll(billionths.substr(split));
+    if (negative) pence = -pence, rest = -rest;
+    if (__builtin_add_overflow(pence_, pence, &pence_)) tooLarge_ = true;
+    billionths_ += rest;
+    // Carried so that the billionths stay below a penny, with the sum's sign worked out when rounded.
+    const std::int64_t carry = billionths_ / 1000000000;
+    billionths_ -= carry * 1000000000;
+    if (__builtin_add_overflow(pence_, carry, &pence_)) tooLarge_ = true;
+}
+
+Money ExactMoneySum::Rounded() const {
+    if (tooLarge_) return Money::TooLarge();
+    std::int64_t pence = pence_, rest = billionths_;
+    // The same sign for both parts, then half away from zero.
+    if (pence > 0 && rest < 0) --pence, rest += 1000000000;
+    if (pence < 0 && rest > 0) ++pence, rest -= 1000000000;
+    if (rest >= 500000000) ++pence;
+    if (rest <= -500000000) --pence;
+    return Money::FromPence(pence);
+}
+
 Money ItemMoney(const QVariant& actualQuantity, const QVariant& rate) {
     return ItemMoney(StoredNumber(actualQuantity), StoredNumber(rate));
 }

@@ -7,6 +7,8 @@
 
 #include <QString>
 #include <QVariant>
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -28,6 +30,24 @@ double ItemAmount(const QVariant& actualQuantity, const QVariant& rate);
 // past what pence count. A total adds these.
 Money ItemMoney(double actualQuantity, double rate);
 Money ItemMoney(const QVariant& actualQuantity, const QVariant& rate);
+
+// Money worked out from figures of more digits than a double multiplies to the penny (a row's quantity at
+// its rate with waste and discount, past 10^15): each product is made exactly from the decimal figures the
+// doubles read as (their shortest texts) and kept to a billionth of a penny, so that a sum of many is
+// rounded to the penny once, as its rows' own figures make it.
+class ExactMoneySum {
+public:
+    // Adds the product of `factors` over `divisor`, times 10^`power`. A divisor of 0 or a figure that is
+    // no number makes the sum too large to count.
+    void Add(std::initializer_list<double> factors, double divisor = 1, int power = 0);
+    // The sum to the penny, half away from zero; too large past what pence count.
+    Money Rounded() const;
+
+private:
+    std::int64_t pence_ = 0;
+    std::int64_t billionths_ = 0; // of a penny, with the sum's sign; below 10^9 once carried
+    bool tooLarge_ = false;
+};
 
 // The money a bill's total moves when an item's quantity `before` is stored as `after` at `rate`: the
 // difference of the two amounts as the bill adds them, so that a sum of these is what the total moved.

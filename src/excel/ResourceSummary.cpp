@@ -406,6 +406,10 @@ struct MaterialRow {
         return (long double)required * (1 + waste / 100) * (1 + adjust / 100) * (1 - discount / 100) *
                buyRate / supply;
     }
+    // The same worked exactly from the row's cells: past 10^15 a double loses pence.
+    void AddCost(itemamount::ExactMoneySum* sum) const {
+        if (priced) sum->Add({required, 100 + waste, 100 + adjust, 100 - discount, buyRate}, supply, -6);
+    }
     bool PricedAs(const MaterialRow& o) const {
         return resId == o.resId && priced == o.priced && buyRate == o.buyRate && supply == o.supply &&
                adjust == o.adjust && discount == o.discount && waste == o.waste;
@@ -490,11 +494,11 @@ bool WriteMaterials(ReportRunState& run, const jet::ConnectionPtr& con) {
     }
     // The rows of the resource in hand, one for each price in the order met; texts from its last line.
     std::vector<MaterialRow> prices;
-    long double cost = 0;
+    itemamount::ExactMoneySum cost;
     const auto flush = [&] {
         for (const MaterialRow& m : prices) {
             WriteMaterialRow(*sheet, run.XLCurrentRow++, m);
-            cost += m.Cost();
+            m.AddCost(&cost);
             xlcells::CountFigure(run, double(m.Cost()),
                                  "the cost of the resource \"" + m.description.toString() + "\"");
         }
@@ -522,8 +526,8 @@ bool WriteMaterials(ReportRunState& run, const jet::ConnectionPtr& con) {
         sheet->Rows(totals).SetBold(true);
     });
     ResAnalysisModel model(con);
-    const QString note =
-        model.DifferenceNote(QStringLiteral("These rows"), QStringLiteral("row"), std::nullopt, cost);
+    const QString note = model.DifferenceNote(QStringLiteral("These rows"), QStringLiteral("row"),
+                                              std::nullopt, cost.Rounded());
     if (!note.isEmpty()) Step([&] { WriteText(sheet->Cells(totals + 2, 1), note); });
     FormatBOM(*sheet, last);
     run.XLCurrentRow = last;

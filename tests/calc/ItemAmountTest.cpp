@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -104,3 +105,39 @@ TEST(SpreadToTotal, MoneyPastTheLimitComesBackAsItIs) {
 }
 
 } // namespace
+
+// Rows' money summed exactly and rounded once: halves that a double misses, credits against debits,
+// divisions, and money past what pence count.
+TEST(ExactMoneySum, SumsTheRowsExactlyAndRoundsOnce) {
+    using itemamount::ExactMoneySum;
+    using itemamount::Money;
+    // Up to three factors over a divisor, times 10^power.
+    struct Row {
+        double a, b = 1, c = 1, divisor = 1;
+        int power = 0;
+    };
+    const struct {
+        const char* name;
+        std::vector<Row> rows;
+        Money sum;
+    } cases[] = {
+        {"a half penny up", {{1.005}}, Money::FromPence(101)},
+        {"a credit's half penny away from zero", {{-1.005}}, Money::FromPence(-101)},
+        {"two thirds of a penny each, rounded once", {{2, 1, 1, 300}, {2, 1, 1, 300}}, Money::FromPence(1)},
+        {"a credit taken from a debit", {{10.004}, {-3.5}}, Money::FromPence(650)},
+        {"a credit past the debit", {{3.001}, {-10.5}}, Money::FromPence(-750)},
+        {"7.1 x 10^15 with waste over a supply",
+         {{4687280000000.37, 105, 3029.53, 2, -2}},
+         Money::FromPence(745513407366058849)},
+        {"nothing", {{0, 12.5}}, Money()},
+        {"past what pence count", {{1e17, 1000}}, Money::TooLarge()},
+        {"a divisor of nothing", {{5, 1, 1, 0}}, Money::TooLarge()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExactMoneySum sum;
+        for (const Row& r : c.rows)
+            sum.Add({r.a, r.b, r.c}, r.divisor, r.power);
+        EXPECT_EQ(sum.Rounded(), c.sum);
+    }
+}

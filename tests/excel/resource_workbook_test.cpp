@@ -386,6 +386,25 @@ TEST_F(ResourceWorkbookRun, SumsASpreadsheetCannotMakeToThePennyAreSaid) {
     }
 }
 
+// At 7.1 x 10^15 the row's formula in doubles puts its money pence out: the note works the row from its
+// cells exactly, 4,687,280,000,000.37 x 1.05 x 3,029.53 / 2 = 7,455,134,073,660,588.4862025.
+TEST_F(ResourceWorkbookRun, BillOfMaterialsNoteAtSevenTimesTenToTheFifteenIsExactToThePenny) {
+    Item(1, "A", 0, "Works");
+    Item(2, "A.1", 1, "Crane hire", "4687280000000.37", "nr", "1590.50");
+    Line(2, 1, "Plant", "Crane", 1, 3029.53, 5);
+    Sql("UPDATE tblRates SET SupplyQuant = 2");
+    const auto book = Run();
+    ASSERT_TRUE(book) << result_.err.toStdString();
+    const excel::Worksheet* bom = book->Sheet(book->Count());
+    ASSERT_TRUE(bom->Name().endsWith("Bill of Materials"));
+    EXPECT_EQ(At(bom, "A5"), "Totals");
+    EXPECT_EQ(At(bom, "A7"),
+              "These rows come to 7,455,134,073,660,588.49 where the bill's resourced items "
+              "come to 7,455,118,840,000,588.49: the bill rounds each item's rate to the penny "
+              "before its quantity multiplies it, which takes 15,233,660,000.00 off the bill's "
+              "figure.");
+}
+
 TEST_F(ResourceWorkbookRun, SeventhCategoryIsCountedInEveryTotal) {
     Item(1, "A", 0, "Works");
     Item(2, "A.1", 1, "Item", "1", "nr", "1");

@@ -4,7 +4,7 @@
 // ChangeMask beside each row) and the checks and recomputations of its edits. The window shows and edits
 // it; the test driver runs it on files.
 
-#include "calc/Money.h"
+#include "calc/ItemAmount.h"
 #include "platform/grid/XArrayDB.h"
 #include "platform/jet/Jet.h"
 
@@ -177,12 +177,12 @@ public:
     // pence. `one` names a row ("line", "row"). Empty when the two agree, or when either is too large to
     // count (refused before it is written).
     QString DifferenceNote(const QString& these, const QString& one, std::optional<itemamount::Money> shown,
-                           long double unrounded);
+                           itemamount::Money unrounded);
     // The detail rows' money: each row's Buy Qty at its Item Rate to the penny, added in pence, and the same
     // unrounded.
     struct RowsMoney {
         itemamount::Money rounded;
-        long double unrounded = 0;
+        itemamount::ExactMoneySum unrounded;
     };
     RowsMoney DetailMoney() const;
     // The bill's net over its resourced items, in pence (too large when it cannot be counted); false when

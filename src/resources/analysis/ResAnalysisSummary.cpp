@@ -334,7 +334,7 @@ QString ResAnalysisModel::BillDifference() {
     QStringList said;
     const RowsMoney rows = DetailMoney();
     if (const QString note = DifferenceNote(QStringLiteral("The detail rows"), QStringLiteral("row"),
-                                            rows.rounded, rows.unrounded);
+                                            rows.rounded, rows.unrounded.Rounded());
         !note.isEmpty())
         said << note;
     double net = 0, gross = 0;
@@ -374,7 +374,7 @@ ResAnalysisModel::RowsMoney ResAnalysisModel::DetailMoney() const {
         const double quantity = NumericOrZeroFormatted(DetailArray->Value(r, BuyQty));
         const double rate = NumericOrZeroFormatted(DetailArray->Value(r, ItemRate));
         money.rounded += itemamount::ItemMoney(quantity, rate);
-        money.unrounded += (long double)quantity * rate;
+        money.unrounded.Add({quantity, rate});
     }
     return money;
 }
@@ -387,11 +387,12 @@ bool ResAnalysisModel::BillNet(itemamount::Money* net) {
 }
 
 QString ResAnalysisModel::DifferenceNote(const QString& these, const QString& one,
-                                         std::optional<itemamount::Money> shown, long double unrounded) {
+                                         std::optional<itemamount::Money> shown,
+                                         itemamount::Money unrounded) {
     using itemamount::Money;
     Money bill;
     if (!BillNet(&bill)) return {};
-    const Money exact = MoneyOfSum(unrounded);
+    const Money exact = unrounded;
     const Money lines = shown.value_or(exact);
     if (lines == bill || !bill.Counts() || !exact.Counts() || !lines.Counts()) return {};
     const auto money = [](Money amount) { return itemamount::Format(amount, QStringLiteral("#,##0.00")); };

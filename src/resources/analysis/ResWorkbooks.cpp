@@ -324,7 +324,10 @@ void ResWorkbooks::XLDetailRows(excel::Worksheet* sheet, int row, const DetailLi
     sheet->Cells(row, 16).SetValue(StoredNumber(field("Profits")));
     sheet->Cells(row, 17).SetFormulaR1C1("=" + cell(14) + "*(1+" + cell(16) + "/100)");
     sheet->Cells(row, 18).SetFormulaR1C1("=" + cell(15) + "*(1+" + cell(16) + "/100)");
-    detailNet_ += money.net;
+    // The row's net as its own cells multiply out, worked exactly: past 10^15 a double loses pence.
+    detailNet_.Add({money.base, 100 + StoredNumber(field("Waste")), 100 + StoredNumber(field("Adjust")),
+                    StoredNumber(field("BuyRate")), 100 - StoredNumber(field("Discount"))},
+                   SupplyDivisor(field("SupplyQuant")), -6);
     // The sheet adds each row's net and gross again: what those sums add, for the spreadsheet's reach.
     const long double gross = money.net * (1 + (long double)StoredNumber(field("Profits")) / 100);
     added_.CountAdded(MoneyOfSum(money.net));
@@ -332,8 +335,8 @@ void ResWorkbooks::XLDetailRows(excel::Worksheet* sheet, int row, const DetailLi
 }
 
 bool ResWorkbooks::DetailTotals(excel::Worksheet* sheet, int lastRow) {
-    const long double net = std::exchange(detailNet_, 0);
-    if (!MoneyOfSum(net).Counts())
+    const itemamount::Money net = std::exchange(detailNet_, {}).Rounded();
+    if (!net.Counts())
         return Refuse(QStringLiteral("resource detail workbook"), QStringLiteral("the total of its rows"));
     const int row = lastRow + 1;
     const QString span = "R5C%1:R" + QString::number(lastRow) + "C%1";
@@ -562,11 +565,19 @@ void ResWorkbooks::ReportSchedule() {
                (1 + StoredNumber(field("Waste")) / 100) * (1 + StoredNumber(field("Adjust")) / 100);
     };
     // Each line is priced at its own rate, as the analysis holds it (an edit in the window included).
-    auto rateOf = [&] {
+    auto supplyOf = [&] {
         const QVariant supply = field("SupplyQuant");
-        const double unit =
-            StoredNumber(field("BuyRate")) / SafeDivisor(IsNull(supply) ? 1.0 : StoredNumber(supply));
-        return unit * (1 - StoredNumber(field("Discount")) / 100);
+        return SafeDivisor(IsNull(supply) ? 1.0 : StoredNumber(supply));
+    };
+    auto rateOf = [&] {
+        return StoredNumber(field("BuyRate")) / supplyOf() * (1 - StoredNumber(field("Discount")) / 100);
+    };
+    // The row's money worked exactly from its stored figures: past 10^15 the doubles above lose pence.
+    auto addMoneyOf = [&](itemamount::ExactMoneySum* sum) {
+        sum->Add({StoredNumber(field("PricedQuantity")), StoredNumber(field("ReqQuantity")),
+                  100 + StoredNumber(field("Waste")), 100 + StoredNumber(field("Adjust")),
+                  StoredNumber(field("BuyRate")), 100 - StoredNumber(field("Discount"))},
+                 supplyOf(), -6);
     };
 
     excel::Worksheet* sheet = XLSetupResources(
@@ -589,12 +600,15 @@ void ResWorkbooks::ReportSchedule() {
     QVariant units = field("Units");
     double rate = rateOf(), gathered = quantityOf();
     itemamount::Money scheduled;
-    // The lines' money before any rounding, which tells what each side's rounding made of the difference.
-    long double unrounded = (long double)gathered * rate;
+    // The lines' money before any rounding, which tells what each side's rounding made of the difference,
+    // and the line's in hand.
+    itemamount::ExactMoneySum unrounded, line;
+    addMoneyOf(&unrounded);
+    addMoneyOf(&line);
     // A line is its quantity at its one rate: lines of one description at another rate make a line of their
     // own, so that every line's Qty times its Rate is its Total.
     auto writeLine = [&] {
-        const itemamount::Money total = itemamount::ItemMoney(gathered, rate);
+        const itemamount::Money total = std::exchange(line, {}).Rounded();
         sheet->Cells(intReportRow, 1).SetValue(description);
         sheet->Cells(intReportRow, 2).SetValue(gathered);
         Put(sheet, intReportRow, 3, units);
@@ -614,23 +628,24 @@ void ResWorkbooks::ReportSchedule() {
             heading();
         }
         gathered += quantityOf();
-        unrounded += (long double)quantityOf() * rateOf();
+        addMoneyOf(&unrounded);
+        addMoneyOf(&line);
         cat2 = Text(field("Cat2"));
         description = Text(field("Description"));
         units = field("Units");
         rate = rateOf();
     }
     writeLine();
-    if (!scheduled.Counts() || !MoneyOfSum(unrounded).Counts()) {
+    if (!scheduled.Counts() || !unrounded.Rounded().Counts()) {
         Refuse(workbook, QStringLiteral("the total of its lines"));
         return;
     }
-    ScheduleNote(sheet, scheduled, unrounded);
+    ScheduleNote(sheet, scheduled, unrounded.Rounded());
     Show();
 }
 
 void ResWorkbooks::ScheduleNote(excel::Worksheet* sheet, const itemamount::Money& scheduled,
-                                long double unrounded) {
+                                itemamount::Money unrounded) {
     NoteBelow(
         sheet, intReportRow + 1, 1,
         model_.DifferenceNote(QStringLiteral("These lines"), QStringLiteral("line"), scheduled, unrounded));

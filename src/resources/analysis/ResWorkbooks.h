@@ -84,13 +84,14 @@ private:
     void CompositeNote(excel::Worksheet* sheet, int row, const QVariant& stored, std::optional<double> cost);
     // Below the schedule's last line: why its lines' money, `scheduled` (`unrounded` before any rounding),
     // is not the bill's, when it is not: each side's rounding and what it makes.
-    void ScheduleNote(excel::Worksheet* sheet, const itemamount::Money& scheduled, long double unrounded);
+    void ScheduleNote(excel::Worksheet* sheet, const itemamount::Money& scheduled,
+                      itemamount::Money unrounded);
     // Lets the workbook go: saved and opened for the user; a failure is shown.
     void Show();
 
     ResAnalysisModel& model_;
     const Lookup* lookup_ = nullptr;
-    long double detailNet_ = 0; // the detail rows' net so far
-    ReportTotals added_;        // the amounts the sheet's sums add
-    QString refusal_;           // why the last report was refused for money past what pence count
+    itemamount::ExactMoneySum detailNet_; // the detail rows' net so far
+    ReportTotals added_;                  // the amounts the sheet's sums add
+    QString refusal_;                     // why the last report was refused for money past what pence count
 };

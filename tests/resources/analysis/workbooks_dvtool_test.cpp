@@ -483,6 +483,41 @@ TEST(ResWorkbooksDvtool, NotesPastTenToTheFifteenAreTheBillsAndMoneyPastPenceIsR
     }
 }
 
+// At 7.1 x 10^15 a double of the row's quantity with its waste (4,921,644,000,000.389 for
+// 4,687,280,000,000.37 x 1.05) puts its money 0.75 out: the notes work each row from its figures exactly,
+// 4,687,280,000,000.37 x 1.05 x 3,029.53 / 2 = 7,455,134,073,660,588.4862025, and the bill's 1,590.50 a
+// unit from its rate of 1,590.50325.
+TEST(ResWorkbooksDvtool, NotesAtSevenTimesTenToTheFifteenAreExactToThePenny) {
+    testsupport::TempDir dir;
+    const QString bill = dir.file("job.dvp");
+    NewBill(bill);
+    {
+        jet::ConnectionPtr con = Open(bill);
+        DescribedPathLine(con, Item(con, "4687280000000.37"), 1, "Plant/Hired/Day", "Crane", 1, 3029.53, 2);
+        Exec(con, "UPDATE tblRates SET Waste = 5");
+    }
+    const QString said = "come to 7,455,134,073,660,588.49 where the bill's resourced items come to "
+                         "7,455,118,840,000,588.49";
+    const QString rounding = ": the bill rounds each item's rate to the penny before its quantity multiplies "
+                             "it, which takes 15,233,660,000.00 off the bill's figure.";
+    const struct {
+        const char* tool;
+        int row, column;
+        QString note;
+    } cases[] = {
+        {"tDetail", 8, 2, "These rows " + said + rounding},
+        {"tSchedule", 6, 1,
+         "These lines " + said + ". Unrounded, the lines come to 7,455,134,073,660,588.49" + rounding},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        const auto book = Report(dir, bill, {"tool", c.tool});
+        ASSERT_NE(book, nullptr);
+        const excel::Worksheet* s = book->Sheet(book->Count());
+        EXPECT_EQ(Cell(s, c.row, c.column), c.note);
+    }
+}
+
 TEST(ResWorkbooksDvtool, ABillWithoutCompositesSaysSo) {
     testsupport::TempDir dir;
     Result r;
