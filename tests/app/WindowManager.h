@@ -15,6 +15,8 @@ public:
 
     // What the manager does when the user clicks a window: it activates it, as asked by a pager.
     static void ActivateAsClicked(QWidget* top);
+    // The title-bar X as the manager sends it: a close request asked of the window, as its own button does.
+    static void RequestClose(QWidget* top);
 
 private:
     QProcess process_;

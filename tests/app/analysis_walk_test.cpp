@@ -4,6 +4,7 @@
 // the bill held by another program: refused in words, the typed price kept, nothing written; once free, the
 // retry writes. A word typed as a price keeps the toolbar's command from running.
 
+#include "OtherProgram.h"
 #include "OtherWriter.h"
 #include "Person.h"
 #include "Walk.h"
@@ -39,39 +40,14 @@
 
 namespace {
 
+using otherprogram::DropOtherWritersTable;
+using otherprogram::Read;
+
 QString& g_step = walk::Step();
 
 void Step(const QString& name) {
     g_step = name;
     std::fprintf(stderr, "== %s\n", qPrintable(name));
-}
-
-// One value of the file as another program reads it, past anything the program holds.
-std::string Read(const QString& path, const QString& sql) {
-    sqlite3* db = nullptr;
-    std::string value = "<unreadable>";
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_busy_timeout(db, 2000);
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
-            value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        sqlite3_finalize(st);
-    }
-    sqlite3_close_v2(db);
-    return value;
-}
-
-// The table another program wrote is gone again, so that it can hold the file once more.
-void DropOtherWritersTable(const QString& path) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_busy_timeout(db, 2000);
-        sqlite3_exec(db, "DROP TABLE IF EXISTS other_writer", nullptr, nullptr, nullptr);
-    }
-    sqlite3_close_v2(db);
 }
 
 // Labourer's prices as the bill holds them, item by item.

@@ -4,6 +4,7 @@
 // the user left them. With them, the refusals of a file another program holds: said once per gesture, and
 // not said again once that program has gone, even killed with its journal left beside the file.
 
+#include "OtherProgram.h"
 #include "OtherWriter.h"
 #include "Person.h"
 #include "Walk.h"
@@ -42,12 +43,13 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
-#include <sqlite3.h>
 #include <string>
 #include <vector>
-#include <xcb/xcb.h>
 
 namespace {
+
+using otherprogram::DropOtherWritersTable;
+using otherprogram::Read;
 
 QString& g_step = walk::Step();
 
@@ -66,59 +68,6 @@ QList<frmPtemplate2*> Editors() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* e = qobject_cast<frmPtemplate2*>(w); e && e->isVisible()) open << e;
     return open;
-}
-
-// One value of the file as another program reads it, past anything the program holds.
-std::string Read(const QString& path, const QString& sql) {
-    sqlite3* db = nullptr;
-    std::string value = "<none>";
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_busy_timeout(db, 2000);
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
-            value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        sqlite3_finalize(st);
-    }
-    sqlite3_close_v2(db);
-    return value;
-}
-
-// The table another program wrote is gone again, so that it can hold the file once more.
-void DropOtherWritersTable(const QString& path) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_busy_timeout(db, 2000);
-        EXPECT_EQ(sqlite3_exec(db, "DROP TABLE IF EXISTS other_writer", nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-    }
-    sqlite3_close_v2(db);
-}
-
-// The title-bar X as the window manager sends it: a close request asked of it, as its own button does.
-void RequestClose(QWidget* top) {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    QWindow* window = top->windowHandle();
-    if (!x11 || !window) return;
-    xcb_connection_t* c = x11->connection();
-    static const char name[] = "_NET_CLOSE_WINDOW";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-    if (!atom) return;
-    xcb_client_message_event_t ev{};
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = static_cast<xcb_window_t>(window->winId());
-    ev.type = atom->atom;
-    ev.data.data32[0] = XCB_CURRENT_TIME;
-    ev.data.data32[1] = 2; // the user's own request
-    std::free(atom);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
-    xcb_flush(c);
 }
 
 // Counts the message boxes shown while it lives, with their texts.
@@ -332,7 +281,7 @@ TEST_F(AskingWalk, SpellCheckHoldsTheKeyboardWhileItAsks) {
     const std::vector<Way> ways = {
         {"Cancel", [&](frmSpellCheck* s) { person.Click(s->cmdCancel); }},
         {"Esc", [&](frmSpellCheck*) { person.Key(Qt::Key_Escape); }},
-        {"the title-bar X", [&](frmSpellCheck* s) { RequestClose(s); }},
+        {"the title-bar X", [&](frmSpellCheck* s) { WindowManager::RequestClose(s); }},
         {"Change",
          [&](frmSpellCheck* s) {
              person.ExpectBox(QStringLiteral("Spell check completed"), QStringLiteral("OK"));
@@ -500,7 +449,7 @@ TEST_F(AskingWalk, TheFirstRetryAfterTheOtherProgramWasKilledWrites) {
         {"a click on A.10", false, [&] { ClickItem(QStringLiteral("A.10"), QStringLiteral("Description")); }},
         {"a click on A.10, killed at the box", true,
          [&] { ClickItem(QStringLiteral("A.10"), QStringLiteral("Description")); }},
-        {"the main window's X", false, [&] { RequestClose(MainForm()); }},
+        {"the main window's X", false, [&] { WindowManager::RequestClose(MainForm()); }},
     };
     for (const Refusal& refusal : refusals)
         for (const int delay : {300, 2000}) {
@@ -594,7 +543,7 @@ TEST_F(AskingWalk, ARefusedDimensionLeftByAClickOnAnotherRowIsSaidOnce) {
         EXPECT_FALSE(g->DataChanged());
     }
     EXPECT_EQ(Read(path, rowOne), "7");
-    RequestClose(Dims());
+    WindowManager::RequestClose(Dims());
     EXPECT_TRUE(Person::WaitFor([] { return !Dims(); }, 5000));
 }
 
@@ -632,7 +581,7 @@ TEST_F(AskingWalk, TheEditorThatKeepsTheProgramComesForward) {
                 if (QLatin1String(way) == QLatin1String("File > Exit"))
                     Command(QStringLiteral("File"), QStringLiteral("Exit"));
                 else
-                    RequestClose(MainForm());
+                    WindowManager::RequestClose(MainForm());
                 ASSERT_TRUE(Person::WaitFor([&] { return person.Pending() == 0; }, 10000));
                 EXPECT_TRUE(Person::WaitFor([&] { return editor->isActiveWindow(); }, 3000))
                     << "the editor stayed behind";
@@ -646,7 +595,7 @@ TEST_F(AskingWalk, TheEditorThatKeepsTheProgramComesForward) {
         ASSERT_TRUE(other.Commit());
     }
     Step("free: the editor's X");
-    RequestClose(editor);
+    WindowManager::RequestClose(editor);
     ASSERT_TRUE(Person::WaitFor([] { return Editors().isEmpty(); }, 5000));
     Check();
     EXPECT_EQ(Read(path, "SELECT Value FROM tblGeneral WHERE lower(Name) = 'topmargin'"), "4");

@@ -3,6 +3,7 @@
 // program, the sheet and the text typed, which a click on another row writes once the other program has gone;
 // Esc undoes the text without a word.
 
+#include "OtherProgram.h"
 #include "OtherWriter.h"
 #include "Person.h"
 #include "Walk.h"
@@ -32,11 +33,11 @@
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <string>
-#include <xcb/xcb.h>
 
 namespace {
+
+using otherprogram::DropOtherWritersTable;
 
 QString& g_step = walk::Step();
 
@@ -48,42 +49,6 @@ frmDimensions* Dims() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<frmDimensions*>(w); d && d->isVisible()) return d;
     return nullptr;
-}
-
-// The table another program wrote is gone again, so that it can hold the file once more.
-void DropOtherWritersTable(const QString& path) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_busy_timeout(db, 2000);
-        EXPECT_EQ(sqlite3_exec(db, "DROP TABLE IF EXISTS other_writer", nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-    }
-    sqlite3_close_v2(db);
-}
-
-// The title-bar X as the window manager sends it: a close request asked of it, as its own button does.
-void RequestClose(QWidget* top) {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    QWindow* window = top->windowHandle();
-    if (!x11 || !window) return;
-    xcb_connection_t* c = x11->connection();
-    static const char name[] = "_NET_CLOSE_WINDOW";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-    if (!atom) return;
-    xcb_client_message_event_t ev{};
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = static_cast<xcb_window_t>(window->winId());
-    ev.type = atom->atom;
-    ev.data.data32[0] = XCB_CURRENT_TIME;
-    ev.data.data32[1] = 2; // the user's own request
-    std::free(atom);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
-    xcb_flush(c);
 }
 
 // Every message box while it is up: how many, and whether the program or the sheet left the screen.
@@ -261,7 +226,7 @@ TEST_F(DimensionHeldWalk, EveryWayOutOfAHeldSheetSaysItOnceAndKeepsTheText) {
     };
     const std::vector<Way> ways = {
         {"the sheet's Close", true, [&] { SheetTool(QStringLiteral("Close")); }},
-        {"the sheet's X", true, [&] { RequestClose(Dims()); }},
+        {"the sheet's X", true, [&] { WindowManager::RequestClose(Dims()); }},
         {"Esc", false, [&] { person.Key(Qt::Key_Escape); }},
     };
     // A Times In answered by OK, a dimension by Esc.

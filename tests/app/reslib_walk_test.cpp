@@ -5,6 +5,7 @@
 // in words, answered by OK or Esc, the quantity typed is kept and nothing written, and once the file is free
 // again the same way out writes it.
 
+#include "OtherProgram.h"
 #include "OtherWriter.h"
 #include "Person.h"
 #include "ResLibraryFixture.h"
@@ -27,48 +28,24 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sqlite3.h>
 
 namespace {
+
+using otherprogram::DropOtherWritersTable;
+
+// Labourer's cost, Fence's and Gate's as another program reads them, past anything the program holds.
+QString Prices(const QString& path) {
+    return QString::fromStdString(otherprogram::Read(
+        path, "SELECT printf('%g|%.2f|%.2f', r.SupplyCost, f.SupplyCost, g.SupplyCost) FROM "
+              "tblResources r, tblComposites f, tblComposites g WHERE r.ResID = 1 AND "
+              "f.ResID = 5 AND g.ResID = 6"));
+}
 
 QString& g_step = walk::Step();
 
 void Step(const QString& name) {
     g_step = name;
     std::fprintf(stderr, "== %s\n", qPrintable(name));
-}
-
-// Labourer's cost, Fence's and Gate's as another program reads them, past anything the program holds.
-QString Prices(const QString& path) {
-    sqlite3* db = nullptr;
-    QString value = "<unreadable>";
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_busy_timeout(db, 2000);
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db,
-                               "SELECT printf('%g|%.2f|%.2f', r.SupplyCost, f.SupplyCost, g.SupplyCost) FROM "
-                               "tblResources r, tblComposites f, tblComposites g WHERE r.ResID = 1 AND "
-                               "f.ResID = 5 AND g.ResID = 6",
-                               -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
-            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-    }
-    sqlite3_close_v2(db);
-    return value;
-}
-
-// The table another program wrote is gone again once it let go.
-void DropOtherWritersTable(const QString& path) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_busy_timeout(db, 2000);
-        EXPECT_EQ(sqlite3_exec(db, "DROP TABLE IF EXISTS other_writer", nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-    }
-    sqlite3_close_v2(db);
 }
 
 const QString kBefore = QStringLiteral("18.5|14.53|47.56");
