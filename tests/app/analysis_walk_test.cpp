@@ -365,6 +365,49 @@ TEST_F(AnalysisWalk, AWordForAPriceKeepsTheToolFromRunning) {
     EXPECT_EQ(LabourerRates(path), "18.50 19.00");
 }
 
+// A bill whose money is past what pence can count: Reports › Detail, chosen with the mouse, says in one box
+// that the workbook was not made; OK and Esc each close the box and leave the analysis open, its prices kept.
+TEST_F(AnalysisWalk, ADetailPastTheLimitIsSaidInOneBoxAndKeepsTheWindow) {
+    ResetRates();
+    const auto setWaste = [this](const char* waste) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        sqlite3_busy_timeout(db, 2000);
+        const QByteArray sql = QByteArray("UPDATE tblRates SET Waste = ") + waste +
+                               " WHERE BillID = (SELECT min(BillID) FROM tblRates)";
+        EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close_v2(db);
+    };
+    setWaste("1e300");
+    for (const char* answer : {"OK", "Esc"}) {
+        Step(QStringLiteral("detail past the limit, answered ") + QLatin1String(answer));
+        EXPECT_TRUE(InAnalysis([&](frmResAnalysis* w) {
+            auto* bar = qobject_cast<QMenuBar*>(w->ActiveBar21->FindBand("mnuMain")->Widget());
+            ASSERT_TRUE(bar);
+            QAction* reports = nullptr;
+            for (QAction* a : bar->actions())
+                if (a->isVisible() && Shown(a->text()) == QLatin1String("Reports")) reports = a;
+            ASSERT_TRUE(reports && reports->menu());
+            person.ExpectBox(QStringLiteral("The resource detail workbook was not made: "),
+                             QLatin1String(answer));
+            person.Click(bar, bar->actionGeometry(reports).center());
+            QMenu* m = reports->menu();
+            ASSERT_TRUE(Person::WaitFor([m] { return m->isVisible(); }));
+            person.HoverAction(m, QStringLiteral("Cat1"));
+            person.ClickAction(m, QStringLiteral("Detail"));
+            Person::WaitFor([this] { return person.Pending() == 0; }, 5000);
+            Person::Wait(300);
+            Check();
+            EXPECT_TRUE(w->isVisible()) << "the box's answer closed the analysis";
+            Tool(w, QStringLiteral("Exit"));
+            Person::WaitFor([] { return Analysis() == nullptr; }, 3000);
+        }));
+    }
+    setWaste("0");
+    EXPECT_EQ(LabourerRates(path), "18.50 19.00");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
