@@ -7,10 +7,12 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTest>
 #include <QThread>
 #include <QWindow>
+#include <gtest/gtest.h>
 
 QString Shown(const QString& caption) {
     QString s = caption;
@@ -110,6 +112,26 @@ void Person::HoverAction(QMenu* menu, const QString& text) {
         if (QMenu* sub = a->menu()) WaitFor([sub] { return sub->isVisible(); }, 3000);
         return;
     }
+}
+
+void Person::Command(QMenuBar* bar, const QString& menu, const QString& entry, const QString& sub) {
+    ASSERT_TRUE(bar) << "no menu bar for " << menu.toStdString();
+    QAction* title = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->isVisible() && Shown(a->text()) == menu) title = a;
+    ASSERT_TRUE(title && title->menu()) << menu.toStdString();
+    Click(bar, bar->actionGeometry(title).center());
+    QMenu* m = title->menu();
+    ASSERT_TRUE(WaitFor([m] { return m->isVisible(); })) << menu.toStdString();
+    HoverAction(m, entry);
+    if (!sub.isEmpty()) {
+        for (QAction* a : m->actions())
+            if (Shown(a->text()) == entry && a->menu()) m = a->menu();
+        ClickAction(m, sub);
+    } else {
+        ClickAction(m, entry);
+    }
+    Wait(300);
 }
 
 void Person::ClickAction(QMenu* menu, const QString& text) {

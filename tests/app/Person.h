@@ -18,6 +18,7 @@
 class QAbstractButton;
 class QDialog;
 class QMenu;
+class QMenuBar;
 
 class Person {
 public:
@@ -41,6 +42,9 @@ public:
     // Hovers over a menu's entry until its submenu (if any) shows.
     void HoverAction(QMenu* menu, const QString& text);
     void ClickAction(QMenu* menu, const QString& text);
+    // A menu command as the person gives it: a click on the title `menu` of `bar`, the mouse over `entry`,
+    // then a click on it (or on `sub` in the submenu it opens). A failure of the test when a step is missing.
+    void Command(QMenuBar* bar, const QString& menu, const QString& entry, const QString& sub = {});
 
     // ---- Keys (to the open popup, else the active window) ----
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier);

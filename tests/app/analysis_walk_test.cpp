@@ -145,19 +145,7 @@ protected:
 
     void OpenBill() {
         person.ExpectFile(QString(), path);
-        QMenuBar* bar = MenuBar();
-        ASSERT_TRUE(bar);
-        QAction* file = nullptr;
-        for (QAction* a : bar->actions())
-            if (a->isVisible() && Shown(a->text()) == QLatin1String("File")) file = a;
-        ASSERT_TRUE(file && file->menu());
-        person.Click(bar, bar->actionGeometry(file).center());
-        QMenu* m = file->menu();
-        ASSERT_TRUE(Person::WaitFor([m] { return m->isVisible(); }));
-        person.HoverAction(m, QStringLiteral("Open"));
-        for (QAction* a : m->actions())
-            if (Shown(a->text()) == QLatin1String("Open") && a->menu()) m = a->menu();
-        person.ClickAction(m, QStringLiteral("Bill"));
+        person.Command(MenuBar(), QStringLiteral("File"), QStringLiteral("Open"), QStringLiteral("Bill"));
         ASSERT_TRUE(Person::WaitFor(
             [&] {
                 return CurrentBill() && CurrentBill()->conData() && CurrentBill()->conData()->Path() == path;
@@ -383,19 +371,10 @@ TEST_F(AnalysisWalk, ADetailPastTheLimitIsSaidInOneBoxAndKeepsTheWindow) {
     for (const char* answer : {"OK", "Esc"}) {
         Step(QStringLiteral("detail past the limit, answered ") + QLatin1String(answer));
         EXPECT_TRUE(InAnalysis([&](frmResAnalysis* w) {
-            auto* bar = qobject_cast<QMenuBar*>(w->ActiveBar21->FindBand("mnuMain")->Widget());
-            ASSERT_TRUE(bar);
-            QAction* reports = nullptr;
-            for (QAction* a : bar->actions())
-                if (a->isVisible() && Shown(a->text()) == QLatin1String("Reports")) reports = a;
-            ASSERT_TRUE(reports && reports->menu());
             person.ExpectBox(QStringLiteral("The resource detail workbook was not made: "),
                              QLatin1String(answer));
-            person.Click(bar, bar->actionGeometry(reports).center());
-            QMenu* m = reports->menu();
-            ASSERT_TRUE(Person::WaitFor([m] { return m->isVisible(); }));
-            person.HoverAction(m, QStringLiteral("Cat1"));
-            person.ClickAction(m, QStringLiteral("Detail"));
+            person.Command(qobject_cast<QMenuBar*>(w->ActiveBar21->FindBand("mnuMain")->Widget()),
+                           QStringLiteral("Reports"), QStringLiteral("Detail"));
             Person::WaitFor([this] { return person.Pending() == 0; }, 5000);
             Person::Wait(300);
             Check();

@@ -108,26 +108,8 @@ protected:
         return nullptr;
     }
 
-    // A menu command by clicks: the title clicked, the entry (through a submenu) hovered and clicked.
     void Command(const QString& menu, const QString& entry, const QString& sub = {}) {
-        QMenuBar* bar = MenuBar();
-        ASSERT_TRUE(bar);
-        QAction* title = nullptr;
-        for (QAction* a : bar->actions())
-            if (a->isVisible() && Shown(a->text()) == menu) title = a;
-        ASSERT_TRUE(title && title->menu()) << menu.toStdString();
-        person.Click(bar, bar->actionGeometry(title).center());
-        QMenu* m = title->menu();
-        ASSERT_TRUE(Person::WaitFor([m] { return m->isVisible(); })) << menu.toStdString();
-        if (!sub.isEmpty()) {
-            person.HoverAction(m, entry);
-            for (QAction* a : m->actions())
-                if (Shown(a->text()) == entry && a->menu()) m = a->menu();
-            person.ClickAction(m, sub);
-        } else {
-            person.HoverAction(m, entry);
-            person.ClickAction(m, entry);
-        }
+        person.Command(MenuBar(), menu, entry, sub);
     }
 
     // The program started, two bills made; the start dialog's Open on `first`, then File > Open > Bill on

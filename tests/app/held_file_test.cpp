@@ -139,27 +139,8 @@ protected:
         return nullptr;
     }
 
-    // Runs a menu command with clicks: the menu's title, then the entry (through a submenu when `sub` is
-    // given).
     void Command(const QString& menu, const QString& entry, const QString& sub = {}) {
-        QMenuBar* bar = MenuBar();
-        ASSERT_TRUE(bar);
-        QAction* title = nullptr;
-        for (QAction* a : bar->actions())
-            if (a->isVisible() && Shown(a->text()) == menu) title = a;
-        ASSERT_TRUE(title && title->menu()) << menu.toStdString();
-        person.Click(bar, bar->actionGeometry(title).center());
-        QMenu* m = title->menu();
-        ASSERT_TRUE(Person::WaitFor([m] { return m->isVisible(); })) << menu.toStdString();
-        if (!sub.isEmpty()) {
-            person.HoverAction(m, entry);
-            for (QAction* a : m->actions())
-                if (Shown(a->text()) == entry && a->menu()) m = a->menu();
-            person.ClickAction(m, sub);
-        } else {
-            person.ClickAction(m, entry);
-        }
-        Person::Wait(300);
+        person.Command(MenuBar(), menu, entry, sub);
     }
 
     void OpenBill(const QString& path) {
