@@ -18,9 +18,11 @@
 #include "platform/vb/Vb.h"
 
 #include <QScopedValueRollback>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -225,9 +227,28 @@ bool SaidPastMoney(BillEditRow& row, const QString& caption, double priced, doub
     return true;
 }
 
-// The figure a double holds for a typed one, in the typed figure's decimals, when it is not the figure typed:
-// a double keeps about 15 significant digits, so "95350000000000.37" would be held as 95350000000000.38.
-// Nothing when it is held as typed, or for a form this does not read (an exponent).
+// `whole`.`fraction` (digits only) rounded half up to `places` decimals, in the same form.
+QString RoundedDigits(QString whole, QString fraction, int places) {
+    if (fraction.size() <= places) return whole + (fraction.isEmpty() ? QString() : "." + fraction);
+    const bool up = fraction.at(places) >= u'5';
+    QString digits = whole + fraction.left(places);
+    for (qsizetype i = digits.size() - 1; up && i >= 0; --i) {
+        if (digits[i] != u'9') {
+            digits[i] = QChar(digits[i].unicode() + 1);
+            break;
+        }
+        digits[i] = u'0';
+        if (i == 0) digits.prepend(u'1');
+    }
+    whole = digits.left(digits.size() - places);
+    fraction = digits.right(places);
+    return whole + (places ? "." + fraction : QString());
+}
+
+// The figure a double holds for a typed one, to the penny, when its pence are not the typed figure's: a
+// double keeps 15 significant digits for certain, so "95350000000000.37" would be held as 95350000000000.38.
+// Nothing when the pence are held as typed (every figure of 15 significant digits or fewer, and a longer
+// one whose tail lies past the penny), or for a form this does not read (an exponent).
 std::optional<QString> HeldOtherwise(const QVariant& typed, double value) {
     if (typed.typeId() != QMetaType::QString) return std::nullopt;
     QString text = typed.toString().trimmed();
@@ -245,9 +266,15 @@ std::optional<QString> HeldOtherwise(const QVariant& typed, double value) {
     while (whole.size() > 1 && whole.front() == u'0')
         whole.remove(0, 1);
     if (whole.isEmpty()) whole = QStringLiteral("0");
-    const QString asTyped = whole + (fraction.isEmpty() ? QString() : "." + fraction);
-    const QString held = QString::number(std::fabs(value), 'f', int(fraction.size()));
-    if (held == asTyped) return std::nullopt;
+    QString significant = (whole == u'0' ? QString() : whole) + fraction;
+    while (significant.startsWith(u'0'))
+        significant.remove(0, 1);
+    while (significant.endsWith(u'0'))
+        significant.chop(1);
+    if (significant.size() <= std::numeric_limits<double>::digits10) return std::nullopt;
+    const int places = int(std::min<qsizetype>(fraction.size(), 2));
+    const QString held = QString::number(std::fabs(value), 'f', places);
+    if (held == RoundedDigits(whole, fraction, places)) return std::nullopt;
     QString shown = (negative ? QStringLiteral("-") : QString()) + held;
     shown.replace(u'.', vb::DecimalSeparator());
     return shown;

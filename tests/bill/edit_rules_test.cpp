@@ -314,8 +314,8 @@ TEST_F(EditTest, AFigureTheProgramCannotHoldAsTypedIsRefusedWhereItIsTyped) {
         const char* typed;
         const char* keptAs;
     } refused[] = {{"Net Rate", "95350000000000.37", "95350000000000.38"},
-                   {"Net Rate", "12.3456789012345678", "12.3456789012345673"},
-                   {"Quantity", "0.1000000000000000001", "0.1000000000000000056"}};
+                   {"Net Rate", "95350000000000.371", "95350000000000.38"},
+                   {"Quantity", "95350000000000.37", "95350000000000.38"}};
     for (const auto& c : refused) {
         SCOPED_TRACE(std::string(c.caption) + "=" + c.typed);
         ui::ScriptedAnswers s;
@@ -328,8 +328,13 @@ TEST_F(EditTest, AFigureTheProgramCannotHoldAsTypedIsRefusedWhereItIsTyped) {
     }
     EXPECT_EQ(Stored("A.5", "Quantity"), "3");
     EXPECT_EQ(Stored("A.5", "Net Rate"), "4");
-    // Held as typed: stored so, and the amount worked from the figures as typed.
+    // Held as typed to the penny: stored, and the amount worked from the figures as typed. A tail past
+    // the penny that a double cannot keep loses no pence, and 15 significant digits are always kept.
     ui::ScriptedAnswers none;
+    for (const char* kept : {"12.3456789012345678", "0.1000000000000000001", "953500000000.375"}) {
+        SCOPED_TRACE(kept);
+        EXPECT_TRUE(edit->Type("Net Rate", kept));
+    }
     ASSERT_TRUE(edit->Type("Net Rate", "95350000000000.25"));
     EXPECT_EQ(Stored("A.5", "Net Rate"), "95350000000000.25");
     ASSERT_TRUE(edit->Type("Quantity", "42"));
