@@ -8,6 +8,7 @@
 #include "OtherWriter.h"
 #include "Person.h"
 #include "Walk.h"
+#include "WalkFixture.h"
 
 #include "app/Program.h"
 #include "calc/BillContext.h"
@@ -42,13 +43,9 @@ namespace {
 
 using otherprogram::DropOtherWritersTable;
 using otherprogram::Read;
+using walk::MenuBar;
 
 QString& g_step = walk::Step();
-
-void Step(const QString& name) {
-    g_step = name;
-    std::fprintf(stderr, "== %s\n", qPrintable(name));
-}
 
 // Labourer's prices as the bill holds them, item by item.
 std::string LabourerRates(const QString& path) {
@@ -62,9 +59,8 @@ frmResAnalysis* Analysis() {
     return nullptr;
 }
 
-class AnalysisWalk : public ::testing::Test {
+class AnalysisWalk : public walk::Fixture {
 protected:
-    Person person;
     QTemporaryDir work;
     QString path;
 
@@ -82,13 +78,6 @@ protected:
     }
 
     void TearDown() override { Check(); }
-
-    void Check() {
-        const QStringList unexpected = person.TakeUnexpected();
-        EXPECT_TRUE(unexpected.isEmpty()) << g_step.toStdString() << ": unexpected questions:\n"
-                                          << unexpected.join('\n').toStdString();
-        EXPECT_EQ(person.DropPending(), 0) << g_step.toStdString() << ": a question expected was never asked";
-    }
 
     // Two items of 1,000 nr of Labourer, one bought at 18.50 and one at 19.00, made by the program's own
     // document code.
@@ -135,12 +124,6 @@ protected:
                   SQLITE_OK);
         sqlite3_close_v2(db);
         ASSERT_EQ(LabourerRates(path), "18.50 19.00");
-    }
-
-    static QMenuBar* MenuBar() {
-        for (QMenuBar* bar : MainForm()->findChildren<QMenuBar*>())
-            if (bar->isVisible()) return bar;
-        return nullptr;
     }
 
     void OpenBill() {

@@ -8,6 +8,7 @@
 #include "OtherWriter.h"
 #include "Person.h"
 #include "Walk.h"
+#include "WalkFixture.h"
 #include "WindowManager.h"
 
 #include "app/Program.h"
@@ -50,25 +51,11 @@ namespace {
 
 using otherprogram::DropOtherWritersTable;
 using otherprogram::Read;
+using walk::Bill;
+using walk::Dims;
+using walk::Editors;
 
 QString& g_step = walk::Step();
-
-frmBill2* Bill() {
-    return dynamic_cast<frmBill2*>(CurrentBill());
-}
-
-frmDimensions* Dims() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<frmDimensions*>(w); d && d->isVisible()) return d;
-    return nullptr;
-}
-
-QList<frmPtemplate2*> Editors() {
-    QList<frmPtemplate2*> open;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* e = qobject_cast<frmPtemplate2*>(w); e && e->isVisible()) open << e;
-    return open;
-}
 
 // Counts the message boxes shown while it lives, with their texts.
 class BoxCount {
@@ -107,9 +94,8 @@ private:
     QWidget* w_;
 };
 
-class AskingWalk : public ::testing::Test {
+class AskingWalk : public walk::Fixture {
 protected:
-    Person person;
     QTemporaryDir work;
 
     static void SetUpTestSuite() {
@@ -121,18 +107,6 @@ protected:
     }
 
     void TearDown() override { Check(); }
-
-    void Step(const QString& name) {
-        g_step = name;
-        std::fprintf(stderr, "== %s\n", qPrintable(name));
-    }
-
-    void Check() {
-        const QStringList unexpected = person.TakeUnexpected();
-        EXPECT_TRUE(unexpected.isEmpty()) << g_step.toStdString() << ": unexpected questions:\n"
-                                          << unexpected.join('\n').toStdString();
-        EXPECT_EQ(person.DropPending(), 0) << g_step.toStdString() << ": a question expected was never asked";
-    }
 
     // A bill made by the program's own document code: a heading and two items, each {code, level,
     // description, unit}.
@@ -159,16 +133,6 @@ protected:
     static std::string Description(const QString& path, const char* code) {
         return Read(path, QStringLiteral("SELECT Description FROM tblMainData WHERE [Primary Code] = '%1'")
                               .arg(QLatin1String(code)));
-    }
-
-    static QMenuBar* MenuBar() {
-        for (QMenuBar* bar : MainForm()->findChildren<QMenuBar*>())
-            if (bar->isVisible()) return bar;
-        return nullptr;
-    }
-
-    void Command(const QString& menu, const QString& entry, const QString& sub = {}) {
-        person.Command(MenuBar(), menu, entry, sub);
     }
 
     void OpenBill(const QString& path) {

@@ -7,6 +7,7 @@
 #include "OtherWriter.h"
 #include "Person.h"
 #include "Walk.h"
+#include "WalkFixture.h"
 #include "WindowManager.h"
 
 #include "app/Program.h"
@@ -38,18 +39,10 @@
 namespace {
 
 using otherprogram::DropOtherWritersTable;
+using walk::Bill;
+using walk::Dims;
 
 QString& g_step = walk::Step();
-
-frmBill2* Bill() {
-    return dynamic_cast<frmBill2*>(CurrentBill());
-}
-
-frmDimensions* Dims() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<frmDimensions*>(w); d && d->isVisible()) return d;
-    return nullptr;
-}
 
 // Every message box while it is up: how many, and whether the program or the sheet left the screen.
 struct BoxSight {
@@ -58,22 +51,9 @@ struct BoxSight {
     QStringList texts;
 };
 
-class DimensionHeldWalk : public ::testing::Test {
+class DimensionHeldWalk : public walk::Fixture {
 protected:
-    Person person;
     QTemporaryDir work;
-
-    void Step(const QString& name) {
-        g_step = name;
-        std::fprintf(stderr, "== %s\n", qPrintable(name));
-    }
-
-    void Check() {
-        const QStringList unexpected = person.TakeUnexpected();
-        EXPECT_TRUE(unexpected.isEmpty()) << g_step.toStdString() << ": unexpected questions:\n"
-                                          << unexpected.join('\n').toStdString();
-        EXPECT_EQ(person.DropPending(), 0) << g_step.toStdString() << ": a question expected was never asked";
-    }
 
     // A bill of one measured item, made by the program's own document code.
     QString MakeBill(const QString& name) {
@@ -100,16 +80,6 @@ protected:
         for (; !rs->Eof(); rs->MoveNext())
             rows << rs->Value(0).toString() + "|" + rs->Value(1).toString();
         return rows.join(QStringLiteral(" / ")).toStdString();
-    }
-
-    static QMenuBar* MenuBar() {
-        for (QMenuBar* b : MainForm()->findChildren<QMenuBar*>())
-            if (b->isVisible()) return b;
-        return nullptr;
-    }
-
-    void Command(const QString& menu, const QString& entry, const QString& sub = {}) {
-        person.Command(MenuBar(), menu, entry, sub);
     }
 
     // The program started, two bills made; the start dialog's Open on `first`, then File > Open > Bill on

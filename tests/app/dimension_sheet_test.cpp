@@ -5,6 +5,7 @@
 
 #include "Person.h"
 #include "Walk.h"
+#include "WalkFixture.h"
 #include "WindowManager.h"
 
 #include "app/Program.h"
@@ -32,17 +33,10 @@
 
 namespace {
 
+using walk::Bill;
+using walk::Dims;
+
 QString& g_step = walk::Step();
-
-frmBill2* Bill() {
-    return dynamic_cast<frmBill2*>(CurrentBill());
-}
-
-frmDimensions* Dims() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<frmDimensions*>(w); d && d->isVisible()) return d;
-    return nullptr;
-}
 
 // The program's window on top at a point of the screen, as the display stacks them.
 QWidget* TopAt(QPoint global) {
@@ -57,25 +51,11 @@ struct BoxSight {
     QStringList texts;
 };
 
-class DimensionSheetWalk : public ::testing::Test {
+class DimensionSheetWalk : public walk::Fixture {
 protected:
-    Person person;
-
     static QString& BillPath() {
         static QString path;
         return path;
-    }
-
-    void Step(const QString& name) {
-        g_step = name;
-        std::fprintf(stderr, "== %s\n", qPrintable(name));
-    }
-
-    void Check() {
-        const QStringList unexpected = person.TakeUnexpected();
-        EXPECT_TRUE(unexpected.isEmpty()) << g_step.toStdString() << ": unexpected questions:\n"
-                                          << unexpected.join('\n').toStdString();
-        EXPECT_EQ(person.DropPending(), 0) << g_step.toStdString() << ": a question expected was never asked";
     }
 
     // A bill of three measured items without rows yet, made by the program's own document code.

@@ -10,6 +10,7 @@
 
 #include "Person.h"
 #include "Walk.h"
+#include "WalkFixture.h"
 
 #include "app/Program.h"
 #include "bill/frmBill2.h"
@@ -53,6 +54,9 @@
 
 namespace {
 
+using walk::Bill;
+using walk::MenuBar;
+
 QStringList& EditorWarnings() {
     static QStringList w;
     return w;
@@ -79,21 +83,11 @@ public slots:
     void Open(const QUrl& url) { opened << url.toLocalFile(); }
 };
 
-class FirstDay : public ::testing::Test {
+class FirstDay : public walk::Fixture {
 protected:
-    Person person;
-
-    void Step(const QString& name) {
-        g_step = name;
-        std::fprintf(stderr, "== %s\n", qPrintable(name));
-    }
-
     // After every step: nothing unexpected, and what the bill shows adds up.
     void Check() {
-        const QStringList unexpected = person.TakeUnexpected();
-        EXPECT_TRUE(unexpected.isEmpty()) << g_step.toStdString() << ": unexpected questions:\n"
-                                          << unexpected.join('\n').toStdString();
-        EXPECT_EQ(person.DropPending(), 0) << g_step.toStdString() << ": a question expected was never asked";
+        Fixture::Check();
         EXPECT_TRUE(EditorWarnings().isEmpty())
             << g_step.toStdString() << ": " << EditorWarnings().join('\n').toStdString();
         if (frmBill2* bill = Bill()) {
@@ -102,8 +96,6 @@ protected:
                 << "\"";
         }
     }
-
-    static frmBill2* Bill() { return dynamic_cast<frmBill2*>(CurrentBill()); }
 
     static double ShownTotal(frmBill2* bill) {
         QString text = bill->lblTotal->text();
@@ -245,12 +237,6 @@ protected:
         person.Click(report->findChild<QAbstractButton*>(QStringLiteral("cmdPrint")));
     }
 
-    static QMenuBar* MenuBar() {
-        for (QMenuBar* bar : MainForm()->findChildren<QMenuBar*>())
-            if (bar->isVisible()) return bar;
-        return nullptr;
-    }
-
     static QAction* MenuTitle(const QString& caption) {
         QMenuBar* bar = MenuBar();
         if (!bar) return nullptr;
@@ -276,21 +262,6 @@ protected:
         for (int i = 0; i < 6 && QApplication::activePopupWidget(); ++i)
             person.Key(Qt::Key_Escape);
         Person::WaitFor([] { return !QApplication::activePopupWidget(); }, 1000);
-    }
-
-    // Runs a menu command: a click on its title, then on the entry (through a submenu when `sub` is given).
-    void Command(const QString& menu, const QString& entry, const QString& sub = {}) {
-        QMenu* m = OpenMenu(menu);
-        if (!m) return;
-        if (!sub.isEmpty()) {
-            person.HoverAction(m, entry);
-            for (QAction* a : m->actions())
-                if (Shown(a->text()) == entry && a->menu()) m = a->menu();
-            person.ClickAction(m, sub);
-        } else {
-            person.ClickAction(m, entry);
-        }
-        Person::Wait(300);
     }
 
     // The grid row of the item with this code, -1 when it is not shown.

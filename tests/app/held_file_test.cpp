@@ -7,6 +7,7 @@
 #include "OtherWriter.h"
 #include "Person.h"
 #include "Walk.h"
+#include "WalkFixture.h"
 
 #include "app/Program.h"
 #include "bill/frmBill2.h"
@@ -43,13 +44,11 @@ namespace {
 
 using otherprogram::DropOtherWritersTable;
 using otherprogram::Read;
+using walk::Bill;
+using walk::Editors;
+using walk::MenuBar;
 
 QString& g_step = walk::Step();
-
-void Step(const QString& name) {
-    g_step = name;
-    std::fprintf(stderr, "== %s\n", qPrintable(name));
-}
 
 // Whether another program can write the file now.
 bool Writable(const QString& path) {
@@ -81,9 +80,8 @@ private:
     QWidget* w_;
 };
 
-class HeldFile : public ::testing::Test {
+class HeldFile : public walk::Fixture {
 protected:
-    Person person;
     QTemporaryDir work;
 
     static void SetUpTestSuite() {
@@ -106,15 +104,6 @@ protected:
     }
 
     // Nothing unexpected so far in the step.
-    void Check() {
-        const QStringList unexpected = person.TakeUnexpected();
-        EXPECT_TRUE(unexpected.isEmpty()) << g_step.toStdString() << ": unexpected questions:\n"
-                                          << unexpected.join('\n').toStdString();
-        EXPECT_EQ(person.DropPending(), 0) << g_step.toStdString() << ": a question expected was never asked";
-    }
-
-    static frmBill2* Bill() { return dynamic_cast<frmBill2*>(CurrentBill()); }
-
     // A bill of two items with units, made by the program's own document code.
     QString MakeBill() {
         const QString path = work.path() + QStringLiteral("/Depot.dvp");
@@ -131,16 +120,6 @@ protected:
                 0);
         con->Close();
         return path;
-    }
-
-    static QMenuBar* MenuBar() {
-        for (QMenuBar* bar : MainForm()->findChildren<QMenuBar*>())
-            if (bar->isVisible()) return bar;
-        return nullptr;
-    }
-
-    void Command(const QString& menu, const QString& entry, const QString& sub = {}) {
-        person.Command(MenuBar(), menu, entry, sub);
     }
 
     void OpenBill(const QString& path) {
@@ -216,13 +195,6 @@ protected:
     }
     static std::string TopMargin(const QString& path) {
         return Read(path, "SELECT Value FROM tblGeneral WHERE lower(Name) = 'topmargin'");
-    }
-
-    static QList<frmPtemplate2*> Editors() {
-        QList<frmPtemplate2*> open;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* e = qobject_cast<frmPtemplate2*>(w); e && e->isVisible()) open << e;
-        return open;
     }
 
     void OpenTemplate(const QString& path) {

@@ -10,6 +10,7 @@
 #include "Person.h"
 #include "ResLibraryFixture.h"
 #include "Walk.h"
+#include "WalkFixture.h"
 
 #include "core/mdlGlobal.h"
 #include "platform/grid/Grid.h"
@@ -43,31 +44,18 @@ QString Prices(const QString& path) {
 
 QString& g_step = walk::Step();
 
-void Step(const QString& name) {
-    g_step = name;
-    std::fprintf(stderr, "== %s\n", qPrintable(name));
-}
-
 const QString kBefore = QStringLiteral("18.5|14.53|47.56");
 const QString kWritten = QStringLiteral("18.5|23.78|66.06");
 
 enum class Way { Row, X, Esc };
 
-class ResLibraryWalk : public ::testing::Test {
+class ResLibraryWalk : public walk::Fixture {
 protected:
-    Person person;
     QTemporaryDir work;
 
     void TearDown() override { Check(); }
 
     // Nothing unexpected so far in the step.
-    void Check() {
-        const QStringList unexpected = person.TakeUnexpected();
-        EXPECT_TRUE(unexpected.isEmpty()) << g_step.toStdString() << ": unexpected questions:\n"
-                                          << unexpected.join('\n').toStdString();
-        EXPECT_EQ(person.DropPending(), 0) << g_step.toStdString() << ": a question expected was never asked";
-    }
-
     static int RowOf(grid::Grid* g, const QString& description) {
         for (int r = 0; r < g->ApproxCount(); ++r)
             if (g->Columns(QStringLiteral("Description"))->CellText(g->BookmarkAt(r)) == description)
