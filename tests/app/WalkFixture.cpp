@@ -1,14 +1,17 @@
 #include "WalkFixture.h"
 
 #include "Walk.h"
+#include "app/Program.h"
 #include "bill/frmBill2.h"
 #include "calc/BillContext.h"
 #include "measure/frmDimensions.h"
+#include "platform/grid/Grid.h"
 #include "report/frmPtemplate2.h"
 #include "shell/frmMain.h"
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QToolBar>
 #include <cstdio>
 
 namespace walk {
@@ -51,6 +54,40 @@ void Fixture::Check() {
 
 void Fixture::Command(const QString& menu, const QString& entry, const QString& sub) {
     person.Command(MenuBar(), menu, entry, sub);
+}
+
+void Fixture::StartOnce() {
+    if (MainForm()) return;
+    Step(QStringLiteral("start"));
+    StartProgram();
+    ASSERT_TRUE(Person::WaitFor([] { return MainForm() && MainForm()->isVisible(); }, 20000));
+    // The start dialog stays: the first command from the menus puts it away.
+    Person::Wait(500);
+}
+
+void Fixture::OpenBill(const QString& path) {
+    person.ExpectFile(QString(), path);
+    Command(QStringLiteral("File"), QStringLiteral("Open"), QStringLiteral("Bill"));
+    ASSERT_TRUE(Person::WaitFor([&] { return Bill() && Bill()->ID() == path; }, 20000)) << "no bill";
+    Person::Wait(500);
+}
+
+void Fixture::ClickTool(const QString& caption) {
+    QToolBar* bar = MainForm()->findChild<QToolBar*>(QStringLiteral("barProject"));
+    ASSERT_TRUE(bar);
+    for (QAction* a : bar->actions())
+        if (Shown(a->text()) == caption) {
+            ASSERT_TRUE(bar->widgetForAction(a)) << caption.toStdString() << " does not show";
+            person.Click(bar->widgetForAction(a));
+            return;
+        }
+    ADD_FAILURE() << "no tool " << caption.toStdString();
+}
+
+int Fixture::RowOf(grid::Grid* g, const QString& code) {
+    for (int r = 0; r < g->ApproxCount(); ++r)
+        if (g->Columns(QStringLiteral("Primary Code"))->CellText(g->BookmarkAt(r)) == code) return r;
+    return -1;
 }
 
 } // namespace walk

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 class QMenuBar;
+namespace grid {
+class Grid;
+}
 class frmBill2;
 class frmDimensions;
 class frmPtemplate2;
@@ -34,6 +37,15 @@ protected:
     void Check();
     // A command from the menu bar, as a person gives it.
     void Command(const QString& menu, const QString& entry, const QString& sub = {});
+
+    // The program started as it ships, once for all the suite's tests.
+    static void StartOnce();
+    // File › Open › Bill on `path`, answered in the file dialog; back once the bill shows.
+    void OpenBill(const QString& path);
+    // A click on a tool of the project toolbar.
+    void ClickTool(const QString& caption);
+    // The grid row of the item with this code; -1 when it is not shown.
+    static int RowOf(grid::Grid* g, const QString& code);
 };
 
 } // namespace walk

@@ -43,7 +43,6 @@ namespace {
 
 using otherprogram::DropOtherWritersTable;
 using otherprogram::Read;
-using walk::MenuBar;
 
 QString& g_step = walk::Step();
 
@@ -64,13 +63,7 @@ protected:
     QTemporaryDir work;
     QString path;
 
-    static void SetUpTestSuite() {
-        if (MainForm()) return;
-        Step("start");
-        StartProgram();
-        ASSERT_TRUE(Person::WaitFor([] { return MainForm() && MainForm()->isVisible(); }, 20000));
-        Person::Wait(500);
-    }
+    static void SetUpTestSuite() { StartOnce(); }
 
     void SetUp() override {
         path = MakeBill();
@@ -126,17 +119,7 @@ protected:
         ASSERT_EQ(LabourerRates(path), "18.50 19.00");
     }
 
-    void OpenBill() {
-        person.ExpectFile(QString(), path);
-        person.Command(MenuBar(), QStringLiteral("File"), QStringLiteral("Open"), QStringLiteral("Bill"));
-        ASSERT_TRUE(Person::WaitFor(
-            [&] {
-                return CurrentBill() && CurrentBill()->conData() && CurrentBill()->conData()->Path() == path;
-            },
-            20000))
-            << "no bill";
-        Person::Wait(500);
-    }
+    void OpenBill() { Fixture::OpenBill(path); }
 
     // The analysis opened from the bill's toolbar; `work` runs in it (from its own modal loop) and must close
     // it. False when the window did not open or stayed open.

@@ -98,13 +98,7 @@ class AskingWalk : public walk::Fixture {
 protected:
     QTemporaryDir work;
 
-    static void SetUpTestSuite() {
-        if (MainForm()) return;
-        g_step = QStringLiteral("start");
-        StartProgram();
-        ASSERT_TRUE(Person::WaitFor([] { return MainForm() && MainForm()->isVisible(); }, 20000));
-        Person::Wait(500);
-    }
+    static void SetUpTestSuite() { StartOnce(); }
 
     void TearDown() override { Check(); }
 
@@ -136,28 +130,8 @@ protected:
     }
 
     void OpenBill(const QString& path) {
-        person.ExpectFile(QString(), path);
-        Command(QStringLiteral("File"), QStringLiteral("Open"), QStringLiteral("Bill"));
-        ASSERT_TRUE(Person::WaitFor([&] { return Bill() && Bill()->ID() == path; }, 20000)) << "no bill";
-        Person::Wait(500);
+        Fixture::OpenBill(path);
         Check();
-    }
-
-    void ClickTool(const QString& caption) {
-        QToolBar* bar = MainForm()->findChild<QToolBar*>(QStringLiteral("barProject"));
-        ASSERT_TRUE(bar);
-        for (QAction* a : bar->actions())
-            if (Shown(a->text()) == caption && bar->widgetForAction(a)) {
-                person.Click(bar->widgetForAction(a));
-                return;
-            }
-        ADD_FAILURE() << "no tool " << caption.toStdString();
-    }
-
-    static int RowOf(grid::Grid* g, const QString& code) {
-        for (int r = 0; r < g->ApproxCount(); ++r)
-            if (g->Columns(QStringLiteral("Primary Code"))->CellText(g->BookmarkAt(r)) == code) return r;
-        return -1;
     }
 
     void ClickCell(grid::Grid* g, int row, const QString& column) {

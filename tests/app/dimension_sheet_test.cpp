@@ -130,12 +130,6 @@ protected:
         Check();
     }
 
-    static int RowOf(grid::Grid* g, const QString& code) {
-        for (int r = 0; r < g->ApproxCount(); ++r)
-            if (g->Columns(QStringLiteral("Primary Code"))->CellText(g->BookmarkAt(r)) == code) return r;
-        return -1;
-    }
-
     void ClickCell(grid::Grid* g, int row, const QString& column) {
         const grid::Column* c = g->Columns(column);
         ASSERT_TRUE(c && c->Visible()) << column.toStdString();

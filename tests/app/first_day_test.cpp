@@ -264,13 +264,6 @@ protected:
         Person::WaitFor([] { return !QApplication::activePopupWidget(); }, 1000);
     }
 
-    // The grid row of the item with this code, -1 when it is not shown.
-    static int RowOf(grid::Grid* g, const QString& code) {
-        for (int r = 0; r < g->ApproxCount(); ++r)
-            if (g->Columns(QStringLiteral("Primary Code"))->CellText(g->BookmarkAt(r)) == code) return r;
-        return -1;
-    }
-
     // The centre of a cell of the row that shows in the grid: in the current column when it shows.
     // A click on the current cell would open its editor, so another cell of that row is taken then.
     static QPoint VisibleCell(grid::Grid* g, int row) {
@@ -327,19 +320,6 @@ protected:
         for (int r = 0; r < lib->ApproxCount(); ++r)
             codes << lib->Columns(QStringLiteral("Primary Code"))->CellText(lib->BookmarkAt(r));
         return codes;
-    }
-
-    // Clicks a tool of the project toolbar.
-    void ClickTool(const QString& caption) {
-        QToolBar* bar = MainForm()->findChild<QToolBar*>(QStringLiteral("barProject"));
-        ASSERT_TRUE(bar);
-        for (QAction* a : bar->actions())
-            if (Shown(a->text()) == caption) {
-                ASSERT_TRUE(bar->widgetForAction(a)) << caption.toStdString() << " does not show";
-                person.Click(bar->widgetForAction(a));
-                return;
-            }
-        ADD_FAILURE() << "no tool " << caption.toStdString();
     }
 
     static bool OnScreen(const QWidget* w) {

@@ -84,14 +84,7 @@ class HeldFile : public walk::Fixture {
 protected:
     QTemporaryDir work;
 
-    static void SetUpTestSuite() {
-        if (MainForm()) return;
-        Step("start");
-        StartProgram();
-        ASSERT_TRUE(Person::WaitFor([] { return MainForm() && MainForm()->isVisible(); }, 20000));
-        // The start dialog stays: the first command from the menus puts it away.
-        Person::Wait(500);
-    }
+    static void SetUpTestSuite() { StartOnce(); }
 
     // A program that ended in an earlier test fails the ones after it, rather than their steps crashing.
     void SetUp() override { ASSERT_TRUE(MainForm()) << "the program ended in an earlier test"; }
@@ -120,30 +113,6 @@ protected:
                 0);
         con->Close();
         return path;
-    }
-
-    void OpenBill(const QString& path) {
-        person.ExpectFile(QString(), path);
-        Command(QStringLiteral("File"), QStringLiteral("Open"), QStringLiteral("Bill"));
-        ASSERT_TRUE(Person::WaitFor([&] { return Bill() && Bill()->ID() == path; }, 20000)) << "no bill";
-        Person::Wait(500);
-    }
-
-    void ClickTool(const QString& caption) {
-        QToolBar* bar = MainForm()->findChild<QToolBar*>(QStringLiteral("barProject"));
-        ASSERT_TRUE(bar);
-        for (QAction* a : bar->actions())
-            if (Shown(a->text()) == caption && bar->widgetForAction(a)) {
-                person.Click(bar->widgetForAction(a));
-                return;
-            }
-        ADD_FAILURE() << "no tool " << caption.toStdString();
-    }
-
-    static int RowOf(grid::Grid* g, const QString& code) {
-        for (int r = 0; r < g->ApproxCount(); ++r)
-            if (g->Columns(QStringLiteral("Primary Code"))->CellText(g->BookmarkAt(r)) == code) return r;
-        return -1;
     }
 
     // Clicks the item's cell in the column, as a person picks it.
