@@ -501,8 +501,12 @@ void korPDF::PDFCell(const QString& str_Text, double X, double y, double w, doub
     for (qsizetype k = 0; k < lines.size(); ++k) {
         const CellLine& l = lines[k];
         const bool last = k == lines.size() - 1;
-        if (last && frame) first += "B";
-        CellBorder = first;
+        if (!last) {
+            CellBorder = first;
+        } else if (frame) {
+            first += "B";
+            CellBorder = first;
+        }
         // A line broken at a blank, and the last, stand the cell's margin left of X.
         const double x = l.broken ? X - m : X;
         if (winAnsi) {
