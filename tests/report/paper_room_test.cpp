@@ -761,28 +761,39 @@ TEST_F(PaperRoom, ALevelFontIsRefusedOnlyWhereItsLinesWouldMeetOnThisBill) {
             EXPECT_GT(summaries, 1);
         }
     // A heading of level 1 that wraps in the description column sets its lines a line (0.49 cm) apart: in
-    // 18 pt their letters meet; at the size named they print.
+    // 18 pt and 17 pt their letters meet; at the size named, 16 pt, they print.
     b = testsupport::Open(bill);
     Exec(b,
          "UPDATE tblMainData SET Description = 'Superstructure frame, upper floors, roof and stairs of the "
          "main building and its annexe' WHERE [Primary Code] = 'B'");
     b->Close();
-    ASSERT_TRUE(QFile::remove(templ) && reportfx::CopyStandardTemplate(templ));
-    Set({{"Level1Font", "18"}});
-    const DvtoolResult r = Report({"LC_ALL=C"});
-    static const QRegularExpression said(
-        "the bill's line \"[^\"]+\" on page \\d+, in Arial 18 pt, would print over the line \"Superstructure "
-        "frame[^\"]*\" 0.49 cm above it, their letters meeting by [\\d.]+ pt in the PDF; Arial (\\d+) pt at "
-        "most "
-        "prints it clear");
-    const QRegularExpressionMatch m = said.match(r.err);
-    ASSERT_TRUE(m.hasMatch()) << r.err.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(pdf));
-    ASSERT_TRUE(QFile::remove(templ) && reportfx::CopyStandardTemplate(templ));
-    Set({{"Level1Font", m.captured(1)}});
-    const DvtoolResult clear = Report({"LC_ALL=C"});
-    ASSERT_EQ(clear.exitCode, 0) << clear.err.toStdString();
-    NoWordOverAnother();
+    const struct {
+        const char* points;
+        QString said;
+    } wrapped[] = {
+        {"18",
+         "the bill's line \"floors, roof and stairs of the\" on page 6, in Arial 18 pt, would print over "
+         "the line \"Superstructure frame, upper\" 0.49 cm above it, their letters meeting by 1.84 pt in "
+         "the PDF; Arial 16 pt at most prints it clear"},
+        {"17",
+         "the bill's line \"floors, roof and stairs of the\" on page 6, in Arial 17 pt, would print over "
+         "the line \"Superstructure frame, upper\" 0.49 cm above it, their letters meeting by 0.91 pt in "
+         "the PDF; Arial 16 pt at most prints it clear"},
+        {"16", {}},
+    };
+    for (const auto& c : wrapped) {
+        SCOPED_TRACE(std::string("a wrapped heading in ") + c.points + " pt");
+        ASSERT_TRUE(QFile::remove(templ) && reportfx::CopyStandardTemplate(templ));
+        Set({{"Level1Font", c.points}});
+        const DvtoolResult r = Report({"LC_ALL=C"});
+        if (!c.said.isEmpty()) {
+            EXPECT_TRUE(r.err.contains(refused + c.said)) << r.err.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(pdf));
+            continue;
+        }
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        NoWordOverAnother();
+    }
 }
 
 } // namespace
