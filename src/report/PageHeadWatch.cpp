@@ -72,21 +72,29 @@ void PageHeadWatch::HeadMet(const Letters& line) {
 }
 
 void PageHeadWatch::LinesMet(const Letters& line) {
-    // Only lines set above it: texts of the same row stand side by side in their columns.
-    for (const Letters& u : lines_)
-        if (u.y < line.y - kTouch && line.left < u.right - kTouch && u.left < line.right - kTouch &&
-            line.top < u.foot - kTouch) {
-            const double step = line.y - u.y;
-            const double clearing = ClearingPoints(u.font, line.font, step);
-            met_ = "the bill's line \"" + vb::Trim(line.text).left(40) + "\" on page " +
-                   QString::number(page_) + ", in " + FontText(line.font) + ", would print over the line \"" +
-                   vb::Trim(u.text).left(40) + "\"" +
-                   (u.font == line.font ? QString() : ", in " + FontText(u.font) + ",") + " " +
-                   vb::CStr(vb::Round(step, 2)) + " cm above it, their letters meeting by " +
-                   vb::CStr(vb::Round((u.foot - line.top) * 72 / 2.54, 2)) + " pt in the PDF; " +
-                   (clearing > 0 ? line.font.name + " " + vb::CStr(clearing) + " pt at most prints it clear"
-                                 : QStringLiteral("no size of its font prints it clear"));
+    for (const Letters& set : lines_) {
+        // Texts of the same row stand side by side in their columns; of two rows, the lower may be set first
+        // (a row's figures after its description's lines).
+        if (std::abs(set.y - line.y) <= kTouch) continue;
+        const Letters& upper = set.y < line.y ? set : line;
+        const Letters& lower = set.y < line.y ? line : set;
+        if (lower.left < upper.right - kTouch && upper.left < lower.right - kTouch &&
+            lower.top < upper.foot - kTouch) {
+            met_ = MeetingWords(upper, lower);
             return;
         }
+    }
     lines_.push_back(line);
+}
+
+QString PageHeadWatch::MeetingWords(const Letters& upper, const Letters& lower) const {
+    const double step = lower.y - upper.y;
+    const double clearing = ClearingPoints(upper.font, lower.font, step);
+    return "the bill's line \"" + vb::Trim(lower.text).left(40) + "\" on page " + QString::number(page_) +
+           ", in " + FontText(lower.font) + ", would print over the line \"" + vb::Trim(upper.text).left(40) +
+           "\"" + (upper.font == lower.font ? QString() : ", in " + FontText(upper.font) + ",") + " " +
+           vb::CStr(vb::Round(step, 2)) + " cm above it, their letters meeting by " +
+           vb::CStr(vb::Round((upper.foot - lower.top) * 72 / 2.54, 2)) + " pt in the PDF; " +
+           (clearing > 0 ? lower.font.name + " " + vb::CStr(clearing) + " pt at most prints it clear"
+                         : QStringLiteral("no size of its font prints it clear"));
 }

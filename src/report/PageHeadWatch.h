@@ -25,8 +25,8 @@ public:
         margin_ = margin;
         advice_ = advice;
     }
-    // Watches the bill's lines from here: a line whose letters, as the PDF sets them, meet those of a line
-    // set above it on its page stops the run.
+    // Watches the bill's lines from here: a line whose letters, as the PDF sets them, meet those of another
+    // line of its page, above or below it, stops the run.
     void ArmLines() { linesArmed_ = true; }
     bool Armed() const { return armed_ || linesArmed_; }
     // A new page: its head is the furniture drawn from here.
@@ -69,6 +69,8 @@ private:
     static Letters Placed(double x, double top, int align, const QString& text, print::PrintFont font);
     void HeadMet(const Letters& line);
     void LinesMet(const Letters& line);
+    // Two of the bill's lines that meet, in words naming both, the page, the fonts and a size that clears.
+    QString MeetingWords(const Letters& upper, const Letters& lower) const;
 
     bool armed_ = false;
     bool linesArmed_ = false;
