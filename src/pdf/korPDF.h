@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <memory>
@@ -122,6 +123,8 @@ public:
     void PDFSetFill(bool bFill) { CellFill = bFill; }
     void PDFCell(const QString& str_Text, double X, double y, double w, double h,
                  const QString& URLLink = {});
+    // The lines PDFCell sets a text in, a cell `w` wide in the current font and size, one below the other.
+    QStringList PDFCellLines(const QString& text, double w);
 
     // --- JPEG images ---
     double PDFImageWidth(const QString& pFileName);
@@ -225,7 +228,17 @@ private:
     // The text operators of a line: the standard font `standardFont` is current when they start.
     void AppendShaped(pdf::ContentBuffer& out, const pdf::ShapedLine& line, int standardFont,
                       const QByteArray& size);
-    void UnicodeCell(const QString& text, double X, double y, double w, double h);
+    // A cell's lines: where each starts in its text and how long it is, and whether it stands the cell's
+    // margin left of the cell's X (a line broken at a blank, and the last) or at X (a word broken inside).
+    struct CellLine {
+        qsizetype start = 0, length = 0;
+        bool broken = true;
+    };
+    // A text in the standard fonts wrapped at `wmax`: at its last blank within it, the blank dropped.
+    QVector<CellLine> WinAnsiCellLines(const QByteArray& text, double wmax);
+    // A text in the Unicode faces: at the last place a line may break (ICU's, which finds the words of Thai)
+    // within the limit, the spaces there dropped; a word longer than the line between two characters.
+    QVector<CellLine> UnicodeCellLines(const QString& text, double wmax);
     void EndCell(); // the end of a cell's lines
     static int CountOccurrences(const QByteArray& text, char c);
 

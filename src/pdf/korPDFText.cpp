@@ -390,34 +390,15 @@ QByteArray korPDF::UnderlineBar(bool isCell, int blanks, double width, double x,
 
 // ---------------------------------------------------------------- cells
 
-void korPDF::PDFCell(const QString& str_Text, double X, double y, double w, double h,
-                     const QString& URLLink) {
-    Q_UNUSED(URLLink); // a cell carries no link (its lines are written without one)
-    // No font chosen yet: the default size, as every text output uses, instead of dividing by zero.
-    if (CurrentFontSize == 0) CurrentFontSize = 10;
-    if (!pdf::FitsWinAnsi(str_Text)) {
-        UnicodeCell(str_Text, X, y, w, h);
-        return;
-    }
-    const int m = CellMargin;
+QVector<korPDF::CellLine> korPDF::WinAnsiCellLines(const QByteArray& text, double wmax) {
     const int s = CurrentFontSize;
-    const double wmax = (w - 2 * m) * 10.0 / s;
-    const QByteArray text = pdf::ToWinAnsi(str_Text);
-    const qsizetype nb = text.size();
     const pdf::AfmWidths* widths = CurrentWidths();
-
-    if (CellBorder.isEmpty()) CellBorder = kNoBorder;
-    const bool frame = CellBorder == "1";
-    QByteArray first = frame ? kFrameFirst : QByteArray();
-    const QByteArray next = frame ? kFrameNext : QByteArray();
-
-    AppendLine("%DEBUT_CELL/%");
+    const qsizetype nb = text.size();
+    QVector<CellLine> lines;
     qsizetype i = 1;
     qsizetype j = 1;
     qsizetype sep = -1;
     double run = 0;
-    int line = 1;
-    double ycur = y;
     while (i <= nb) {
         const char c = text[i - 1];
         if (c == ' ') sep = i;
@@ -429,25 +410,115 @@ void korPDF::PDFCell(const QString& str_Text, double X, double y, double w, doub
         }
         if (sep == -1) {
             if (i == j) ++i; // a line holds at least one character
-            CellBorder = first;
-            WriteCellLine(text.mid(j - 1, i - j), X, ycur, w, h);
+            lines.append({j - 1, i - j, false});
         } else {
-            CellBorder = first;
-            WriteCellLine(text.mid(j - 1, sep - j), X - m, ycur, w, h); // the blank at the break is dropped
+            lines.append({j - 1, sep - j, true}); // the blank at the break is dropped
             i = sep + 1;
         }
-        ycur = CurrentY;
         j = i;
         sep = -1;
         run = 0;
-        ++line;
-        if (line == 2) first = next;
     }
-    if (frame) {
-        first += "B";
-        CellBorder = first;
+    lines.append({j - 1, j <= nb ? nb - j + 1 : 0, true});
+    return lines;
+}
+
+QVector<korPDF::CellLine> korPDF::UnicodeCellLines(const QString& text, double wmax) {
+    const int s = CurrentFontSize;
+    const pdf::AfmWidths* widths = CurrentWidths();
+    auto width = [&](const QString& part) { return ShapedWidth(Shaped(part, CurrentFont), widths, s); };
+    auto trimmedSize = [](const QString& part) {
+        qsizetype n = part.size();
+        while (n > 0 && part[n - 1].isSpace())
+            --n;
+        return n;
+    };
+    QVector<CellLine> lines;
+    QVector<int> breaks; // found when the text is wider than the cell
+    qsizetype j = 0;
+    while (j < text.size() && width(text.mid(j)) > wmax) {
+        if (breaks.isEmpty()) breaks = pdf::LineBreaks(text);
+        int end = -1;
+        for (int b : breaks) {
+            if (b <= j) continue;
+            const QString part = text.mid(j, b - j);
+            if (width(part.left(trimmedSize(part))) > wmax) break;
+            end = b;
+        }
+        if (end > 0) {
+            const QString part = text.mid(j, end - j);
+            lines.append({j, trimmedSize(part), true});
+        } else {
+            // No break within the limit: as many characters as fit, at least one.
+            const QString rest = text.mid(j);
+            const QVector<int> chars = pdf::CharacterBreaks(rest);
+            end = int(j) + (chars.isEmpty() ? int(rest.size()) : chars.first());
+            for (int c : chars) {
+                if (width(rest.left(c)) > wmax) break;
+                end = int(j) + c;
+            }
+            lines.append({j, end - j, false});
+        }
+        j = end;
     }
-    WriteCellLine(j <= nb ? text.mid(j - 1) : QByteArray(), X - m, ycur, w, h);
+    lines.append({j, text.size() - j, true});
+    return lines;
+}
+
+QStringList korPDF::PDFCellLines(const QString& text, double w) {
+    if (CurrentFontSize == 0) CurrentFontSize = 10;
+    const double wmax = (w - 2 * CellMargin) * 10.0 / CurrentFontSize;
+    QStringList out;
+    if (pdf::FitsWinAnsi(text)) {
+        const QByteArray bytes = pdf::ToWinAnsi(text);
+        for (const CellLine& l : WinAnsiCellLines(bytes, wmax))
+            out << QString::fromLatin1(bytes.mid(l.start, l.length));
+    } else {
+        for (const CellLine& l : UnicodeCellLines(text, wmax))
+            out << text.mid(l.start, l.length);
+    }
+    return out;
+}
+
+void korPDF::PDFCell(const QString& str_Text, double X, double y, double w, double h,
+                     const QString& URLLink) {
+    Q_UNUSED(URLLink); // a cell carries no link (its lines are written without one)
+    // No font chosen yet: the default size, as every text output uses, instead of dividing by zero.
+    if (CurrentFontSize == 0) CurrentFontSize = 10;
+    const bool winAnsi = pdf::FitsWinAnsi(str_Text);
+    const int m = CellMargin;
+    const double wmax = (w - 2 * m) * 10.0 / CurrentFontSize;
+    const QByteArray text = winAnsi ? pdf::ToWinAnsi(str_Text) : QByteArray();
+    const QVector<CellLine> lines = winAnsi ? WinAnsiCellLines(text, wmax) : UnicodeCellLines(str_Text, wmax);
+
+    if (CellBorder.isEmpty()) CellBorder = kNoBorder;
+    const bool frame = CellBorder == "1";
+    QByteArray first = frame ? kFrameFirst : QByteArray();
+    const QByteArray next = frame ? kFrameNext : QByteArray();
+
+    AppendLine("%DEBUT_CELL/%");
+    double ycur = y;
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        const CellLine& l = lines[k];
+        const bool last = k == lines.size() - 1;
+        if (!last) {
+            CellBorder = first;
+        } else if (frame) {
+            first += "B";
+            CellBorder = first;
+        }
+        // A line broken at a blank, and the last, stand the cell's margin left of X.
+        const double x = l.broken ? X - m : X;
+        if (winAnsi) {
+            WriteCellLine(text.mid(l.start, l.length), x, ycur, w, h);
+        } else {
+            const pdf::ShapedLine shaped = Shaped(str_Text.mid(l.start, l.length), CurrentFont);
+            WriteCellLine(QByteArray(), x, ycur, w, h, &shaped);
+        }
+        if (last) break;
+        ycur = CurrentY;
+        if (k == 0) first = next;
+    }
     EndCell();
 }
 
@@ -458,70 +529,6 @@ void korPDF::EndCell() {
         WordSpacing = 0;
     }
     AppendLine("%FIN_CELL/%");
-}
-
-// A cell of text in the Unicode faces, wrapped as the standard fonts' cells are: at the last place a line may
-// break (ICU's, which finds the words of Thai) within the limit, the spaces there dropped and the line set at
-// X - margin; a word longer than the line is broken between two characters and set at X.
-void korPDF::UnicodeCell(const QString& text, double X, double y, double w, double h) {
-    const int m = CellMargin;
-    const int s = CurrentFontSize;
-    const double wmax = (w - 2 * m) * 10.0 / s;
-    const pdf::AfmWidths* widths = CurrentWidths();
-    auto width = [&](const QString& part) { return ShapedWidth(Shaped(part, CurrentFont), widths, s); };
-    auto trimmed = [](QString part) {
-        while (!part.isEmpty() && part.back().isSpace())
-            part.chop(1);
-        return part;
-    };
-
-    if (CellBorder.isEmpty()) CellBorder = kNoBorder;
-    const bool frame = CellBorder == "1";
-    QByteArray first = frame ? kFrameFirst : QByteArray();
-    const QByteArray next = frame ? kFrameNext : QByteArray();
-    auto writeLine = [&](const QString& line, double x, double top) {
-        const pdf::ShapedLine shaped = Shaped(line, CurrentFont);
-        WriteCellLine(QByteArray(), x, top, w, h, &shaped);
-    };
-
-    AppendLine("%DEBUT_CELL/%");
-    QVector<int> breaks; // found when the text is wider than the cell
-    qsizetype j = 0;
-    double ycur = y;
-    int line = 1;
-    while (j < text.size() && width(text.mid(j)) > wmax) {
-        if (breaks.isEmpty()) breaks = pdf::LineBreaks(text);
-        int end = -1;
-        for (int b : breaks) {
-            if (b <= j) continue;
-            if (width(trimmed(text.mid(j, b - j))) > wmax) break;
-            end = b;
-        }
-        CellBorder = first;
-        if (end > 0) {
-            writeLine(trimmed(text.mid(j, end - j)), X - m, ycur);
-        } else {
-            // No break within the limit: as many characters as fit, at least one.
-            const QString rest = text.mid(j);
-            const QVector<int> chars = pdf::CharacterBreaks(rest);
-            end = int(j) + (chars.isEmpty() ? int(rest.size()) : chars.first());
-            for (int c : chars) {
-                if (width(rest.left(c)) > wmax) break;
-                end = int(j) + c;
-            }
-            writeLine(text.mid(j, end - j), X, ycur);
-        }
-        ycur = CurrentY;
-        j = end;
-        ++line;
-        if (line == 2) first = next;
-    }
-    if (frame) {
-        first += "B";
-        CellBorder = first;
-    }
-    writeLine(text.mid(j), X - m, ycur);
-    EndCell();
 }
 
 void korPDF::WriteCellLine(const QByteArray& t, double X, double y, double w, double h,

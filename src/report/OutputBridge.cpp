@@ -243,7 +243,7 @@ korPDF* OutputSink::Pdf() {
 }
 
 void OutputSink::WriteText(int doc, double x, double top, int align, const QString& text) {
-    if (Watch && Watch->Armed()) Watch->Text(x, top, align, text, font_);
+    if (Watch && Watch->Armed()) Watch->Text(x, top, align, text, font_, PdfOn());
     Printer().Text(doc, x, top, align, text);
     if (!PdfOn()) return;
     const bool winAnsi = pdf::FitsWinAnsi(text);
@@ -346,6 +346,17 @@ OutputSink::PdfLetters OutputSink::PdfLettersOf(const print::PrintFont& font) {
     const double baseline = kPdfCellHeight / 2 * kPointsPerCm + 0.3 * points;
     return {(baseline - ascender * points / 1000) / kPointsPerCm,
             (baseline + descender * points / 1000) / kPointsPerCm, points};
+}
+
+QStringList OutputSink::PdfCellLines(const QString& text, const print::PrintFont& font) {
+    korPDF* writer = MeasuringWriter();
+    if (!writer) return {text};
+    writer->PDFSetFont(font.name, int(std::trunc(font.size > 0 ? font.size : 10)), WriterStyle(font.style));
+    return writer->PDFCellLines(text, kPdfCellWidth);
+}
+
+double OutputSink::PdfCellStepCm() {
+    return kPdfCellHeight;
 }
 
 void OutputSink::WriteFigure(int doc, double x, double left, double top, const QString& text) {

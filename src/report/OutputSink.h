@@ -40,6 +40,10 @@ public:
         int points = 0;
     };
     static PdfLetters PdfLettersOf(const print::PrintFont& font);
+    // The lines the PDF writer's cell sets a text in, in `font`: one, or for a text too wide for the cell at
+    // that size, several, each PdfCellStepCm below the one before.
+    static QStringList PdfCellLines(const QString& text, const print::PrintFont& font);
+    static double PdfCellStepCm();
     // style: the print engine's line style (0 solid).
     void Drawline(int doc, double x1, double y1, double x2, double y2, double width, int style = 0);
     // style: bold 1 + italic 2 + underline 4; size in points.

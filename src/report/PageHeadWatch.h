@@ -3,6 +3,9 @@
 // letters would meet one of them. Whether a line meets the head depends on what stands at the top of each
 // page, which only the run knows: a run watches its pages when its template's top margin alone does not
 // keep every line below every text of the head.
+// It watches the bill's lines among themselves as well, where the template's level fonts are tall enough that
+// two lines might meet: whether they do depends on which lines stand one under the other on this bill (a
+// heading that wraps, a row set a line under another), which again only the run knows.
 
 #include "platform/print/PrintDocument.h"
 
@@ -22,11 +25,15 @@ public:
         margin_ = margin;
         advice_ = advice;
     }
-    bool Armed() const { return armed_; }
+    // Watches the bill's lines from here: a line whose letters, as the PDF sets them, meet those of another
+    // line of its page, above or below it, stops the run.
+    void ArmLines() { linesArmed_ = true; }
+    bool Armed() const { return armed_ || linesArmed_; }
     // A new page: its head is the furniture drawn from here.
     void NewPage(int pageNo) {
         page_ = pageNo;
         head_.clear();
+        lines_.clear();
     }
     // While one is held, the texts set are the page's furniture, which are not the bill's lines.
     class Furniture {
@@ -42,11 +49,14 @@ public:
         PageHeadWatch& watch_;
         bool was_;
     };
-    // A text as the run sets it: `x` the point its alignment holds, `top` its line's top.
-    void Text(double x, double top, int align, const QString& text, const print::PrintFont& font);
+    // A text as the run sets it: `x` the point its alignment holds, `top` its line's top; with `pdf`, as the
+    // PDF's cell sets it, in one line or, too wide for the cell, in several.
+    void Text(double x, double top, int align, const QString& text, const print::PrintFont& font, bool pdf);
     // The first of the bill's texts set over a text of its page's head, in words ("its top margin of 0.8 cm
     // puts the bill's line "Excavate trench 27" on page 2 over the page's head text "Bill 1 Page 2" at y 0.6
-    // cm; a top margin of …"); empty while none.
+    // cm; a top margin of …"), or of the bill's lines set over one another ("the bill's line "Summary" on
+    // page 6, in Courier 17 pt, would print over the line "Superstructure Carried to" 0.44 cm above it, …");
+    // empty while none.
     const QString& Met() const { return met_; }
 
 private:
@@ -54,14 +64,21 @@ private:
         QString text;
         double y = 0; // the text's place, as the template gives it
         double left = 0, right = 0, top = 0, foot = 0;
+        print::PrintFont font;
     };
     static Letters Placed(double x, double top, int align, const QString& text, print::PrintFont font);
+    void HeadMet(const Letters& line);
+    void LinesMet(const Letters& line);
+    // Two of the bill's lines that meet, in words naming both, the page, the fonts and a size that clears.
+    QString MeetingWords(const Letters& upper, const Letters& lower) const;
 
     bool armed_ = false;
+    bool linesArmed_ = false;
     bool furniture_ = false;
     double half_ = 0;
     QString margin_, advice_;
     int page_ = 0;
     std::vector<Letters> head_;
+    std::vector<Letters> lines_; // the bill's lines set on this page
     QString met_;
 };

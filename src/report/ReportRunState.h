@@ -515,9 +515,10 @@ private:
     // The height of the tallest line a level's font sets, in centimetres; and of the items' line.
     double TallestLineCm();
     double ItemLineCm();
-    // Every level the bill prints whose letters, as the PDF sets them, reach into those of the line below,
-    // set a line apart in its own font or another's the bill prints.
-    QStringList LineFontRefusals();
+    // Arms HeadWatch's watch of the bill's lines when a level's letters, as the PDF sets them, might reach
+    // into those of a line set under it, in its own font or another level's: the run then refuses a line set
+    // over another, naming a size that prints it clear.
+    void WatchLines();
     // What a template lacks that every run prints from: levels, and columns with their contents.
     QStringList EmptyTemplateRefusals() const;
     // Arms HeadWatch when the top margin does not by itself keep the bill's lines below every text of the

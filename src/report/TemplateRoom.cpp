@@ -96,10 +96,10 @@ bool ReportRunState::TemplateLeavesRoom() {
     QStringList why = EmptyTemplateRefusals();
     if (why.isEmpty()) why = NumberRefusals();
     if (why.isEmpty()) why = MarginRefusals(paper);
-    // Where the lines stand under the page's head is judged as the run sets them.
+    // Where the lines stand under the page's head and under each other is judged as the run sets them.
     if (why.isEmpty()) {
         WatchPageHead();
-        why = LineFontRefusals();
+        WatchLines();
     }
     if (why.isEmpty())
         why = DescriptionRefusals(paper) + ColumnRefusals(paper) + FurnitureRefusals(paper) +
@@ -300,58 +300,18 @@ std::vector<ReportRunState::LevelFontRow> ReportRunState::LevelFontRows(bool pri
     return kept;
 }
 
-namespace {
-
-// Whether the letters of a line in `upper` reach those of the line a line below in `lower`, as the PDF sets
-// them; letters that only touch are apart.
-bool LettersMeet(const print::PrintFont& upper, const print::PrintFont& lower) {
-    return OutputSink::PdfLettersOf(upper).foot > kLine + OutputSink::PdfLettersOf(lower).top + 1e-9;
-}
-
-QString FontText(const print::PrintFont& font) {
-    return font.name + " " + vb::CStr(font.size) + " pt";
-}
-
-// The largest whole size of `font`'s face and style whose lines, a line apart, keep their letters apart.
-double LargestClearPoints(print::PrintFont font) {
-    double points = std::floor(font.size);
-    for (font.size = points; points > 1 && LettersMeet(font, font); font.size = --points) {
-    }
-    return points;
-}
-
-} // namespace
-
-QStringList ReportRunState::LineFontRefusals() {
-    // Sizes set in whole points and bold a little smaller, most fonts pass: the bill is read only for a
-    // template that has a font some line would meet.
-    bool anyMeet = false;
+void ReportRunState::WatchLines() {
+    // Sizes set in whole points and bold a little smaller, most fonts keep their letters apart at the closest
+    // two lines are set (a line apart, or the PDF cell's lines of a text too wide for it): only a template
+    // with a font some line might meet has its run watch where the lines stand.
+    const double step = std::min(kLine, OutputSink::PdfCellStepCm());
     const std::vector<LevelFontRow> all = LevelFontRows(false);
     for (const LevelFontRow& a : all)
         for (const LevelFontRow& b : all)
-            anyMeet = anyMeet || LettersMeet(a.font, b.font);
-    if (!anyMeet) return {};
-    // A description's lines, and rows without lines between them, are set a line apart whatever their font.
-    const std::vector<LevelFontRow> printed = LevelFontRows(true);
-    const double pitchPoints = kLine / TextHeightCm(1);
-    QStringList why;
-    for (const LevelFontRow& r : printed) {
-        if (!LettersMeet(r.font, r.font)) continue;
-        const OutputSink::PdfLetters letters = OutputSink::PdfLettersOf(r.font);
-        why << "the font of level " + r.level + ", " + FontText(r.font) + ", sets letters " +
-                   CmText((letters.foot - letters.top) / TextHeightCm(1)) +
-                   " pt high in the PDF, taller than a line of the bill (" + vb::CStr(kLine) + " cm, " +
-                   CmText(pitchPoints) + " pt), so its lines would print over each other (" +
-                   vb::CStr(LargestClearPoints(r.font)) + " pt at most)";
-    }
-    if (!why.isEmpty()) return why;
-    for (const LevelFontRow& upper : printed)
-        for (const LevelFontRow& lower : printed)
-            if (&upper != &lower && LettersMeet(upper.font, lower.font))
-                why << "a line of level " + upper.level + ", " + FontText(upper.font) +
-                           ", would print over a line of level " + lower.level + ", " + FontText(lower.font) +
-                           ", a line (" + vb::CStr(kLine) + " cm) below it";
-    return why;
+            if (OutputSink::PdfLettersOf(a.font).foot > step + OutputSink::PdfLettersOf(b.font).top + 1e-9) {
+                HeadWatch.ArmLines();
+                return;
+            }
 }
 
 QString ReportRunState::MarginWords(const QString& key, const QString& name, double value) const {

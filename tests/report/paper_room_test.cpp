@@ -91,6 +91,9 @@ protected:
             if (key.startsWith("Level") && key.endsWith("Font"))
                 Exec(t, "UPDATE Levels SET FontSize = ? WHERE [Level] = ?",
                      {value.toDouble(), key.mid(5).chopped(4).toInt()});
+            else if (key.startsWith("Level") && key.endsWith("Face"))
+                Exec(t, "UPDATE Levels SET FontName = ? WHERE [Level] = ?",
+                     {value, key.mid(5).chopped(4).toInt()});
             else if (key.startsWith("Level"))
                 Exec(t, "UPDATE Levels SET Indent = ? WHERE [Level] = ?",
                      {value.toDouble(), key.mid(5).chopped(6).toInt()});
@@ -228,16 +231,18 @@ TEST_F(PaperRoom, SettingsThatPutATextOffThePaperAreRefusedNamingItAndWhereItLan
          {"the description \"Substructure\" of item \"A\" would print at x 20 cm, y 3 cm, past the right "
           "edge "
           "of the 21 cm wide page, as its description column has no width (col2width) to wrap it in"}},
-        // Each level the bill prints keeps its letters, as the PDF sets them (whole sizes, bold a little
-        // smaller), clear of the next line's; a level it never prints is no reason to refuse.
+        // A level's font is refused where two of the bill's lines in it would meet as the PDF sets them:
+        // items
+        // in 20 pt, a line and a line's space apart, clear each other, but the collection's total line is too
+        // wide for the PDF's cell and its second line meets its first; a heading of one line prints in 17 pt.
         {{{"Level4Font", "20"}},
-         {"the font of level 4, Arial 20 pt, sets letters 18.5 pt high in the PDF, taller than a line of "
-          "the bill (0.49 cm, 13.89 pt), so its lines would print over each other (15 pt at most)"}},
-        {{{"Level4Font", "16"}}, {"the font of level 4, Arial 16 pt, sets letters 14.8 pt high in the PDF"}},
+         {"the bill's line \"Summary\" on page 5, in Arial 20 pt, would print over the line \"Substructure "
+          "Carried to\" 0.44 cm above it, their letters meeting by 6 pt in the PDF; Arial 13 pt at most "
+          "prints "
+          "it clear"}},
+        {{{"Level4Font", "16"}}, {}},
         {{{"Level4Font", "15.9"}}, {}},
-        {{{"Level1Font", "17"}},
-         {"the font of level 1, Arial 17 pt, sets letters 14.8 pt high in the PDF, taller than a line of "
-          "the bill (0.49 cm, 13.89 pt), so its lines would print over each other (16 pt at most)"}},
+        {{{"Level1Font", "17"}}, {}},
         {{{"Level1Font", "16.9"}}, {}},
         {{{"Level0Font", "20"}}, {}},
         // Texts of the page that would print over each other.
@@ -265,10 +270,10 @@ TEST_F(PaperRoom, SettingsThatPutATextOffThePaperAreRefusedNamingItAndWhereItLan
           "below it"}},
         {{{"TopMargin", "2.4"}}, {}},
         {{{"TopMargin", "2.41"}}, {}},
-        // A font too tall for its lines is said before the run; where the lines stand is judged as it sets
-        // them.
+        // The first line meets the page's head before any two lines meet.
         {{{"TopMargin", "1"}, {"Level4Font", "20"}},
-         {"the font of level 4, Arial 20 pt, sets letters 18.5 pt high in the PDF"}},
+         {"its top margin of 1 cm puts the bill's line \"Substructure\" on page 1 over the page's head "
+          "text"}},
         // Items a line and a line's space apart stand clear of the report heading; the collection's total
         // meets the section's name at its head.
         {{{"TopMargin", "0.5"}, {"NoFixedHead", ""}},
@@ -454,7 +459,7 @@ TEST_F(PaperRoom, LargerFontsAndLowTopMarginsPrintClearOrAreRefusedByName) {
         {{{"Level4Font", "14"}}, {}},
         {{{"Level0Font", "16"}}, {}},
         {{{"TopMargin", "2.41"}}, {}},
-        {{{"Level4Font", "20"}}, "the font of level 4, Arial 20 pt, sets letters 18.5 pt high in the PDF"},
+        {{{"Level4Font", "20"}}, "the bill's line \""},
         {{{"TopMargin", ""}}, "its top margin, empty and so read as 0 cm, puts the bill's line \""},
         {{{"TopMargin", "NULL"}}, "its top margin, empty and so read as 0 cm, puts the bill's line \""},
         {{{"TopMargin", "0"}}, "its top margin of 0 cm puts the bill's line \""},
@@ -689,6 +694,106 @@ TEST_F(PaperRoom, ATemplateMadeByNewTemplateIsRefusedBeforeTheRunInWords) {
         EXPECT_FALSE(r.err.contains(engine)) << engine << "\n" << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(pdf));
     EXPECT_EQ(bytes(), before);
+}
+
+// A level's font is judged by what this bill prints. The collection's total line "Superstructure Carried to
+// Summary", in the items' Courier 17 pt, is too wide for the PDF writer's cell at that size and goes on to a
+// second line 0.44 cm below: its letters would meet the first line's, and the run is refused naming both
+// lines, the page, the font and a size that clears them; at 16 pt it stays on one line and prints. Headings
+// in Arial 18 pt, taller than a line, print where none wraps, and are refused where one does.
+TEST_F(PaperRoom, ALevelFontIsRefusedOnlyWhereItsLinesWouldMeetOnThisBill) {
+    jet::ConnectionPtr b = testsupport::Open(bill);
+    Exec(b, "INSERT INTO tblMainData ([Primary Code], [Level], Description, Element, UID) "
+            "VALUES ('B', 1, 'Superstructure', 'B~Superstructure', 0)");
+    for (int i = 1; i <= 3; ++i)
+        Exec(b,
+             "INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Quantity, "
+             "[Actual Quantity], [Net Rate], NetRateVal, Element, UID) VALUES (?, 4, ?, 'm', '10', '10', "
+             "'12.50', 12.5, 'B~Superstructure', 0)",
+             {QString("B.%1").arg(i, 2, 10, QChar('0')), QString("Frame %1").arg(i)});
+    b->Close();
+    const QString refused = "cannot print the bill, so the report was not made: ";
+    const std::optional<QStringList> german =
+        testsupport::LocaleEnvironment("de_DE.UTF-8", dir.file("locales"));
+    QList<QStringList> locales = {{"LC_ALL=C", "LANG=C"}};
+    if (german) locales << *german;
+    const struct {
+        const char* what;
+        std::vector<std::pair<QString, QString>> values;
+        QString said; // empty: the bill prints
+    } cases[] = {
+        {"Courier 17 pt, the total line in two lines",
+         {{"Level4Face", "Courier"}, {"Level4Font", "17"}},
+         "the bill's line \"Summary\" on page 7, in Courier 17 pt, would print over the line "
+         "\"Superstructure "
+         "Carried to\" 0.44 cm above it, their letters meeting by 0.86 pt in the PDF; Courier 15 pt at most "
+         "prints it clear"},
+        {"Courier 18 pt, the total lines of both sections in two lines",
+         {{"Level4Face", "Courier"}, {"Level4Font", "18"}},
+         "the bill's line \"Summary\" on page 5, in Courier 18 pt, would print over the line \"Substructure "
+         "Carried to\" 0.44 cm above it, their letters meeting by 1.65 pt in the PDF; Courier 15 pt at most "
+         "prints it clear"},
+        {"Courier 16 pt, the total line in one", {{"Level4Face", "Courier"}, {"Level4Font", "16"}}, {}},
+        {"Courier 15 pt", {{"Level4Face", "Courier"}, {"Level4Font", "15"}}, {}},
+        {"headings in 18 pt, none wrapped", {{"Level1Font", "18"}}, {}},
+        {"headings in 19 pt, none wrapped", {{"Level1Font", "19"}}, {}},
+    };
+    for (const QStringList& environment : locales)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " under " + environment.join(' ').toStdString());
+            ASSERT_TRUE(QFile::remove(templ) && reportfx::CopyStandardTemplate(templ));
+            Set(c.values);
+            const DvtoolResult r = Report(environment);
+            if (!c.said.isEmpty()) {
+                // Its figures in the user's decimal form.
+                const QString figures =
+                    environment == locales.front() ? c.said : QString(c.said).replace('.', ',');
+                EXPECT_TRUE(r.err.contains(refused + figures)) << r.err.toStdString();
+                EXPECT_NE(r.exitCode, 0);
+                EXPECT_FALSE(QFileInfo::exists(pdf));
+                continue;
+            }
+            ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+            EXPECT_FALSE(r.err.contains("cannot print the bill")) << r.err.toStdString();
+            int summaries = 0;
+            for (const WordBox& w : NoWordOverAnother())
+                summaries += w.text == "Superstructure";
+            EXPECT_GT(summaries, 1);
+        }
+    // A heading of level 1 that wraps in the description column sets its lines a line (0.49 cm) apart: in
+    // 18 pt and 17 pt their letters meet; at the size named, 16 pt, they print.
+    b = testsupport::Open(bill);
+    Exec(b,
+         "UPDATE tblMainData SET Description = 'Superstructure frame, upper floors, roof and stairs of the "
+         "main building and its annexe' WHERE [Primary Code] = 'B'");
+    b->Close();
+    const struct {
+        const char* points;
+        QString said;
+    } wrapped[] = {
+        {"18",
+         "the bill's line \"floors, roof and stairs of the\" on page 6, in Arial 18 pt, would print over "
+         "the line \"Superstructure frame, upper\" 0.49 cm above it, their letters meeting by 1.84 pt in "
+         "the PDF; Arial 16 pt at most prints it clear"},
+        {"17",
+         "the bill's line \"floors, roof and stairs of the\" on page 6, in Arial 17 pt, would print over "
+         "the line \"Superstructure frame, upper\" 0.49 cm above it, their letters meeting by 0.91 pt in "
+         "the PDF; Arial 16 pt at most prints it clear"},
+        {"16", {}},
+    };
+    for (const auto& c : wrapped) {
+        SCOPED_TRACE(std::string("a wrapped heading in ") + c.points + " pt");
+        ASSERT_TRUE(QFile::remove(templ) && reportfx::CopyStandardTemplate(templ));
+        Set({{"Level1Font", c.points}});
+        const DvtoolResult r = Report({"LC_ALL=C"});
+        if (!c.said.isEmpty()) {
+            EXPECT_TRUE(r.err.contains(refused + c.said)) << r.err.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(pdf));
+            continue;
+        }
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        NoWordOverAnother();
+    }
 }
 
 } // namespace
