@@ -1,5 +1,6 @@
 #include "import/OlderBillConversion.h"
 
+#include "calc/FigureHeld.h"
 #include "calc/Lib1.h"
 #include "calc/NamedLists.h"
 #include "calc/mdlGlobal.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -189,7 +191,14 @@ private:
         if (rate.typeId() != QMetaType::QString) return leading;
         const QString text = rate.toString();
         double read = 0;
-        if (ReadWorkbookTextNumber(text, &read) == TextNumber::Number) {
+        QString figure;
+        if (ReadWorkbookTextNumber(text, &read, &figure) == TextNumber::Number) {
+            if (const std::optional<QString> held = itemamount::PenceHeldOtherwise(figure, read))
+                throw Failure{vb::kErrTypeMismatch,
+                              QStringLiteral("The item %1: the rate \"%2\" has more digits than the program "
+                                             "holds to the penny, and would be kept as %3; nothing was "
+                                             "converted.")
+                                  .arg(code, namedlist::TextStart(text), *held)};
             if (QString why; ReadsByLocale(text, read, &why)) partlyRead_.push_back({code, text, read, why});
             return read;
         }
