@@ -194,11 +194,13 @@ private:
         QString figure;
         if (ReadWorkbookTextNumber(text, &read, &figure) == TextNumber::Number) {
             if (const std::optional<QString> held = itemamount::PenceHeldOtherwise(figure, read))
-                throw Failure{vb::kErrTypeMismatch,
-                              QStringLiteral("The item %1: the rate \"%2\" has more digits than the program "
-                                             "holds to the penny, and would be kept as %3; nothing was "
-                                             "converted.")
-                                  .arg(code, namedlist::TextStart(text), *held)};
+                throw Failure{
+                    vb::kErrTypeMismatch,
+                    QStringLiteral("Row %1 of [%2]: the Rate \"%3\" has more digits than the program "
+                                   "holds to the penny, and would be kept as %4; nothing was "
+                                   "converted.")
+                        .arg(number_)
+                        .arg(shape_->name, namedlist::TextStart(text), *held)};
             if (QString why; ReadsByLocale(text, read, &why)) partlyRead_.push_back({code, text, read, why});
             return read;
         }
