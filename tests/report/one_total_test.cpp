@@ -416,6 +416,13 @@ TEST_F(ExactAmounts, ABillPastWhatADoubleHoldsAddsItsExactPenceInEveryView) {
     EXPECT_TRUE(text.contains("\"42.25\",\"t\",\"95350000000000.25\",\"4028537500000010.56\""))
         << text.toStdString();
 
+    // The dimension report's extensions.
+    QStringList extensions;
+    for (const QString& line :
+         Run({"dim-report", bill, "excel=" + dir.file("dims.xlsx"), "config=" + config}).split('\n'))
+        if (line.startsWith("text 19.3 ")) extensions << line.section(' ', 4);
+    EXPECT_EQ(extensions, QStringList({"4028537500000010.56", "3599462500000009.44", "3178015500000008.33"}));
+
     EXPECT_EQ(Run({"resanalysis", bill, "summary", "contract", "drill", "1", "summary"}),
               "Labour\t" + total + "\t0.00\t0.00\t" + total + "\n" + "Totals\t" + total + "\t0.00\t0.00\t" +
                   total + "\nNet Total\t" + total + "\nOverheads and Profits\t0.00\nGross Total\t" + total +
