@@ -423,6 +423,8 @@ TEST_F(ExactAmounts, ABillPastWhatADoubleHoldsAddsItsExactPenceInEveryView) {
         if (line.startsWith("text 19.3 ")) extensions << line.section(' ', 4);
     EXPECT_EQ(extensions, QStringList({"4028537500000010.56", "3599462500000009.44", "3178015500000008.33"}));
 
+    const QString detail = Run({"resanalysis", bill, "detail"});
+    EXPECT_TRUE(detail.contains("\t95350000000000.2500\t" + total + "\t")) << detail.toStdString();
     EXPECT_EQ(Run({"resanalysis", bill, "summary", "contract", "drill", "1", "summary"}),
               "Labour\t" + total + "\t0.00\t0.00\t" + total + "\n" + "Totals\t" + total + "\t0.00\t0.00\t" +
                   total + "\nNet Total\t" + total + "\nOverheads and Profits\t0.00\nGross Total\t" + total +

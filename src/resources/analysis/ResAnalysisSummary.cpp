@@ -306,12 +306,9 @@ void ResAnalysisModel::WriteContractValue() {
 
 namespace {
 
-// A category's figure as the top summary lists it: its amount, or past 2^53 pence, which a double of pounds
-// does not hold, the text of its pence.
+// A category's figure as the top summary lists it, from its pence (MoneyCell).
 QVariant CategoryCell(const QVariant& figure, itemamount::Money money) {
-    if (!IsNull(figure) && money.Counts() && itemamount::Money::FromAmount(money.Amount()) != money)
-        return itemamount::Format(money, QStringLiteral("Fixed"));
-    return MoneyCell(CellOrZero(figure));
+    return IsNull(figure) || !money.Counts() ? MoneyCell(CellOrZero(figure)) : MoneyCell(money);
 }
 
 // A category's figure as a lower level lists it, from its pence.
