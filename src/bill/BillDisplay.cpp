@@ -42,7 +42,9 @@ std::optional<itemamount::Money> ReadNetTotal(BillData& d) {
         const QVariant quantity = rs->Value(0);
         const QVariant rate = rs->Value(1);
         if (!HoldsAmountFigure(quantity) || !HoldsAmountFigure(rate)) continue;
-        total += itemamount::ItemMoney(quantity, rate);
+        total += rs->FieldCount() > 2 && HoldsAmountFigure(rs->Value(2))
+                     ? itemamount::ItemMoney(quantity, rs->Value(2), itemamount::StoredNumber(rate))
+                     : itemamount::ItemMoney(quantity, rate);
         any = true;
     }
     return any ? std::optional(total) : std::nullopt;

@@ -3,6 +3,7 @@
 #include "bill/BillOpen.h"
 #include "bill/BillShared.h"
 #include "bill/BillTransaction.h"
+#include "calc/FigureHeld.h"
 #include "calc/ItemAmount.h"
 #include "calc/Lib1.h"
 #include "calc/Money.h"
@@ -227,57 +228,16 @@ bool SaidPastMoney(BillEditRow& row, const QString& caption, double priced, doub
     return true;
 }
 
-// `whole`.`fraction` (digits only) rounded half up to `places` decimals, in the same form.
-QString RoundedDigits(QString whole, QString fraction, int places) {
-    if (fraction.size() <= places) return whole + (fraction.isEmpty() ? QString() : "." + fraction);
-    const bool up = fraction.at(places) >= u'5';
-    QString digits = whole + fraction.left(places);
-    for (qsizetype i = digits.size() - 1; up && i >= 0; --i) {
-        if (digits[i] != u'9') {
-            digits[i] = QChar(digits[i].unicode() + 1);
-            break;
-        }
-        digits[i] = u'0';
-        if (i == 0) digits.prepend(u'1');
-    }
-    whole = digits.left(digits.size() - places);
-    fraction = digits.right(places);
-    return whole + (places ? "." + fraction : QString());
-}
-
-// The figure a double holds for a typed one, to the penny, when its pence are not the typed figure's: a
-// double keeps 15 significant digits for certain, so "95350000000000.37" would be held as 95350000000000.38.
-// Nothing when the pence are held as typed (every figure of 15 significant digits or fewer, and a longer
-// one whose tail lies past the penny), or for a form this does not read (an exponent).
+// The figure a double holds for a typed one, to the penny, when its pence are not the typed figure's
+// (PenceHeldOtherwise), in the user's decimal separator.
 std::optional<QString> HeldOtherwise(const QVariant& typed, double value) {
     if (typed.typeId() != QMetaType::QString) return std::nullopt;
     QString text = typed.toString().trimmed();
     text.remove(vb::ThousandsSeparator());
     text.replace(vb::DecimalSeparator(), u'.');
-    if (text.startsWith(u'+')) text.remove(0, 1);
-    const bool negative = text.startsWith(u'-');
-    if (negative) text.remove(0, 1);
-    const qsizetype point = text.indexOf(u'.');
-    QString whole = point < 0 ? text : text.left(point);
-    const QString fraction = point < 0 ? QString() : text.mid(point + 1);
-    for (const QString& digits : {whole, fraction})
-        for (const QChar c : digits)
-            if (!c.isDigit()) return std::nullopt;
-    while (whole.size() > 1 && whole.front() == u'0')
-        whole.remove(0, 1);
-    if (whole.isEmpty()) whole = QStringLiteral("0");
-    QString significant = (whole == u'0' ? QString() : whole) + fraction;
-    while (significant.startsWith(u'0'))
-        significant.remove(0, 1);
-    while (significant.endsWith(u'0'))
-        significant.chop(1);
-    if (significant.size() <= std::numeric_limits<double>::digits10) return std::nullopt;
-    const int places = int(std::min<qsizetype>(fraction.size(), 2));
-    const QString held = QString::number(std::fabs(value), 'f', places);
-    if (held == RoundedDigits(whole, fraction, places)) return std::nullopt;
-    QString shown = (negative ? QStringLiteral("-") : QString()) + held;
-    shown.replace(u'.', vb::DecimalSeparator());
-    return shown;
+    std::optional<QString> held = itemamount::PenceHeldOtherwise(text, value);
+    if (held) held->replace(u'.', vb::DecimalSeparator());
+    return held;
 }
 
 // A typed figure a double cannot hold as typed: said, naming the item and what the cell keeps. True when

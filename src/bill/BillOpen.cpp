@@ -390,7 +390,7 @@ void HeadlessBillOpen::RefreshGrid() {
 void HeadlessBillOpen::UpdateStatusBar() {
     const std::optional<itemamount::Money> total = ReadNetTotal(d_);
     netTotalText_ = NetTotalCaption(total);
-    netTotal_ = total ? total->Amount() : 0;
+    netTotal_ = total.value_or(itemamount::Money());
 }
 
 void HeadlessBillOpen::SetRsTotal() {

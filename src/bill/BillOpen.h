@@ -7,6 +7,7 @@
 // headless bill below (tests, the test driver, the benchmark) the other.
 
 #include "calc/BillContext.h"
+#include "calc/Money.h"
 #include "platform/jet/Jet.h"
 
 #include <QString>
@@ -162,9 +163,11 @@ public:
     void SetCopyRates(int value) override { copyRates_ = value; }
 
     int CopyRates() const { return copyRates_; }
-    // The caption the window's net total label would show, and its figure (0 when there is none).
+    // The caption the window's net total label would show, and its figure (0 when there is none), also in
+    // whole pence (a double of pounds keeps none past 2^53 of them).
     QString NetTotalText() const { return netTotalText_; }
-    double NetTotal() const { return netTotal_; }
+    double NetTotal() const { return netTotal_.Amount(); }
+    itemamount::Money NetMoney() const { return netTotal_; }
     // The progress bar the window would show.
     bool ProgressVisible() const { return progressVisible_; }
     int Progress() const { return progress_; }
@@ -175,7 +178,7 @@ private:
     State state_ = State::Closed;
     int copyRates_ = 0;
     QString netTotalText_;
-    double netTotal_ = 0;
+    itemamount::Money netTotal_;
     bool progressVisible_ = false;
     int progress_ = 0;
 };

@@ -170,8 +170,9 @@ int ReopenBillAsEntered(BillData& d) {
 
 int SetRsTotal(BillData& d) {
     // The items' own figures, not their SQL sum: the total adds each amount as the printed bill rounds it.
-    const QString sql = CostPlanOn ? QStringLiteral("SELECT [Actual Quantity], NetRateVal FROM tblMainData "
-                                                    "WHERE Level = 0")
+    // A heading's rolled-up rate is read from its text as well, which holds its pence at any size.
+    const QString sql = CostPlanOn ? QStringLiteral("SELECT [Actual Quantity], NetRateVal, [Net Rate] FROM "
+                                                    "tblMainData WHERE Level = 0")
                                    : QStringLiteral("SELECT [Actual Quantity], NetRateVal FROM tblMainData");
     LastDbResult = OpenRecordset(d.RsGtotal, d.conData, sql, true);
     if (LastDbResult != 0) LastErrorText.clear();

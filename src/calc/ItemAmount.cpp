@@ -50,17 +50,9 @@ std::string DigitProduct(const std::string& a, const std::string& b) {
     return out.empty() ? std::string("0") : out;
 }
 
-// |a × b| / 10^`divisor` to the hundredth, half away from zero, worked on the decimal figures the doubles
-// stand for, so that 100,027,509.6249999 is never carried up as its nearest double's 15 digits would carry
-// it.
-std::optional<std::string> ExactPennies(double a, double b, int divisor) {
-    if (a == 0 || b == 0) return std::string("0");
-    std::string da, db;
-    int ea = 0, eb = 0;
-    if (!ShortestDigits(std::fabs(a), &da, &ea) || !ShortestDigits(std::fabs(b), &db, &eb))
-        return std::nullopt;
-    std::string pennies = DigitProduct(da, db);
-    const int shift = ea + eb - divisor + 2; // the power of ten of the product's last digit, in pennies
+// The digits `product` whose last stands for 10^`shift` pennies, rounded to whole pennies half away from
+// zero.
+std::string RoundedPennies(std::string pennies, int shift) {
     if (shift >= 0) {
         pennies.append(size_t(shift), '0');
     } else {
@@ -79,6 +71,45 @@ std::optional<std::string> ExactPennies(double a, double b, int divisor) {
     }
     if (pennies.empty()) return std::string("0");
     return pennies;
+}
+
+// |a × b| / 10^`divisor` to the hundredth, half away from zero, worked on the decimal figures the doubles
+// stand for, so that 100,027,509.6249999 is never carried up as its nearest double's 15 digits would carry
+// it.
+std::optional<std::string> ExactPennies(double a, double b, int divisor) {
+    if (a == 0 || b == 0) return std::string("0");
+    std::string da, db;
+    int ea = 0, eb = 0;
+    if (!ShortestDigits(std::fabs(a), &da, &ea) || !ShortestDigits(std::fabs(b), &db, &eb))
+        return std::nullopt;
+    // The power of ten of the product's last digit, in pennies.
+    return RoundedPennies(DigitProduct(da, db), ea + eb - divisor + 2);
+}
+
+// The digits of a stored figure's text and the power of ten of its last digit ("12.50" is "1250" and -2),
+// when the text is a plain decimal (a point or the user's decimal separator, a leading minus) that reads as
+// `value`: the figure as written, of which the double may hold fewer digits.
+bool TextDigits(const QVariant& text, double value, std::string* digits, int* exponent) {
+    if (text.typeId() != QMetaType::QString) return false;
+    const QString figure = text.toString().trimmed();
+    double read = 0;
+    if (!vb::ParseStoredNumber(figure, &read) || read != value) return false;
+    digits->clear();
+    int places = -1;
+    for (qsizetype i = 0; i < figure.size(); ++i) {
+        const QChar c = figure.at(i);
+        if (c >= u'0' && c <= u'9') {
+            if (!digits->empty() || c != u'0') digits->push_back(char(c.unicode()));
+            if (places >= 0) ++places;
+        } else if ((c == u'.' || c == vb::DecimalSeparator()) && places < 0) {
+            places = 0;
+        } else if (!(c == u'-' && i == 0)) {
+            return false;
+        }
+    }
+    if (digits->empty()) digits->assign(1, '0');
+    *exponent = -std::max(places, 0);
+    return true;
 }
 
 // |a × b| / 10^`divisor` to the hundredth as a double (ExactPennies).
@@ -233,6 +264,31 @@ Money ExactMoneySum::Rounded() const {
     return Money::FromPence(pence);
 }
 
+Money ItemMoney(const QVariant& actualQuantity, const QVariant& rateText, double rate) {
+    const double quantity = StoredNumber(actualQuantity);
+    std::string dq, dr;
+    int eq = 0, er = 0;
+    if (!std::isfinite(quantity) || quantity == 0 || !TextDigits(rateText, rate, &dr, &er) ||
+        !ShortestDigits(std::fabs(quantity), &dq, &eq))
+        return ItemMoney(quantity, rate);
+    const std::string pennies = RoundedPennies(DigitProduct(dq, dr), eq + er + 2);
+    std::int64_t magnitude = 0;
+    const auto [end, ec] = std::from_chars(pennies.data(), pennies.data() + pennies.size(), magnitude);
+    if (ec != std::errc() || end != pennies.data() + pennies.size()) return Money::TooLarge();
+    return Money::FromPence((quantity < 0) != (rate < 0) ? -magnitude : magnitude);
+}
+
+Money PercentOf(Money amount, double percent) {
+    if (!amount.Counts()) return Money::TooLarge();
+    // The pence in two parts that a double holds exactly: pounds = pence / 100, and the share a hundredth.
+    constexpr std::int64_t kSplit = 1000000000;
+    const std::int64_t high = amount.Pence() / kSplit, low = amount.Pence() % kSplit;
+    ExactMoneySum share;
+    share.Add({double(high), percent}, 100, 7);
+    share.Add({double(low), percent}, 100, -2);
+    return share.Rounded();
+}
+
 Money ItemMoney(const QVariant& actualQuantity, const QVariant& rate) {
     return ItemMoney(StoredNumber(actualQuantity), StoredNumber(rate));
 }
@@ -273,13 +329,16 @@ double StoredNumber(const QVariant& value) {
     return vb::ReadStoredNumber(text).value_or(0);
 }
 
-std::vector<double> SpreadToTotal(const std::vector<double>& amounts, double total) {
+std::vector<Money> SpreadToMoney(const std::vector<double>& amounts, Money total) {
     const size_t n = amounts.size();
-    std::vector<double> out(n, 0);
+    std::vector<Money> out(n);
     if (n == 0) return out;
-    // Money that pence cannot count has no pennies to share: each amount stays as it is, and is shown as
-    // too large where it is shown.
-    if (!FitsMoney(total) || !std::all_of(amounts.begin(), amounts.end(), FitsMoney)) return amounts;
+    // Money that pence cannot count has no pennies to share.
+    if (!total.Counts() || !std::all_of(amounts.begin(), amounts.end(), FitsMoney)) {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = FitsMoney(amounts[i]) ? Money::FromAmount(amounts[i]) : Money::TooLarge();
+        return out;
+    }
     // The amounts have more digits than pence: their sum loses none of them.
     vb::FineSum sum;
     double weight = 0;
@@ -287,8 +346,9 @@ std::vector<double> SpreadToTotal(const std::vector<double>& amounts, double tot
         sum += a;
         weight += std::fabs(a);
     }
-    // Each amount's share in pennies, and the whole pennies it rounds to.
-    const double rest = AsPrinted(total) - sum.Value();
+    // Each amount's share in pennies, and the whole pennies it rounds to; the total's own pence decide what
+    // is left over, so that the shares add up to it exactly at any size.
+    const double rest = total.Amount() - sum.Value();
     std::vector<double> share(n);
     std::vector<qint64> pennies(n);
     qint64 given = 0;
@@ -298,7 +358,7 @@ std::vector<double> SpreadToTotal(const std::vector<double>& amounts, double tot
         pennies[i] = std::llround(AsPrinted(amounts[i] + part) * 100);
         given += pennies[i];
     }
-    qint64 left = std::llround(AsPrinted(total) * 100) - given;
+    qint64 left = total.Pence() - given;
     if (left != 0) {
         std::vector<size_t> order;
         for (size_t i = 0; i < n; ++i)
@@ -314,7 +374,19 @@ std::vector<double> SpreadToTotal(const std::vector<double>& amounts, double tot
             pennies[order[k % order.size()]] += step;
     }
     for (size_t i = 0; i < n; ++i)
-        out[i] = double(pennies[i]) / 100;
+        out[i] = Money::FromPence(pennies[i]);
+    return out;
+}
+
+std::vector<double> SpreadToTotal(const std::vector<double>& amounts, double total) {
+    // Money that pence cannot count has no pennies to share: each amount stays as it is, and is shown as
+    // too large where it is shown.
+    if (!FitsMoney(total) || !std::all_of(amounts.begin(), amounts.end(), FitsMoney)) return amounts;
+    const std::vector<Money> spread =
+        SpreadToMoney(amounts, Money::FromPence(std::llround(AsPrinted(total) * 100)));
+    std::vector<double> out(spread.size());
+    for (size_t i = 0; i < spread.size(); ++i)
+        out[i] = double(spread[i].Pence()) / 100;
     return out;
 }
 

@@ -30,6 +30,9 @@ double ItemAmount(const QVariant& actualQuantity, const QVariant& rate);
 // past what pence count. A total adds these.
 Money ItemMoney(double actualQuantity, double rate);
 Money ItemMoney(const QVariant& actualQuantity, const QVariant& rate);
+// The same, the rate taken from its stored text where that reads as `rate`: a heading's rate rolled up from
+// the rows under it is written to the penny in its text, which its double holds no pence of past 2^53.
+Money ItemMoney(const QVariant& actualQuantity, const QVariant& rateText, double rate);
 
 // Money worked out from figures of more digits than a double multiplies to the penny (a row's quantity at
 // its rate with waste and discount, past 10^15): each product is made exactly from the decimal figures the
@@ -48,6 +51,10 @@ private:
     std::int64_t billionths_ = 0; // of a penny, with the sum's sign; below 10^9 once carried
     bool tooLarge_ = false;
 };
+
+// `percent` per cent of `amount` (a tax on a total) to the penny, half away from zero, worked out from the
+// amount's pence exactly at any size; too large when the amount is or the share would be.
+Money PercentOf(Money amount, double percent);
 
 // The money a bill's total moves when an item's quantity `before` is stored as `after` at `rate`: the
 // difference of the two amounts as the bill adds them, so that a sum of these is what the total moved.
@@ -82,5 +89,7 @@ double StoredNumber(const QVariant& value);
 // when pennies are taken). An amount of nothing gets no share while another amount can take it. Amounts or
 // a total past what money holds (FitsMoney; no number included) come back as they are.
 std::vector<double> SpreadToTotal(const std::vector<double>& amounts, double total);
+// The same shares in whole pence of a total held in pence, which they add up to exactly at any size.
+std::vector<Money> SpreadToMoney(const std::vector<double>& amounts, Money total);
 
 } // namespace itemamount

@@ -41,8 +41,9 @@ public:
             if (int rc = RateFields(overheadsRate)) return rc;
             // The row's amount as the printed bill shows it, so that a heading's rate is the sum printed
             // under it, added in whole pence.
-            acc_[level] += itemamount::ItemMoney(rs_->Value(QStringLiteral("Actual Quantity")),
-                                                 rs_->Value(QStringLiteral("NetRateVal")));
+            acc_[level] += itemamount::ItemMoney(
+                rs_->Value(QStringLiteral("Actual Quantity")), rs_->Value(QStringLiteral("Net Rate")),
+                itemamount::StoredNumber(rs_->Value(QStringLiteral("NetRateVal"))));
             rs_->MovePrevious();
             previous = level;
         }

@@ -277,10 +277,14 @@ void DimReport::PrintMeasuredItem(const jet::RecordsetPtr& item, const QString& 
         Printer().Text(DocHandle, DimColumnX[9], y, 2, vb::Format(rate, "Fixed"));
         XlFigure(9, rate, "Fixed");
         // Without a quantity there is nothing to extend; the extension is the printed bill's amount.
+        // Printed from its pence, which a double of pounds no longer holds past 2^53 of them.
         if (hasQuantity) {
-            const double extension =
-                itemamount::ItemAmount(item->Value(QStringLiteral("Actual Quantity")), rate);
-            Printer().Text(DocHandle, DimColumnX[10], y, 2, vb::Format(extension, "Fixed"));
+            const QVariant actual = item->Value(QStringLiteral("Actual Quantity"));
+            const itemamount::Money money = itemamount::ItemMoney(actual, rate);
+            const double extension = itemamount::ItemAmount(actual, rate);
+            Printer().Text(DocHandle, DimColumnX[10], y, 2,
+                           money.Counts() ? itemamount::Format(money, QStringLiteral("Fixed"))
+                                          : vb::Format(extension, "Fixed"));
             XlFigure(10, extension, "Fixed");
         }
     }

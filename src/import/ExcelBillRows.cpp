@@ -1,5 +1,6 @@
 #include "import/ExcelBillRows.h"
 
+#include "calc/FigureHeld.h"
 #include "calc/ItemAmount.h"
 #include "calc/MovedMoney.h"
 #include "calc/NamedLists.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -69,7 +71,8 @@ CellNumber ReadCellNumber(const excel::Worksheet& sheet, int row, int column, co
             FailAtCell(where() + ": the " + what + " is not a number; nothing was imported.");
     } else {
         const QString shown = text();
-        const TextNumber read = ReadWorkbookTextNumber(shown, &n.value);
+        QString figure;
+        const TextNumber read = ReadWorkbookTextNumber(shown, &n.value, &figure);
         if (read == TextNumber::NotNumber || read == TextNumber::TooLarge)
             FailAtCell(QStringLiteral("%1: the %2 \"%3\" is %4; nothing was imported.")
                            .arg(where(), what, namedlist::TextStart(shown),
@@ -79,6 +82,11 @@ CellNumber ReadCellNumber(const excel::Worksheet& sheet, int row, int column, co
         n.present = read == TextNumber::Number || read == TextNumber::Partly;
         n.partly = read == TextNumber::Partly || (read == TextNumber::None && SaysSomething(shown));
         if (read == TextNumber::Number) ReadsByLocale(shown, n.value, &n.byLocale);
+        if (const std::optional<QString> held = itemamount::PenceHeldOtherwise(figure, n.value))
+            FailAtCell(
+                QStringLiteral("%1: the %2 \"%3\" has more digits than the program holds to the penny, "
+                               "and would be kept as %4; nothing was imported.")
+                    .arg(where(), what, namedlist::TextStart(shown), *held));
     }
     if (!vb::FitsPlainDecimal(n.value))
         FailAtCell(QStringLiteral("%1: the %2 %3 is too large to be stored exactly; nothing was imported.")

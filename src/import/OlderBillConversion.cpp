@@ -1,5 +1,6 @@
 #include "import/OlderBillConversion.h"
 
+#include "calc/FigureHeld.h"
 #include "calc/Lib1.h"
 #include "calc/NamedLists.h"
 #include "calc/mdlGlobal.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -189,7 +191,16 @@ private:
         if (rate.typeId() != QMetaType::QString) return leading;
         const QString text = rate.toString();
         double read = 0;
-        if (ReadWorkbookTextNumber(text, &read) == TextNumber::Number) {
+        QString figure;
+        if (ReadWorkbookTextNumber(text, &read, &figure) == TextNumber::Number) {
+            if (const std::optional<QString> held = itemamount::PenceHeldOtherwise(figure, read))
+                throw Failure{
+                    vb::kErrTypeMismatch,
+                    QStringLiteral("Row %1 of [%2]: the Rate \"%3\" has more digits than the program "
+                                   "holds to the penny, and would be kept as %4; nothing was "
+                                   "converted.")
+                        .arg(number_)
+                        .arg(shape_->name, namedlist::TextStart(text), *held)};
             if (QString why; ReadsByLocale(text, read, &why)) partlyRead_.push_back({code, text, read, why});
             return read;
         }

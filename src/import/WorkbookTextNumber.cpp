@@ -31,9 +31,10 @@ bool GroupsAreWhole(QStringView whole, QChar group, const std::vector<int>& runs
 }
 
 // The text read with one decimal separator and one grouping character, into the plain form the standard
-// conversion takes; false when the whole text is not a number so, and *tooLarge set as well when it is one
-// beyond the range of a double.
-bool ReadWithSeparators(QStringView s, QChar decimal, QChar group, double* value, bool* tooLarge) {
+// conversion takes (kept in *figure); false when the whole text is not a number so, and *tooLarge set as well
+// when it is one beyond the range of a double.
+bool ReadWithSeparators(QStringView s, QChar decimal, QChar group, double* value, bool* tooLarge,
+                        QString* figure) {
     std::string plain;
     qsizetype i = 0;
     if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) {
@@ -79,12 +80,13 @@ bool ReadWithSeparators(QStringView s, QChar decimal, QChar group, double* value
         *tooLarge = *tooLarge || std::isinf(QLocale::c().toDouble(QLatin1StringView(plain)));
     if (r.ec != std::errc() || r.ptr != plain.data() + plain.size() || !std::isfinite(read)) return false;
     *value = read;
+    if (figure) *figure = QString::fromLatin1(plain);
     return true;
 }
 
 // The whole of `s` as one number in the first reading that takes it: the user's separators, then the others.
 // False when none does, with *tooLarge set when one found a number too large.
-bool ReadNumber(QStringView s, double* value, bool* tooLarge = nullptr) {
+bool ReadNumber(QStringView s, double* value, bool* tooLarge = nullptr, QString* figure = nullptr) {
     bool large = false;
     std::vector<std::pair<QChar, QChar>> readings{{vb::DecimalSeparator(), vb::ThousandsSeparator()}};
     for (QChar decimal : {QChar(u'.'), QChar(u',')})
@@ -92,7 +94,7 @@ bool ReadNumber(QStringView s, double* value, bool* tooLarge = nullptr) {
              {QChar(u','), QChar(u'.'), QChar(u' '), QChar(0x00A0), QChar(0x202F), QChar(u'\'')})
             if (group != decimal) readings.emplace_back(decimal, group);
     for (const auto& [decimal, group] : readings)
-        if (ReadWithSeparators(s, decimal, group, value, &large)) return true;
+        if (ReadWithSeparators(s, decimal, group, value, &large, figure)) return true;
     if (tooLarge) *tooLarge = large;
     return false;
 }
@@ -145,8 +147,11 @@ bool FollowsANumber(QStringView suffix) {
 
 } // namespace
 
-TextNumber ReadWorkbookTextNumber(const QString& text, double* value) {
+TextNumber ReadWorkbookTextNumber(const QString& text, double* value, QString* figure) {
     *value = 0;
+    QString unused;
+    if (!figure) figure = &unused;
+    figure->clear();
     QStringView s = QStringView(text).trimmed();
     double ignored = 0;
     bool tooLarge = false;
@@ -156,7 +161,7 @@ TextNumber ReadWorkbookTextNumber(const QString& text, double* value) {
     for (QChar c : s)
         anyDigit = anyDigit || IsAsciiDigit(c);
     if (!anyDigit) return TextNumber::None;
-    if (ReadNumber(s, value, &tooLarge)) return TextNumber::Number;
+    if (ReadNumber(s, value, &tooLarge, figure)) return TextNumber::Number;
     if (tooLarge) return TextNumber::TooLarge;
 
     // A sign, a currency, a sign again ("-£25", "£-25"), then the number and what follows it.
@@ -184,8 +189,13 @@ TextNumber ReadWorkbookTextNumber(const QString& text, double* value) {
         for (qsizetype end = room; end > 0; --end) {
             if (!IsAsciiDigit(s[end - 1])) continue;
             const QStringView suffix = s.mid(end);
-            if (!FollowsANumber(suffix) || !ReadNumber(s.left(end), &read)) continue;
-            *value = sign * (suffix.trimmed().startsWith(u'%') ? read / 100 : read);
+            if (!FollowsANumber(suffix) || !ReadNumber(s.left(end), &read, nullptr, figure)) continue;
+            const bool percent = suffix.trimmed().startsWith(u'%');
+            *value = sign * (percent ? read / 100 : read);
+            if (percent)
+                figure->clear();
+            else if (sign < 0)
+                figure->prepend(u'-');
             return TextNumber::Number;
         }
     }

@@ -21,8 +21,9 @@ enum class TextNumber {
 // "," groups digits). An "@", a currency sign or word may stand before the number ("@ 450", "£25.00",
 // "Rs. 1,250") and a unit after it ("12 m2", "4.5 MT"); a "%" after it makes it a percentage. Whatever
 // follows the number may hold no digit but the power ending a unit word ("m2", "ft3"), and no zero typed as
-// the letter O ("1O"): a text with more is read only in part.
-TextNumber ReadWorkbookTextNumber(const QString& text, double* value);
+// the letter O ("1O"): a text with more is read only in part. A number read whole, but for a percentage,
+// leaves its figure in *figure as a plain decimal ("-1234.50"; PenceHeldOtherwise reads it); empty otherwise.
+TextNumber ReadWorkbookTextNumber(const QString& text, double* value, QString* figure = nullptr);
 
 // A number text that the reader took only in part, or a word where a number belongs, as a closing message
 // names it: where it stands ("A5", "row 7"), its text, the number taken from it (0: none), and, for a text

@@ -66,4 +66,21 @@ TEST_F(CostPlanLocales, RatesWrittenUnderAnyLocaleKeepTheirValue) {
     }
 }
 
+// A heading under a heading, of money whose pence no double holds: 42.25 and 33.33 at 95,350,000,000,000.25
+// are 4,028,537,500,000,010.56 and 3,178,015,500,000,008.33. The section's rate is their exact sum, and the
+// heading above takes that sum to the penny, not its double (…019.00).
+TEST_F(CostPlanLocales, AHeadingPastWhatADoubleHoldsRollsUpToThePenny) {
+    Run({"sql", bill,
+         "INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Quantity, [Actual Quantity], "
+         "[Net Rate], NetRateVal, UID) VALUES ('A', 0, 'Works', NULL, NULL, NULL, NULL, NULL, 0), ('A1', 1, "
+         "'Frame', NULL, NULL, NULL, NULL, NULL, 0), ('A1.1', 4, 'Steel', 't', '42.25', '42.25', "
+         "'95350000000000.25', 95350000000000.25, 0), ('A1.2', 4, 'Bolts', 't', '33.33', '33.33', "
+         "'95350000000000.25', 95350000000000.25, 0)"});
+    const Result r = RunDvtool({"costplan", bill}, dir.path(), {}, {"LC_ALL=C"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("A\t0\t1\t7206553000000018.89\nA1\t1\t1\t7206553000000018.89\n"))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.endsWith("total\t7206553000000018.89\n")) << r.out.toStdString();
+}
+
 } // namespace

@@ -400,6 +400,16 @@ TEST_F(ExcelImportTest, CellsThatAreNoNumberOrTooLargeAreRefusedWithTheirCell) {
         {5, QString("'Infinity"), "column E: the rate \"Infinity\" is not a number"},
         {3, 5e15, "column C: the quantity 5e+15 is too large to be stored exactly"},
         {5, QString("'-5e15"), "column E: the rate -5e15 is too large to be stored exactly"},
+        // More digits than a double holds, its pence changed: named with what it would have become.
+        {5, QString("'95350000000000.37"),
+         "column E: the rate \"95350000000000.37\" has more digits than the program holds to the penny, "
+         "and would be kept as 95350000000000.38"},
+        {5, QString("'£-95350000000000.37"),
+         "column E: the rate \"£-95350000000000.37\" has more digits than the program holds to the penny, "
+         "and would be kept as -95350000000000.38"},
+        {3, QString("'95,350,000,000,000.37 m"),
+         "column C: the quantity \"95,350,000,000,000.37 m\" has more digits than the program holds to the "
+         "penny, and would be kept as 95350000000000.38"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
@@ -421,6 +431,25 @@ TEST_F(ExcelImportTest, CellsThatAreNoNumberOrTooLargeAreRefusedWithTheirCell) {
         EXPECT_FALSE(QFileInfo::exists(dir.file("n.dvp")));
         EXPECT_EQ(QDir(dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
     }
+}
+
+// Text figures of 16 digits and more that a double holds to the penny are taken as written: one of 15
+// digits, one whose pence a double keeps, and one whose tail past the penny alone is lost.
+TEST_F(ExcelImportTest, LongTextFiguresADoubleHoldsToThePennyAreTaken) {
+    MakeBook(dir.file("n.xlsx"), [&](excel::Worksheet& s) {
+        s.Cells(1, 2).SetValue(QString("Description"));
+        const char* const rates[] = {"'953500000000.37", "'95350000000000.25", "'12.3456789012345678"};
+        for (int i = 2; i <= 4; ++i) {
+            s.Cells(i, 2).SetValue(QString("Item %1").arg(i));
+            s.Cells(i, 3).SetValue(2.0);
+            s.Cells(i, 4).SetValue(QString("m"));
+            s.Cells(i, 5).SetValue(QString(rates[i - 2]));
+        }
+    });
+    const auto r = Import({dir.file("n.xlsx"), dir.file("n.dvp"), "cols=0,0,0,0,2,3,4,5"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(Rows(dir.file("n.dvp"), "SELECT NetRateVal FROM tblMainData WHERE [Level] = 4 ORDER BY ItemID"),
+              QStringList({"953500000000.37", "95350000000000.25", "12.345678901234567"}));
 }
 
 // Quantities and rates typed as a person reads them but no reader can ("1O" with the letter O, "10/15", a

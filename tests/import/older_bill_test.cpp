@@ -168,6 +168,11 @@ TEST(OlderNumbers, InfinitiesAndNaNsAreRefusedWithTheirRow) {
         {"v4-bill", "older_projects.sql", "Alpha",
          "UPDATE \"data-Alpha\" SET Rate = 'nan' WHERE Code = 'A1';",
          "Row 1 of [data-Alpha]: the Rate \"nan\" is not a number"},
+        // A rate text of more digits than a double holds to the penny is not stored with other pence.
+        {"v4-bill", "older_projects.sql", "Alpha",
+         "UPDATE \"data-Alpha\" SET Rate = '95350000000000.37' WHERE Code = 'A4';",
+         "Row 4 of [data-Alpha]: the Rate \"95350000000000.37\" has more digits than the program holds "
+         "to the penny, and would be kept as 95350000000000.38; nothing was converted."},
         {"v4-bill", "older_projects.sql", "Alpha", "UPDATE \"calc-Alpha\" SET A = 1e999 WHERE Item = 2;",
          "Row 2 of [calc-Alpha]: the A \"inf\" is not a number"},
         {"v4-bill", "older_projects.sql", "Alpha", "UPDATE \"calc-Alpha\" SET Value = -1e999 WHERE Item = 1;",

@@ -372,3 +372,64 @@ TEST_F(UncountedQuantity, EveryOutputCountsItAsTheWindowDoes) {
 }
 
 } // namespace
+
+namespace {
+
+// Items of 16 digits and more whose pence no double holds: 42.25, 37.75 and 33.33 t at 95,350,000,000,000.25
+// (4,028,537,500,000,010.5625 and so on), each built up of one labour line at that rate. The bill is
+// 10,806,015,500,000,028.33; a double of pounds there keeps no pence (…028.00), and the analysis' tax taken
+// from one gave …005.75 for the exact …005.67.
+TEST_F(ExactAmounts, ABillPastWhatADoubleHoldsAddsItsExactPenceInEveryView) {
+    const double rate = 95350000000000.25;
+    Items({{"A.1", "42.25", rate}, {"A.2", "37.75", rate}, {"A.3", "33.33", rate}});
+    jet::ConnectionPtr b = testsupport::Open(bill);
+    Exec(b,
+         "INSERT INTO tblRates (BillID, ResID, Cat1, Cat2, Cat3, Description, Units, ReqQuantity, "
+         "SupplyQuant, "
+         "BuyRate, Waste, Adjust, Discount, Profits, CostCode, Composite) SELECT ItemID, 1, 'Labour', "
+         "'General', 'Site', 'Labourer', 'nr', 1, 1, ?, 0, 0, 0, 0, 'CC', False FROM tblMainData WHERE "
+         "[Level] = 4",
+         {rate});
+    Exec(b,
+         "INSERT INTO tblResources (ResID, Cat1, Cat2, Cat3, Description, Units, SupplyCost, SupplyQuant, "
+         "CostCode) VALUES (1, 'Labour', 'General', 'Site', 'Labourer', 'nr', ?, 1, 'CC')",
+         {rate});
+    b->Close();
+    const QString total = "10806015500000028.33";
+
+    EXPECT_TRUE(Run({"open-bill", bill, config}).contains("total £10,806,015,500,000,028.33\n"));
+    EXPECT_EQ(Run({"valuation", bill}), "Works\t" + total + "\n");
+    ASSERT_TRUE(QFile::copy(bill, dir.file("plan.dvp")));
+    const QString plan = Run({"costplan", dir.file("plan.dvp")});
+    EXPECT_TRUE(plan.startsWith("A\t0\t1\t" + total + "\n")) << plan.toStdString();
+    EXPECT_TRUE(plan.endsWith("total\t" + total + "\n")) << plan.toStdString();
+
+    Report("Preview + PDF File");
+    const QString pdf = PrintedPdf();
+    for (const char* printed :
+         {" 4,028,537,500,000,010 +56\n", " 3,599,462,500,000,009 +44\n", " 3,178,015,500,000,008 +33\n",
+          "To Collection +10,806,015,500,000,028 +33\n", "Carried to Summary +10,806,015,500,000,028 +33\n",
+          "To Final Summary +10,806,015,500,000,028 +33\n"})
+        EXPECT_TRUE(pdf.contains(QRegularExpression(printed))) << printed << "\n" << pdf.toStdString();
+    Report("Preview + Text File", {"file=" + dir.file("job.txt")});
+    const QString text = Written(dir.file("job.txt"));
+    EXPECT_TRUE(text.contains("\"42.25\",\"t\",\"95350000000000.25\",\"4028537500000010.56\""))
+        << text.toStdString();
+
+    // The dimension report's extensions.
+    QStringList extensions;
+    for (const QString& line :
+         Run({"dim-report", bill, "excel=" + dir.file("dims.xlsx"), "config=" + config}).split('\n'))
+        if (line.startsWith("text 19.3 ")) extensions << line.section(' ', 4);
+    EXPECT_EQ(extensions, QStringList({"4028537500000010.56", "3599462500000009.44", "3178015500000008.33"}));
+
+    const QString detail = Run({"resanalysis", bill, "detail"});
+    EXPECT_TRUE(detail.contains("\t95350000000000.2500\t" + total + "\t")) << detail.toStdString();
+    EXPECT_EQ(Run({"resanalysis", bill, "summary", "contract", "drill", "1", "summary"}),
+              "Labour\t" + total + "\t0.00\t0.00\t" + total + "\n" + "Totals\t" + total + "\t0.00\t0.00\t" +
+                  total + "\nNet Total\t" + total + "\nOverheads and Profits\t0.00\nGross Total\t" + total +
+                  "\nTax at 20%\t2161203100000005.67\nTotal Contract Price\t12967218600000034.00\n" +
+                  "General\t" + total + "\t0.00\t0.00\t" + total + "\n");
+}
+
+} // namespace

@@ -51,6 +51,14 @@ inline QString MoneyFigureText(double amount, const QString& picture) {
 inline QVariant MoneyCell(double amount) {
     return itemamount::FitsMoney(amount) ? QVariant(amount) : QVariant(itemamount::MoneyLimitText());
 }
+// The same from whole pence: past 2^53 of them, which a double of pounds does not hold, the text of the
+// pence, which the grid shows as it stands.
+inline QVariant MoneyCell(itemamount::Money money) {
+    if (!money.Counts()) return QVariant(itemamount::MoneyLimitText());
+    if (itemamount::Money::FromAmount(money.Amount()) != money)
+        return QVariant(itemamount::Format(money, QStringLiteral("Fixed")));
+    return QVariant(money.Amount());
+}
 
 // An unrounded sum of money to the penny (half away from zero); too large past what pence count.
 inline itemamount::Money MoneyOfSum(long double amount) {

@@ -203,8 +203,7 @@ bool ResAnalysisModel::FillDetail() {
                                                       : QVariant(0.0);
         // A row whose lines have no price shows 1 (the resource's price is typed in its place) but
         // claims no money.
-        const QVariant net =
-            priced ? MoneyCell(itemamount::ItemMoney(buyQty, itemRate).Amount()) : QVariant();
+        const QVariant net = priced ? MoneyCell(itemamount::ItemMoney(buyQty, itemRate)) : QVariant();
         rows.push_back({Text(rs->Value(3)),
                         Text(rs->Value(4)),
                         required,
@@ -365,8 +364,7 @@ void ResAnalysisModel::SetDetailCell(int row, int col, const QString& text) {
     a.SetValue(row, ItemRate, itemRate);
     // A row whose lines have no price claims no money until one is typed.
     a.SetValue(row, NetTotal,
-               PriceDefaulted(row) ? QVariant()
-                                   : MoneyCell(itemamount::ItemMoney(cell(BuyQty), itemRate).Amount()));
+               PriceDefaulted(row) ? QVariant() : MoneyCell(itemamount::ItemMoney(cell(BuyQty), itemRate)));
 }
 
 QString ResAnalysisModel::DetailText(int row, int col) const {
@@ -374,6 +372,7 @@ QString ResAnalysisModel::DetailText(int row, int col) const {
     if (col == detailcol::ResID) return v.isNull() ? QString() : QString::number(v.toLongLong());
     if (col == detailcol::NetTotal && v.typeId() == QMetaType::Double)
         return MoneyFigureText(v.toDouble(), QString::fromLatin1(kDetailColumns[col].format));
+    if (col == detailcol::NetTotal && v.typeId() == QMetaType::QString) return v.toString();
     const char* format = kDetailColumns[col].format;
     return *format ? vb::Format(v, QString::fromLatin1(format)) : Text(v);
 }

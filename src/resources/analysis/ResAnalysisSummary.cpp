@@ -76,6 +76,8 @@ struct ResAnalysisModel::CategorySums {
     // before any rounding, which its percentages are worked out from.
     QVariant net, gross;
     double exactNet = 0, exactGross = 0;
+    // The figures listed, in whole pence: a double of pounds holds none past 2^53 of them.
+    itemamount::Money netMoney, grossMoney;
 };
 
 void ResAnalysisModel::SetupContractValue() {
@@ -131,7 +133,8 @@ bool ResAnalysisModel::CategoryTotals(int level, const QString& cat1, const QStr
     for (; !rs->Eof(); rs->MoveNext()) {
         const QString name = IsNull(rs->Value(0)) ? QString() : rs->Value(0).toString();
         // An empty category and one without a text are one (they sort next to each other).
-        if (out->empty() || out->back().category != name) out->push_back({name, QVariant(), QVariant()});
+        if (out->empty() || out->back().category != name)
+            out->push_back({name, QVariant(), QVariant(), 0, 0, {}, {}});
         CategorySums& sums = out->back();
         const ItemShare item = items.value(rs->Value(4).toLongLong());
         add(sums.net, rs->Value(1), rs->Value(3), item.net);
@@ -199,8 +202,10 @@ bool ResAnalysisModel::CategoryFigures(int level, const QString& cat1, const QSt
         netAbove += c.exactNet;
         grossAbove += c.exactGross;
     }
+    itemamount::Money netMoney = itemamount::Money::FromAmount(netAbove),
+                      grossMoney = itemamount::Money::FromAmount(grossAbove);
     if (level == 1) {
-        ItemTotals(&netAbove, &grossAbove);
+        if (ItemTotals(&netAbove, &grossAbove)) netMoney = itemNet_, grossMoney = itemGross_;
     } else {
         std::vector<CategorySums> above;
         double unused = 0;
@@ -211,20 +216,26 @@ bool ResAnalysisModel::CategoryFigures(int level, const QString& cat1, const QSt
         if (parent != above.end()) {
             netAbove = CellOrZero(parent->net);
             grossAbove = CellOrZero(parent->gross);
+            netMoney = parent->netMoney;
+            grossMoney = parent->grossMoney;
         }
     }
     // Each category is rounded once, and the pennies its lines' rounding made in the bill are shared out,
     // so that the categories add up to the figure above them.
-    for (const auto& [figure, exact, total] :
-         {std::tuple{&CategorySums::net, &CategorySums::exactNet, netAbove},
-          std::tuple{&CategorySums::gross, &CategorySums::exactGross, grossAbove}}) {
+    for (const auto& [figure, exact, money, total] :
+         {std::tuple{&CategorySums::net, &CategorySums::exactNet, &CategorySums::netMoney, netMoney},
+          std::tuple{&CategorySums::gross, &CategorySums::exactGross, &CategorySums::grossMoney,
+                     grossMoney}}) {
         std::vector<double> amounts;
         for (const CategorySums& c : *out)
             if (!IsNull(c.*figure)) amounts.push_back(c.*exact);
-        const std::vector<double> spread = itemamount::SpreadToTotal(amounts, total);
+        const std::vector<itemamount::Money> spread = itemamount::SpreadToMoney(amounts, total);
         size_t k = 0;
-        for (CategorySums& c : *out)
-            if (!IsNull(c.*figure)) c.*figure = spread[k++];
+        for (CategorySums& c : *out) {
+            if (IsNull(c.*figure)) continue;
+            c.*money = spread[k++];
+            c.*figure = (c.*money).Counts() ? QVariant((c.*money).Amount()) : QVariant(c.*exact);
+        }
     }
     *net = netAbove;
     *gross = grossAbove;
@@ -283,10 +294,7 @@ void ResAnalysisModel::WriteContractValue() {
     // as the others are: rounded to the penny as it prints, and added in whole pence.
     using itemamount::Money;
     const Money net = itemNet_, gross = itemGross_;
-    const double grossAmount = gross.Amount();
-    const Money tax = gross.Counts() && itemamount::FitsMoney(grossAmount * BillVatRate / 100)
-                          ? Money::FromAmount(grossAmount * BillVatRate / 100)
-                          : Money::TooLarge();
+    const Money tax = itemamount::PercentOf(gross, BillVatRate);
     const Money values[] = {net, gross - net, gross, tax, gross + tax};
     if (ContractArray->Count(1) < 5) SetupContractValue();
     for (int r = 1; r <= 5; ++r)
@@ -295,6 +303,22 @@ void ResAnalysisModel::WriteContractValue() {
                                     ? QVariant(itemamount::Format(values[r - 1], QStringLiteral("Fixed")))
                                     : QVariant(itemamount::MoneyLimitText()));
 }
+
+namespace {
+
+// A category's figure as the top summary lists it, from its pence (MoneyCell).
+QVariant CategoryCell(const QVariant& figure, itemamount::Money money) {
+    return IsNull(figure) || !money.Counts() ? MoneyCell(CellOrZero(figure)) : MoneyCell(money);
+}
+
+// A category's figure as a lower level lists it, from its pence.
+QString CategoryText(const QVariant& figure, itemamount::Money money) {
+    if (IsNull(figure)) return MoneyFigureText(0, QStringLiteral("Fixed"));
+    return money.Counts() ? itemamount::Format(money, QStringLiteral("Fixed"))
+                          : MoneyFigureText(CellOrZero(figure), QStringLiteral("Fixed"));
+}
+
+} // namespace
 
 void ResAnalysisModel::ResSummary1() {
     std::vector<CategorySums> cats;
@@ -305,10 +329,10 @@ void ResAnalysisModel::ResSummary1() {
     for (int r = 1; r <= n; ++r) {
         const CategorySums& c = cats[size_t(r - 1)];
         SummaryArray->SetValue(r, sumcol::Description, c.category);
-        SummaryArray->SetValue(r, sumcol::NetTotal, MoneyCell(CellOrZero(c.net)));
+        SummaryArray->SetValue(r, sumcol::NetTotal, CategoryCell(c.net, c.netMoney));
         SummaryArray->SetValue(r, sumcol::POC, ShareCell(vb::Round(Poc(c.exactNet, c.exactGross), 2)));
         SummaryArray->SetValue(r, sumcol::MCD, ShareCell(vb::Round(Mcd(c.exactNet, c.exactGross), 2)));
-        SummaryArray->SetValue(r, sumcol::GrossTotal, MoneyCell(CellOrZero(c.gross)));
+        SummaryArray->SetValue(r, sumcol::GrossTotal, CategoryCell(c.gross, c.grossMoney));
     }
     SummaryArray->SetValue(n + 1, sumcol::Description, QStringLiteral("Totals"));
     // The bill's totals from their pence, which a double of pounds no longer holds past 2^53 pence.
@@ -472,13 +496,12 @@ void ResAnalysisModel::FillLowerLevel(int level, const QString& cat1, const QStr
     const QString fixed = QStringLiteral("Fixed");
     for (int r = 1; r <= n; ++r) {
         const CategorySums& c = cats[size_t(r - 1)];
-        const double net = CellOrZero(c.net), gross = CellOrZero(c.gross);
         SummaryArray->SetValue(r, sumcol::Description, c.category);
         const double poc = Poc(c.exactNet, c.exactGross);
-        SummaryArray->SetValue(r, sumcol::NetTotal, MoneyFigureText(net, fixed));
+        SummaryArray->SetValue(r, sumcol::NetTotal, CategoryText(c.net, c.netMoney));
         SummaryArray->SetValue(r, sumcol::POC, std::isfinite(poc) ? vb::Format(poc, fixed) : QString());
         SummaryArray->SetValue(r, sumcol::MCD, ShareCell(vb::Round(Mcd(c.exactNet, c.exactGross), 2)));
-        SummaryArray->SetValue(r, sumcol::GrossTotal, MoneyFigureText(gross, fixed));
+        SummaryArray->SetValue(r, sumcol::GrossTotal, CategoryText(c.gross, c.grossMoney));
     }
 }
 

@@ -68,6 +68,6 @@ DV_COMMAND(
     CostPlanOn = true;
     bill.SetRsTotal();
     bill.UpdateStatusBar();
-    out << "total\t" << QString::number(bill.NetTotal(), 'g', 15) << "\n";
+    out << "total\t" << itemamount::Format(bill.NetMoney(), QStringLiteral("0.00")) << "\n";
     return 0;
 }
