@@ -365,6 +365,10 @@ SharedDbPtr AcquireDb(const QString& path, Error* err, bool readOnly) {
         return nullptr;
     }
     if (readOnly) sqlite3_exec(s->db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
+    // Statement journals, sorts and TEMP objects are kept in memory: they die with the connection (or a
+    // crash) wherever they are, so a file of their own would only cost its writes. Set before the TEMP
+    // triggers below, which a later change of the setting would drop.
+    sqlite3_exec(s->db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     RegisterJetFunctions(s->db);
     GuardOlderCounters(s->db);
     s->cache = std::make_unique<StatementCache>(s->db);
