@@ -48,12 +48,16 @@ int StatementCache::SchemaVersion() {
 // Outside a transaction the pragma would take and drop the file's read lock (and look for a journal left
 // behind) for every statement: the schema cookie is read from the file's header instead, one read. A
 // change another program commits is seen as the pragma would see it: it is in the file once committed.
-// -1 where the header cannot say: no file of its own, or the changes are kept in a write-ahead log.
+// -1 where the header cannot say: no file of its own, the changes kept in a write-ahead log, or another
+// program writing just now. That last is left to the pragma, which fails while the writer holds the file,
+// so that what was kept meanwhile (a table not found while the file was held) is dropped, as before.
 int StatementCache::FileSchemaCookie() {
     sqlite3_file* file = nullptr;
     if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
         !file->pMethods)
         return -1;
+    int writing = 0;
+    if (file->pMethods->xCheckReservedLock(file, &writing) != SQLITE_OK || writing) return -1;
     constexpr int kFormatAt = 18, kCookieAt = 40, kWalFormat = 2;
     unsigned char h[kCookieAt + 4 - kFormatAt];
     if (file->pMethods->xRead(file, h, sizeof h, kFormatAt) != SQLITE_OK || h[0] >= kWalFormat ||
