@@ -346,12 +346,14 @@ inline QFileInfo OwnConfigCopy(const QString& seed, const QString& folder) {
 }
 
 // Opens the file at `path` for a floor as the program opens its own connections: used from one thread, so
-// without SQLite's lock around every call, which the program's connections do not take either.
+// without SQLite's lock around every call, which the program's connections do not take either; its sorts and
+// statement journals kept in memory, as the program keeps them.
 inline sqlite3* OpenAsProgram(const QString& path, int flags = SQLITE_OPEN_READWRITE) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) !=
         SQLITE_OK)
         Die("cannot open " + path);
+    RawExec(db, "PRAGMA temp_store = MEMORY");
     return db;
 }
 

@@ -135,8 +135,7 @@ inline void MakeBill(const QString& path, int items) {
 // resource lines copied, the composite lines read (the generated bill has no build-up to explode them into)
 // and the three indexes, in one transaction.
 inline void PlainRateRebuild(const QString& path) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) Die("cannot open " + path);
+    sqlite3* db = bench::OpenAsProgram(path);
     bench::RawExec(db, "BEGIN");
     bench::RawExec(db, "DROP TABLE IF EXISTS tblRatesTemp");
     bench::RawExec(db, "CREATE TABLE tblRatesTemp AS SELECT * FROM tblRates WHERE Composite = 0");

@@ -145,29 +145,11 @@ void ReportRunState::Initialise(const QString& mode) {
                    ui::vbExclamation, QStringLiteral("Dunvary"));
         return;
     }
-    const QString general = TableExists(QStringLiteral("General"), ReportTemplateConnection)
-                                ? QStringLiteral("General")
-                                : QStringLiteral("tblGeneral");
-    const std::pair<jet::RecordsetPtr*, QString> tables[] = {
-        {&TemplateLevels, QStringLiteral("Select * from [Levels]")},
-        {&TemplateLines, QStringLiteral("Select * from [Lines] ORDER BY X1")},
-        {&TemplateColumns, QStringLiteral("select * from columns")},
-        {&TemplateColContents, QStringLiteral("select * from colcontents")},
-        {&TemplateFixedText, QStringLiteral("select * from FixedText")},
-        {&TemplateGeneral, "select * from [" + general + "]"},
-        {&TemplateCollectionText, QStringLiteral("select * from CollectionText")},
-        {&TemplateProjectText, QStringLiteral("select * from ProjectText")},
-        {&TemplateSectionText, QStringLiteral("select * from sectiontext")},
-        {&TemplateCollectionLines, QStringLiteral("select * from CollectionLines")},
-    };
-    for (const auto& [recordset, statement] : tables) {
-        LastDbResult = OpenRecordset(*recordset, ReportTemplateConnection, statement, false);
-        if (LastDbResult != 0) {
-            recordset->reset(); // a later use fails in the part that uses it
-            ReportError(LastDbResult, LastErrorText, QStringLiteral("Initialise"),
-                        QStringLiteral("frmReportPrint"), "Recordset failed " + statement, 0);
-        }
-    }
+    // One read transaction for all of the template's reads: each statement would otherwise take and drop
+    // the file's lock (and look for a journal) on its own. Without it they still run, each on its own.
+    const bool together = ReportTemplateConnection->BeginTrans() == 0;
+    OpenTemplateTables();
+    if (together) ReportTemplateConnection->CommitTrans();
     ListSubsections = false;
     if (mode == kPreview) return;
     // Told once before anything prints: a column without a position prints over the page's left edge.
@@ -204,6 +186,32 @@ void ReportRunState::Initialise(const QString& mode) {
     }
     ReadResourceNames();
     FirstItem();
+}
+
+void ReportRunState::OpenTemplateTables() {
+    const QString general = TableExists(QStringLiteral("General"), ReportTemplateConnection)
+                                ? QStringLiteral("General")
+                                : QStringLiteral("tblGeneral");
+    const std::pair<jet::RecordsetPtr*, QString> tables[] = {
+        {&TemplateLevels, QStringLiteral("Select * from [Levels]")},
+        {&TemplateLines, QStringLiteral("Select * from [Lines] ORDER BY X1")},
+        {&TemplateColumns, QStringLiteral("select * from columns")},
+        {&TemplateColContents, QStringLiteral("select * from colcontents")},
+        {&TemplateFixedText, QStringLiteral("select * from FixedText")},
+        {&TemplateGeneral, "select * from [" + general + "]"},
+        {&TemplateCollectionText, QStringLiteral("select * from CollectionText")},
+        {&TemplateProjectText, QStringLiteral("select * from ProjectText")},
+        {&TemplateSectionText, QStringLiteral("select * from sectiontext")},
+        {&TemplateCollectionLines, QStringLiteral("select * from CollectionLines")},
+    };
+    for (const auto& [recordset, statement] : tables) {
+        LastDbResult = OpenRecordset(*recordset, ReportTemplateConnection, statement, false);
+        if (LastDbResult != 0) {
+            recordset->reset(); // a later use fails in the part that uses it
+            ReportError(LastDbResult, LastErrorText, QStringLiteral("Initialise"),
+                        QStringLiteral("frmReportPrint"), "Recordset failed " + statement, 0);
+        }
+    }
 }
 
 void ReportRunState::ReadWorkbookSettings() {

@@ -473,6 +473,8 @@ public:
     QString XLSql;
 
 private:
+    // Opens the template's tables, each read whole.
+    void OpenTemplateTables();
     // Initialise's steps after the template's tables are open.
     void ReadDialog();
     void FirstSectionsAndPage();

@@ -354,7 +354,13 @@ SharedDbPtr AcquireDb(const QString& path, Error* err, bool readOnly) {
     if (rc == SQLITE_OK) {
         // Another program committing just now is waited for as any later statement waits for it.
         sqlite3_busy_timeout(s->db, 1000);
-        rc = sqlite3_exec(s->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        // Statement journals, sorts and TEMP objects are kept in memory: they die with the connection (or a
+        // crash) wherever they are, so a file of their own would only cost its writes. Set first: it cannot
+        // change inside a transaction, and a change would drop the TEMP triggers made below.
+        sqlite3_exec(s->db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+        // The open's reads (this one, the counters to guard) share one read transaction: each would
+        // otherwise take and drop the file's lock on its own. Closing the handle on a failure ends it.
+        rc = sqlite3_exec(s->db, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
         const bool locked = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
@@ -367,6 +373,8 @@ SharedDbPtr AcquireDb(const QString& path, Error* err, bool readOnly) {
     if (readOnly) sqlite3_exec(s->db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
     RegisterJetFunctions(s->db);
     GuardOlderCounters(s->db);
+    if (sqlite3_exec(s->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(s->db, "ROLLBACK", nullptr, nullptr, nullptr);
     s->cache = std::make_unique<StatementCache>(s->db);
     Registry().insert(canonical, s);
     return s;

@@ -32,12 +32,39 @@ void StatementCache::Clear() {
 }
 
 int StatementCache::SchemaVersion() {
+    // Inside a transaction the pragma reads the page SQLite holds already, and sees this connection's own
+    // changes not yet committed.
+    if (sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_NONE) {
+        if (const int v = FileSchemaCookie(); v >= 0) return v;
+    }
     if (!version_ && sqlite3_prepare_v3(db_, "PRAGMA schema_version", -1, SQLITE_PREPARE_PERSISTENT,
                                         &version_, nullptr) != SQLITE_OK)
         return -1;
     const int v = sqlite3_step(version_) == SQLITE_ROW ? sqlite3_column_int(version_, 0) : -1;
     sqlite3_reset(version_);
     return v;
+}
+
+// Outside a transaction the pragma would take and drop the file's read lock (and look for a journal left
+// behind) for every statement: the schema cookie is read from the file's header instead, one read. A
+// change another program commits is seen as the pragma would see it: it is in the file once committed.
+// -1 where the header cannot say: no file of its own, the changes kept in a write-ahead log, or another
+// program writing just now. That last is left to the pragma, which fails while the writer holds the file,
+// so that what was kept meanwhile (a table not found while the file was held) is dropped, as before.
+int StatementCache::FileSchemaCookie() {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return -1;
+    int writing = 0;
+    if (file->pMethods->xCheckReservedLock(file, &writing) != SQLITE_OK || writing) return -1;
+    constexpr int kFormatAt = 18, kCookieAt = 40, kWalFormat = 2;
+    unsigned char h[kCookieAt + 4 - kFormatAt];
+    if (file->pMethods->xRead(file, h, sizeof h, kFormatAt) != SQLITE_OK || h[0] >= kWalFormat ||
+        h[1] >= kWalFormat)
+        return -1;
+    const unsigned char* c = h + (kCookieAt - kFormatAt);
+    return int((unsigned(c[0]) << 24) | (unsigned(c[1]) << 16) | (unsigned(c[2]) << 8) | unsigned(c[3]));
 }
 
 // Whether the kept entries were made for the schema as it stands; when not, they are dropped.

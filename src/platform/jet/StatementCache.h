@@ -45,6 +45,7 @@ public:
 
 private:
     int SchemaVersion();
+    int FileSchemaCookie();
 
     sqlite3* db_;
     sqlite3_stmt* version_ = nullptr;
