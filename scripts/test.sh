@@ -18,13 +18,17 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-# background LOG COMMAND...: runs the command in a process group of its own (so that it can be stopped whole)
-# at the idle priority, its output kept in LOG; its process id is the last of pids.
+# background LOG COMMAND...: runs the command at the idle priority in a process group of its own (job control, so
+# that it can be stopped whole), its output kept in LOG; its process id is the last of pids. It stays in this
+# session: a session of its own would be a scheduling group of its own too, which the kernel shares the
+# processors with as fairly as with this one, whatever the priority inside.
 background() {
   local log="$1"
   shift
-  setsid chrt --idle 0 "$@" >"$log" 2>&1 &
+  set -m
+  chrt --idle 0 "$@" </dev/null >"$log" 2>&1 &
   pids+=("$!")
+  set +m
 }
 # finish PID LOG WHAT: waits for a background check; shows what it wrote and stops here when it failed.
 finish() {
