@@ -3,8 +3,8 @@
 // sqr, factorial, a trailing %). The two take turns for at least seven rounds, each text evaluated the same
 // number of times by both, back to back; the medians decide. Prints each text's rate and how many times
 // faster than muParser the evaluator is, then the cost per character of long texts (the evaluator is linear
-// in the length of a text), and last the evaluator's time over muParser's. Usage: bench_eval [muParser's
-// evaluations of each text in a round, default 5000] [rounds, default 7]
+// in the length of a text), and last the evaluator's time over muParser's, on the clock and in processor
+// time. Usage: bench_eval [muParser's evaluations of each text in a round, default 5000] [rounds, default 7]
 #include "calc/Lib1.h"
 #include "support/BenchSupport.h"
 
@@ -81,36 +81,41 @@ int main(int argc, char* argv[]) {
     // Per text and per round: the evaluator's and muParser's milliseconds for `reps` evaluations.
     std::vector<std::vector<double>> ours(kCount), theirs(kCount);
     double sink = 0;
-    QElapsedTimer t;
-    t.start();
     // The evaluator runs each text kOwnRepeats times as often, so that both sides' timings last about as long
-    // and a busy machine interrupts them alike; its time is scaled back to `reps` evaluations.
+    // and a busy machine interrupts them alike; its time, on the clock and in processor time, is scaled back
+    // to `reps` evaluations.
     auto timeOurs = [&](size_t i) {
-        t.restart();
+        const bench::Stopwatch t;
         for (int r = 0; r < reps * kOwnRepeats; ++r)
             sink += EvaluateExpression(texts[i]);
-        return bench::Since(t) / kOwnRepeats;
+        const bench::Lap took = t.Elapsed();
+        return bench::Lap{took.wall / kOwnRepeats, took.cpu / kOwnRepeats};
     };
     auto timePeer = [&](size_t i) {
-        t.restart();
+        const bench::Stopwatch t;
         for (int r = 0; r < reps; ++r)
             sink += peer.Evaluate(peerTexts[i]);
-        return bench::Since(t);
+        return t.Elapsed();
     };
     // Each text is timed on both sides back to back, in turns at going first, so that a busy spell of the
     // machine weighs on both alike; a round's time is the sum over the texts.
     bench::Timings all;
     for (int round = 0; round < rounds; ++round) {
-        double mine = 0, peers = 0;
+        bench::Lap mine, peers;
         for (size_t i = 0; i < kCount; ++i) {
-            if (round % 2 == 1) theirs[i].push_back(timePeer(i));
-            ours[i].push_back(timeOurs(i));
-            if (round % 2 == 0) theirs[i].push_back(timePeer(i));
-            mine += ours[i].back();
-            peers += theirs[i].back();
+            bench::Lap ourLap, peerLap;
+            if (round % 2 == 1) peerLap = timePeer(i);
+            ourLap = timeOurs(i);
+            if (round % 2 == 0) peerLap = timePeer(i);
+            ours[i].push_back(ourLap.wall);
+            theirs[i].push_back(peerLap.wall);
+            mine += ourLap;
+            peers += peerLap;
         }
-        all.program.push_back(mine);
-        all.floor.push_back(peers);
+        all.program.push_back(mine.wall);
+        all.floor.push_back(peers.wall);
+        all.programCpu.push_back(mine.cpu);
+        all.floorCpu.push_back(peers.cpu);
     }
 
     std::printf("%-60s %13s %8s\n", "text", "evals/s", "x muP");
@@ -127,7 +132,8 @@ int main(int argc, char* argv[]) {
             for (int i = 0; i < terms; ++i)
                 text += QString::fromLatin1(unit);
             long long n = 0;
-            t.restart();
+            QElapsedTimer t;
+            t.start();
             while (t.nsecsElapsed() < qint64(2e8)) {
                 sink += EvaluateExpression(text);
                 ++n;

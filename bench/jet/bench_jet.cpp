@@ -3,9 +3,10 @@
 // finds, bookmarks and requeries the bill window does on it. Each of the first three is printed beside its
 // floor, measured in the same run on the same rows: plain SQLite with one prepared statement and a
 // sqlite3_step loop (into a twin table made the same way, for the writes; reading every value of every row,
-// for the open). Each side takes turns with its floor for seven rounds; the ratio is that of the medians, the
-// fastest rounds printed beside it. Targets: insert <= 2x, updates <= 3x, open + move <= 2x.
-// Usage: bench_jet [rows, default 20000] [rounds, default 7]
+// for the open). Each side takes turns with its floor for seven rounds; the ratio is the median of the
+// rounds' ratios, on the clock and in processor time, the medians and fastest rounds printed beside it.
+// Targets, in both: insert <= 2x, updates <= 3x, open + move <= 2x. Usage: bench_jet [rows, default 20000]
+// [rounds, default 7]
 
 #include "platform/jet/Jet.h"
 #include "platform/jet/JetDialect.h"
@@ -75,9 +76,8 @@ void CheckSqlite(int rc, sqlite3* db, const char* what) {
 }
 
 // The floor: one prepared statement stepped for each row, its values bound by `bind`.
-template <typename Bind> double Floor(sqlite3* db, const char* sql, int rows, Bind bind) {
-    QElapsedTimer t;
-    t.start();
+template <typename Bind> bench::Lap Floor(sqlite3* db, const char* sql, int rows, Bind bind) {
+    const bench::Stopwatch t;
     CheckSqlite(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
     sqlite3_stmt* st = nullptr;
     CheckSqlite(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
@@ -88,7 +88,7 @@ template <typename Bind> double Floor(sqlite3* db, const char* sql, int rows, Bi
     }
     sqlite3_finalize(st);
     CheckSqlite(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    return double(t.nsecsElapsed()) / 1e6;
+    return t.Elapsed();
 }
 
 void BindText(sqlite3_stmt* st, int index, const QString& text) {
@@ -107,16 +107,23 @@ QString Description(int i) {
     return QString("Excavate trench for foundations not exceeding 1.00 m deep, item %1").arg(i);
 }
 
-// The medians decide; the fastest rounds are printed beside them. Returns the ratio of the medians.
-double Report(const char* what, const std::vector<double>& ms, const std::vector<double>& floorMs,
-              double target) {
-    const double median = bench::Median(ms), floorMedian = bench::Median(floorMs);
-    const double best = *std::min_element(ms.begin(), ms.end()),
-                 floorBest = *std::min_element(floorMs.begin(), floorMs.end());
-    const double ratio = median / floorMedian;
-    std::printf("%-30s %8.1f ms   floor %7.1f ms   %5.2f x (fastest %5.2f x; target <= %.0f x): %s\n", what,
-                median, floorMedian, ratio, best / floorBest, target, ratio <= target ? "within" : "OVER");
-    return ratio;
+// A round of one side, kept beside the others of its measure.
+void Keep(std::vector<double>& wall, std::vector<double>& cpu, const bench::Lap& lap) {
+    wall.push_back(lap.wall);
+    cpu.push_back(lap.cpu);
+}
+
+// The medians with the fastest rounds beside them, on the clock and in processor time, and the verdict: the
+// median of the rounds' ratios against `target`, both ways.
+void Report(const char* what, const bench::Timings& t, double target) {
+    std::printf("%-30s %8.1f ms   floor %7.1f ms   %5.2f x (fastest %5.2f x)\n", what,
+                bench::Median(t.program), bench::Median(t.floor), t.Ratio(),
+                bench::Fastest(t.program) / bench::Fastest(t.floor));
+    std::printf("%-30s %8.1f ms   floor %7.1f ms   %5.2f x in processor time\n", "",
+                bench::Median(t.programCpu), bench::Median(t.floorCpu), t.CpuRatio());
+    std::printf("  target %.2g on the clock and in processor time: wall %.3g %s, processor time %.3g %s\n",
+                target, t.Ratio(), t.Ratio() <= target ? "within" : "ABOVE", t.CpuRatio(),
+                t.CpuRatio() <= target ? "within" : "ABOVE");
 }
 
 double Ms(QElapsedTimer& t) {
@@ -145,33 +152,36 @@ int main(int argc, char* argv[]) {
     // Each measure takes turns with its floor, each going first in every other round, for at least seven
     // rounds: the machine may be busy with other work.
     const int rounds = bench::RoundsArg(argc, argv, 2);
-    std::vector<double> insertMs, insertFloorMs, updateMs, updateFloorMs, openMoveMs, openFloorMs;
+    bench::Timings inserts, updates, opens;
     double openMs = 1e300, moveMs = 1e300;
     double sum = 0;
     int count = 0, base = 0;
     const char* const select = "SELECT * from tblMainData ORDER BY [Primary Code],[ItemID]";
     jet::RecordsetPtr rs;
     QElapsedTimer t;
+    bench::Stopwatch lap;
     for (int round = 0; round < rounds; ++round) {
         const bool floorFirst = round % 2 == 0;
         base = round * rows; // the autonumbers of this round's rows are base + 1 … base + rows
         Check(con->Execute("DELETE * FROM tblMainData"), con, "delete");
         Check(con->Execute("DELETE * FROM tblFloor"), con, "delete");
         auto insertFloor = [&] {
-            insertFloorMs.push_back(Floor(
-                db,
-                "INSERT INTO tblFloor ([UID], [Primary Code], [Secondary Code], [Level], [Description], "
-                "[Quantity], [Actual Quantity], [Units], [Net Rate], [NetRateVal], [Element], [Comments]) "
-                "VALUES (?, ?, ?, 4, ?, '12.5', '12.5', 'm2', '45.20', 45.2, 'E1~Substructure', NULL)",
-                rows, [](sqlite3_stmt* st, int i) {
-                    sqlite3_bind_int(st, 1, i);
-                    BindText(st, 2, Code(i));
-                    BindText(st, 3, QString("E%1").arg(i));
-                    BindText(st, 4, Description(i));
-                }));
+            Keep(inserts.floor, inserts.floorCpu,
+                 Floor(
+                     db,
+                     "INSERT INTO tblFloor ([UID], [Primary Code], [Secondary Code], [Level], [Description], "
+                     "[Quantity], [Actual Quantity], [Units], [Net Rate], [NetRateVal], [Element], "
+                     "[Comments]) "
+                     "VALUES (?, ?, ?, 4, ?, '12.5', '12.5', 'm2', '45.20', 45.2, 'E1~Substructure', NULL)",
+                     rows, [](sqlite3_stmt* st, int i) {
+                         sqlite3_bind_int(st, 1, i);
+                         BindText(st, 2, Code(i));
+                         BindText(st, 3, QString("E%1").arg(i));
+                         BindText(st, 4, Description(i));
+                     }));
         };
         if (floorFirst) insertFloor();
-        t.restart();
+        lap.Restart();
         {
             jet::Transaction tx(con);
             for (int i = 1; i <= rows; ++i)
@@ -184,23 +194,24 @@ int main(int argc, char* argv[]) {
                       con, "insert");
             Check(tx.Commit(), con, "commit");
         }
-        insertMs.push_back(Ms(t));
+        Keep(inserts.program, inserts.programCpu, lap.Elapsed());
         if (!floorFirst) insertFloor();
 
         // The texts the program writes: the quantity and the item's key written into the statement.
         auto updateFloor = [&] {
-            updateFloorMs.push_back(Floor(db,
-                                          "UPDATE tblFloor SET [Quantity] = ?, [Actual Quantity] "
-                                          "= ?, [NetRateVal] = ? WHERE ItemID = ?",
-                                          rows, [base](sqlite3_stmt* st, int i) {
-                                              BindText(st, 1, QString::number(i % 97 + 1));
-                                              BindText(st, 2, QString::number(i % 97 + 1));
-                                              sqlite3_bind_double(st, 3, i % 13 + 0.25);
-                                              sqlite3_bind_int(st, 4, base + i);
-                                          }));
+            Keep(updates.floor, updates.floorCpu,
+                 Floor(db,
+                       "UPDATE tblFloor SET [Quantity] = ?, [Actual Quantity] "
+                       "= ?, [NetRateVal] = ? WHERE ItemID = ?",
+                       rows, [base](sqlite3_stmt* st, int i) {
+                           BindText(st, 1, QString::number(i % 97 + 1));
+                           BindText(st, 2, QString::number(i % 97 + 1));
+                           sqlite3_bind_double(st, 3, i % 13 + 0.25);
+                           sqlite3_bind_int(st, 4, base + i);
+                       }));
         };
         if (floorFirst) updateFloor();
-        t.restart();
+        lap.Restart();
         {
             jet::Transaction tx(con);
             for (int i = 1; i <= rows; ++i)
@@ -213,12 +224,12 @@ int main(int argc, char* argv[]) {
                       con, "update");
             Check(tx.Commit(), con, "commit");
         }
-        updateMs.push_back(Ms(t));
+        Keep(updates.program, updates.programCpu, lap.Elapsed());
         if (!floorFirst) updateFloor();
 
         // The floor of an open: every value of every row read once, in the same order.
         auto openFloor = [&] {
-            t.restart();
+            const bench::Stopwatch floorLap;
             sqlite3_stmt* st = nullptr;
             CheckSqlite(sqlite3_prepare_v2(db, select, -1, &st, nullptr), db, select);
             const int columns = sqlite3_column_count(st);
@@ -241,12 +252,13 @@ int main(int argc, char* argv[]) {
                 }
             }
             sqlite3_finalize(st);
-            openFloorMs.push_back(Ms(t));
+            Keep(opens.floor, opens.floorCpu, floorLap.Elapsed());
         };
         if (floorFirst) openFloor();
 
         rs.reset();
         rs = jet::Recordset::Create();
+        lap.Restart();
         t.restart();
         Check(rs->Open(select, con), con, "recordset");
         const double open = Ms(t);
@@ -261,7 +273,7 @@ int main(int argc, char* argv[]) {
             count += !rs->Value(code).isNull();
         }
         const double move = Ms(t);
-        openMoveMs.push_back(open + move);
+        Keep(opens.program, opens.programCpu, lap.Elapsed());
         if (!floorFirst) openFloor();
         if (open + move < openMs + moveMs) {
             openMs = open;
@@ -287,9 +299,9 @@ int main(int argc, char* argv[]) {
     const double requeryMs = Ms(t);
 
     std::printf("rows %d (%zu columns)\n", rows, std::size(kColumns));
-    const double ratios[] = {Report("insert, bound values", insertMs, insertFloorMs, 2),
-                             Report("updates differing in literals", updateMs, updateFloorMs, 3),
-                             Report("open + move end to end", openMoveMs, openFloorMs, 2)};
+    Report("insert, bound values", inserts, 2);
+    Report("updates differing in literals", updates, 3);
+    Report("open + move end to end", opens, 2);
     std::printf("  (fastest round: open recordset %.1f ms, move end to end reading 3 fields %.1f ms)\n",
                 openMs, moveMs);
     // Reading a statement of about 200 characters: its shape (every statement run), and its whole
@@ -318,7 +330,12 @@ int main(int argc, char* argv[]) {
     std::printf("find last item from first   %8.1f ms (%s)\n", findMs, found ? "found" : "NOT FOUND");
     std::printf("2 x %d bookmark moves     %8.1f ms\n", rows, bookmarkMs);
     std::printf("requery                     %8.1f ms\n", requeryMs);
-    std::printf("%zu alternating rounds; the largest ratio of the three measures:\n", insertMs.size());
-    std::printf("ratio %.2f\n", *std::max_element(std::begin(ratios), std::end(ratios)));
+    std::printf(
+        "%zu alternating rounds; the largest ratio of the three measures, on the clock and in processor "
+        "time:\n",
+        inserts.program.size());
+    std::printf("ratio %.3g (processor time %.3g)\n",
+                std::max({inserts.Ratio(), updates.Ratio(), opens.Ratio()}),
+                std::max({inserts.CpuRatio(), updates.CpuRatio(), opens.CpuRatio()}));
     return (count == 2 * rows && found && sum > 0) ? 0 : 1;
 }

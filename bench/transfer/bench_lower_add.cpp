@@ -2,7 +2,7 @@
 // of 20 adds (GetBillCode and AddRecordToProject, with the equal-item rule and both re-sorts) into the
 // generated bill of bench/support (20,000 items by default). The floor is what the add cannot avoid: two
 // plain SQLite reads of every column of the items in sort order, plus one plain insert of an item, run in
-// turns with the adds; the median of the turns' ratios decides. Usage:
+// turns with the adds; the median of the turns' ratios decides, on the clock and in processor time. Usage:
 // bench_lower_add [items, default 20000] [configuration database, default the build's seed]
 
 #include "bill/BillOpen.h"
@@ -12,7 +12,6 @@
 #include "transfer/HeadlessLowerGrid.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -20,16 +19,14 @@
 
 namespace {
 
-using bench::Since;
 using billbench::Die;
 constexpr int kAdds = 20;
 
 // Two reads of every column of the items in sort order, kept in `rows` as the bill keeps the rows it shows,
 // and one insert, on a copy of the bill.
-double Floor(const QString& path, bench::KeptRows& rows) {
+bench::Lap Floor(const QString& path, bench::KeptRows& rows) {
     sqlite3* db = bench::OpenAsProgram(path);
-    QElapsedTimer t;
-    t.start();
+    const bench::Stopwatch t;
     for (int round = 0; round < 2; ++round) {
         rows.Clear();
         bench::ReadItemsInSortOrder(db, rows);
@@ -39,9 +36,9 @@ double Floor(const QString& path, bench::KeptRows& rows) {
                      "VALUES ('5','Z1','Z1','Plain','m')",
                      nullptr, nullptr, nullptr) != SQLITE_OK)
         Die(sqlite3_errmsg(db));
-    const double ms = Since(t);
+    const bench::Lap took = t.Elapsed();
     sqlite3_close(db);
-    return ms;
+    return took;
 }
 
 void MakeLibrary(const QString& path) {
@@ -89,13 +86,17 @@ int main(int argc, char* argv[]) {
         for (int i = 0; i < kAdds; ++i) {
             entries->MoveFirst();
             entries->Move(i);
-            if (i % 2 == 1) times.floor.push_back(Floor(copy, floorRows));
-            QElapsedTimer t;
-            t.start();
+            bench::Lap add, floor;
+            if (i % 2 == 1) floor = Floor(copy, floorRows);
+            const bench::Stopwatch t;
             lower.GetBillCode();
             lower.AddRecordToProject();
-            times.program.push_back(Since(t));
-            if (i % 2 == 0) times.floor.push_back(Floor(copy, floorRows));
+            add = t.Elapsed();
+            if (i % 2 == 0) floor = Floor(copy, floorRows);
+            times.program.push_back(add.wall);
+            times.programCpu.push_back(add.cpu);
+            times.floor.push_back(floor.wall);
+            times.floorCpu.push_back(floor.cpu);
         }
     }
     jet::RecordsetPtr count;
