@@ -237,11 +237,11 @@ if(DV_SANITIZE)
   list(APPEND DV_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
 endif()
 
-# dv_test(DEPS ...): the folder's *.cpp as one GoogleTest program; each test case is a CTest test labelled
-# with the folder's path. Widgets run offscreen, the program's pauses are left out and the runtime folder is set;
+# dv_test(DEPS ... [COST seconds]): the folder's *.cpp as one GoogleTest program; each test case is a CTest test
+# labelled with the folder's path. Widgets run offscreen, the program's pauses are left out and the runtime folder is set;
 # testsupport::SourceDir()/BinaryDir() name the trees.
 function(dv_test)
-  cmake_parse_arguments(A "" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "COST" "DEPS;LABELS" ${ARGN})
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" name "test_${rel}")
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -270,6 +270,10 @@ function(dv_test)
                                          -DSEED=${DV_TEST_SHUFFLE_SEED} -P ${DV_SHUFFLED_TEST_SCRIPT})
   set_tests_properties(${name}.shuffled PROPERTIES LABELS "shuffled;${rel}" TIMEOUT 1800
                                                    ENVIRONMENT "${DV_TEST_ENVIRONMENT}")
+  # A long program starts first: a fresh tree has no timings of its own, and one started last runs alone.
+  if(A_COST)
+    set_tests_properties(${name}.shuffled PROPERTIES COST ${A_COST})
+  endif()
   if("sanitize" IN_LIST A_LABELS)
     add_dependencies(sanitize_tests ${name})
   endif()
