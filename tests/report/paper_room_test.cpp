@@ -61,6 +61,16 @@ constexpr const char* kTopMarginEmpty =
     "text \"Riverside Depot\" at y 1.1 cm, in the page's head; a top margin of 2.41 cm at least prints the "
     "bill below it";
 
+// An item of 10 at 12.50 under `element`, in `units`.
+void AddPricedItem(const jet::ConnectionPtr& b, const QString& code, const QString& description,
+                   const QString& element = QStringLiteral("A~Substructure"),
+                   const QString& units = QStringLiteral("m")) {
+    Exec(b,
+         "INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Quantity, [Actual Quantity], "
+         "[Net Rate], NetRateVal, Element, UID) VALUES (?, 4, ?, ?, '10', '10', '12.50', 12.5, ?, 0)",
+         {code, description, units, element});
+}
+
 class PaperRoom : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -71,11 +81,7 @@ protected:
                 "VALUES ('A', 1, 'Substructure', 'A~Substructure', 0)");
         // Three pages of items, each page with its total.
         for (int i = 1; i <= 70; ++i)
-            Exec(b,
-                 "INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Quantity, "
-                 "[Actual Quantity], [Net Rate], NetRateVal, Element, UID) VALUES (?, 4, ?, 'm', '10', '10', "
-                 "'12.50', 12.5, 'A~Substructure', 0)",
-                 {QString("A.%1").arg(i, 2, 10, QChar('0')), QString("Excavate trench %1").arg(i)});
+            AddPricedItem(b, QString("A.%1").arg(i, 2, 10, QChar('0')), QString("Excavate trench %1").arg(i));
         Exec(b, "INSERT INTO tblOptions (Name, [Value]) VALUES ('sort1', 'Element'), ('sort2', 'None')");
         b->Close();
     }
@@ -419,11 +425,8 @@ TEST_F(PaperRoom, LargerFontsAndLowTopMarginsPrintClearOrAreRefusedByName) {
         Exec(b, "INSERT INTO tblMainData ([Primary Code], [Level], Description, Element, UID) "
                 "VALUES ('A', 1, 'w00001', 'A~Substructure', 0)");
         for (int i = 1; i <= 29; ++i)
-            Exec(b,
-                 "INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Quantity, "
-                 "[Actual Quantity], [Net Rate], NetRateVal, Element, UID) VALUES (?, 4, ?, 'm', '10', '10', "
-                 "'12.50', 12.5, 'A~Substructure', 0)",
-                 {QString("A.%1").arg(i, 2, 10, QChar('0')), QString("w%1").arg(i + 1, 5, 10, QChar('0'))});
+            AddPricedItem(b, QString("A.%1").arg(i, 2, 10, QChar('0')),
+                          QString("w%1").arg(i + 1, 5, 10, QChar('0')));
     };
     const auto longRows = [&](const jet::ConnectionPtr& b) {
         int word = 0;
@@ -438,11 +441,7 @@ TEST_F(PaperRoom, LargerFontsAndLowTopMarginsPrintClearOrAreRefusedByName) {
                     "1, ?, 'A~Substructure', 0)",
                     {QString("A.%1").arg(i, 2, 10, QChar('0')), words.join(' ')});
             else
-                Exec(b,
-                     "INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Quantity, "
-                     "[Actual Quantity], [Net Rate], NetRateVal, Element, UID) VALUES (?, 4, ?, 'm', '10', "
-                     "'10', '12.50', 12.5, 'A~Substructure', 0)",
-                     {QString("A.%1").arg(i, 2, 10, QChar('0')), words.join(' ')});
+                AddPricedItem(b, QString("A.%1").arg(i, 2, 10, QChar('0')), words.join(' '));
         }
     };
     const struct {
@@ -564,16 +563,13 @@ TEST_F(PaperRoom, ThePageNumberInThePagesHeadIsJudgedWhereItStandsAcrossThePage)
                 "VALUES ('A', 1, 'Substructure', 'A~Substructure', 0), "
                 "('A.00', 3, 'Excavation and filling', 'A~Substructure', 0)");
         for (int i = 1; i <= 5; ++i)
-            Exec(
-                b,
-                "INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Quantity, "
-                "[Actual Quantity], [Net Rate], NetRateVal, Element, UID) VALUES (?, 4, ?, 'm3', '10', '10', "
-                "'12.50', 12.5, 'A~Substructure', 0)",
-                {QString("A.%1").arg(i, 2, 10, QChar('0')),
-                 QString("Excavate trench %1 not exceeding 2 m deep commencing at reduced level, over "
-                         "widths not exceeding 0.3 m, and cart away the spoil to a tip found by the "
-                         "contractor")
-                     .arg(i)});
+            AddPricedItem(
+                b, QString("A.%1").arg(i, 2, 10, QChar('0')),
+                QString("Excavate trench %1 not exceeding 2 m deep commencing at reduced level, over "
+                        "widths not exceeding 0.3 m, and cart away the spoil to a tip found by the "
+                        "contractor")
+                    .arg(i),
+                QStringLiteral("A~Substructure"), QStringLiteral("m3"));
     };
     const std::vector<std::pair<QString, QString>> head = {
         {"NoFixedHead", ""}, {"NoHeadingTexts", ""}, {"pagey", "0.6"}, {"pagex", "16.9"}};
@@ -706,11 +702,8 @@ TEST_F(PaperRoom, ALevelFontIsRefusedOnlyWhereItsLinesWouldMeetOnThisBill) {
     Exec(b, "INSERT INTO tblMainData ([Primary Code], [Level], Description, Element, UID) "
             "VALUES ('B', 1, 'Superstructure', 'B~Superstructure', 0)");
     for (int i = 1; i <= 3; ++i)
-        Exec(b,
-             "INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Quantity, "
-             "[Actual Quantity], [Net Rate], NetRateVal, Element, UID) VALUES (?, 4, ?, 'm', '10', '10', "
-             "'12.50', 12.5, 'B~Superstructure', 0)",
-             {QString("B.%1").arg(i, 2, 10, QChar('0')), QString("Frame %1").arg(i)});
+        AddPricedItem(b, QString("B.%1").arg(i, 2, 10, QChar('0')), QString("Frame %1").arg(i),
+                      QStringLiteral("B~Superstructure"));
     b->Close();
     const QString refused = "cannot print the bill, so the report was not made: ";
     const std::optional<QStringList> german =
