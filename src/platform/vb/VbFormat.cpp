@@ -212,23 +212,23 @@ QString ApplyDigits(const NumberPicture& p, std::string whole, std::string fract
     while (int(fraction.size()) > p.minDecimals && fraction.back() == '0')
         fraction.pop_back();
     if (int(whole.size()) < p.intZeros) whole.insert(0, size_t(p.intZeros) - whole.size(), '0');
-    QString out;
-    out.reserve(p.prefix.size() + qsizetype(whole.size() * 4 / 3 + fraction.size()) + 1 + p.suffix.size());
-    out += p.prefix;
-    if (p.grouping) {
-        const QChar sep = ThousandsSeparator();
-        for (size_t i = 0; i < whole.size(); ++i) {
-            if (i > 0 && (whole.size() - i) % 3 == 0) out += sep;
-            out += QLatin1Char(whole[i]);
-        }
-    } else {
-        out += QLatin1StringView(whole.data(), qsizetype(whole.size()));
+    // Each figure's text is written into its exact length: a run places thousands of them.
+    const size_t separators = p.grouping && !whole.empty() ? (whole.size() - 1) / 3 : 0;
+    const size_t length = size_t(p.prefix.size()) + whole.size() + separators +
+                          (p.hasPoint ? 1 + fraction.size() : 0) + size_t(p.suffix.size());
+    QString out(qsizetype(length), Qt::Uninitialized);
+    QChar* at = std::copy(p.prefix.cbegin(), p.prefix.cend(), out.data());
+    const QChar sep = separators > 0 ? ThousandsSeparator() : QChar();
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (separators > 0 && i > 0 && (whole.size() - i) % 3 == 0) *at++ = sep;
+        *at++ = QLatin1Char(whole[i]);
     }
     if (p.hasPoint) {
-        out += DecimalSeparator();
-        out += QLatin1StringView(fraction.data(), qsizetype(fraction.size()));
+        *at++ = DecimalSeparator();
+        for (const char c : fraction)
+            *at++ = QLatin1Char(c);
     }
-    out += p.suffix;
+    std::copy(p.suffix.cbegin(), p.suffix.cend(), at);
     return out;
 }
 
