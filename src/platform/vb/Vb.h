@@ -116,6 +116,8 @@ double Round(double value, int digits = 0);
 // number prints unchanged; Null prints as an empty text.
 QString Format(const QVariant& value, const QString& picture = {});
 QString FormatNumber(double value, const QString& picture);
+// FormatNumber without its quick way for whole pence: the same text, worked from the double's digits.
+QString FormatNumberGeneral(double value, const QString& picture);
 // The figure `units` × 10^-`scale` (pence at scale 2) in `picture`, worked on its exact digits however many
 // there are: a sum of whole pence past 15 digits shows every penny. "Fixed" and "Standard" are known by name.
 QString FormatScaled(qint64 units, int scale, const QString& picture);

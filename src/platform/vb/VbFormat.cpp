@@ -212,23 +212,23 @@ QString ApplyDigits(const NumberPicture& p, std::string whole, std::string fract
     while (int(fraction.size()) > p.minDecimals && fraction.back() == '0')
         fraction.pop_back();
     if (int(whole.size()) < p.intZeros) whole.insert(0, size_t(p.intZeros) - whole.size(), '0');
-    QString out;
-    out.reserve(p.prefix.size() + qsizetype(whole.size() * 4 / 3 + fraction.size()) + 1 + p.suffix.size());
-    out += p.prefix;
-    if (p.grouping) {
-        const QChar sep = ThousandsSeparator();
-        for (size_t i = 0; i < whole.size(); ++i) {
-            if (i > 0 && (whole.size() - i) % 3 == 0) out += sep;
-            out += QLatin1Char(whole[i]);
-        }
-    } else {
-        out += QLatin1StringView(whole.data(), qsizetype(whole.size()));
+    // Each figure's text is written into its exact length: a run places thousands of them.
+    const size_t separators = p.grouping && !whole.empty() ? (whole.size() - 1) / 3 : 0;
+    const size_t length = size_t(p.prefix.size()) + whole.size() + separators +
+                          (p.hasPoint ? 1 + fraction.size() : 0) + size_t(p.suffix.size());
+    QString out(qsizetype(length), Qt::Uninitialized);
+    QChar* at = std::copy(p.prefix.cbegin(), p.prefix.cend(), out.data());
+    const QChar sep = separators > 0 ? ThousandsSeparator() : QChar();
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (separators > 0 && i > 0 && (whole.size() - i) % 3 == 0) *at++ = sep;
+        *at++ = QLatin1Char(whole[i]);
     }
     if (p.hasPoint) {
-        out += DecimalSeparator();
-        out += QLatin1StringView(fraction.data(), qsizetype(fraction.size()));
+        *at++ = DecimalSeparator();
+        for (const char c : fraction)
+            *at++ = QLatin1Char(c);
     }
-    out += p.suffix;
+    std::copy(p.suffix.cbegin(), p.suffix.cend(), at);
     return out;
 }
 
@@ -306,7 +306,53 @@ bool IsDatePicture(const QString& picture) {
 
 } // namespace
 
-QString FormatNumber(double value, const QString& picture) {
+namespace {
+
+// The figure `magnitude` × 10^-`scale` in one section's picture, without a sign, from its exact digits.
+QString PlaceUnits(const NumberPicture& p, quint64 magnitude, int scale, bool* allZero) {
+    const int shift = p.percent ? scale - 2 : scale; // a percentage is a hundred times the figure
+    char text[24];
+    std::string digits(text, std::to_chars(text, text + sizeof text, magnitude).ptr);
+    if (shift < 0) digits.append(size_t(-shift), '0');
+    const int fractionDigits = std::max(shift, 0);
+    if (int(digits.size()) < fractionDigits) digits.insert(0, size_t(fractionDigits) - digits.size(), '0');
+    const int intLen = int(digits.size()) - fractionDigits;
+    std::string whole, fraction;
+    RoundedDigits(std::move(digits), intLen, p.decimals, &whole, &fraction);
+    return ApplyDigits(p, std::move(whole), std::move(fraction), allZero);
+}
+
+// `units` × 10^-`scale` in a parsed picture: the section for its sign, the sign where it shows.
+QString FormatUnits(const std::vector<NumberPicture>& sections, qint64 units, int scale) {
+    // The magnitude taken unsigned, so that the least 64-bit figure has one too.
+    const quint64 magnitude = units < 0 ? 0 - quint64(units) : quint64(units);
+    bool allZero = false;
+    if (units < 0 && sections.size() >= 2 && !sections[1].empty)
+        return PlaceUnits(sections[1], magnitude, scale, &allZero);
+    if (units == 0 && sections.size() >= 3 && !sections[2].empty)
+        return PlaceUnits(sections[2], magnitude, scale, &allZero);
+    const QString shown = PlaceUnits(sections[0], magnitude, scale, &allZero);
+    return units < 0 && !allZero ? QLatin1Char('-') + shown : shown;
+}
+
+// The pence of a figure that is the double nearest a whole number of pence below 10^13 (every amount a
+// bill prints). Its 15 significant digits are those pence's own digits, so their text is the same whichever
+// way it is worked out, and from the integer it is far quicker.
+std::optional<qint64> ExactPence(double value) {
+    if (!(std::fabs(value) < 1e13)) return std::nullopt;
+    const double pence = std::nearbyint(value * 100);
+    if (pence / 100 != value) return std::nullopt;
+    return qint64(pence);
+}
+
+// A percentage multiplies the double, whose product may not be the pence's hundredfold.
+bool NoPercent(const std::vector<NumberPicture>& sections) {
+    return std::none_of(sections.cbegin(), sections.cend(), [](const NumberPicture& p) { return p.percent; });
+}
+
+} // namespace
+
+QString FormatNumberGeneral(double value, const QString& picture) {
     if (picture.isEmpty()) return CStr(value);
     bool handled = false;
     const QString named = Named(value, picture, &handled);
@@ -318,6 +364,17 @@ QString FormatNumber(double value, const QString& picture) {
     const QString text = Apply(sections[0], value, &allZero);
     // A negative number that rounds to nothing shows no sign.
     return value < 0 && !allZero ? QLatin1Char('-') + text : text;
+}
+
+QString FormatNumber(double value, const QString& picture) {
+    if (!picture.isEmpty() && !picture.front().isLetter()) {
+        const std::optional<qint64> pence = ExactPence(value);
+        if (pence) {
+            const std::vector<NumberPicture>& sections = PictureSections(picture);
+            if (NoPercent(sections)) return FormatUnits(sections, *pence, 2);
+        }
+    }
+    return FormatNumberGeneral(value, picture);
 }
 
 QString FormatScaled(qint64 units, int scale, const QString& picture) {
@@ -332,28 +389,7 @@ QString FormatScaled(qint64 units, int scale, const QString& picture) {
     }
     if (pictureText->isEmpty() || pictureText->front().isLetter() || scale < 0)
         return FormatNumber(double(units) / std::pow(10.0, scale), picture);
-    const std::vector<NumberPicture>& sections = PictureSections(*pictureText);
-    // The magnitude as digits, taken unsigned so that the least 64-bit figure has one too.
-    const quint64 magnitude = units < 0 ? 0 - quint64(units) : quint64(units);
-    char text[24];
-    const auto end = std::to_chars(text, text + sizeof text, magnitude).ptr;
-    const auto placed = [&](const NumberPicture& p, bool* allZero) {
-        const int shift = p.percent ? scale - 2 : scale; // a percentage is a hundred times the figure
-        std::string digits(text, end);
-        if (shift < 0) digits.append(size_t(-shift), '0');
-        const int fractionDigits = std::max(shift, 0);
-        if (int(digits.size()) < fractionDigits)
-            digits.insert(0, size_t(fractionDigits) - digits.size(), '0');
-        const int intLen = int(digits.size()) - fractionDigits;
-        std::string whole, fraction;
-        RoundedDigits(std::move(digits), intLen, p.decimals, &whole, &fraction);
-        return ApplyDigits(p, std::move(whole), std::move(fraction), allZero);
-    };
-    bool allZero = false;
-    if (units < 0 && sections.size() >= 2 && !sections[1].empty) return placed(sections[1], &allZero);
-    if (units == 0 && sections.size() >= 3 && !sections[2].empty) return placed(sections[2], &allZero);
-    const QString shown = placed(sections[0], &allZero);
-    return units < 0 && !allZero ? QLatin1Char('-') + shown : shown;
+    return FormatUnits(PictureSections(*pictureText), units, scale);
 }
 
 std::optional<double> RoundedAsFormatted(double value, int decimals) {

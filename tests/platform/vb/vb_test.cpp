@@ -336,6 +336,23 @@ TEST_F(VbNumbers, LargeAmountsKeepEveryPenny) {
         EXPECT_EQ(Format(c.value, "#,##0.00"), QString(c.text)) << c.text;
 }
 
+// Whole pence take a quicker way to their text than other figures: it must show every figure alike.
+TEST_F(VbNumbers, WholePenceShowAsTheGeneralWayShowsThem) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // clang-format off
+    const double figures[] = {
+        0, -0.0, 0.5, -2.5, 0.01, -0.01, 0.005, -0.005, 1.005, -1.005, 2.675, 0.125, 0.995, 99.99, 100.5,
+        1234567.89, -987654.32, 1e12, -1e12, 9999999999999.99, -9999999999999.99, 1e13, 1e13 + 0.125,
+        12987338131375.74, 0.1 + 0.2, 1e-300, nan};
+    const char* pictures[] = {"##,##0.00", "#,####.00", "#.00", "00", "000", "0", "#,##0", "###,###,##0",
+                              "#,##0.00", "0.0", "0.000;(0.000);\\-", "0.00%"};
+    // clang-format on
+    for (const char* picture : pictures)
+        for (const double figure : figures)
+            EXPECT_EQ(FormatNumber(figure, picture), FormatNumberGeneral(figure, picture))
+                << QString::number(figure, 'g', 17).toStdString() << " in " << picture;
+}
+
 TEST_F(VbNumbers, FormatRoundsTheFifteenSignificantDigits) {
     for (const double v : FormatTestValues())
         for (const int decimals : {0, 2, 4, 340}) // 340 places show the digits of the smallest numbers
