@@ -226,10 +226,8 @@ struct Copy {
     }
     int Drop() const {
         jet::Error error;
-        for (int pass = 0; pass < 2; ++pass) {
-            ui::DoEvents();
-            if (DropDvpt(error) != 0) return CopyFailed(error.number, error.description, sql, billFile);
-        }
+        ui::DoEvents();
+        if (DropDvpt(error) != 0) return CopyFailed(error.number, error.description, sql, billFile);
         return 0;
     }
     int Key() const {

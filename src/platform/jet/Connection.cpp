@@ -114,6 +114,30 @@ int Connection::Execute(const QString& sql, const QVariantList& params, long lon
     return 0;
 }
 
+namespace {
+
+// A value of SetByKey bound as BindValue binds it, whole numbers and texts without a copy of their own:
+// a text is bound from `utf8`, which holds it until the statement has run.
+void BindPairValue(sqlite3_stmt* st, int index, const QVariant& v, QByteArray& utf8) {
+    if (!v.isNull()) {
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            sqlite3_bind_int64(st, index, v.toLongLong());
+            return;
+        case QMetaType::QString:
+            utf8 = static_cast<const QString*>(v.constData())->toUtf8();
+            sqlite3_bind_text(st, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+            return;
+        default:
+            break;
+        }
+    }
+    BindValue(st, index, v);
+}
+
+} // namespace
+
 int Connection::SetByKey(const QString& table, const QString& key, const QString& column,
                          const std::vector<std::pair<QVariant, QVariant>>& pairs, size_t* written) {
     constexpr size_t kBatch = 64; // pairs a statement: fewer statements, each still quick to prepare
@@ -132,6 +156,8 @@ int Connection::SetByKey(const QString& table, const QString& key, const QString
     };
     Stmt full, part;
     Error e;
+    // The texts of one statement's values, kept until it has run, so that SQLite reads them in place.
+    std::vector<QByteArray> held(2 * kBatch);
     for (size_t at = 0; at < pairs.size();) {
         // Each key once a statement, so that the pairs apply in their order. Keys are told apart by number
         // or text; keys that merely look alike only end a statement early.
@@ -157,8 +183,8 @@ int Connection::SetByKey(const QString& table, const QString& key, const QString
         Stmt& st = n == kBatch ? full : part;
         if ((n != kBatch || !st.get()) && st.Prepare(db, statement(n), &e)) return d->Fail(e);
         for (size_t i = 0; i < n; ++i) {
-            BindValue(st.get(), int(2 * i + 1), pairs[at + i].first);
-            BindValue(st.get(), int(2 * i + 2), pairs[at + i].second);
+            BindPairValue(st.get(), int(2 * i + 1), pairs[at + i].first, held[2 * i]);
+            BindPairValue(st.get(), int(2 * i + 2), pairs[at + i].second, held[2 * i + 1]);
         }
         const int rc = sqlite3_step(st.get());
         if (rc != SQLITE_DONE) e = SqliteError(db, rc);
