@@ -343,10 +343,11 @@ void ReportRunState::CommitReferences() {
     for (size_t i = 0; i < refs.size(); ++i)
         order[i] = {refs[i].itemId.toLongLong(), i};
     std::sort(order.begin(), order.end());
+    // The pairs take the keys and texts over: the references are read from them from here on.
     std::vector<std::pair<QVariant, QVariant>> pages;
     pages.reserve(order.size());
     for (const auto& [key, at] : order)
-        pages.emplace_back(refs[at].itemId, refs[at].reference);
+        pages.emplace_back(std::move(refs[at].itemId), std::move(refs[at].reference));
     // A write the disk or file refuses is said once, in words, and the rest are not tried: each would fail
     // alike. Any other failure is reported with the stage that wrote it.
     bool unwritable = false;
@@ -369,10 +370,9 @@ void ReportRunState::CommitReferences() {
     if (ConfigConnection->SetByKey(QStringLiteral("DVPT"), QStringLiteral("ItemID"), QStringLiteral("Page"),
                                    pages, &written) != 0)
         for (size_t i = written; i < order.size() && !unwritable; ++i)
-            if (const PendingReference& r = refs[order[i].second];
-                ConfigConnection->Execute(QStringLiteral("UPDATE DVPT SET [Page] = ? WHERE ItemID = ?"),
-                                          {r.reference, r.itemId}) != 0)
-                failed(r.stage);
+            if (ConfigConnection->Execute(QStringLiteral("UPDATE DVPT SET [Page] = ? WHERE ItemID = ?"),
+                                          {pages[i].second, pages[i].first}) != 0)
+                failed(refs[order[i].second].stage);
     // A commit that fails loses every reference: said, not passed over.
     if (!unwritable && transaction.Active() && transaction.Commit() != 0)
         failed(refs[order.back().second].stage);
