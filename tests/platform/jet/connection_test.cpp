@@ -629,3 +629,47 @@ TEST_F(JetTest, SetByKeyWritesEachKeysLastValue) {
     EXPECT_TRUE(con->LastError().description.contains("Nowhere"))
         << con->LastError().description.toStdString();
 }
+
+// Each kind of value is written by SetByKey as a statement's parameter writes it: texts beyond ASCII, Null,
+// an empty text, numbers, a text key.
+TEST_F(JetTest, SetByKeyWritesValuesAsParametersDo) {
+    MakeBills();
+    const std::vector<QVariant> values = {QString::fromUtf8("1/\u00a7\u00fc/\u00a3\U0001F600"),
+                                          QVariant(),
+                                          QVariant(QString()),
+                                          2.5,
+                                          qint64(7),
+                                          true,
+                                          QByteArray("b\0in", 5)};
+    for (size_t i = 0; i < 2 * values.size(); ++i)
+        Run({"INSERT INTO tblBills (Reference) VALUES ('old')"});
+    std::vector<std::pair<QVariant, QVariant>> pairs;
+    for (size_t i = 0; i < values.size(); ++i) {
+        // Odd keys as texts: the key column's affinity makes them the same numbers.
+        const qint64 key = qint64(i) + 1;
+        pairs.emplace_back(i % 2 ? QVariant(QString::number(key)) : QVariant(key), values[i]);
+        ASSERT_EQ(con->Execute("UPDATE tblBills SET Reference = ? WHERE ItemID = ?",
+                               {values[i], key + qint64(values.size())}),
+                  0);
+    }
+    ASSERT_EQ(con->SetByKey("tblBills", "ItemID", "Reference", pairs), 0)
+        << con->LastError().description.toStdString();
+    // The stored value's kind and bytes, as SQLite holds them.
+    auto stored = [&](qint64 key) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(con->Handle(),
+                           "SELECT typeof(Reference), hex(Reference) FROM tblBills WHERE ItemID = ?", -1, &st,
+                           nullptr);
+        sqlite3_bind_int64(st, 1, key);
+        std::string out = "no row";
+        if (sqlite3_step(st) == SQLITE_ROW)
+            out = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + ":" +
+                  reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        sqlite3_finalize(st);
+        return out;
+    };
+    for (size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(stored(qint64(i) + 1), stored(qint64(i + 1 + values.size()))) << "value " << i;
+    EXPECT_EQ(stored(2), "null:");
+    EXPECT_EQ(stored(1), "text:312FC2A7C3BC2FC2A3F09F9880");
+}
