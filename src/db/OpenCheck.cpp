@@ -187,7 +187,7 @@ jet::Error FileKindRefusal(const jet::ConnectionPtr& con, const QString& path, F
     return Refused(RefusedFileText(path, what, false) + " Choose " + KindName(expected) + ".");
 }
 
-jet::Error SoundFileRefusal(const QString& path, FileKind expected) {
+jet::Error SoundFileRefusal(const QString& path, FileKind expected, jet::ConnectionPtr* checked) {
     // Read only: other reports may print with the same file at the same time; its rules are checked all the
     // same.
     if (jet::Error head = FileHeadRefusal(path); head.number != 0) return head;
@@ -203,7 +203,10 @@ jet::Error SoundFileRefusal(const QString& path, FileKind expected) {
         else if (found.verdict == jet::Soundness::Unfinished)
             refusal = UncheckedFile(path, found.words);
     }
-    con->Close();
+    if (checked && refusal.number == 0)
+        *checked = std::move(con);
+    else
+        con->Close();
     return refusal;
 }
 

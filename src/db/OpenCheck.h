@@ -47,7 +47,9 @@ jet::Error FileKindRefusal(const jet::ConnectionPtr& con, const QString& path, F
 // nothing. {} when the file is sound and of the kind expected; a refusal in words otherwise, or
 // UncheckedFile when the check could not finish. A file that
 // cannot be opened for another reason (missing, in use) is left to the open that follows, which says why.
-jet::Error SoundFileRefusal(const QString& path, FileKind expected);
+// With `checked`, a sound file's connection is handed there, not closed: an open of the same file while it
+// is held shares the file's handle instead of opening, locking and reading its schema again.
+jet::Error SoundFileRefusal(const QString& path, FileKind expected, jet::ConnectionPtr* checked = nullptr);
 
 // The one way a refused open is said: the refusal's words in one box, critical for a file refused for what
 // it is, a warning for any other failure (a read-only folder, a full disk, a file in use).

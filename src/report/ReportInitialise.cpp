@@ -127,7 +127,9 @@ void ReportRunState::Initialise(const QString& mode) {
 
     // Nothing is read from a file that is not a sound printer template: the editor refuses the same files.
     // A check that could not finish stops the run too: the template is not known to be sound.
-    if (const jet::Error refused = SoundFileRefusal(CurrentTemplatePath, FileKind::PrinterTemplate);
+    // The check's connection is held until the template is opened to be read, which then shares it.
+    jet::ConnectionPtr checked;
+    if (const jet::Error refused = SoundFileRefusal(CurrentTemplatePath, FileKind::PrinterTemplate, &checked);
         IsRefusedFile(refused) || refused.number == kErrUnchecked) {
         SayRefusedOpen(refused);
         LastDbResult = refused.number; // the run stops
@@ -135,6 +137,7 @@ void ReportRunState::Initialise(const QString& mode) {
     }
     // Only read: other reports may print with the same template at the same time.
     LastDbResult = OpenReadConnection(ReportTemplateConnection, CurrentTemplatePath);
+    checked.reset();
     if (LastDbResult != 0) {
         const QString why = CurrentTemplatePath.isEmpty() ? QStringLiteral("no template was chosen")
                             : !QFileInfo(CurrentTemplatePath).isFile()
@@ -350,7 +353,9 @@ void ReportRunState::ReadResourceNames() {
     BillContext* bill = CurrentBill();
     if (!bill || !bill->conData()) return;
     jet::RecordsetPtr rs = jet::Recordset::Create();
-    if (rs->Open(QStringLiteral("SELECT DISTINCT Cat1 FROM tblRatesTemp"), bill->conData(), true) != 0)
+    // A line without a category names none: such lines are passed over in the file, not each read.
+    if (rs->Open(QStringLiteral("SELECT DISTINCT Cat1 FROM tblRatesTemp WHERE Cat1 IS NOT NULL"),
+                 bill->conData(), true) != 0)
         return;
     QStringList names;
     for (; !rs->Eof(); rs->MoveNext()) {

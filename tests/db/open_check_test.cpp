@@ -9,6 +9,7 @@
 #include "db/CompactDocument.h"
 #include "db/OpenCheck.h"
 #include "db/clsDBManagement.h"
+#include "platform/jet/JetSqlite.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,6 +108,27 @@ TEST_F(OpenCheck, EachKindIsKnownByItsTablesAndAnotherKindIsNamed) {
                                                     "a description library."));
     Exec(testsupport::Open(other), "CREATE TABLE Notes (Remark TEXT(50))");
     EXPECT_EQ(KindRefusal(other, FileKind::DescriptionLibrary).number, 0);
+}
+
+// The whole check hands a sound file's connection to its caller, which the next open of the file shares;
+// a refused file is left closed, held by nothing.
+TEST_F(OpenCheck, OnlyASoundFilesCheckedConnectionIsHandedOn) {
+    const QList<Made> kinds = EachKind();
+    const QString templ = kinds[1].path, library = kinds[0].path;
+    jet::ConnectionPtr checked;
+    ASSERT_EQ(SoundFileRefusal(templ, FileKind::PrinterTemplate, &checked).number, 0);
+    ASSERT_TRUE(checked && checked->IsOpen());
+    jet::ConnectionPtr reading = jet::Connection::Create();
+    ASSERT_EQ(reading->OpenReadOnly(templ), 0);
+    EXPECT_EQ(reading->Handle(), checked->Handle());
+    checked.reset();
+    EXPECT_TRUE(jet::detail::IsOpenHere(templ));
+    reading->Close();
+    EXPECT_FALSE(jet::detail::IsOpenHere(templ));
+
+    EXPECT_TRUE(IsRefusedFile(SoundFileRefusal(library, FileKind::PrinterTemplate, &checked)));
+    EXPECT_EQ(checked, nullptr);
+    EXPECT_FALSE(jet::detail::IsOpenHere(library));
 }
 
 // An empty file, one cut short within its header and one that is no database are refused by their first
