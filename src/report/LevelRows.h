@@ -23,7 +23,7 @@ public:
         if (!levels || !levels->IsOpen() || levels->RecordCount() == 0) return nullptr;
         if (!seen_.Same(levels)) found_.clear();
         for (auto f = found_.begin(); f != found_.end(); ++f) {
-            if (f->level.typeId() != level.typeId() || f->level != level) continue;
+            if (!SameLevel(f->level, level)) continue;
             if (levels->SetBookmark(f->row)) return &f->kept;
             found_.erase(f);
             break;
@@ -40,6 +40,13 @@ public:
 
 private:
     static constexpr size_t kMostKept = 64;
+    // Levels are whole numbers: compared as such without the variant's general comparison.
+    static bool SameLevel(const QVariant& a, const QVariant& b) {
+        if (a.typeId() != b.typeId()) return false;
+        if (a.typeId() == QMetaType::Int)
+            return *static_cast<const int*>(a.constData()) == *static_cast<const int*>(b.constData());
+        return a == b;
+    }
     struct Found {
         QVariant level;
         jet::Recordset::Bookmark row;
