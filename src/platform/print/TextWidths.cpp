@@ -193,8 +193,6 @@ Runs::Runs(QStringView text, FontWidths& widths) : text_(text), widths_(widths),
     const qsizetype n = text.size();
     const char16_t* s = text.utf16();
     int* runAt = runAt_.data();
-    sums_.reserve(n + 1);
-    kerns_.reserve(n + 1);
     sums_.push_back(0);
     double sum = 0, kerns = 0;
     int run = 0;
