@@ -2,6 +2,7 @@
 #include "platform/print/PrintDocument.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST(WrapLineCount, KeepsEachWordsWidthAsTheTableGrows) {
     for (char a = 'a'; a <= 'z'; ++a)
         for (char b = 'a'; b <= 'z'; ++b)
             for (char c : {'e', 'q', 'x'})
-                words << QString({QChar(a), QChar(b), QChar(c)});
+                words << QString::fromLatin1(std::string{a, b, c});
     std::vector<double> first;
     for (const QString& word : words)
         first.push_back(print::TextWidthCm(word, font));
