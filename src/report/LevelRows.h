@@ -22,8 +22,9 @@ public:
     Kept* MoveTo(const jet::RecordsetPtr& levels, const QVariant& level) {
         if (!levels || !levels->IsOpen() || levels->RecordCount() == 0) return nullptr;
         if (!seen_.Same(levels)) found_.clear();
+        const int type = level.typeId();
         for (auto f = found_.begin(); f != found_.end(); ++f) {
-            if (f->level.typeId() != level.typeId() || f->level != level) continue;
+            if (!SameLevel(*f, level, type)) continue;
             if (levels->SetBookmark(f->row)) return &f->kept;
             found_.erase(f);
             break;
@@ -34,7 +35,7 @@ public:
             unkept_ = Kept();
             return &unkept_;
         }
-        found_.push_back({level, levels->GetBookmark(), Kept()});
+        found_.push_back({level, type, levels->GetBookmark(), Kept()});
         return &found_.back().kept;
     }
 
@@ -42,9 +43,18 @@ private:
     static constexpr size_t kMostKept = 64;
     struct Found {
         QVariant level;
+        int type; // the level's type, known without asking the variant again
         jet::Recordset::Bookmark row;
         Kept kept;
     };
+    // Levels are whole numbers: compared as such without the variant's general comparison.
+    static bool SameLevel(const Found& f, const QVariant& level, int type) {
+        if (f.type != type) return false;
+        if (type == QMetaType::Int)
+            return *static_cast<const int*>(f.level.constData()) ==
+                   *static_cast<const int*>(level.constData());
+        return f.level == level;
+    }
     RowsSeen seen_;
     std::vector<Found> found_;
     Kept unkept_;

@@ -60,6 +60,14 @@ public:
         if (index < 0) return std::nullopt;
         return rs_->Value(index);
     }
+    // Reads the field into `target` (Null as 0); false, with `target` kept, when there is no such field.
+    bool ReadOrZero(int which, QVariant& target) const {
+        const int index = onRow_ ? fields_.At(which) : -1;
+        if (index < 0) return false;
+        target = rs_->Value(index);
+        if (target.isNull()) target = QVariant(0);
+        return true;
+    }
 
 private:
     const jet::RecordsetPtr& rs_;
@@ -201,18 +209,15 @@ void clsItem::ReadRow(const jet::RecordsetPtr& cData, const LevelStyle& style) {
     if (const auto v = data[kRowFieldBill]) Bill_ = BillReference(*v);
     if (const auto v = data[kRowFieldUnits]) Units_ = vb::Trim(NullToDefault(*v, QString()).toString());
 
-    // Read for every row: taken over, not copied.
-    const auto zeroDefault = [&](QVariant& target, int which) {
-        if (auto v = data[which]) target = v->isNull() ? QVariant(0) : std::move(*v);
-    };
-    zeroDefault(Rate_, kRowFieldNetRate);
-    zeroDefault(Rate2_, kRowFieldNetRate2);
-    zeroDefault(Rate3_, kRowFieldNetRate3);
+    // Read for every row: each value goes straight into its field.
+    data.ReadOrZero(kRowFieldNetRate, Rate_);
+    data.ReadOrZero(kRowFieldNetRate2, Rate2_);
+    data.ReadOrZero(kRowFieldNetRate3, Rate3_);
     if (auto v = data[kRowFieldNetRateVal]) RateVal_ = std::move(*v);
-    zeroDefault(GrossRate_, kRowFieldGrossRate);
-    zeroDefault(Quantity_, kRowFieldQuantity);
-    zeroDefault(MeasuredQuantity_, kRowFieldMeasuredQuantity);
-    zeroDefault(ActualQuantity_, kRowFieldActualQuantity);
+    data.ReadOrZero(kRowFieldGrossRate, GrossRate_);
+    data.ReadOrZero(kRowFieldQuantity, Quantity_);
+    data.ReadOrZero(kRowFieldMeasuredQuantity, MeasuredQuantity_);
+    data.ReadOrZero(kRowFieldActualQuantity, ActualQuantity_);
 
     Printer().Font(0, FontStyle_, float(FontSize_.toDouble()), 0, FontName_);
 

@@ -213,6 +213,9 @@ QFont PrintFont::ToQFont() const {
 }
 
 QStringList WrapLines(const QString& text, const PrintFont& font, double widthCm, TextMeasure measure) {
+    // Most texts are one paragraph of summed characters (no line end is one): wrapped without a split.
+    if (widthCm > 0 && detail::AllSummed(text))
+        return SummedParagraph(text, detail::WidthsOf(font, measure), CmToMeasureUnits(widthCm));
     QStringList paragraphs;
     if (text.contains(u'\n') || text.contains(u'\r')) {
         QString t = text;

@@ -63,58 +63,77 @@ FontWidths::Latin1Widths FontWidths::Unknown() {
     return widths;
 }
 
-double FontWidths::Piece(QStringView piece) {
-    if (piece.size() == 1 && piece[0].unicode() < 256) {
-        double& width = singles_[piece[0].unicode()];
-        if (std::isnan(width)) width = Exact(piece);
-        return width;
+double FontWidths::Kept(QStringView piece, size_t hash) {
+    // An empty text marks a free slot: nothing is kept for it.
+    if (piece.isEmpty()) return Exact(piece);
+    const std::u16string_view text(piece.utf16(), size_t(piece.size()));
+    const size_t mask = pieces_.size() - 1;
+    if (!pieces_.empty())
+        for (size_t i = hash & mask; !pieces_[i].text.empty(); i = (i + 1) & mask)
+            if (pieces_[i].hash == hash && pieces_[i].text == text) return pieces_[i].width;
+    if (piecesKept_ >= kMostPieces) {
+        pieces_.clear();
+        piecesKept_ = 0;
     }
-    const std::u16string_view key(piece.utf16(), size_t(piece.size()));
-    const auto found = pieces_.find(key);
-    if (found != pieces_.end()) return found->second;
-    if (pieces_.size() >= kMostPieces) pieces_.clear();
     const double width = Exact(piece);
-    pieces_.emplace(key, width);
+    Keep(KeptWidth{hash, std::u16string(text), width});
     return width;
 }
 
+void FontWidths::Keep(KeptWidth kept) {
+    constexpr size_t kFirstSlots = 1024;
+    if (2 * (piecesKept_ + 1) > pieces_.size()) {
+        std::vector<KeptWidth> earlier(pieces_.empty() ? kFirstSlots : 2 * pieces_.size());
+        earlier.swap(pieces_);
+        piecesKept_ = 0;
+        for (KeptWidth& k : earlier)
+            if (!k.text.empty()) Keep(std::move(k));
+    }
+    const size_t mask = pieces_.size() - 1;
+    size_t i = kept.hash & mask;
+    while (!pieces_[i].text.empty())
+        i = (i + 1) & mask;
+    pieces_[i] = std::move(kept);
+    ++piecesKept_;
+}
+
 double FontWidths::Word(QStringView word) {
-    const auto digit = [&](qsizetype i) { return word[i] >= u'0' && word[i] <= u'9'; };
+    // One pass hashes the word and finds whether it has a digit: most words have none.
+    const char16_t* s = word.utf16();
+    const qsizetype n = word.size();
+    size_t hash = kHashStart;
     bool digits = false;
-    for (qsizetype i = 0; i < word.size() && !digits; ++i)
-        digits = digit(i);
-    if (!digits) return Piece(word);
+    for (qsizetype i = 0; i < n; ++i) {
+        hash = HashStep(hash, s[i]);
+        digits |= char16_t(s[i] - u'0') <= 9;
+    }
+    if (!digits) return n == 1 && s[0] < 256 ? Single(word) : Kept(word, hash);
+    const auto digit = [&](qsizetype i) { return s[i] >= u'0' && s[i] <= u'9'; };
     double width = 0;
     qsizetype from = 0;
-    for (qsizetype i = 1; i <= word.size(); ++i) {
-        if (i < word.size() && !digit(i) && !digit(i - 1)) continue;
+    for (qsizetype i = 1; i <= n; ++i) {
+        if (i < n && !digit(i) && !digit(i - 1)) continue;
         width += Piece(word.mid(from, i - from));
-        if (i < word.size()) width += Pair(word[i - 1], word[i]);
+        if (i < n) width += Pair(word[i - 1], word[i]);
         from = i;
     }
     return width;
 }
 
-double FontWidths::Pair(QChar a, QChar b) {
+double FontWidths::NewPair(QChar a, QChar b) {
+    const QChar both[] = {a, b};
+    const auto kern = [&] {
+        return Exact(QStringView(both, 2)) - Piece(QStringView(both, 1)) - Piece(QStringView(both + 1, 1));
+    };
     if (a.unicode() < 256 && b.unicode() < 256) {
         std::unique_ptr<Latin1Widths>& after = pairsAfter_[a.unicode()];
         if (!after) after = std::make_unique<Latin1Widths>(Unknown());
-        double& kern = (*after)[b.unicode()];
-        if (std::isnan(kern)) {
-            const QChar both[] = {a, b};
-            kern =
-                Exact(QStringView(both, 2)) - Piece(QStringView(both, 1)) - Piece(QStringView(both + 1, 1));
-        }
-        return kern;
+        return (*after)[b.unicode()] = kern();
     }
     const quint32 key = quint32(a.unicode()) << 16 | b.unicode();
     const auto found = pairs_.find(key);
     if (found != pairs_.end()) return found->second;
-    const QChar both[] = {a, b};
-    const double kern =
-        Exact(QStringView(both, 2)) - Piece(QStringView(both, 1)) - Piece(QStringView(both + 1, 1));
-    pairs_.emplace(key, kern);
-    return kern;
+    return pairs_.emplace(key, kern()).first->second;
 }
 
 double FontWidths::Figure(QStringView figure) {
@@ -171,23 +190,26 @@ bool AllSummed(QStringView text) {
 }
 
 Runs::Runs(QStringView text, FontWidths& widths) : text_(text), widths_(widths), runAt_(text.size() + 1, -1) {
-    sums_.reserve(text.size() + 1);
-    kerns_.reserve(text.size() + 1);
-    const int n = int(text.size());
+    const qsizetype n = text.size();
+    const char16_t* s = text.utf16();
+    int* runAt = runAt_.data();
     sums_.push_back(0);
-    for (int start = 0; start < n;) {
-        const bool blank = text[start] == u' ';
-        int end = start;
-        while (end < n && (text[end] == u' ') == blank)
+    double sum = 0, kerns = 0;
+    int run = 0;
+    for (qsizetype start = 0; start < n; ++run) {
+        const bool blank = s[start] == u' ';
+        qsizetype end = start + 1;
+        while (end < n && (s[end] == u' ') == blank)
             ++end;
-        const int run = int(sums_.size()) - 1;
-        runAt_[qsizetype(start)] = run;
-        const QStringView piece = text.mid(start, end - start);
-        sums_.push_back(sums_.back() + (blank ? widths.Piece(piece) : widths.Word(piece)));
-        kerns_.push_back(run == 0 ? 0 : kerns_.back() + widths.Pair(text[start - 1], text[start]));
+        runAt[start] = run;
+        const QStringView piece(s + start, end - start);
+        sum += blank ? widths.Piece(piece) : widths.Word(piece);
+        if (run > 0) kerns += widths.Pair(QChar(s[start - 1]), QChar(s[start]));
+        sums_.push_back(sum);
+        kerns_.push_back(kerns);
         start = end;
     }
-    runAt_[qsizetype(n)] = int(sums_.size()) - 1;
+    runAt[n] = run;
 }
 
 } // namespace print::detail

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace print::detail {
 
@@ -28,13 +29,22 @@ public:
         return measure_ ? measure_(text, font_) * unitsPerPoint_
                         : metrics_.horizontalAdvance(text.toString());
     }
-    double Piece(QStringView piece);
+    double Piece(QStringView piece) {
+        if (piece.size() == 1 && piece[0].unicode() < 256) return Single(piece);
+        return Kept(piece, Hash{}(std::u16string_view(piece.utf16(), size_t(piece.size()))));
+    }
     // A word is measured whole, except that its digits are measured one by one, with the kerning where
     // they meet the characters beside them: numbers are seldom written twice, and no ligature joins a
     // digit.
     double Word(QStringView word);
     // What the pair a b adds to the widths of a and b (their kerning).
-    double Pair(QChar a, QChar b);
+    double Pair(QChar a, QChar b) {
+        // Every run of a row after the first meets its neighbour: a pair met before is read in place.
+        if (a.unicode() < 256 && b.unicode() < 256)
+            if (const Latin1Widths* after = pairsAfter_[a.unicode()].get())
+                if (const double kern = (*after)[b.unicode()]; !std::isnan(kern)) return kern;
+        return NewPair(a, b);
+    }
     // The width of a figure (IsFigure): its characters' advances and the kerning of each neighbouring pair,
     // which is what shaping it whole gives, unless the font was found to shape figures otherwise.
     double Figure(QStringView figure);
@@ -53,15 +63,30 @@ public:
 
 private:
     // Words are looked up for every row a bill writes: hashed cheaply (FNV-1a) and found by view.
+    static constexpr size_t kHashStart = 14695981039346656037ULL;
+    static size_t HashStep(size_t h, char16_t c) { return (h ^ c) * 1099511628211ULL; }
     struct Hash {
-        using is_transparent = void;
         size_t operator()(std::u16string_view s) const {
-            size_t h = 14695981039346656037ULL;
+            size_t h = kHashStart;
             for (char16_t c : s)
-                h = (h ^ c) * 1099511628211ULL;
+                h = HashStep(h, c);
             return h;
         }
     };
+    // A piece's kept width, found by its hash in a table of open slots: a slot with no text is free.
+    struct KeptWidth {
+        size_t hash = 0;
+        std::u16string text;
+        double width = 0;
+    };
+    double Single(QStringView piece) {
+        double& width = singles_[piece[0].unicode()];
+        if (std::isnan(width)) width = Exact(piece);
+        return width;
+    }
+    double Kept(QStringView piece, size_t hash);
+    void Keep(KeptWidth kept);
+    double NewPair(QChar a, QChar b);
     static constexpr int kTrustAfter = 32;
     static constexpr int kNeverTrusted = -1;
     // Latin-1 characters and pairs of them are looked up by code: every run of a row meets one.
@@ -77,7 +102,8 @@ private:
     int exactNearLimits_ = 0;
     bool trusted_ = false;
     std::optional<bool> figuresSummed_; // checked on a few figures when the font sets its first one
-    std::unordered_map<std::u16string, double, Hash, std::equal_to<>> pieces_;
+    std::vector<KeptWidth> pieces_;     // a power of two slots, at most half of them taken
+    size_t piecesKept_ = 0;
     std::unordered_map<quint32, double> pairs_;
 };
 

@@ -2,6 +2,7 @@
 #include "platform/print/PrintDocument.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -57,4 +58,23 @@ TEST(WrapLineCount, CountsTheLinesWrapLinesGivesAtEveryEdge) {
             }
     EXPECT_EQ(print::WrapLineCount("", fonts[0], 5), 1);
     EXPECT_EQ(print::WrapLineCount("a\nb c d e f g h", fonts[0], 0), 2);
+}
+
+// A font's kept widths grow past their first table: every word keeps its own width, read back after the
+// table has grown, and a paragraph of them wraps as measuring whole does.
+TEST(WrapLineCount, KeepsEachWordsWidthAsTheTableGrows) {
+    const print::PrintFont font{"Arial", 10.5, 0, 0}; // a size no other test measures: its table starts empty
+    QStringList words;
+    for (char a = 'a'; a <= 'z'; ++a)
+        for (char b = 'a'; b <= 'z'; ++b)
+            for (char c : {'e', 'q', 'x'})
+                words << QString::fromLatin1(std::string{a, b, c});
+    std::vector<double> first;
+    for (const QString& word : words)
+        first.push_back(print::TextWidthCm(word, font));
+    for (qsizetype i = 0; i < words.size(); ++i)
+        ASSERT_EQ(print::TextWidthCm(words[i], font), first[size_t(i)]) << words[i].toStdString();
+    const QString text = words.mid(0, 150).join(u' ');
+    for (double width : {1.0, 2.7, 6.3})
+        ASSERT_EQ(print::WrapLines(text, font, width), printtest::GreedyLines(text, font, width)) << width;
 }
