@@ -211,10 +211,13 @@ QVariant RowStore::Value(size_t r, int field) const {
     const ValueKind kind = kinds_[f];
     const quint64 bit = quint64(1) << (f % 64);
     if (!(bits[f / 64] & bit)) return NullValue(kind);
-    const size_t i = Kept(bits, f / 64) + Ones(bits[f / 64] & (bit - 1));
+    // The cell's place among the row's cells, and how many there are; counted from one word in most rows.
+    const bool oneWord = words_ == 1;
+    const size_t i = (oneWord ? 0 : Kept(bits, f / 64)) + Ones(bits[f / 64] & (bit - 1));
+    const size_t kept = oneWord ? Ones(bits[0]) : Kept(bits, words_);
     const auto* cells = reinterpret_cast<const Slot*>(bits + words_);
     const Slot& s = cells[i];
-    switch (reinterpret_cast<const quint8*>(cells + Kept(bits, words_))[i]) {
+    switch (reinterpret_cast<const quint8*>(cells + kept)[i]) {
     case kInteger:
         return IntegerValue(s.integer, kind);
     case kReal:
