@@ -590,6 +590,7 @@ TEST_F(JetTest, TextsReadAgainGiveTheirOwnCellsValue) {
     for (int pass = 0; pass < 3; ++pass)
         EXPECT_EQ(wrong(pass), 0) << pass;
     // A row written back, and rows changed by a statement and read again.
+    rs->MoveFirst();
     ASSERT_TRUE(rs->FindValue("ID", 2));
     ASSERT_EQ(rs->Value("B").toString(), "b2");
     ASSERT_EQ(rs->SetValue("B", "changed"), 0);
