@@ -81,7 +81,8 @@ private:
     // The strings made of the texts read, so that a text read again (a report reads an item's row again as
     // it looks ahead, and once more as it prints it) shares the string instead of decoding it afresh. Each
     // text of a row has a mark before its bytes: 0, or its string's place here plus one. Past kMadeTexts
-    // strings, the oldest gives its place to the newest.
+    // strings, the oldest gives its place to the newest. Changed by reads: a store is read from one thread,
+    // as the connections are.
     struct MadeText {
         char* mark;
         QString text;
