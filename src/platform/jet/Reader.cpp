@@ -24,6 +24,16 @@ struct Reader::Impl {
         err = e;
         return e.number;
     }
+    // Field `index` of the current row; nullptr when there is no row or no such field.
+    sqlite3_value* Cell(int index) const {
+        if (!onRow || index < 0 || size_t(index) >= kinds.size()) return nullptr;
+        return sqlite3_column_value(st.get(), index);
+    }
+    // The same for a field read as a number: a yes/no field's number is not the one it stands for.
+    sqlite3_value* NumberCell(int index) const {
+        sqlite3_value* v = Cell(index);
+        return v && kinds[size_t(index)] != ValueKind::Bit ? v : nullptr;
+    }
 };
 
 Reader::Reader() : d(std::make_unique<Impl>()) {}
@@ -77,22 +87,20 @@ int Reader::FieldIndex(const QString& name) const {
 }
 
 QVariant Reader::Value(int index) const {
-    if (!d->onRow || index < 0 || index >= FieldCount()) return {};
-    return ColumnValue(d->st.get(), index, d->kinds[size_t(index)]);
+    sqlite3_value* v = d->Cell(index);
+    return v ? ValueOf(v, d->kinds[size_t(index)]) : QVariant();
 }
 
 QByteArrayView Reader::Utf8(int index) const {
-    if (!d->onRow || index < 0 || index >= FieldCount()) return {};
-    sqlite3_value* v = sqlite3_column_value(d->st.get(), index);
-    if (sqlite3_value_type(v) != SQLITE_TEXT) return {};
+    sqlite3_value* v = d->Cell(index);
+    if (!v || sqlite3_value_type(v) != SQLITE_TEXT) return {};
     const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
     return p ? QByteArrayView(p, sqlite3_value_bytes(v)) : QByteArrayView("", 0);
 }
 
 bool Reader::Number(int index, double* out) const {
-    if (!d->onRow || index < 0 || index >= FieldCount() || d->kinds[size_t(index)] == ValueKind::Bit)
-        return false;
-    sqlite3_value* v = sqlite3_column_value(d->st.get(), index);
+    sqlite3_value* v = d->NumberCell(index);
+    if (!v) return false;
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
         *out = double(sqlite3_value_int64(v));
@@ -106,10 +114,8 @@ bool Reader::Number(int index, double* out) const {
 }
 
 bool Reader::Whole(int index, qint64* out) const {
-    if (!d->onRow || index < 0 || index >= FieldCount() || d->kinds[size_t(index)] == ValueKind::Bit)
-        return false;
-    sqlite3_value* v = sqlite3_column_value(d->st.get(), index);
-    if (sqlite3_value_type(v) != SQLITE_INTEGER) return false;
+    sqlite3_value* v = d->NumberCell(index);
+    if (!v || sqlite3_value_type(v) != SQLITE_INTEGER) return false;
     *out = sqlite3_value_int64(v);
     return true;
 }

@@ -216,6 +216,8 @@ void DescribeFields(sqlite3_stmt* st, bool withRowid, const QString& base, RowSe
     const int first = withRowid ? 1 : 0;
     rs->ncols = sqlite3_column_count(st) - first;
     QHash<QString, int> seen;
+    std::vector<QString> lower; // each field's name in lower case
+    lower.reserve(size_t(rs->ncols));
     for (int c = 0; c < rs->ncols; ++c) {
         Field f;
         f.name = QString::fromUtf8(sqlite3_column_name(st, c + first));
@@ -230,7 +232,8 @@ void DescribeFields(sqlite3_stmt* st, bool withRowid, const QString& base, RowSe
             f.updatable = true;
             f.originColumn = QString::fromUtf8(origin);
         }
-        ++seen[f.name.toLower()];
+        lower.push_back(f.name.toLower());
+        ++seen[lower.back()];
         rs->fields.push_back(f);
     }
     // A name that two tables give (SELECT * over a join) is told apart as table.name, the older engine's way;
@@ -239,7 +242,7 @@ void DescribeFields(sqlite3_stmt* st, bool withRowid, const QString& base, RowSe
         Field& f = rs->fields[size_t(c)];
         const QString bare = f.name;
         const char* table = sqlite3_column_table_name(st, c + first);
-        if (seen.value(bare.toLower()) > 1 && table) f.name = QString::fromUtf8(table) + '.' + bare;
+        if (seen.value(lower[size_t(c)]) > 1 && table) f.name = QString::fromUtf8(table) + '.' + bare;
         if (!rs->byName.contains(f.name)) rs->byName.insert(f.name, c);
         if (!rs->byName.contains(bare)) rs->byName.insert(bare, c);
     }

@@ -14,6 +14,8 @@ namespace {
 constexpr size_t kBlock = 64 * 1024;     // kept in BlockPool when a store is done with it
 constexpr size_t kFirstBlock = 4 * 1024; // blocks grow to kBlock: a recordset of a few rows takes little
 constexpr size_t kOwnBlock = kBlock / 4; // a larger row gets a block of its own, wasting nothing
+constexpr size_t kMadeTexts = size_t(1) << 18; // strings kept of the texts read
+using Mark = quint32;
 
 size_t Align8(size_t n) {
     return (n + 7) & ~size_t(7);
@@ -103,36 +105,47 @@ void RowStore::Reset(std::vector<ValueKind> kinds) {
     free_ = nullptr;
     left_ = 0;
     blockSize_ = 0;
-    fetched_.assign(kinds_.size(), nullptr);
-    types_.assign(kinds_.size(), 0);
+    fetched_.clear();
+    fetched_.reserve(kinds_.size());
+    madeTexts_.clear();
+    oldest_ = 0;
     variants_.clear();
 }
 
 void RowStore::AppendFrom(sqlite3_stmt* st, int first) {
+    // Each cell is asked for once: its storage class, then its value, whose bytes stay SQLite's until the
+    // next step.
+    fetched_.clear();
+    size_t bytes = 0;
     const size_t n = kinds_.size();
-    // The cells that are not Null, and the room their bytes take.
-    size_t kept = 0, bytes = 0;
     for (size_t c = 0; c < n; ++c) {
         sqlite3_value* v = sqlite3_column_value(st, int(c) + first);
-        const int type = sqlite3_value_type(v);
-        types_[c] = quint8(type);
-        switch (type) {
+        Fetched f;
+        f.field = c;
+        f.type = sqlite3_value_type(v);
+        switch (f.type) {
         case SQLITE_NULL:
-            v = nullptr;
+            continue;
+        case SQLITE_INTEGER:
+            f.integer = sqlite3_value_int64(v);
+            break;
+        case SQLITE_FLOAT:
+            f.real = sqlite3_value_double(v);
             break;
         case SQLITE_TEXT:
-            sqlite3_value_text(v); // before the size: it may convert the text
-            bytes += size_t(sqlite3_value_bytes(v));
-            break;
-        case SQLITE_BLOB:
-            bytes += size_t(sqlite3_value_bytes(v));
+            f.bytes.data = sqlite3_value_text(v); // before the size: it may convert the text
+            f.bytes.size = size_t(sqlite3_value_bytes(v));
+            bytes += sizeof(Mark) + f.bytes.size;
             break;
         default:
+            f.bytes.data = sqlite3_value_blob(v);
+            f.bytes.size = size_t(sqlite3_value_bytes(v));
+            bytes += f.bytes.size;
             break;
         }
-        fetched_[c] = v;
-        kept += v != nullptr;
+        fetched_.push_back(f);
     }
+    const size_t kept = fetched_.size();
     const size_t head = words_ * sizeof(quint64) + kept * sizeof(Slot) + Align8(kept);
     char* row = Room(head + bytes);
     auto* bits = reinterpret_cast<quint64*>(row);
@@ -140,25 +153,23 @@ void RowStore::AppendFrom(sqlite3_stmt* st, int first) {
     auto* slot = reinterpret_cast<Slot*>(bits + words_);
     auto* tag = reinterpret_cast<quint8*>(slot + kept);
     size_t at = head;
-    for (size_t c = 0; c < n; ++c) {
-        sqlite3_value* v = fetched_[c];
-        if (!v) continue;
-        bits[c / 64] |= quint64(1) << (c % 64);
-        const int type = types_[c];
-        if (type == SQLITE_INTEGER) {
+    for (const Fetched& f : fetched_) {
+        bits[f.field / 64] |= quint64(1) << (f.field % 64);
+        if (f.type == SQLITE_INTEGER) {
             *tag = kInteger;
-            slot->integer = sqlite3_value_int64(v);
-        } else if (type == SQLITE_FLOAT) {
+            slot->integer = f.integer;
+        } else if (f.type == SQLITE_FLOAT) {
             *tag = kReal;
-            slot->real = sqlite3_value_double(v);
+            slot->real = f.real;
         } else {
-            const bool text = type == SQLITE_TEXT;
-            const void* p = text ? static_cast<const void*>(sqlite3_value_text(v)) : sqlite3_value_blob(v);
-            const size_t size = size_t(sqlite3_value_bytes(v));
-            *tag = text ? kText : kBlob;
-            slot->bytes = {quint32(at), quint32(size)};
-            if (size > 0) std::memcpy(row + at, p, size);
-            at += size;
+            *tag = f.type == SQLITE_TEXT ? kText : kBlob;
+            if (f.type == SQLITE_TEXT) {
+                std::memset(row + at, 0, sizeof(Mark));
+                at += sizeof(Mark);
+            }
+            slot->bytes = {quint32(at), quint32(f.bytes.size)};
+            if (f.bytes.size > 0) std::memcpy(row + at, f.bytes.data, f.bytes.size);
+            at += f.bytes.size;
         }
         ++slot;
         ++tag;
@@ -200,21 +211,45 @@ QVariant RowStore::Value(size_t r, int field) const {
     const ValueKind kind = kinds_[f];
     const quint64 bit = quint64(1) << (f % 64);
     if (!(bits[f / 64] & bit)) return NullValue(kind);
-    const size_t i = Kept(bits, f / 64) + Ones(bits[f / 64] & (bit - 1));
+    // The cell's place among the row's cells, and how many there are; counted from one word in most rows.
+    const bool oneWord = words_ == 1;
+    const size_t i = (oneWord ? 0 : Kept(bits, f / 64)) + Ones(bits[f / 64] & (bit - 1));
+    const size_t kept = oneWord ? Ones(bits[0]) : Kept(bits, words_);
     const auto* cells = reinterpret_cast<const Slot*>(bits + words_);
     const Slot& s = cells[i];
-    switch (reinterpret_cast<const quint8*>(cells + Kept(bits, words_))[i]) {
+    switch (reinterpret_cast<const quint8*>(cells + kept)[i]) {
     case kInteger:
         return IntegerValue(s.integer, kind);
     case kReal:
         return RealValue(s.real, kind);
     case kText:
-        return TextValue(row + s.bytes.offset, int(s.bytes.size), kind);
+        if (kind == ValueKind::Date) return TextValue(row + s.bytes.offset, int(s.bytes.size), kind);
+        return Text(rows_[r], s);
     case kBlob: // SQLite gives an empty blob as a null pointer
         return BlobValue(s.bytes.size ? row + s.bytes.offset : nullptr, int(s.bytes.size));
     default:
         return variants_[s.variant];
     }
+}
+
+QString RowStore::Text(char* row, const Slot& s) const {
+    char* mark = row + s.bytes.offset - sizeof(Mark);
+    Mark made = 0;
+    std::memcpy(&made, mark, sizeof made);
+    if (made != 0) return madeTexts_[made - 1].text;
+    QString text = QString::fromUtf8(row + s.bytes.offset, qsizetype(s.bytes.size));
+    if (madeTexts_.size() < kMadeTexts) {
+        madeTexts_.push_back({mark, text});
+        made = Mark(madeTexts_.size());
+    } else {
+        MadeText& oldest = madeTexts_[oldest_];
+        std::memset(oldest.mark, 0, sizeof(Mark));
+        oldest = {mark, text};
+        made = Mark(oldest_ + 1);
+        oldest_ = (oldest_ + 1) % kMadeTexts;
+    }
+    std::memcpy(mark, &made, sizeof made);
+    return text;
 }
 
 char* RowStore::Room(size_t size) {

@@ -38,7 +38,8 @@ public:
 
 private:
     // A row: a word of bits for every 64 fields (set for a cell that is not Null), then a slot for each cell
-    // that is not Null, then their tags, then the bytes of its texts and blobs.
+    // that is not Null, then their tags, then the bytes of its texts (each after its mark, see madeTexts_)
+    // and blobs.
     enum Tag : quint8 { kInteger, kReal, kText, kBlob, kVariant };
     union Slot {
         qint64 integer;
@@ -49,6 +50,7 @@ private:
         } bytes;
         size_t variant; // kVariant: index in variants_
     };
+    QString Text(char* row, const Slot& s) const;
     char* Room(size_t size);
     char* VariantRow(); // a row of every field, their values in variants_ (to be filled)
     void GiveBackBlocks();
@@ -61,9 +63,32 @@ private:
     std::vector<std::unique_ptr<char[]>> fullBlocks_, blocks_;
     char* free_ = nullptr;
     size_t left_ = 0;
-    size_t blockSize_ = 0;                // of the last block made for rows
-    std::vector<sqlite3_value*> fetched_; // the cells of the row being appended
-    std::vector<quint8> types_;           // and their storage classes
+    size_t blockSize_ = 0; // of the last block made for rows
+    // The cells of the row being appended that are not Null, as SQLite gives them.
+    struct Fetched {
+        size_t field;
+        int type;
+        union {
+            qint64 integer;
+            double real;
+            struct {
+                const void* data;
+                size_t size;
+            } bytes;
+        };
+    };
+    std::vector<Fetched> fetched_;
+    // The strings made of the texts read, so that a text read again (a report reads an item's row again as
+    // it looks ahead, and once more as it prints it) shares the string instead of decoding it afresh. Each
+    // text of a row has a mark before its bytes: 0, or its string's place here plus one. Past kMadeTexts
+    // strings, the oldest gives its place to the newest. Changed by reads: a store is read from one thread,
+    // as the connections are.
+    struct MadeText {
+        char* mark;
+        QString text;
+    };
+    mutable std::vector<MadeText> madeTexts_;
+    mutable size_t oldest_ = 0;
     // The values of rows written back through the recordset, kept as they were read back.
     std::vector<QVariant> variants_;
 };

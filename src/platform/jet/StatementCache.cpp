@@ -22,6 +22,7 @@ StatementCache::Entry::~Entry() {
 StatementCache::~StatementCache() {
     Clear();
     if (version_) sqlite3_finalize(version_);
+    if (tableNamed_) sqlite3_finalize(tableNamed_);
 }
 
 void StatementCache::Clear() {
@@ -117,10 +118,28 @@ bool StatementCache::HasTable(const QString& name) {
     Current();
     const auto it = tables_.constFind(name);
     if (it != tables_.constEnd()) return *it;
-    const bool has = TableExists(db_, name);
+    const bool has = CatalogueHasTable(name);
     if (tables_.size() >= kMaxEntries) tables_.clear();
     tables_.insert(name, has);
     return has;
+}
+
+// Asked again after every change of the schema (a report makes its work tables afresh): the statement is kept
+// for the connection's life, as SQLite prepares it again itself after such a change.
+bool StatementCache::CatalogueHasTable(const QString& name) {
+    if (!tableNamed_ &&
+        sqlite3_prepare_v3(db_,
+                           "SELECT name FROM \"main\".sqlite_master WHERE type = 'table' AND name = ? "
+                           "COLLATE NOCASE",
+                           -1, SQLITE_PREPARE_PERSISTENT, &tableNamed_, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(tableNamed_);
+        tableNamed_ = nullptr;
+        return TableExists(db_, name);
+    }
+    const ResetOnExit reset(tableNamed_);
+    BindValue(tableNamed_, 1, name);
+    return sqlite3_step(tableNamed_) == SQLITE_ROW &&
+           !ColumnValue(tableNamed_, 0, ValueKind::Plain).toString().isEmpty();
 }
 
 ResetOnExit::~ResetOnExit() {

@@ -44,11 +44,13 @@ public:
     void Clear();
 
 private:
+    bool CatalogueHasTable(const QString& name);
     int SchemaVersion();
     int FileSchemaCookie();
 
     sqlite3* db_;
     sqlite3_stmt* version_ = nullptr;
+    sqlite3_stmt* tableNamed_ = nullptr;
     int seenVersion_ = -1;
     bool Current();
 

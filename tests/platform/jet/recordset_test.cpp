@@ -561,3 +561,44 @@ TEST_F(JetTest, EveryStoredValueReadsAsItsFieldGivesIt) {
     ASSERT_EQ(rs->Requery(), 0);
     check("requeried");
 }
+
+TEST_F(JetTest, TextsReadAgainGiveTheirOwnCellsValue) {
+    // More texts than the row store keeps strings for, so that the first ones made give their places up.
+    constexpr int kRows = 70000;
+    Run({"CREATE TABLE Texts ([ID] COUNTER PRIMARY KEY, [A] TEXT (20), [B] TEXT (20), [C] TEXT (20), "
+         "[D] TEXT (20))"});
+    ASSERT_EQ(
+        sqlite3_exec(con->Handle(),
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 70000) "
+                     "INSERT INTO Texts (A, B, C, D) SELECT 'a' || i, 'b' || i, 'c' || i, 'd' || i FROM n",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    const auto rs = Open("SELECT * FROM Texts ORDER BY ID");
+    const auto wrong = [&rs](int pass) {
+        int bad = 0;
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+            const QString id = QString::number(rs->Value(0).toInt());
+            for (const char* f : {"A", "B", "C", "D"})
+                bad += rs->Value(f).toString() != QLatin1String(f).toString().toLower() + id;
+            if (pass == 0 && rs->Value(0).toInt() % 1000 == 1) { // a caller's change stays its own
+                QString a = rs->Value("A").toString();
+                a += "x";
+            }
+        }
+        return bad;
+    };
+    for (int pass = 0; pass < 3; ++pass)
+        EXPECT_EQ(wrong(pass), 0) << pass;
+    // A row written back, and rows changed by a statement and read again.
+    rs->MoveFirst();
+    ASSERT_TRUE(rs->FindValue("ID", 2));
+    ASSERT_EQ(rs->Value("B").toString(), "b2");
+    ASSERT_EQ(rs->SetValue("B", "changed"), 0);
+    ASSERT_EQ(rs->Update(), 0);
+    EXPECT_EQ(rs->Value("B").toString(), "changed");
+    ASSERT_EQ(con->Execute("UPDATE Texts SET C = 'new' WHERE ID = 3"), 0);
+    ASSERT_EQ(rs->Requery(), 0);
+    ASSERT_TRUE(rs->FindValue("ID", 3));
+    EXPECT_EQ(rs->Value("C").toString(), "new");
+    EXPECT_EQ(rs->RecordCount(), kRows);
+}
