@@ -14,9 +14,7 @@
 #include "report/content/ColumnSteps.h"
 
 #include <array>
-#include <bit>
 #include <cmath>
-#include <optional>
 
 using namespace colcontent;
 
@@ -96,50 +94,8 @@ double ReportRunState::Amount(const QVariant& quantity, const QVariant& rate) {
     return StepAmount(kLineAmount, quantity, rate).value_or(0);
 }
 
-namespace {
-
-// The same value as one kept: known by its text's characters' place in memory, which cannot be freed or
-// changed while the kept copy shares them, or by a number's bits.
-bool SameValue(const QVariant& kept, const QVariant& value) {
-    if (kept.typeId() != value.typeId()) return false;
-    if (value.typeId() == QMetaType::QString) {
-        const QString& a = *static_cast<const QString*>(kept.constData());
-        const QString& b = *static_cast<const QString*>(value.constData());
-        return a.data_ptr().isSharedWith(b.data_ptr()) && a.constData() == b.constData() &&
-               a.size() == b.size();
-    }
-    if (value.typeId() == QMetaType::Double)
-        return std::bit_cast<quint64>(*static_cast<const double*>(kept.constData())) ==
-               std::bit_cast<quint64>(*static_cast<const double*>(value.constData()));
-    return false;
-}
-
-// The amount of the quantity and rate last multiplied, as read in the separators of that time: an item's
-// amount is worked out for its whole units' column and again for its hundredths'.
-struct KeptProduct {
-    QVariant quantity, rate;
-    QChar decimal, group;
-    itemamount::Money amount;
-    bool Of(const QVariant& q, const QVariant& r) const {
-        return SameValue(quantity, q) && SameValue(rate, r) && decimal == vb::DecimalSeparator() &&
-               group == vb::ThousandsSeparator();
-    }
-};
-
-} // namespace
-
 itemamount::Money ReportRunState::MoneyAmount(const QVariant& quantity, const QVariant& rate) {
-    thread_local std::optional<KeptProduct> kept;
-    std::optional<itemamount::Money> product;
-    if (kept && kept->Of(quantity, rate)) {
-        product = kept->amount;
-    } else {
-        product = StepMoney(kLineAmount, quantity, rate);
-        // Only a product of two numbers is kept: a value that is none is reported by each column reading it.
-        if (product)
-            kept = KeptProduct{quantity, rate, vb::DecimalSeparator(), vb::ThousandsSeparator(), *product};
-    }
-    const itemamount::Money amount = product.value_or(itemamount::Money());
+    const itemamount::Money amount = StepMoney(kLineAmount, quantity, rate).value_or(itemamount::Money());
     // An amount too large to count is said even where no sum takes it.
     if (!amount.Counts()) {
         itemamount::Money none;
