@@ -77,7 +77,10 @@ struct Measuring {
     std::unique_ptr<korPDF> writer;
     QString dataFolder; // asked for every description a run wraps: compared, not joined
     KeptWriterWidths charWidths;
-    std::array<FigureWidth, kFigureSlots> figures; // by the writer above
+    // The face of charWidths measured last: a run sets its figures in one or two faces.
+    std::pair<QString, int> lastFace;
+    WriterCharWidths* lastWidths = nullptr;
+    std::array<FigureWidth, kFigureSlots> figures; // by the engine, while the writer has no metrics
 };
 
 Measuring& MeasuringState() {
@@ -87,6 +90,7 @@ Measuring& MeasuringState() {
         m.writer = std::make_unique<korPDF>();
         m.writer->PDFLoadAfm(m.dataFolder + QStringLiteral("Fonts"));
         m.charWidths.clear();
+        m.lastWidths = nullptr;
         m.figures.fill(FigureWidth{});
     }
     return m;
@@ -191,9 +195,13 @@ const QStringList& ReportTextBox::Wrapped() const {
 }
 
 QVariant LevelIndent(const jet::RecordsetPtr& levels) {
+    if (!levels || !levels->IsOpen() || levels->Bof() || levels->Eof()) return {};
+    // Read for every description a run measures and prints: once for each Levels row.
+    static RowMemo<QVariant> read;
+    if (const QVariant* known = read.Find(levels)) return *known;
     static FieldPositions fields({"Indent"});
-    if (!fields.Use(levels) || fields.At(0) < 0 || levels->Bof() || levels->Eof()) return {};
-    return levels->Value(fields.At(0));
+    if (!fields.Use(levels) || fields.At(0) < 0) return {};
+    return read.Keep(levels, levels->Value(fields.At(0)));
 }
 
 print::PrintFont LevelFont(const jet::RecordsetPtr& levels) {
@@ -295,13 +303,19 @@ constexpr double kFigureGap = 0.1;
 // A text's width in points as the measuring writer sets it (WriterTextWidth), summed from its characters'
 // kept widths where the writer sets each of them by its own width alone (the Latin range of Windows-1252,
 // which it neither kerns nor shapes): a report measures every figure it sets.
-double KeptWriterWidth(korPDF& writer, KeptWriterWidths& kept, const QString& text,
-                       const print::PrintFont& font) {
-    const auto face = kept.find({font.name, font.style});
-    WriterCharWidths& widths =
-        face != kept.end() ? face->second
-                           : kept.emplace(std::pair(font.name, font.style), WriterCharWidths{}).first->second;
-    if (face == kept.end()) widths.fill(std::numeric_limits<double>::quiet_NaN());
+double KeptWriterWidth(korPDF& writer, Measuring& m, const QString& text, const print::PrintFont& font) {
+    if (!m.lastWidths || m.lastFace.second != font.style || m.lastFace.first != font.name) {
+        KeptWriterWidths& kept = m.charWidths;
+        const auto face = kept.find({font.name, font.style});
+        WriterCharWidths& widths =
+            face != kept.end()
+                ? face->second
+                : kept.emplace(std::pair(font.name, font.style), WriterCharWidths{}).first->second;
+        if (face == kept.end()) widths.fill(std::numeric_limits<double>::quiet_NaN());
+        m.lastFace = {font.name, font.style};
+        m.lastWidths = &widths;
+    }
+    WriterCharWidths& widths = *m.lastWidths;
     double sum = 0;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
@@ -322,13 +336,13 @@ double KeptWriterWidth(korPDF& writer, KeptWriterWidths& kept, const QString& te
 
 double OutputSink::FigureWidthCm(const QString& text, const print::PrintFont& font) {
     Measuring& m = MeasuringState();
+    // The writer's metrics are at hand once the data folder's are read; the engine's would first have the
+    // system's font list built, a good part of a short run's work. A figure's characters' kept widths are
+    // summed quicker than the figure could be looked up: most figures of a run are met once.
+    if (!m.writer->FontNames().isEmpty()) return KeptWriterWidth(*m.writer, m, text, font) / 72 * 2.54;
     FigureWidth& kept = m.figures[qHash(text) % kFigureSlots];
     if (kept.used && kept.text == text && kept.font == font) return kept.cm;
-    // The writer's metrics are at hand once the data folder's are read; the engine's would first have the
-    // system's font list built, a good part of a short run's work.
-    const double cm = m.writer->FontNames().isEmpty()
-                          ? print::TextWidthCm(text, font)
-                          : KeptWriterWidth(*m.writer, m.charWidths, text, font) / 72 * 2.54;
+    const double cm = print::TextWidthCm(text, font);
     kept = FigureWidth{text, font, cm, true};
     return cm;
 }

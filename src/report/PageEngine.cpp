@@ -11,6 +11,7 @@
 #include "report/LevelRows.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
+#include "report/content/ColumnSteps.h"
 
 #include <algorithm>
 #include <bit>
@@ -81,7 +82,7 @@ void convert_cost(itemamount::Money amount, QVariant& cost, QVariant& pounds, QV
     thread_local std::optional<Fixed> last;
     const QChar decimal = vb::DecimalSeparator(), group = vb::ThousandsSeparator();
     if (!last || last->amount != amount || last->decimal != decimal || last->group != group)
-        last = Fixed{amount, decimal, group, itemamount::Format(amount, QStringLiteral("Fixed"))};
+        last = Fixed{amount, decimal, group, colcontent::ScaledText(amount.Pence(), 2, false)};
     cost = last->text;
     // -1 × 0 is a negative zero: an amount between -1 and 0 keeps its sign in the whole units.
     pounds = split.whole != 0 ? QVariant(qint64(split.whole)) : QVariant(split.negative ? -0.0 : 0.0);
@@ -90,7 +91,7 @@ void convert_cost(itemamount::Money amount, QVariant& cost, QVariant& pounds, QV
 
 QString PoundsText(const QVariant& pounds) {
     if (pounds.typeId() == QMetaType::LongLong)
-        return vb::FormatScaled(pounds.toLongLong(), 0, QStringLiteral("###,###,##0"));
+        return colcontent::ScaledText(*static_cast<const qint64*>(pounds.constData()), 0, true);
     if (pounds.typeId() == QMetaType::QString) return pounds.toString();
     const double value = pounds.toDouble();
     const QString text = vb::Format(value, QStringLiteral("###,###,##0"));

@@ -3,9 +3,12 @@
 
 #include "ColumnFixture.h"
 
+#include "platform/vb/Vb.h"
+#include "report/content/ColumnSteps.h"
 #include "resources/ResourceAnalysis.h"
 
 #include <QRegularExpression>
+#include <limits>
 
 namespace {
 
@@ -223,6 +226,44 @@ TEST_F(ResourceColumns, ACostThatCannotBeReadPrintsNothingAndIsToldOnce) {
     EXPECT_TRUE(items[0].texts.isEmpty() && items[1].texts.isEmpty());
     EXPECT_DOUBLE_EQ(run.CurrentPage->TotalRes1() + run.CurrentPage->TotalRes2(), 0);
     EXPECT_EQ(answers.Remaining(), 0);
+}
+
+// The money columns write their figures from whole pence straight to text: each must read as the general
+// formatter writes it, in every separator the user may have.
+TEST(MoneyFigureTexts, ReadAsTheFormatterWritesThem) {
+    constexpr qint64 kLeast = std::numeric_limits<qint64>::min(), kMost = std::numeric_limits<qint64>::max();
+    // clang-format off
+    const qint64 units[] = {0, 1, -1, 5, -7, 10, 99, 100, -100, 101, 999, 1000, -1000, 12345, -99999, 100000,
+                            1234567, -98765432, 1000000000, 123456789012345, kLeast, kMost};
+    // clang-format on
+    struct Picture {
+        int decimals;
+        bool grouped;
+        const char* picture;
+    };
+    const Picture pictures[] = {{2, false, "Fixed"},
+                                {2, false, "0.00"},
+                                {2, true, "##,##0.00"},
+                                {2, true, "#,##0.00"},
+                                {0, true, "###,###,##0"}};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // clang-format off
+    const double rates[] = {0, -0.0, 0.01, -0.01, 0.125, 1.005, 12.5, 1234.56, -9876543.21, 0.1 + 0.2, 2.675, 1e12,
+                            9999999999999.99, 1e13, 1e15 + 0.5, nan, 1e300};
+    // clang-format on
+    const std::pair<QChar, QChar> separators[] = {
+        {u'.', u','}, {u',', u'.'}, {u',', QChar(0x202F)}, {QChar(0x066B), QChar(0x066C)}};
+    for (const auto& [decimal, group] : separators) {
+        vb::NumberSeparatorsScope scope(decimal, group);
+        for (const Picture& p : pictures)
+            for (const qint64 u : units)
+                EXPECT_EQ(colcontent::ScaledText(u, p.decimals, p.grouped),
+                          vb::FormatScaled(u, p.decimals, QString::fromLatin1(p.picture)))
+                    << u << " in " << p.picture << " with " << QString(decimal).toStdString();
+        for (const double rate : rates)
+            EXPECT_EQ(colcontent::RateText(rate), vb::FormatNumber(rate, QStringLiteral("##,##0.00")))
+                << QString::number(rate, 'g', 17).toStdString();
+    }
 }
 
 } // namespace

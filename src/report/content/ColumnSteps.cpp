@@ -11,16 +11,36 @@
 #include "report/ReportRunState.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 
 namespace colcontent {
 
+namespace {
+
+// The item's units as a text, without a copy made where they are one.
+QString UnitsText(const clsItem& item) {
+    const QVariant& units = item.Units();
+    return units.typeId() == QMetaType::QString ? *static_cast<const QString*>(units.constData())
+                                                : units.toString();
+}
+
+// The units, lower-cased, are `unit` (plain ASCII): only ASCII letters lower-case to it, so the units are
+// compared blind to case without a lowered copy made for every column of every row.
+bool UnitIs(const clsItem& item, QLatin1StringView unit) {
+    return UnitsText(item).compare(unit, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 bool HasUnits(const clsItem& item) {
-    return !item.Units().toString().isEmpty();
+    const QVariant& units = item.Units();
+    return units.typeId() == QMetaType::QString ? !static_cast<const QString*>(units.constData())->isEmpty()
+                                                : !units.toString().isEmpty();
 }
 
 bool IsNpu(const clsItem& item) {
-    return item.Units().toString().toLower() == QLatin1String("npu");
+    return UnitIs(item, QLatin1StringView("npu"));
 }
 
 bool IsMeasuredUnit(const clsItem& item) {
@@ -28,8 +48,7 @@ bool IsMeasuredUnit(const clsItem& item) {
 }
 
 bool IsItemUnit(const clsItem& item) {
-    const QString unit = item.Units().toString().toLower();
-    return unit == QLatin1String("item") || unit == QLatin1String("itm");
+    return UnitIs(item, QLatin1StringView("item")) || UnitIs(item, QLatin1StringView("itm"));
 }
 
 QString TextField(const QString& value) {
@@ -84,9 +103,12 @@ private:
 } // namespace
 
 std::optional<double> ColumnNumber(const QVariant& value) {
-    if (value.isNull() || !value.isValid()) return 0.0;
-    if (value.typeId() != QMetaType::QString) return value.toDouble();
+    if (value.typeId() != QMetaType::QString) {
+        if (value.isNull() || !value.isValid()) return 0.0;
+        return value.toDouble();
+    }
     const QString& text = *static_cast<const QString*>(value.constData());
+    if (text.isNull()) return 0.0;
     // Only a text that owns its characters is kept (not one over characters owned elsewhere).
     if (!text.data_ptr().isMutable()) return ReadColumnNumber(text);
     thread_local ReadTexts read;
@@ -94,8 +116,9 @@ std::optional<double> ColumnNumber(const QVariant& value) {
 }
 
 bool IsEmptyValue(const QVariant& value) {
-    return value.isNull() || !value.isValid() ||
-           (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty());
+    if (value.typeId() == QMetaType::QString)
+        return QStringView(*static_cast<const QString*>(value.constData())).trimmed().isEmpty();
+    return value.isNull() || !value.isValid();
 }
 
 QString StoredText(const QVariant& value) {
@@ -109,11 +132,13 @@ QString StoredNumberText(const QVariant& value) {
     if (value.typeId() != QMetaType::QString) return text;
     const QChar decimal = vb::DecimalSeparator();
     const QString& separators = vb::LocaleDecimalSeparators();
-    for (QChar& c : text) {
+    // Looked through unchanged: most texts keep their characters, and share them with the value.
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text.at(at);
         if (c == decimal || !separators.contains(c)) continue;
         // Only a number's one separator is changed, never a character of some other text.
         double number = 0;
-        if (vb::ParseStoredNumber(text, &number)) c = decimal;
+        if (vb::ParseStoredNumber(text, &number)) text[at] = decimal;
         break;
     }
     return text;
@@ -153,6 +178,45 @@ QVariant CellValue(const QVariant& value) {
     if (IsEmptyValue(value)) return QVariant();
     const std::optional<double> number = ColumnNumber(value);
     return number ? QVariant(*number) : QVariant(u'\'' + StoredText(value));
+}
+
+QString ScaledText(qint64 units, int decimals, bool grouped) {
+    // The magnitude taken unsigned, so that the least 64-bit figure has one too; at least one whole digit.
+    const quint64 magnitude = units < 0 ? 0 - quint64(units) : quint64(units);
+    char digits[24];
+    char* const first = digits + 4;
+    char* const end = std::to_chars(first, digits + sizeof digits, magnitude).ptr;
+    char* start = first;
+    while (end - start < decimals + 1)
+        *--start = '0';
+    const qsizetype whole = qsizetype(end - start) - decimals;
+    const qsizetype separators = grouped ? (whole - 1) / 3 : 0;
+    const bool negative = units < 0;
+    QString text(qsizetype(negative) + whole + separators + (decimals > 0 ? 1 + decimals : 0),
+                 Qt::Uninitialized);
+    QChar* at = text.data();
+    if (negative) *at++ = u'-';
+    const QChar group = separators > 0 ? vb::ThousandsSeparator() : QChar();
+    for (qsizetype i = 0; i < whole; ++i) {
+        if (separators > 0 && i > 0 && (whole - i) % 3 == 0) *at++ = group;
+        *at++ = QLatin1Char(start[i]);
+    }
+    if (decimals > 0) {
+        *at++ = vb::DecimalSeparator();
+        for (const char* c = start + whole; c != end; ++c)
+            *at++ = QLatin1Char(*c);
+    }
+    return text;
+}
+
+QString RateText(double rate) {
+    static const QString kRateFormat = QStringLiteral("##,##0.00");
+    // As the formatter takes whole pence: the double nearest a whole number of them below 10^13.
+    if (std::fabs(rate) < 1e13) {
+        const double pence = std::nearbyint(rate * 100);
+        if (pence / 100 == rate) return ScaledText(qint64(pence), 2, true);
+    }
+    return vb::FormatNumber(rate, kRateFormat);
 }
 
 double AsPrinted(double amount) {

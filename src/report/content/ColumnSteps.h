@@ -65,6 +65,13 @@ QString GroupedQuantityText(double whole, QChar group);
 QString FormattedValue(const QVariant& value, const QString& picture);
 // A stored value for a cell: the number when it reads as one, else the text as a text.
 QVariant CellValue(const QVariant& value);
+// The figure `units` × 10^-`decimals` as vb::FormatScaled writes it in "0.00" (`grouped` false, 2 decimals),
+// "#,##0.00" or "##,##0.00" (grouped, 2) and "###,###,##0" (grouped, 0): the same text, in the separators of
+// the time, made straight from the integer's digits (a run writes several such figures for every item).
+QString ScaledText(qint64 units, int decimals, bool grouped);
+// A rate in the money columns' picture "##,##0.00", as vb::FormatNumber writes it; a rate of whole pence,
+// as most are, by ScaledText.
+QString RateText(double rate);
 // An amount as a money column prints it, to the hundredth: what the page's running sums add, so that a
 // total equals the amounts printed above it.
 double AsPrinted(double amount);

@@ -124,10 +124,12 @@ void ReportRunState::PrintExtCostMajor(double x) {
         return;
     }
     static const QString kChecking = QStringLiteral("checking citem.actualquantity ");
+    // Written into the same characters row after row: the next column's stage lets go of them.
+    thread_local QString checking;
     const QString quantity = StoredText(CurrentItem.ActualQuantity());
-    StageText.clear();
-    StageText.reserve(kChecking.size() + quantity.size());
-    StageText.append(kChecking).append(quantity);
+    checking.resize(0);
+    checking.append(kChecking).append(quantity);
+    StageText = checking;
     // The amount to the cent, as its whole units and hundredths print it.
     const itemamount::Money amount = MoneyAmount(CurrentItem.ActualQuantity(), CurrentItem.RateVal());
     // In cost plan mode only the plan's top lines add up.

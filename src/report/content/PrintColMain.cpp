@@ -276,8 +276,10 @@ void ReportRunState::PrintLetter(double x, bool lowerCase) {
     const QChar capital(Page.LetterCode);
     const QString letter = QChar(Page.LetterCode + (lowerCase ? 32 : 0));
     Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignLeft, letter);
-    // The page of a reference is the page the item is printed on.
-    const QString page = QString::number(Page.PageNo);
+    // The page of a reference is the page the item is printed on; its number's text is made once a page.
+    thread_local std::pair<int, QString> pageText{0, QStringLiteral("0")};
+    if (pageText.first != Page.PageNo) pageText = {Page.PageNo, QString::number(Page.PageNo)};
+    const QString& page = pageText.second;
     if (Options().OutputOption == kExcel)
         if (excel::Worksheet* s = FormattedSheet()) s->Cells(XLCurrentRow, 1).SetValue(u'\'' + letter);
     if (Options().OutputOption == kCite) {
@@ -290,9 +292,13 @@ void ReportRunState::PrintLetter(double x, bool lowerCase) {
     if (Options().OutputOption == kText) ExportLine += TextFileField(QString(capital));
     static const QString kSectionTextBox = QStringLiteral("txtSectionText");
     const QString sectionText = Options().Dialog.Text(kSectionTextBox);
-    QString reference;
-    reference.reserve(sectionText.size() + page.size() + letter.size() + 2);
-    reference.append(sectionText).append(u'/').append(page).append(u'/').append(letter);
+    // Written straight into its length: one for every item.
+    QString reference(sectionText.size() + page.size() + letter.size() + 2, Qt::Uninitialized);
+    QChar* at = std::copy(sectionText.cbegin(), sectionText.cend(), reference.data());
+    *at++ = u'/';
+    at = std::copy(page.cbegin(), page.cend(), at);
+    *at++ = u'/';
+    std::copy(letter.cbegin(), letter.cend(), at);
     WriteReference(reference);
     ++Page.LetterCode;
 }

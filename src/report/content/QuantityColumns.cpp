@@ -65,16 +65,17 @@ bool ReportRunState::PrintQuantityContent(const QString& content, double x) {
 
 void ReportRunState::PrintQuantity(double x) {
     StageText = QStringLiteral("in Quantity");
-    const QVariant quantity = CurrentItem.Quantity();
+    const QVariant& quantity = CurrentItem.Quantity();
+    const QVariant& actual = CurrentItem.ActualQuantity();
     // A quantity without an Actual Quantity counts nothing in the bill: no output gives it one to price.
-    if (!HasUnits(CurrentItem) || IsEmptyValue(quantity) ||
-        !itemamount::CountsQuantity(CurrentItem.ActualQuantity())) {
+    // (ColumnNumber reads it as itemamount::CountsQuantity does, and keeps the reading for the money
+    // columns.)
+    if (!HasUnits(CurrentItem) || IsEmptyValue(quantity) || ColumnNumber(actual).value_or(0) == 0) {
         if (Options().OutputOption == kText) ExportLine += TextField(QString());
         return;
     }
     // Read as every output reads it: "1.234,5" beside 1234.5 is that number under any locale.
-    const QuantityReading reading =
-        ReadQuantity(quantity, CurrentItem.ActualQuantity(), CurrentItem.Units().toString());
+    const QuantityReading reading = ReadQuantity(quantity, actual, CurrentItem.Units().toString());
     // A text that is no number, which the work table's warnings named ("Item has no quantity"), prints as it
     // stands.
     if (reading.number == 0.0) {
@@ -82,21 +83,23 @@ void ReportRunState::PrintQuantity(double x) {
         return;
     }
     const bool grouped = !reading.group.isNull();
-    const QString text = grouped ? vb::PlainDecimal(*reading.number) : StoredText(quantity);
     const QString shown = QuantityShown(quantity, reading);
-    const QVariant cell = grouped ? QVariant(*reading.number) : CellValue(quantity);
+    // The sheets' cell, made for the outputs that have one.
+    const auto cell = [&] { return grouped ? QVariant(*reading.number) : CellValue(quantity); };
     // An item without dimension columns (an "item", a sum) shows no quantity on the page or the sheet.
-    if (IsMeasuredUnit(CurrentItem) && !IsEmptyValue(CurrentItem.ActualQuantity())) WriteItemFigure(x, shown);
-    if (Options().OutputOption == kExcel && IsMeasuredUnit(CurrentItem))
-        if (excel::Worksheet* sheet = FormattedSheet()) sheet->Cells(XLCurrentRow, 3).SetValue(cell);
+    const bool measured = IsMeasuredUnit(CurrentItem);
+    if (measured && !IsEmptyValue(actual)) WriteItemFigure(x, shown);
+    if (Options().OutputOption == kExcel && measured)
+        if (excel::Worksheet* sheet = FormattedSheet()) sheet->Cells(XLCurrentRow, 3).SetValue(cell());
     if (Options().OutputOption == kFlat) {
         if (excel::Worksheet* sheet = FlatSheet()) {
-            sheet->Cells(XLCurrentRow, 6).SetValue(cell);
+            sheet->Cells(XLCurrentRow, 6).SetValue(cell());
             SetCellText(sheet->Cells(XLCurrentRow, 7), CurrentItem.Units().toString());
         }
     }
     // The file declares "." its decimal point, whichever separator the quantity was stored with.
     if (Options().OutputOption == kCite) {
+        const QString text = grouped ? vb::PlainDecimal(*reading.number) : StoredText(quantity);
         if (reading.number || !HoldsDigit(text))
             PlaceCiteQuantity({CiteStoredNumber(text, reading.number), reading.number}, StoredText(quantity));
         else if (const std::optional<CiteFigure> priced = PricedCiteQuantity(CurrentItem))

@@ -61,10 +61,12 @@ void ReportRunState::PrintNetRate(double x) {
     StageText = QStringLiteral("In Rate");
     const bool itemRates = Options().Dialog.Checked(QStringLiteral("chkItemRate"));
     const bool priced = HasUnits(CurrentItem) && Options().Dialog.Checked(QStringLiteral("chkIncludePrices"));
-    const QVariant rate = CurrentItem.Rate();
+    const QVariant& rate = CurrentItem.Rate();
+    // Read once for all the tests and texts of the column.
+    const std::optional<double> number = ColumnNumber(rate);
     // A heading the work table marked "NPU" (the row before the last) has no rate: its cells and fields stay
     // empty, as its page shows none.
-    const bool unpricedHeading = IsNpu(CurrentItem) && ColumnNumber(rate).value_or(1) == 0;
+    const bool unpricedHeading = IsNpu(CurrentItem) && number.value_or(1) == 0;
     // The flat table's "Rate" column: without it the table read back would bring no prices. It has no
     // amount column, so a lump sum's rate (a unit without dimensions) goes there even when not printed.
     if (Options().OutputOption == kFlat && priced)
@@ -74,12 +76,12 @@ void ReportRunState::PrintNetRate(double x) {
         // The record's rate is the item's money, printed on the page or not: a file without it reads back
         // as an item at 0.00.
         if (priced && !unpricedHeading && Options().OutputOption == kCite)
-            CitePendingRate = CiteFigure{StoredText(rate), ColumnNumber(rate)};
+            CitePendingRate = CiteFigure{StoredText(rate), number};
         return;
     }
     // A rate of 0, or an item's rate while item rates are not printed, goes to the other outputs only.
-    if ((!IsItemUnit(CurrentItem) || itemRates) && NotZero(kLineRateTest, rate))
-        WriteItemFigure(x, FormattedValue(rate, kRateFormat));
+    if ((!IsItemUnit(CurrentItem) || itemRates) && NotZero(kLineRateTest, number))
+        WriteItemFigure(x, number ? RateText(*number) : StoredText(rate));
     if (Options().OutputOption == kExcel && !unpricedHeading) {
         if (excel::Worksheet* sheet = FormattedSheet()) {
             excel::Range cell = sheet->Cells(XLCurrentRow, kRateColumn);
@@ -92,7 +94,7 @@ void ReportRunState::PrintNetRate(double x) {
         ExportLine += TextField(unpricedHeading ? QString() : StoredNumberText(rate));
     // Placed with the record's other fields done (PlaceCiteRate).
     if (Options().OutputOption == kCite && !unpricedHeading)
-        CitePendingRate = CiteFigure{StoredText(rate), ColumnNumber(rate)};
+        CitePendingRate = CiteFigure{StoredText(rate), number};
 }
 
 void ReportRunState::WriteExtraRates() {
