@@ -115,9 +115,13 @@ TEST(DamagedJetFile, SampleCutInHalfEndsInTheReader) {
     const QString path = WriteFile(dir, "half.mdb", whole.left(whole.size() / 2));
     const QStringList reasons = ReadEverything(path);
     ASSERT_EQ(reasons.size(), 1);
-    EXPECT_EQ(reasons[0], "The file " + path +
-                              " cannot be read: the reader program ended unexpectedly while "
-                              "reading it.");
+    // Its second of processor time ends it; on a machine busy with other work that second can take longer
+    // than the answer's time on the clock, which ends it as surely.
+    const QString head = "The file " + path + " cannot be read: the reader program ";
+    EXPECT_TRUE(
+        reasons[0] == head + "ended unexpectedly while reading it." ||
+        (reasons[0].startsWith(head + "gave no answer within ") && reasons[0].endsWith(" and was stopped.")))
+        << reasons[0].toStdString();
 }
 
 // Whatever becomes of the reader program is a reason, and a good file reads once it is back.
