@@ -475,14 +475,20 @@ struct Walk {
         unwritable = true;
     }
 
+    // Whether the quantity reads as a number as the columns print it: "1.234,5" beside 1234.5 is a quantity
+    // under any locale. A quantity that reads plainly is one whatever its digits' marks, so the Actual
+    // Quantity is read only for one that does not.
+    bool ReadsAsQuantity(const QVariant& quantity, const QString& units) const {
+        return colcontent::ColumnNumber(quantity).has_value() ||
+               colcontent::ReadQuantity(quantity, Field(rs, kWalkActualQuantity), units).number.has_value();
+    }
+
     void CheckRow(const QVariant& quantity, const QVariant& netRate) {
         const QString units = Field(rs, kWalkUnits).toString();
         if (units.trimmed().isEmpty()) return;
         if (Ticked(Field(rs, kWalkMarked))) ++marked;
         if (UnitWithoutQuantity(units)) return;
-        // Read as the columns print it: "1.234,5" beside 1234.5 is a quantity under any locale.
-        if (!colcontent::ReadQuantity(quantity, Field(rs, kWalkActualQuantity), units).number ||
-            colcontent::IsEmptyValue(quantity))
+        if (colcontent::IsEmptyValue(quantity) || !ReadsAsQuantity(quantity, units))
             Warn("Item has no quantity " + code + ", " + desc);
         if (includePrices && !vb::IsNumeric(netRate)) Warn("Item has no rate " + code + ", " + desc);
     }
