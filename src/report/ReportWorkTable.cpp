@@ -324,6 +324,11 @@ void TakeText(const jet::RecordsetPtr& rs, int field, QString& target) {
     if (!v.isNull()) target = v.toString();
 }
 
+// A yes/no field's value: stored yes/no fields read as -1 or 0, which are taken without a conversion.
+bool Ticked(const QVariant& v) {
+    return v.typeId() == QMetaType::Int ? *static_cast<const int*>(v.constData()) != 0 : v.toBool();
+}
+
 bool UnitWithoutQuantity(const QString& unit) {
     const QString u = unit.toLower();
     return u == QLatin1String("item") || u == QLatin1String("itm") || u == QLatin1String("£") ||
@@ -450,8 +455,10 @@ struct Walk {
     bool includePrices;
     jet::RecordsetPtr rs;
     bool unwritable = false; // a write was refused by the disk or the file: said once, and the walk stops
-    QString prevCode{}, prevDesc{}, prevRate{};
-    QString code{}, desc{}, rate{};
+    QString prevCode{}, prevDesc{};
+    QString code{}, desc{};
+    // The last Net Rate read and the run's, as stored: made texts only when a like row compares them.
+    QVariant rate{}, prevRate{};
     int marked = 0;
     // The line of the run the row in hand may join, read from the run's first row only when a row of the same
     // description follows it: most rows start a run of their own that nothing joins.
@@ -468,14 +475,20 @@ struct Walk {
         unwritable = true;
     }
 
+    // Whether the quantity reads as a number as the columns print it: "1.234,5" beside 1234.5 is a quantity
+    // under any locale. A quantity that reads plainly is one whatever its digits' marks, so the Actual
+    // Quantity is read only for one that does not.
+    bool ReadsAsQuantity(const QVariant& quantity, const QString& units) const {
+        return colcontent::ColumnNumber(quantity).has_value() ||
+               colcontent::ReadQuantity(quantity, Field(rs, kWalkActualQuantity), units).number.has_value();
+    }
+
     void CheckRow(const QVariant& quantity, const QVariant& netRate) {
         const QString units = Field(rs, kWalkUnits).toString();
         if (units.trimmed().isEmpty()) return;
-        if (Field(rs, kWalkMarked).toBool()) ++marked;
+        if (Ticked(Field(rs, kWalkMarked))) ++marked;
         if (UnitWithoutQuantity(units)) return;
-        // Read as the columns print it: "1.234,5" beside 1234.5 is a quantity under any locale.
-        if (!colcontent::ReadQuantity(quantity, Field(rs, kWalkActualQuantity), units).number ||
-            colcontent::IsEmptyValue(quantity))
+        if (colcontent::IsEmptyValue(quantity) || !ReadsAsQuantity(quantity, units))
             Warn("Item has no quantity " + code + ", " + desc);
         if (includePrices && !vb::IsNumeric(netRate)) Warn("Item has no rate " + code + ", " + desc);
     }
@@ -525,14 +538,15 @@ struct Walk {
         const QVariant quantity = Field(rs, kWalkQuantity), netRate = Field(rs, kWalkNetRate);
         TakeText(rs, kWalkPrimaryCode, code);
         TakeText(rs, kWalkDescription, desc);
-        if (!netRate.isNull()) rate = netRate.toString();
+        if (!netRate.isNull()) rate = netRate;
         CheckRow(quantity, netRate);
         if (code == prevCode && desc != prevDesc) Warn("Different Descriptions same code " + code);
         // Like items of one unit and rate print one line; items at other rates each print their own, so that
         // every item's money is in the bill.
         if (desc == prevDesc && Line().SameKind(rs)) {
             if (code != prevCode) Warn("Different Codes " + desc + " | " + code + " | " + prevCode);
-            if (rate != prevRate) Warn("Different Rates " + desc + " | " + code + " | " + prevCode);
+            if (rate.toString() != prevRate.toString())
+                Warn("Different Rates " + desc + " | " + code + " | " + prevCode);
             if (line->SameRates(rs) && Merge(quantity)) return;
         }
         StartRun();
@@ -641,7 +655,7 @@ SortOutcome SortData(bool includePrices) {
         rs->MoveFirst();
         TakeText(rs, kWalkPrimaryCode, walk.code);
         TakeText(rs, kWalkDescription, walk.desc);
-        TakeText(rs, kWalkNetRate, walk.rate);
+        walk.rate = Field(rs, kWalkNetRate);
         walk.StartRun();
         for (rs->MoveNext(); !rs->Eof() && !walk.unwritable; rs->MoveNext())
             walk.NextRow();

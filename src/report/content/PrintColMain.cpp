@@ -133,8 +133,10 @@ struct TemplateColumn {
 // column. They are worked out again when the Columns recordset (the places) is another one.
 class ColumnsRead {
 public:
-    const TemplateColumn& Of(const jet::RecordsetPtr& c, const jet::RecordsetPtr& places,
-                             const TemplateLookups& lookups) {
+    // Shared rather than referred to: a content's routine may read the template again, and the column stays
+    // whole however the columns read change meanwhile.
+    std::shared_ptr<const TemplateColumn> Of(const jet::RecordsetPtr& c, const jet::RecordsetPtr& places,
+                                             const TemplateLookups& lookups) {
         if (places_.lock() != places) {
             places_ = places;
             Forget();
@@ -159,7 +161,7 @@ private:
         Fields texts;
         for (size_t which = 0; which < 3; ++which)
             texts[which] = row[which].toString();
-        read_.emplace_back(texts, Column(texts, lookups));
+        read_.emplace_back(texts, std::make_shared<const TemplateColumn>(Column(texts, lookups)));
         return read_.size() - 1;
     }
     void Forget() {
@@ -193,7 +195,7 @@ private:
     }
 
     std::weak_ptr<jet::Recordset> places_;
-    std::vector<std::pair<Fields, TemplateColumn>> read_;
+    std::vector<std::pair<Fields, std::shared_ptr<const TemplateColumn>>> read_;
     RowMemo<size_t> byRow_; // each row's place in read_
 };
 
@@ -204,8 +206,8 @@ bool ReportRunState::PrintColMain() {
     const jet::RecordsetPtr& c = TemplateColContents;
     if (!c || !c->IsOpen() || c->Bof() || c->Eof()) return true;
     static ColumnsRead columns;
-    // A copy: a content's routine may read the template again.
-    const TemplateColumn column = columns.Of(c, TemplateColumns, Lookups());
+    const std::shared_ptr<const TemplateColumn> read = columns.Of(c, TemplateColumns, Lookups());
+    const TemplateColumn& column = *read;
     if (TemplateLevels && TemplateLevels->IsOpen() && TemplateLevels->Eof() &&
         TemplateLevels->RecordCount() > 0)
         TemplateLevels->MoveLast();
