@@ -240,6 +240,41 @@ int CopyResourceLines(const jet::ConnectionPtr& con, bool textFound) {
     return 0;
 }
 
+// The lines CheckRateLines looks at closer (its own narrowing, kept in step with it): a waste, adjustment or
+// discount that is no finite number, a profits or MCD stored as a text. A line outside it fails no check
+// and holds no text in those five columns.
+const QString& SuspectLineTerms() {
+    static const QString terms = [] {
+        QStringList t;
+        for (const char* column : {"Waste", "Adjust", "Discount"})
+            t << QStringLiteral("NOT ([%1] BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308)")
+                     .arg(QLatin1String(column));
+        for (const char* column : {"Profits", "MCD"})
+            t << QStringLiteral("[%1] > 1.7976931348623157e308").arg(QLatin1String(column));
+        return "(" + t.join(QStringLiteral(" OR ")) + ")";
+    }();
+    return terms;
+}
+
+// The composite lines into rsCompositeRates, read in the same pass over tblRates that finds whether any line
+// needs checking, so that a report scans the rate lines once for both. False, rsCompositeRates untouched,
+// when a line needs checking or the pass cannot be made (a table without one of the columns): then every
+// line is checked and the composites are read on their own.
+bool OpenCompositesUnsuspected(const jet::ConnectionPtr& con) {
+    const QString& suspect = SuspectLineTerms();
+    jet::RecordsetPtr rs = jet::Recordset::Create();
+    if (rs->Open("SELECT *, " + suspect + " AS [dvSuspectLine] FROM tblRates WHERE Composite = TRUE OR " +
+                     suspect,
+                 con, true) != 0)
+        return false;
+    const int flag = rs->FieldIndex(QStringLiteral("dvSuspectLine"));
+    if (flag < 0) return false;
+    for (; !rs->Eof(); rs->MoveNext())
+        if (const QVariant v = rs->Value(flag); !IsNull(v) && v.toLongLong() != 0) return false;
+    rsCompositeRates = rs;
+    return true;
+}
+
 int ExplodeCompositeLines(Rebuild& rebuild) {
     const int resId = rsCompositeRates->FieldIndex(QStringLiteral("ResID"));
     for (rsCompositeRates->MoveFirst(); !rsCompositeRates->Eof(); rsCompositeRates->MoveNext()) {
@@ -255,9 +290,11 @@ int ExplodeCompositeLines(Rebuild& rebuild) {
 }
 
 int RebuildTable(const jet::ConnectionPtr& con, QStringList* leftOut) {
-    // A line's percentage that is no number would be copied and totalled as 0.
+    // A line's percentage that is no number would be copied and totalled as 0. With no line to look at
+    // closer, the check would find nothing and no text.
+    const bool compositesRead = OpenCompositesUnsuspected(con);
     bool textFound = false;
-    if (CalcError err; CheckRateLines(con, &err, &textFound) != 0) {
+    if (CalcError err; !compositesRead && CheckRateLines(con, &err, &textFound) != 0) {
         LastErrorText = err.description;
         return err.number;
     }
@@ -265,8 +302,10 @@ int RebuildTable(const jet::ConnectionPtr& con, QStringList* leftOut) {
         if (int rc = con->Execute(QStringLiteral("DROP TABLE tblRatesTemp"))) return Failed(con, rc);
     if (int rc = CopyResourceLines(con, textFound)) return rc;
 
-    LastDbResult = OpenRecordset(rsCompositeRates, con,
-                                 QStringLiteral("SELECT * FROM tblRates WHERE Composite = TRUE"), true);
+    LastDbResult = compositesRead
+                       ? 0
+                       : OpenRecordset(rsCompositeRates, con,
+                                       QStringLiteral("SELECT * FROM tblRates WHERE Composite = TRUE"), true);
     if (LastDbResult != 0) {
         const int rc = LastDbResult;
         ReportError(rc, LastErrorText, kProcedure, kModule, QStringLiteral("Getting composites from library"),
