@@ -47,6 +47,9 @@ struct Resource {
         supplier, costCode, waste;
 };
 
+// The column a read of the rate lines adds to say a line needs checking (OpenCompositesUnsuspected).
+const QString kSuspectFlag = QStringLiteral("dvSuspectLine");
+
 const QString kInsert = QStringLiteral(
     "INSERT INTO tblRatesTemp (BillID,ResID,ItemID,Cat1,Cat2,Cat3,Description,Units,ReqQuantity,SupplyQuant,"
     "BuyRate,Adjust,Waste,Profits,Discount,Supplier,CostCode,Composite) VALUES "
@@ -211,19 +214,24 @@ int Failed(const jet::ConnectionPtr& con, int rc) {
 // Copies the resource rate lines into a new tblRatesTemp with tblRates' columns. A percentage stored as a
 // blank text is none, as an empty one is: the copy holds 0 for it, so that every sum over the table counts
 // it so. Without `textFound` (no line holds a percentage as a text) the lines are copied as they stand.
-int CopyResourceLines(const jet::ConnectionPtr& con, bool textFound) {
+// `lines`, when given, holds tblRates' columns first (the new table's own): they are not read again.
+int CopyResourceLines(const jet::ConnectionPtr& con, bool textFound, jet::RecordsetPtr lines) {
     if (int rc = con->Execute(QStringLiteral("SELECT * INTO tblRatesTemp FROM tblRates WHERE False")))
         return Failed(con, rc);
-    jet::RecordsetPtr rs = jet::Recordset::Create();
-    if (int rc = rs->Open(QStringLiteral("SELECT * FROM tblRatesTemp WHERE False"), con, true)) {
-        LastErrorText = rs->LastError().description;
-        return rc;
+    jet::RecordsetPtr rs = lines;
+    if (!rs) {
+        rs = jet::Recordset::Create();
+        if (int rc = rs->Open(QStringLiteral("SELECT * FROM tblRatesTemp WHERE False"), con, true)) {
+            LastErrorText = rs->LastError().description;
+            return rc;
+        }
     }
     static const QStringList percentages = {QStringLiteral("Waste"), QStringLiteral("Adjust"),
                                             QStringLiteral("Discount"), QStringLiteral("Profits"),
                                             QStringLiteral("MCD")};
     QStringList columns, values;
     for (int i = 0; i < rs->FieldCount(); ++i) {
+        if (rs->FieldName(i) == kSuspectFlag) continue;
         const QString column = "[" + rs->FieldName(i) + "]";
         columns << column;
         // A text sorts after every number: the one comparison passes over the numbers and the empty ones
@@ -263,11 +271,11 @@ const QString& SuspectLineTerms() {
 bool OpenCompositesUnsuspected(const jet::ConnectionPtr& con) {
     const QString& suspect = SuspectLineTerms();
     jet::RecordsetPtr rs = jet::Recordset::Create();
-    if (rs->Open("SELECT *, " + suspect + " AS [dvSuspectLine] FROM tblRates WHERE Composite = TRUE OR " +
-                     suspect,
+    if (rs->Open("SELECT *, " + suspect + " AS [" + kSuspectFlag +
+                     "] FROM tblRates WHERE Composite = TRUE OR " + suspect,
                  con, true) != 0)
         return false;
-    const int flag = rs->FieldIndex(QStringLiteral("dvSuspectLine"));
+    const int flag = rs->FieldIndex(kSuspectFlag);
     if (flag < 0) return false;
     for (; !rs->Eof(); rs->MoveNext())
         if (const QVariant v = rs->Value(flag); !IsNull(v) && v.toLongLong() != 0) return false;
@@ -300,7 +308,7 @@ int RebuildTable(const jet::ConnectionPtr& con, QStringList* leftOut) {
     }
     if (TableExists(QStringLiteral("tblRatesTemp"), con))
         if (int rc = con->Execute(QStringLiteral("DROP TABLE tblRatesTemp"))) return Failed(con, rc);
-    if (int rc = CopyResourceLines(con, textFound)) return rc;
+    if (int rc = CopyResourceLines(con, textFound, compositesRead ? rsCompositeRates : nullptr)) return rc;
 
     LastDbResult = compositesRead
                        ? 0
