@@ -47,6 +47,9 @@ struct Resource {
         supplier, costCode, waste;
 };
 
+// The column a read of the rate lines adds to say a line needs checking (OpenCompositesUnsuspected).
+const QString kSuspectFlag = QStringLiteral("dvSuspectLine");
+
 const QString kInsert = QStringLiteral(
     "INSERT INTO tblRatesTemp (BillID,ResID,ItemID,Cat1,Cat2,Cat3,Description,Units,ReqQuantity,SupplyQuant,"
     "BuyRate,Adjust,Waste,Profits,Discount,Supplier,CostCode,Composite) VALUES "
@@ -211,19 +214,24 @@ int Failed(const jet::ConnectionPtr& con, int rc) {
 // Copies the resource rate lines into a new tblRatesTemp with tblRates' columns. A percentage stored as a
 // blank text is none, as an empty one is: the copy holds 0 for it, so that every sum over the table counts
 // it so. Without `textFound` (no line holds a percentage as a text) the lines are copied as they stand.
-int CopyResourceLines(const jet::ConnectionPtr& con, bool textFound) {
+// `lines`, when given, holds tblRates' columns first (the new table's own): they are not read again.
+int CopyResourceLines(const jet::ConnectionPtr& con, bool textFound, jet::RecordsetPtr lines) {
     if (int rc = con->Execute(QStringLiteral("SELECT * INTO tblRatesTemp FROM tblRates WHERE False")))
         return Failed(con, rc);
-    jet::RecordsetPtr rs = jet::Recordset::Create();
-    if (int rc = rs->Open(QStringLiteral("SELECT * FROM tblRatesTemp WHERE False"), con, true)) {
-        LastErrorText = rs->LastError().description;
-        return rc;
+    jet::RecordsetPtr rs = lines;
+    if (!rs) {
+        rs = jet::Recordset::Create();
+        if (int rc = rs->Open(QStringLiteral("SELECT * FROM tblRatesTemp WHERE False"), con, true)) {
+            LastErrorText = rs->LastError().description;
+            return rc;
+        }
     }
     static const QStringList percentages = {QStringLiteral("Waste"), QStringLiteral("Adjust"),
                                             QStringLiteral("Discount"), QStringLiteral("Profits"),
                                             QStringLiteral("MCD")};
     QStringList columns, values;
     for (int i = 0; i < rs->FieldCount(); ++i) {
+        if (rs->FieldName(i) == kSuspectFlag) continue;
         const QString column = "[" + rs->FieldName(i) + "]";
         columns << column;
         // A text sorts after every number: the one comparison passes over the numbers and the empty ones
@@ -238,6 +246,41 @@ int CopyResourceLines(const jet::ConnectionPtr& con, bool textFound) {
                         " FROM tblRates WHERE Composite = FALSE";
     if (int rc = con->Execute(sql)) return Failed(con, rc);
     return 0;
+}
+
+// The lines CheckRateLines looks at closer (its own narrowing, kept in step with it): a waste, adjustment or
+// discount that is no finite number, a profits or MCD stored as a text. A line outside it fails no check
+// and holds no text in those five columns.
+const QString& SuspectLineTerms() {
+    static const QString terms = [] {
+        QStringList t;
+        for (const char* column : {"Waste", "Adjust", "Discount"})
+            t << QStringLiteral("NOT ([%1] BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308)")
+                     .arg(QLatin1String(column));
+        for (const char* column : {"Profits", "MCD"})
+            t << QStringLiteral("[%1] > 1.7976931348623157e308").arg(QLatin1String(column));
+        return "(" + t.join(QStringLiteral(" OR ")) + ")";
+    }();
+    return terms;
+}
+
+// The composite lines into rsCompositeRates, read in the same pass over tblRates that finds whether any line
+// needs checking, so that a report scans the rate lines once for both. False, rsCompositeRates untouched,
+// when a line needs checking or the pass cannot be made (a table without one of the columns): then every
+// line is checked and the composites are read on their own.
+bool OpenCompositesUnsuspected(const jet::ConnectionPtr& con) {
+    const QString& suspect = SuspectLineTerms();
+    jet::RecordsetPtr rs = jet::Recordset::Create();
+    if (rs->Open("SELECT *, " + suspect + " AS [" + kSuspectFlag +
+                     "] FROM tblRates WHERE Composite = TRUE OR " + suspect,
+                 con, true) != 0)
+        return false;
+    const int flag = rs->FieldIndex(kSuspectFlag);
+    if (flag < 0) return false;
+    for (; !rs->Eof(); rs->MoveNext())
+        if (const QVariant v = rs->Value(flag); !IsNull(v) && v.toLongLong() != 0) return false;
+    rsCompositeRates = rs;
+    return true;
 }
 
 int ExplodeCompositeLines(Rebuild& rebuild) {
@@ -255,18 +298,22 @@ int ExplodeCompositeLines(Rebuild& rebuild) {
 }
 
 int RebuildTable(const jet::ConnectionPtr& con, QStringList* leftOut) {
-    // A line's percentage that is no number would be copied and totalled as 0.
+    // A line's percentage that is no number would be copied and totalled as 0. With no line to look at
+    // closer, the check would find nothing and no text.
+    const bool compositesRead = OpenCompositesUnsuspected(con);
     bool textFound = false;
-    if (CalcError err; CheckRateLines(con, &err, &textFound) != 0) {
+    if (CalcError err; !compositesRead && CheckRateLines(con, &err, &textFound) != 0) {
         LastErrorText = err.description;
         return err.number;
     }
     if (TableExists(QStringLiteral("tblRatesTemp"), con))
         if (int rc = con->Execute(QStringLiteral("DROP TABLE tblRatesTemp"))) return Failed(con, rc);
-    if (int rc = CopyResourceLines(con, textFound)) return rc;
+    if (int rc = CopyResourceLines(con, textFound, compositesRead ? rsCompositeRates : nullptr)) return rc;
 
-    LastDbResult = OpenRecordset(rsCompositeRates, con,
-                                 QStringLiteral("SELECT * FROM tblRates WHERE Composite = TRUE"), true);
+    LastDbResult = compositesRead
+                       ? 0
+                       : OpenRecordset(rsCompositeRates, con,
+                                       QStringLiteral("SELECT * FROM tblRates WHERE Composite = TRUE"), true);
     if (LastDbResult != 0) {
         const int rc = LastDbResult;
         ReportError(rc, LastErrorText, kProcedure, kModule, QStringLiteral("Getting composites from library"),

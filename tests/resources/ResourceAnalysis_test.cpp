@@ -5,6 +5,9 @@
 #include "rates/clsGeneral.h"
 #include "resources/ResourceAnalysis.h"
 
+#include <limits>
+#include <string>
+
 namespace {
 
 using namespace resfx;
@@ -167,6 +170,37 @@ TEST_F(TempRatesTest, ABlankPercentageIsNoneInTheTableAndOneThatIsNoNumberIsRefu
     EXPECT_EQ(SetupTempRates(con), 13);
     EXPECT_TRUE(LastErrorText.contains("is not a number: x")) << LastErrorText.toStdString();
     EXPECT_EQ(TempRows(con), before);
+}
+
+// A line whose waste, adjustment or discount is a text or an infinite number is refused, on a composite line
+// as on a resource line, whichever column holds it; the earlier table is kept.
+TEST_F(TempRatesTest, APercentageThatIsNoFiniteNumberIsRefusedOnEveryKindOfLine) {
+    Resource(con, 1, "Cement", 12, 4);
+    Composite(con, 5);
+    Build(con, 5, 1, 2);
+    RateLine(con, 70, 5, 1, true);
+    RateLine(con, 71, 1, 2, false);
+    ASSERT_EQ(Rebuild(), 0);
+    const QStringList before = TempRows(con);
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* column;
+        int billId;
+        QVariant value;
+    } cases[] = {
+        {"Waste", 70, "x"}, {"Adjust", 70, -inf}, {"Discount", 70, inf},
+        {"Waste", 71, inf}, {"Adjust", 71, "x"},  {"Discount", 71, -inf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " of " + std::to_string(c.billId));
+        Exec(con, QString("UPDATE tblRates SET %1 = ? WHERE BillID = %2").arg(c.column).arg(c.billId),
+             {c.value});
+        EXPECT_EQ(SetupTempRates(con), 13);
+        EXPECT_TRUE(LastErrorText.contains("is not a number")) << LastErrorText.toStdString();
+        EXPECT_EQ(TempRows(con), before);
+        Exec(con, QString("UPDATE tblRates SET %1 = NULL").arg(c.column));
+    }
+    EXPECT_EQ(Rebuild(), 0);
 }
 
 // A bill whose only blank percentage is its profits or its MCD, which no line is refused for, still has it
