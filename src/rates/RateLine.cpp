@@ -149,6 +149,20 @@ int CheckRateLine(const jet::Recordset& rs, const jet::ConnectionPtr& con, CalcE
     return 0;
 }
 
+const QString& SuspectRateLineTerms() {
+    static const QString terms = [] {
+        QStringList t;
+        for (const char* column : {"Waste", "Adjust", "Discount"})
+            t << QStringLiteral("NOT ([%1] BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308)")
+                     .arg(QLatin1String(column));
+        // Profits and MCD are not refused, only looked for as a text, which one comparison finds.
+        for (const char* column : {"Profits", "MCD"})
+            t << QStringLiteral("[%1] > 1.7976931348623157e308").arg(QLatin1String(column));
+        return "(" + t.join(QStringLiteral(" OR ")) + ")";
+    }();
+    return terms;
+}
+
 int CheckRateLines(const jet::ConnectionPtr& con, CalcError* err, bool* textFound) {
     const QString source = QStringLiteral("CheckRateLines");
     if (textFound) *textFound = false;
@@ -158,17 +172,8 @@ int CheckRateLines(const jet::ConnectionPtr& con, CalcError* err, bool* textFoun
     // read: a text or a blob sorts after every number, so it lies outside the finite numbers as an infinite
     // number does. The scan is not ordered by an index: the few lines found are sorted. A table without one
     // of the columns is read whole.
-    static const QString kSuspect = [] {
-        QStringList terms;
-        for (const char* column : {"Waste", "Adjust", "Discount"})
-            terms << QStringLiteral("NOT ([%1] BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308)")
-                         .arg(QLatin1String(column));
-        // Profits and MCD are not refused, only looked for as a text, which one comparison finds.
-        for (const char* column : {"Profits", "MCD"})
-            terms << QStringLiteral("[%1] > 1.7976931348623157e308").arg(QLatin1String(column));
-        return "SELECT * FROM tblRates WHERE " + terms.join(QStringLiteral(" OR ")) +
-               " ORDER BY +BillID, ItemID";
-    }();
+    static const QString kSuspect =
+        "SELECT * FROM tblRates WHERE " + SuspectRateLineTerms() + " ORDER BY +BillID, ItemID";
     jet::RecordsetPtr rs = jet::Recordset::Create();
     const bool narrowed = rs->Open(kSuspect, con, true) == 0;
     if (!narrowed &&

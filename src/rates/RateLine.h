@@ -111,6 +111,10 @@ QString RateLineName(const jet::ConnectionPtr& con, const QVariant& description,
 // other than a number (empty or blank counts 0): `err` says which and its value, the line named (RateLineName
 // on `con`). Such a line is refused by every path that prices it, never read as 0 nor written over.
 int CheckRateLine(const jet::Recordset& rs, const jet::ConnectionPtr& con, CalcError* err = nullptr);
+// The terms of a WHERE clause on tblRates that keep the lines CheckRateLines must look at closer: a waste,
+// adjustment or discount that is no finite number, a profits or MCD stored as a text. A line outside them
+// fails no check and holds no text in those five columns.
+const QString& SuspectRateLineTerms();
 // Every rate line on `con` checked so: 0, or the first refusal. `textFound`, when given, is false only when
 // no line holds any of its five percentages (profits and MCD too) as a text: then no blank needs reading as
 // none.

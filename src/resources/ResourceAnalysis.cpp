@@ -248,28 +248,12 @@ int CopyResourceLines(const jet::ConnectionPtr& con, bool textFound, jet::Record
     return 0;
 }
 
-// The lines CheckRateLines looks at closer (its own narrowing, kept in step with it): a waste, adjustment or
-// discount that is no finite number, a profits or MCD stored as a text. A line outside it fails no check
-// and holds no text in those five columns.
-const QString& SuspectLineTerms() {
-    static const QString terms = [] {
-        QStringList t;
-        for (const char* column : {"Waste", "Adjust", "Discount"})
-            t << QStringLiteral("NOT ([%1] BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308)")
-                     .arg(QLatin1String(column));
-        for (const char* column : {"Profits", "MCD"})
-            t << QStringLiteral("[%1] > 1.7976931348623157e308").arg(QLatin1String(column));
-        return "(" + t.join(QStringLiteral(" OR ")) + ")";
-    }();
-    return terms;
-}
-
 // The composite lines into rsCompositeRates, read in the same pass over tblRates that finds whether any line
 // needs checking, so that a report scans the rate lines once for both. False, rsCompositeRates untouched,
 // when a line needs checking or the pass cannot be made (a table without one of the columns): then every
 // line is checked and the composites are read on their own.
 bool OpenCompositesUnsuspected(const jet::ConnectionPtr& con) {
-    const QString& suspect = SuspectLineTerms();
+    const QString& suspect = SuspectRateLineTerms();
     jet::RecordsetPtr rs = jet::Recordset::Create();
     if (rs->Open("SELECT *, " + suspect + " AS [" + kSuspectFlag +
                      "] FROM tblRates WHERE Composite = TRUE OR " + suspect,
