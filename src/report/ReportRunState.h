@@ -613,7 +613,7 @@ private:
     struct DescriptionFill {
         bool filled = false;
         QString read;
-        const jet::Recordset* levelsOf = nullptr;
+        std::weak_ptr<jet::Recordset> levelsOf; // kept without keeping the recordset open
         jet::Recordset::Bookmark levelRow = -1;
         quint64 levelsWritten = 0;
         int levelCount = -1;

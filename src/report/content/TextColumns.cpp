@@ -61,9 +61,9 @@ bool ReportRunState::DescriptionFill::Holds(const QVariant& description, const j
                                             double columnWidth, const ReportTextBox& box) const {
     if (!filled || description.typeId() != QMetaType::QString) return false;
     if (!SameCharacters(*static_cast<const QString*>(description.constData()), read)) return false;
-    if (columnWidth != width || levels.get() != levelsOf || !levels || !levels->IsOpen() || levels->Bof() ||
-        levels->Eof() || levels->GetBookmark() != levelRow || levels->RowsWritten() != levelsWritten ||
-        levels->RecordCount() != levelCount)
+    if (columnWidth != width || !levels || levelsOf.owner_before(levels) || levels.owner_before(levelsOf) ||
+        !levels->IsOpen() || levels->Bof() || levels->Eof() || levels->GetBookmark() != levelRow ||
+        levels->RowsWritten() != levelsWritten || levels->RecordCount() != levelCount)
         return false;
     return SameCharacters(box.Text, text) && box.Font == font && box.Width() == twips;
 }
@@ -95,7 +95,7 @@ void ReportRunState::RememberDescriptionFill(const QVariant& description, const 
         return;
     DescriptionFill& f = descriptionFill_;
     f.read = *static_cast<const QString*>(description.constData());
-    f.levelsOf = levels.get();
+    f.levelsOf = levels;
     f.levelRow = levels->GetBookmark();
     f.levelsWritten = levels->RowsWritten();
     f.levelCount = levels->RecordCount();
