@@ -127,7 +127,7 @@ namespace {
 // The rows of a template table as a page draws them, and what they were read from: they hold while it is
 // the same table, opened on the same statement, with as many rows and none written since.
 struct TableRows {
-    jet::RecordsetPtr from;
+    std::weak_ptr<jet::Recordset> from; // kept without keeping the table open
     QString source;
     int count = -1;
     quint64 written = 0;
@@ -139,8 +139,9 @@ struct TableRows {
         count = rs->RecordCount();
         written = rs->RowsWritten();
     }
+    bool Of(const jet::RecordsetPtr& rs) const { return !from.owner_before(rs) && !rs.owner_before(from); }
     bool Same(const jet::RecordsetPtr& rs) const {
-        if (rs != from) return false;
+        if (!Of(rs)) return false;
         if (!rs || !rs->IsOpen()) return true;
         return count == rs->RecordCount() && written == rs->RowsWritten() && source == rs->Source();
     }
@@ -205,9 +206,8 @@ void ReportRunState::WriteStyledText(const jet::RecordsetPtr& row, const QString
     read.table.Take(row);
     read.row = at;
     // What was kept for the row from the table as it was is read no more.
-    std::erase_if(styledRows_, [&](const std::shared_ptr<StyledTextRow>& k) {
-        return k->row == at && k->table.from == row;
-    });
+    std::erase_if(styledRows_,
+                  [&](const std::shared_ptr<StyledTextRow>& k) { return k->row == at && k->table.Of(row); });
     styledRows_.push_back(std::move(kept));
 }
 
