@@ -420,12 +420,13 @@ void OutputSink::SetFont(const jet::RecordsetPtr& levels, int doc, int level) {
 void OutputSink::WriteTextBox(int doc, ReportTextBox& box, double x, double& top, int align,
                               const jet::RecordsetPtr& levels, int level, qint32& row,
                               const LineHook& beforeLine) {
-    double indent = 0;
-    if (levels && levels->IsOpen() && !levels->Bof() && !levels->Eof())
-        indent = LevelIndent(levels).toDouble();
     if (box.Text.isEmpty()) return;
-    box.Text = vb::Trim(box.Text);
-    if (align == print::kAlignRight) indent = 0; // a right-aligned text ends at x
+    // Most texts come trimmed: only one with a blank at an end is made again.
+    const QString& text = box.Text;
+    if (text.front() == u' ' || text.back() == u' ') box.Text = vb::Trim(text);
+    double indent = 0; // a right-aligned text ends at x
+    if (align != print::kAlignRight && levels && levels->IsOpen() && !levels->Bof() && !levels->Eof())
+        indent = LevelIndent(levels).toDouble();
     const bool toSheet = options_.OutputOption == kExcel && row > 0 && options_.ExcelMultiLine;
     excel::Worksheet* sheet = toSheet ? RunSheet() : nullptr;
     bool written = false;

@@ -18,6 +18,7 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -121,10 +122,93 @@ QString ReportRunState::FixedTextShown(const QVariant& text, const QString& proj
     return text.toString();
 }
 
+namespace {
+
+// The rows of a template table as a page draws them, and what they were read from: they hold while it is
+// the same table, opened on the same statement, with as many rows and none written since.
+struct TableRows {
+    std::weak_ptr<jet::Recordset> from; // kept without keeping the table open
+    QString source;
+    int count = -1;
+    quint64 written = 0;
+
+    void Take(const jet::RecordsetPtr& rs) {
+        from = rs;
+        if (!rs || !rs->IsOpen()) return;
+        source = rs->Source();
+        count = rs->RecordCount();
+        written = rs->RowsWritten();
+    }
+    bool Of(const jet::RecordsetPtr& rs) const { return !from.owner_before(rs) && !rs.owner_before(from); }
+    bool Same(const jet::RecordsetPtr& rs) const {
+        if (!Of(rs)) return false;
+        if (!rs || !rs->IsOpen()) return true;
+        return count == rs->RecordCount() && written == rs->RowsWritten() && source == rs->Source();
+    }
+};
+
+// Whether every field a kept page reads is in the table (or it has no rows): a missing one is read by name
+// on each page, which says so each time.
+bool HasFields(const jet::RecordsetPtr& rs, std::initializer_list<const char*> names) {
+    if (!HasRows(rs)) return true;
+    for (const char* name : names)
+        if (rs->FieldIndex(QString::fromLatin1(name)) < 0) return false;
+    return true;
+}
+
+// Leaves a table where drawing each of its rows leaves it: past its last row.
+void PastLastRow(const jet::RecordsetPtr& rs) {
+    if (!HasRows(rs)) return;
+    rs->MoveLast();
+    rs->MoveNext();
+}
+
+} // namespace
+
+// A template row's text style and place (its table's flags, FontSize, FontName, X and Y), and the row it
+// was read from.
+struct ReportRunState::StyledTextRow {
+    TableRows table;
+    jet::Recordset::Bookmark row = -1;
+    qint16 style = 0;
+    double size = 0;
+    QString font;
+    double x = 0, y = 0;
+};
+
 void ReportRunState::WriteStyledText(const jet::RecordsetPtr& row, const QString& text, int align) {
-    Out.SelectFont(Out.DocHandle, TextStyleBits(row), NumberField(row, "FontSize"), 0,
-                   row->Value(QStringLiteral("FontName")).toString());
-    Out.WriteText(Out.DocHandle, NumberField(row, "X"), NumberField(row, "Y"), align, text);
+    // The heading, the section text and the foot text are written on every page from the same rows.
+    const jet::Recordset::Bookmark at = HasRow(row) ? row->GetBookmark() : -1;
+    const auto found =
+        std::find_if(styledRows_.begin(), styledRows_.end(), [&](const std::shared_ptr<StyledTextRow>& k) {
+            return k->row == at && k->table.Same(row);
+        });
+    if (at >= 0 && found != styledRows_.end()) {
+        const StyledTextRow& k = **found;
+        Out.SelectFont(Out.DocHandle, k.style, k.size, 0, k.font);
+        Out.WriteText(Out.DocHandle, k.x, k.y, align, text);
+        return;
+    }
+    auto kept = std::make_shared<StyledTextRow>();
+    StyledTextRow& read = *kept;
+    read.style = TextStyleBits(row);
+    read.size = NumberField(row, "FontSize");
+    read.font = row->Value(QStringLiteral("FontName")).toString();
+    Out.SelectFont(Out.DocHandle, read.style, read.size, 0, read.font);
+    read.x = NumberField(row, "X");
+    read.y = NumberField(row, "Y");
+    Out.WriteText(Out.DocHandle, read.x, read.y, align, text);
+    // A row without one of the fields is read again each time, which says so each time.
+    constexpr size_t kMostKept = 8;
+    if (at < 0 || styledRows_.size() >= kMostKept ||
+        !HasFields(row, {"Bold", "Italics", "Underline", "FontSize", "FontName", "X", "Y"}))
+        return;
+    read.table.Take(row);
+    read.row = at;
+    // What was kept for the row from the table as it was is read no more.
+    std::erase_if(styledRows_,
+                  [&](const std::shared_ptr<StyledTextRow>& k) { return k->row == at && k->table.Of(row); });
+    styledRows_.push_back(std::move(kept));
 }
 
 namespace {
@@ -156,6 +240,28 @@ void ReportRunState::InitDDoc() {
     if (Out.DocHandle < 1) ui::MsgBox(print::StartFailureText(Out.DocHandle), ui::vbOKOnly);
 }
 
+// The rules and fixed texts of every page of a run: the template's rows and the fixed texts' words are read
+// for the first page, not again for each page.
+struct ReportRunState::PageFurnitureRows {
+    struct Rule {
+        double x1, y1, x2, y2, size;
+    };
+    struct FixedText {
+        qint16 style;
+        double size;
+        QString font;
+        QString text;
+        double x, y;
+        QString stage; // StageText while it is written
+    };
+    TableRows lines, fixed, general;
+    QString page1, page2; // the page label's words
+    QString reference;
+    std::array<QString, 10> resources;
+    std::vector<Rule> rules;
+    std::vector<FixedText> texts;
+};
+
 void ReportRunState::BasePage(const QString& mode) {
     Q_UNUSED(mode);
     HeadWatch.NewPage(Page.PageNo);
@@ -163,28 +269,13 @@ void ReportRunState::BasePage(const QString& mode) {
     StageText = QStringLiteral("In basepage");
     Page.y = Number(Page.MarginTop);
 
-    StageText = QStringLiteral("Drawing lines");
-    static FieldPositions lineFields = RuleFields();
-    ForEachRule(TemplateLines, lineFields, [this](double x1, double y1, double x2, double y2, double size) {
-        Out.Drawline(Out.DocHandle, x1, y1, x2, y2, size);
-    });
-
-    StageText = QStringLiteral("writing fixed text");
     const QString reference = Options().Dialog.Text(QStringLiteral("txtProjReference"));
-    enum { kSize, kName, kText, kX, kY };
-    static FieldPositions fixedFields({"FontSize", "FontName", "Text", "X", "Y"});
-    if (HasRows(TemplateFixedText)) fixedFields.Use(TemplateFixedText);
-    ForEachRow(TemplateFixedText, [&](const jet::RecordsetPtr& r) {
-        Out.SelectFont(
-            Out.DocHandle, TextStyleBits(r),
-            Number(NullToDefault(FieldAt(r, fixedFields, kSize, "FontSize"), 11)), 0,
-            NullToDefault(FieldAt(r, fixedFields, kName, "FontName"), QStringLiteral("Arial")).toString());
-        const QString text = FixedTextShown(FieldAt(r, fixedFields, kText, "Text"), reference);
-        const QVariant x = FieldAt(r, fixedFields, kX, "X");
-        const QVariant y = FieldAt(r, fixedFields, kY, "Y");
-        StageText = "dbfxx + dbfxy  strtext = " + x.toString() + "," + y.toString() + "," + text;
-        Out.WriteText(Out.DocHandle, Number(x), Number(y), 0, text);
-    });
+    if (const PageFurnitureRows* kept = KeptFurnitureRows(reference)) {
+        DrawKeptFurniture(*kept);
+    } else {
+        DrawRules();
+        DrawFixedTexts(reference);
+    }
 
     // An empty heading or section text table is a template without that text: the page goes on without it.
     StageText = QStringLiteral("writing report heading");
@@ -203,8 +294,10 @@ void ReportRunState::BasePage(const QString& mode) {
 
     const int style = (PageStyle.Bold() != 0 ? 1 : 0) + (PageStyle.Italics() != 0 ? 2 : 0);
     Out.SelectFont(Out.DocHandle, style, Number(PageStyle.FontSize()), 0, PageStyle.FontName().toString());
+    const PageFurnitureRows* kept = furnitureRows_.get();
     Out.WriteText(Out.DocHandle, Number(NumericOrDefault(Page.PageLabelX, 1)),
-                  Number(NumericOrDefault(Page.PageLabelY, 1)), 0, GetPageText());
+                  Number(NumericOrDefault(Page.PageLabelY, 1)), 0,
+                  kept ? PageText(kept->page1, kept->page2) : GetPageText());
 
     if (Page.PictureId == 0) return;
     Printer().DrawGraphic(Out.DocHandle, Page.PictureId, Page.PictureX1, Page.PictureY1, Page.PictureX2,
@@ -215,11 +308,96 @@ void ReportRunState::BasePage(const QString& mode) {
                      Page.PictureY2 - Page.PictureY1);
 }
 
+const ReportRunState::PageFurnitureRows* ReportRunState::KeptFurnitureRows(const QString& reference) {
+    if (furnitureRows_) {
+        const PageFurnitureRows& k = *furnitureRows_;
+        if (k.lines.Same(TemplateLines) && k.fixed.Same(TemplateFixedText) &&
+            k.general.Same(TemplateGeneral) && k.reference == reference && k.resources == ResourceNames)
+            return &k;
+        furnitureRows_.reset();
+    }
+    if (!HasFields(TemplateLines, {"X1", "Y1", "X2", "Y2", "Size"}) ||
+        !HasFields(TemplateFixedText,
+                   {"FontSize", "FontName", "Text", "X", "Y", "Bold", "Italics", "Underline"}))
+        return nullptr;
+    auto rows = std::make_shared<PageFurnitureRows>();
+    rows->lines.Take(TemplateLines);
+    rows->fixed.Take(TemplateFixedText);
+    rows->general.Take(TemplateGeneral);
+    rows->page1 = GeneralText(QStringLiteral("page1"));
+    rows->page2 = GeneralText(QStringLiteral("page2"));
+    rows->reference = reference;
+    rows->resources = ResourceNames;
+    static FieldPositions lineFields = RuleFields();
+    ForEachRule(TemplateLines, lineFields, [&](double x1, double y1, double x2, double y2, double size) {
+        rows->rules.push_back({x1, y1, x2, y2, size});
+    });
+    ForEachFixedText(reference, [&](qint16 style, double size, const QString& font, const QString& text,
+                                    const QVariant& x, const QVariant& y) {
+        rows->texts.push_back({style, size, font, text, Number(x), Number(y), FixedTextStage(x, y, text)});
+    });
+    furnitureRows_ = std::move(rows);
+    return furnitureRows_.get();
+}
+
+void ReportRunState::DrawKeptFurniture(const PageFurnitureRows& rows) {
+    StageText = QStringLiteral("Drawing lines");
+    for (const PageFurnitureRows::Rule& r : rows.rules)
+        Out.Drawline(Out.DocHandle, r.x1, r.y1, r.x2, r.y2, r.size);
+    PastLastRow(TemplateLines);
+    StageText = QStringLiteral("writing fixed text");
+    for (const PageFurnitureRows::FixedText& t : rows.texts) {
+        Out.SelectFont(Out.DocHandle, t.style, t.size, 0, t.font);
+        StageText = t.stage;
+        Out.WriteText(Out.DocHandle, t.x, t.y, 0, t.text);
+    }
+    PastLastRow(TemplateFixedText);
+}
+
+void ReportRunState::DrawRules() {
+    StageText = QStringLiteral("Drawing lines");
+    static FieldPositions lineFields = RuleFields();
+    ForEachRule(TemplateLines, lineFields, [this](double x1, double y1, double x2, double y2, double size) {
+        Out.Drawline(Out.DocHandle, x1, y1, x2, y2, size);
+    });
+}
+
+void ReportRunState::DrawFixedTexts(const QString& reference) {
+    StageText = QStringLiteral("writing fixed text");
+    ForEachFixedText(reference, [&](qint16 style, double size, const QString& font, const QString& text,
+                                    const QVariant& x, const QVariant& y) {
+        Out.SelectFont(Out.DocHandle, style, size, 0, font);
+        StageText = FixedTextStage(x, y, text);
+        Out.WriteText(Out.DocHandle, Number(x), Number(y), 0, text);
+    });
+}
+
+QString ReportRunState::FixedTextStage(const QVariant& x, const QVariant& y, const QString& text) {
+    return "dbfxx + dbfxy  strtext = " + x.toString() + "," + y.toString() + "," + text;
+}
+
+void ReportRunState::ForEachFixedText(const QString& reference, const FixedTextTake& take) {
+    enum { kSize, kName, kText, kX, kY };
+    static FieldPositions fixedFields({"FontSize", "FontName", "Text", "X", "Y"});
+    if (HasRows(TemplateFixedText)) fixedFields.Use(TemplateFixedText);
+    ForEachRow(TemplateFixedText, [&](const jet::RecordsetPtr& r) {
+        const qint16 style = TextStyleBits(r);
+        const double size = Number(NullToDefault(FieldAt(r, fixedFields, kSize, "FontSize"), 11));
+        const QString font =
+            NullToDefault(FieldAt(r, fixedFields, kName, "FontName"), QStringLiteral("Arial")).toString();
+        const QString text = FixedTextShown(FieldAt(r, fixedFields, kText, "Text"), reference);
+        take(style, size, font, text, FieldAt(r, fixedFields, kX, "X"), FieldAt(r, fixedFields, kY, "Y"));
+    });
+}
+
 QString ReportRunState::GetPageText() const {
-    return PageLabelText(
-        GeneralText(QStringLiteral("page1")), Options().Dialog.Text(QStringLiteral("txtSectionText")),
-        GeneralText(QStringLiteral("page2")), CurrentPage ? CurrentPage->Ref1() : QString(), Page.PageNo,
-        Options().Dialog.Checked(QStringLiteral("chkPrintRef")), PrintingSummary);
+    return PageText(GeneralText(QStringLiteral("page1")), GeneralText(QStringLiteral("page2")));
+}
+
+QString ReportRunState::PageText(const QString& page1, const QString& page2) const {
+    return PageLabelText(page1, Options().Dialog.Text(QStringLiteral("txtSectionText")), page2,
+                         CurrentPage ? CurrentPage->Ref1() : QString(), Page.PageNo,
+                         Options().Dialog.Checked(QStringLiteral("chkPrintRef")), PrintingSummary);
 }
 
 void ReportRunState::CollectionAdditions(const QString& text) {

@@ -102,6 +102,9 @@ public:
         headMetSaid_ = false;
         Out.Watch = &HeadWatch;
         CurrentItem.ForgetUnits();
+        furnitureRows_.reset();
+        styledRows_.clear();
+        descriptionFill_ = {};
         options_.ExcelMultiLine = SettingFlag(settings::keys::ExcelMultiLine);
     }
     // Closes and releases the template connection; a failure to close changes nothing else.
@@ -149,6 +152,8 @@ public:
     void BasePage(const QString& mode);
     // The label of the current page (General page1 and page2, the section text, the reference, the number).
     QString GetPageText() const;
+    // The label with the template's words `page1` and `page2`.
+    QString PageText(const QString& page1, const QString& page2) const;
     // The foot text of the page (`text`, or the template's "collection" text when it is empty), right-aligned
     // at its place, and the foot rules.
     void CollectionAdditions(const QString& text);
@@ -543,7 +548,22 @@ private:
     void ForEachLevel(const std::function<void(const jet::RecordsetPtr&)>& take);
     // SelectFont from a template row (flags, FontSize, FontName) and WriteText at its X and Y.
     void WriteStyledText(const jet::RecordsetPtr& row, const QString& text, int align);
+    struct StyledTextRow;
+    std::vector<std::shared_ptr<StyledTextRow>> styledRows_; // the rows WriteStyledText has read in this run
     QString GeneralText(const QString& key) const;
+    // The page's rules and fixed texts: as read once a run (KeptFurnitureRows, null when the tables lack a
+    // field they are read by), or from the tables.
+    struct PageFurnitureRows;
+    std::shared_ptr<PageFurnitureRows> furnitureRows_;
+    const PageFurnitureRows* KeptFurnitureRows(const QString& reference);
+    void DrawKeptFurniture(const PageFurnitureRows& rows);
+    void DrawRules();
+    void DrawFixedTexts(const QString& reference);
+    // Each fixed text's style, size, font, words (as shown) and place.
+    using FixedTextTake =
+        std::function<void(qint16, double, const QString&, const QString&, const QVariant&, const QVariant&)>;
+    void ForEachFixedText(const QString& reference, const FixedTextTake& take);
+    static QString FixedTextStage(const QVariant& x, const QVariant& y, const QString& text);
     QString FixedTextShown(const QVariant& text, const QString& projectReference) const;
 
     // The left edge of the column whose figures end at x, read once per template (again when its lines or
@@ -588,6 +608,25 @@ private:
     // txtTest holding the item's trimmed description (returned) in its level's font, at the width it wraps
     // to.
     QString FillDescriptionBox();
+    // What the box was last filled from (the item's description as read, its Levels row, the column's
+    // width) and what it was given, so that a row measured and then printed fills it once.
+    struct DescriptionFill {
+        bool filled = false;
+        QString read;
+        std::weak_ptr<jet::Recordset> levelsOf; // kept without keeping the recordset open
+        jet::Recordset::Bookmark levelRow = -1;
+        quint64 levelsWritten = 0;
+        int levelCount = -1;
+        double width = 0;
+        QString text;
+        print::PrintFont font;
+        double twips = 0;
+        // Whether the box still holds the fill for these.
+        bool Holds(const QVariant& description, const jet::RecordsetPtr& levels, double columnWidth,
+                   const ReportTextBox& box) const;
+    };
+    DescriptionFill descriptionFill_;
+    void RememberDescriptionFill(const QVariant& description, const QString& text);
     bool DescriptionOnNextPage();
     void FormatDescriptionRows(const QString& text);
     void FormatItemRows(excel::Worksheet& sheet, qint32 first, qint32 last);

@@ -153,6 +153,29 @@ protected:
 
 // ---- The collection page ----
 
+// The page's rules, fixed texts and label words are read once a run: a later run on the same state draws
+// its own template's, and a page drawn again in the run draws them as the first did.
+TEST_F(Collections, EachRunDrawsItsOwnTemplatesFurniture) {
+    Start({"INSERT INTO FixedText ([Text], FontName, FontSize, X, Y) VALUES ('One', 'Arial', 9, 3, 1)"});
+    EXPECT_TRUE(PageOps(1).contains("3 1 0 One"));
+    EXPECT_TRUE(PageOps(1, "line ").contains("14 3 17 3 1 0"));
+    ASSERT_EQ(PageOps(1).filter(QRegularExpression("^0 0 0 Page ")).size(), 1);
+    run.BasePage(QString());
+    EXPECT_EQ(PageOps(1).filter("3 1 0 One").size(), 2);
+    EXPECT_EQ(PageOps(1, "line ").filter("14 3 17 3 1 0").size(), 2);
+    Stop();
+
+    Start({"INSERT INTO FixedText ([Text], FontName, FontSize, X, Y) VALUES ('Two', 'Arial', 9, 3, 1)",
+           "UPDATE [Lines] SET Y1 = 5, Y2 = 5 WHERE X1 = 14",
+           "UPDATE tblGeneral SET [Value] = 'Sheet' WHERE Name = 'page1'"});
+    const QStringList texts = PageOps(1);
+    EXPECT_TRUE(texts.contains("3 1 0 Two"));
+    EXPECT_TRUE(texts.filter("One").isEmpty());
+    EXPECT_TRUE(PageOps(1, "line ").contains("14 5 17 5 1 0"));
+    EXPECT_EQ(texts.filter(QRegularExpression("^0 0 0 Sheet ")).size(), 1);
+    EXPECT_TRUE(texts.filter(QRegularExpression("^0 0 0 Page ")).isEmpty());
+}
+
 TEST_F(Collections, ACollectionListsItsPagesAndCarriesTheirTotal) {
     struct Case {
         bool printRef;

@@ -48,8 +48,34 @@ int ReportRunState::ItemLevel() const {
     return int(std::floor(CurrentItem.level().toDouble()));
 }
 
+namespace {
+
+// Whether two texts are the very same characters: a kept copy shares them, so they cannot have changed.
+bool SameCharacters(const QString& a, const QString& b) {
+    return a.data_ptr().isSharedWith(b.data_ptr()) && a.constData() == b.constData() && a.size() == b.size();
+}
+
+} // namespace
+
+bool ReportRunState::DescriptionFill::Holds(const QVariant& description, const jet::RecordsetPtr& levels,
+                                            double columnWidth, const ReportTextBox& box) const {
+    if (!filled || description.typeId() != QMetaType::QString) return false;
+    if (!SameCharacters(*static_cast<const QString*>(description.constData()), read)) return false;
+    if (columnWidth != width || !levels || levelsOf.owner_before(levels) || levels.owner_before(levelsOf) ||
+        !levels->IsOpen() || levels->Bof() || levels->Eof() || levels->GetBookmark() != levelRow ||
+        levels->RowsWritten() != levelsWritten || levels->RecordCount() != levelCount)
+        return false;
+    return SameCharacters(box.Text, text) && box.Font == font && box.Width() == twips;
+}
+
 QString ReportRunState::FillDescriptionBox() {
-    const QString text = vb::Trim(CurrentItem.Description().toString());
+    // A row's description is measured before it prints: when nothing it is made from changed in between,
+    // the box already holds it.
+    const QVariant& description = CurrentItem.Description();
+    if (descriptionFill_.Holds(description, TemplateLevels, Page.DescriptionWidth, txtTest))
+        return descriptionFill_.text;
+    descriptionFill_.filled = false;
+    const QString text = vb::Trim(description.toString());
     txtTest.Text = text;
     txtTest.Font = LevelFont(TemplateLevels);
     double indent = 0;
@@ -58,7 +84,26 @@ QString ReportRunState::FillDescriptionBox() {
     // An indent wider than the column gives a width the box refuses: it then wraps at the column's width.
     txtTest.SetWidth(Page.DescriptionWidth * kTwipsPerCm);
     txtTest.SetWidth((Page.DescriptionWidth - indent) * kTwipsPerCm);
+    RememberDescriptionFill(description, text);
     return text;
+}
+
+void ReportRunState::RememberDescriptionFill(const QVariant& description, const QString& text) {
+    const jet::RecordsetPtr& levels = TemplateLevels;
+    if (description.typeId() != QMetaType::QString || !levels || !levels->IsOpen() || levels->Bof() ||
+        levels->Eof())
+        return;
+    DescriptionFill& f = descriptionFill_;
+    f.read = *static_cast<const QString*>(description.constData());
+    f.levelsOf = levels;
+    f.levelRow = levels->GetBookmark();
+    f.levelsWritten = levels->RowsWritten();
+    f.levelCount = levels->RecordCount();
+    f.width = Page.DescriptionWidth;
+    f.text = text;
+    f.font = txtTest.Font;
+    f.twips = txtTest.Width();
+    f.filled = true;
 }
 
 int ReportRunState::RowLineCount() {
