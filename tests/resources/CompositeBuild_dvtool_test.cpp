@@ -1,11 +1,11 @@
 // The resource library editor's build tab and edits in place, through the test driver, on libraries made
 // here by the program's own table maker.
 
+#include "DbTestSupport.h"
 #include "DvtoolRunner.h"
 #include "ResLibraryFixture.h"
 
 #include <QDate>
-#include <sqlite3.h>
 
 namespace {
 
@@ -216,10 +216,7 @@ TEST(CompositeBuildTool, ANewPriceAndTheCostsAboveItLandTogetherOrNotAtAll) {
         lib.Line(5, 1, false, 0.4);
         lib.Line(6, 5, true, 1);
         if (c.rule) {
-            sqlite3* raw = nullptr;
-            ASSERT_EQ(sqlite3_open(lib.path.toUtf8().constData(), &raw), SQLITE_OK);
-            EXPECT_EQ(sqlite3_exec(raw, c.rule, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
-            sqlite3_close(raw);
+            testsupport::ExecAsOtherProgram(lib.path, c.rule);
         }
         const QString prices = "SELECT r.SupplyCost, r.[Date] IS NULL, printf('%.2f|%.2f', f.SupplyCost, "
                                "g.SupplyCost) FROM tblResources r, tblComposites f, tblComposites g WHERE "
@@ -252,14 +249,9 @@ TEST(CompositeBuildTool, ABuildCostTheFileRefusesIsSaidInWords) {
     const QString path = dir.file("fence.dvr");
     reslibfx::MakeFenceLibrary(path);
     Exec(Open(path), "UPDATE tblComposites SET SupplyCost = 20 WHERE ResID = 6");
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(raw,
-                           "CREATE TRIGGER refuse BEFORE UPDATE ON tblComposites WHEN OLD.ResID = 6 BEGIN "
-                           "SELECT RAISE(ABORT, 'Gate is locked'); END",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(raw);
+    testsupport::ExecAsOtherProgram(path,
+                                    "CREATE TRIGGER refuse BEFORE UPDATE ON tblComposites WHEN OLD.ResID = 6 "
+                                    "BEGIN SELECT RAISE(ABORT, 'Gate is locked'); END");
     const Result r = testsupport::RunDvtool(
         {"reslib", path, "select", "7", "Gate", "tab", "Build Composite", "tab", "Composite Library"},
         dir.path());
@@ -336,10 +328,7 @@ TEST(CompositeBuildTool, AQuantityRecostsItsCompositeAndEveryOneAboveItTogetherO
         const QString path = dir.file("gate.dvr");
         reslibfx::MakeGateLibrary(path);
         if (c.sql) {
-            sqlite3* raw = nullptr;
-            ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
-            EXPECT_EQ(sqlite3_exec(raw, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
-            sqlite3_close(raw);
+            testsupport::ExecAsOtherProgram(path, c.sql);
         }
         const Result r = testsupport::RunDvtool(
             {"reslib", path, "select", "7", "Fence", "tab", "Build Composite", "qty", "1", "1.0"},

@@ -80,6 +80,13 @@ void DamagePage(const QString& path, const QString& name) {
     PatchRootPage(path, name, [](QByteArray& page) { page.replace(8, 8, QByteArray(8, '\xff')); });
 }
 
+void ExecAsOtherProgram(const QString& path, const char* sql) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    sqlite3_close(other);
+}
+
 void RewriteDefinition(const QString& path, const QString& table,
                        const std::function<QString(const QString&)>& change) {
     sqlite3* db = nullptr;

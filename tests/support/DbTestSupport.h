@@ -31,4 +31,8 @@ void DamagePage(const QString& path, const QString& name);
 void RewriteDefinition(const QString& path, const QString& table,
                        const std::function<QString(const QString&)>& change);
 
+// Runs `sql` on the file at `path` through a connection of its own, as another program would; a failure
+// fails the test with SQLite's words.
+void ExecAsOtherProgram(const QString& path, const char* sql);
+
 } // namespace testsupport

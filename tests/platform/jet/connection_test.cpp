@@ -1,3 +1,4 @@
+#include "DbTestSupport.h"
 #include "JetFixture.h"
 #include "platform/jet/FileInUse.h"
 #include "platform/jet/JetSqlite.h"
@@ -356,15 +357,8 @@ TEST_F(JetTest, AKeptStatementSeesTablesAnotherProgramChanged) {
     Run({"CREATE TABLE tblTo (X LONG, Y LONG)", "CREATE TABLE tblFrom (X LONG, Y LONG)"});
     const QString copy = QStringLiteral("INSERT INTO tblTo SELECT * FROM tblFrom");
     ASSERT_EQ(con->Execute(copy), 0) << con->LastError().description.toStdString();
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other,
-                           "DROP TABLE tblFrom; CREATE TABLE tblFrom (Y INTEGER, X INTEGER); "
-                           "INSERT INTO tblFrom VALUES (2, 1)",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK)
-        << sqlite3_errmsg(other);
-    sqlite3_close(other);
+    testsupport::ExecAsOtherProgram(path, "DROP TABLE tblFrom; CREATE TABLE tblFrom (Y INTEGER, X INTEGER); "
+                                          "INSERT INTO tblFrom VALUES (2, 1)");
     ASSERT_EQ(con->Execute(copy), 0) << con->LastError().description.toStdString();
     EXPECT_EQ(Scalar("SELECT X * 10 + Y FROM tblTo").toInt(), 12);
 }
