@@ -28,9 +28,10 @@ struct Soundness {
 // than BINARY, NOCASE and RTRIM, a table without rowids), or a file that holds its text other than as UTF-8,
 // gets SQLite's own integrity check. In a file of `besideFrom` bytes or more the quick check runs at the same
 // time, on a further connection to the file in a thread of its own; in a smaller one it runs first, on the
-// connection itself, and a fault it finds ends the check. Either way a fault of the pages is said before a
-// disagreeing index. Nothing escapes it: running out of memory is no verdict either.
-constexpr qint64 kQuickCheckBesideFrom = 1024 * 1024;
+// connection itself, and a fault it finds is the one said. Nothing escapes it: running out of memory is no
+// verdict either. Below kQuickCheckBesideFrom the quick check takes no longer than opening the file again
+// and closing it: checked in turn, such a file costs no more time on the clock and less processor time.
+constexpr qint64 kQuickCheckBesideFrom = 256 * 1024;
 Soundness CheckSoundness(const ConnectionPtr& con, qint64 besideFrom = kQuickCheckBesideFrom);
 
 // Whether the check finds the file sound; `fault`, when given, receives its words otherwise.

@@ -7,12 +7,14 @@
 
 #include <QFile>
 
+#include <limits>
+
 #include <sqlite3.h>
 
 namespace {
 
-// Each case runs twice: the quick check on the connection itself (a small file, as every file here is) and
-// beside the index match, on a connection and a thread of its own (as a large file is checked).
+// Each case runs twice: the quick check on the connection itself (as a small file is checked) and beside the
+// index match, on a connection and a thread of its own (as a large file is checked).
 class SoundCheck : public JetTest, public ::testing::WithParamInterface<qint64> {
 protected:
     void SetUp() override {
@@ -272,7 +274,7 @@ TEST_P(SoundCheck, DamageNoIndexShowsIsUnsound) {
     EXPECT_FALSE(Sound());
 }
 
-INSTANTIATE_TEST_SUITE_P(OnTheConnection, SoundCheck, ::testing::Values(jet::kQuickCheckBesideFrom));
+INSTANTIATE_TEST_SUITE_P(OnTheConnection, SoundCheck, ::testing::Values(std::numeric_limits<qint64>::max()));
 INSTANTIATE_TEST_SUITE_P(BesideTheMatch, SoundCheck, ::testing::Values(qint64(0)));
 
 } // namespace
