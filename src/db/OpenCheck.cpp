@@ -195,6 +195,9 @@ jet::Error SoundFileRefusal(const QString& path, FileKind expected, jet::Connect
     if (con->OpenReadOnly(path) != 0)
         return jet::IsDamaged(con->LastError()) ? Refused(DamagedFileText(path, con->LastError().description))
                                                 : jet::Error{};
+    // One read transaction for the check's reads: each would otherwise take and drop the file's lock (and
+    // look for a journal) on its own. Without it they still run, each on its own.
+    const bool together = con->TransactionLevel() == 0 && con->BeginTrans() == 0;
     jet::Error refusal = FileKindRefusal(con, path, expected);
     if (refusal.number == 0) {
         const jet::Soundness found = jet::CheckSoundness(con);
@@ -203,6 +206,8 @@ jet::Error SoundFileRefusal(const QString& path, FileKind expected, jet::Connect
         else if (found.verdict == jet::Soundness::Unfinished)
             refusal = UncheckedFile(path, found.words);
     }
+    // Nothing was written: a transaction the engine ended itself on a failure is only forgotten.
+    if (together && con->CommitTrans() != 0) con->RollbackTrans();
     if (checked && refusal.number == 0)
         *checked = std::move(con);
     else

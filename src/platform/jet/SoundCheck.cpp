@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
@@ -217,13 +218,31 @@ sqlite3* OpenAgain(sqlite3* db) {
     return other;
 }
 
-// SQLite's quick check of the pages and records, run beside the match of the indexes: on a connection of its
-// own, by a worker of its own. Where no such connection can be had, the check runs when asked, on the
-// connection itself; where no thread can be had, at once.
+// The file's length in bytes as the engine holds it; -1 when it cannot say.
+sqlite3_int64 FileBytes(sqlite3* db) {
+    sqlite3_file* file = nullptr;
+    sqlite3_int64 bytes = -1;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods || file->pMethods->xFileSize(file, &bytes) != SQLITE_OK)
+        return -1;
+    return bytes;
+}
+
+// SQLite's quick check of the pages and records. For a file of `besideFrom` bytes or more it runs beside the
+// match of the indexes: on a connection of its own, by a worker of its own. A smaller file is checked first,
+// on the connection itself: its check costs less than opening the file again and starting a thread. Where no
+// such connection can be had, the check runs when asked, on the connection itself; where no thread can be
+// had, at once.
 class QuickCheck {
 public:
-    explicit QuickCheck(sqlite3* db) : db_(db), own_(OpenAgain(db)) {
-        if (own_) worker_.HandOver([this] { Run(own_); });
+    QuickCheck(sqlite3* db, sqlite3_int64 besideFrom) : db_(db) {
+        const sqlite3_int64 bytes = FileBytes(db);
+        if (bytes >= 0 && bytes < besideFrom) {
+            Run(db_);
+            return;
+        }
+        own_ = OpenAgain(db);
+        if (own_) worker_.emplace().HandOver([this] { Run(own_); });
     }
     ~QuickCheck() {
         Stop();
@@ -234,7 +253,7 @@ public:
 
     // What the check found, once it has finished.
     Finding Result() {
-        worker_.Wait();
+        if (worker_) worker_->Wait();
         if (answer_ == kRunning) Run(db_);
         return found_;
     }
@@ -243,7 +262,7 @@ public:
     // Ends it early, its answer no longer needed.
     void Stop() {
         if (own_) sqlite3_interrupt(own_);
-        worker_.Stop();
+        if (worker_) worker_->Stop();
     }
 
 private:
@@ -257,10 +276,10 @@ private:
         answer_ = found_.Found() ? kFound : kOk;
     }
     sqlite3* db_;
-    sqlite3* own_;
+    sqlite3* own_ = nullptr;
     Finding found_; // written before answer_, read once it is set or the work is done
     std::atomic<Answer> answer_{kRunning};
-    os::Worker<std::function<void()>> worker_; // last: ended before the rest goes
+    std::optional<os::Worker<std::function<void()>>> worker_; // last: ended before the rest goes
 };
 
 // Prepares `sql` with `name` bound to its one parameter.
@@ -632,11 +651,11 @@ Finding IndexesFault(sqlite3* db, const QuickCheck& quick) {
 
 } // namespace
 
-Soundness CheckSoundness(const ConnectionPtr& con) {
+Soundness CheckSoundness(const ConnectionPtr& con, qint64 besideFrom) {
     if (!con || !con->IsOpen()) return {Soundness::Unfinished, QStringLiteral("the file is not open")};
     try {
         sqlite3* db = con->Handle();
-        QuickCheck quick(db);
+        QuickCheck quick(db, besideFrom);
         const Finding indexes = IndexesFault(db, quick);
         // A damaged page explains a disagreeing index, not the reverse: the quick check's words come first
         // when it has found a fault; otherwise it is stopped, its answer no longer needed.
@@ -655,8 +674,8 @@ Soundness CheckSoundness(const ConnectionPtr& con) {
     }
 }
 
-bool IsSound(const ConnectionPtr& con, QString* fault) {
-    const Soundness found = CheckSoundness(con);
+bool IsSound(const ConnectionPtr& con, QString* fault, qint64 besideFrom) {
+    const Soundness found = CheckSoundness(con, besideFrom);
     if (fault) *fault = found.words;
     return found.verdict == Soundness::Sound;
 }

@@ -26,11 +26,15 @@ struct Soundness {
 // rowid, so that a search through it finds each row), and no two equal keys in a unique index. A table whose
 // indexes this cannot read plainly (an index on expressions or on part of the rows, under a collation other
 // than BINARY, NOCASE and RTRIM, a table without rowids), or a file that holds its text other than as UTF-8,
-// gets SQLite's own integrity check. The quick check runs at the same time, on a further connection to the
-// file in a thread of its own. Nothing escapes it: running out of memory is no verdict either.
-Soundness CheckSoundness(const ConnectionPtr& con);
+// gets SQLite's own integrity check. In a file of `besideFrom` bytes or more the quick check runs at the same
+// time, on a further connection to the file in a thread of its own; in a smaller one it runs first, on the
+// connection itself, and a fault it finds is the one said. Nothing escapes it: running out of memory is no
+// verdict either. Below kQuickCheckBesideFrom the quick check takes no longer than opening the file again
+// and closing it: checked in turn, such a file costs no more time on the clock and less processor time.
+constexpr qint64 kQuickCheckBesideFrom = 256 * 1024;
+Soundness CheckSoundness(const ConnectionPtr& con, qint64 besideFrom = kQuickCheckBesideFrom);
 
 // Whether the check finds the file sound; `fault`, when given, receives its words otherwise.
-bool IsSound(const ConnectionPtr& con, QString* fault = nullptr);
+bool IsSound(const ConnectionPtr& con, QString* fault = nullptr, qint64 besideFrom = kQuickCheckBesideFrom);
 
 } // namespace jet

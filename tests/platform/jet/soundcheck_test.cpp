@@ -7,11 +7,15 @@
 
 #include <QFile>
 
+#include <limits>
+
 #include <sqlite3.h>
 
 namespace {
 
-class SoundCheck : public JetTest {
+// Each case runs twice: the quick check on the connection itself (as a small file is checked) and beside the
+// index match, on a connection and a thread of its own (as a large file is checked).
+class SoundCheck : public JetTest, public ::testing::WithParamInterface<qint64> {
 protected:
     void SetUp() override {
         JetTest::SetUp();
@@ -41,7 +45,7 @@ protected:
     bool Sound(QString* fault = nullptr) {
         auto check = jet::Connection::Create();
         EXPECT_EQ(check->Open(path), 0);
-        const bool sound = jet::IsSound(check, fault);
+        const bool sound = jet::IsSound(check, fault, GetParam());
         check->Close();
         return sound;
     }
@@ -61,7 +65,7 @@ protected:
 // Whole numbers and reals, text under another collation, blobs and NULLs in plain, unique and many-column
 // indexes, beside the indexes only SQLite's own check reads (on expressions, on part of the rows, of a table
 // without rowids): all sound.
-TEST_F(SoundCheck, AgreeingIndexesOfEveryKindAreSound) {
+TEST_P(SoundCheck, AgreeingIndexesOfEveryKindAreSound) {
     Raw({"CREATE INDEX ixA ON t (a)", "CREATE INDEX ixRB ON t (r DESC, b)",
          "CREATE UNIQUE INDEX uxB ON t (b COLLATE BINARY)", "CREATE INDEX ixX ON t (x, g)",
          "CREATE UNIQUE INDEX uxGA ON t (g, a, r)"});
@@ -74,7 +78,7 @@ TEST_F(SoundCheck, AgreeingIndexesOfEveryKindAreSound) {
 
 // Each way an index can disagree with its rows is found: entries made from another column, rows with no
 // entry, entries for rows that are gone, and a unique index holding one key twice.
-TEST_F(SoundCheck, AnIndexThatDisagreesWithItsRowsIsUnsound) {
+TEST_P(SoundCheck, AnIndexThatDisagreesWithItsRowsIsUnsound) {
     struct Case {
         const char* what;
         std::initializer_list<const char*> made;
@@ -119,7 +123,7 @@ TEST_F(SoundCheck, AnIndexThatDisagreesWithItsRowsIsUnsound) {
 // An index whose entries stand out of its order (under its collation and direction, over every key
 // column) is unsound, as SQLite's own check finds it: a search through it misses rows. So is a unique index
 // holding one key twice under its collation.
-TEST_F(SoundCheck, AnIndexOutOfItsOrderIsUnsound) {
+TEST_P(SoundCheck, AnIndexOutOfItsOrderIsUnsound) {
     Raw({"CREATE TABLE c (id INTEGER PRIMARY KEY, k TEXT)",
          "INSERT INTO c (k) VALUES ('apple'), ('Banana'), ('cherry'), ('Date'), ('elder'), ('APPLE')"});
     struct Case {
@@ -161,7 +165,7 @@ TEST_F(SoundCheck, AnIndexOutOfItsOrderIsUnsound) {
 
 // A table that lost every row while its index still names them (its one leaf page read back as an empty
 // page): SQLite's quick check passes it, its full check does not, nor does this one.
-TEST_F(SoundCheck, ATableThatLostItsRowsIsUnsound) {
+TEST_P(SoundCheck, ATableThatLostItsRowsIsUnsound) {
     Raw({"CREATE TABLE d (id INTEGER PRIMARY KEY, link INTEGER)",
          "INSERT INTO d VALUES (1, 7), (2, 8), (3, 9)", "CREATE INDEX ixLink ON d (link)"});
     ASSERT_TRUE(Sound());
@@ -195,7 +199,7 @@ TEST_F(SoundCheck, ATableThatLostItsRowsIsUnsound) {
 // A check that the engine's memory runs out on, wherever it does, gives no verdict on a sound file: it is
 // never called damaged, and at some limits the check says that it could not finish. The memory is limited
 // as a small machine would, on every allocation of the engine's.
-TEST_F(SoundCheck, ACheckThatRunsOutOfMemoryGivesNoVerdict) {
+TEST_P(SoundCheck, ACheckThatRunsOutOfMemoryGivesNoVerdict) {
     Raw({"CREATE INDEX ixA ON t (a)", "CREATE INDEX ixB ON t (b)",
          "CREATE TABLE u (id INTEGER PRIMARY KEY, note TEXT)",
          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
@@ -209,7 +213,7 @@ TEST_F(SoundCheck, ACheckThatRunsOutOfMemoryGivesNoVerdict) {
         auto con = jet::Connection::Create();
         ASSERT_EQ(con->Open(path), 0);
         sqlite3_hard_heap_limit64(sqlite3_memory_used() + room);
-        const jet::Soundness found = jet::CheckSoundness(con);
+        const jet::Soundness found = jet::CheckSoundness(con, GetParam());
         sqlite3_hard_heap_limit64(before);
         con->Close();
         EXPECT_NE(found.verdict, jet::Soundness::Damaged) << found.words.toStdString();
@@ -224,7 +228,7 @@ TEST_F(SoundCheck, ACheckThatRunsOutOfMemoryGivesNoVerdict) {
 
 // Faults no index shows, which only SQLite's own check finds, make a file unsound however well its indexes
 // agree: a row that breaks its table's CHECK or NOT NULL, and a damaged page of a table without indexes.
-TEST_F(SoundCheck, DamageNoIndexShowsIsUnsound) {
+TEST_P(SoundCheck, DamageNoIndexShowsIsUnsound) {
     Raw({"CREATE INDEX ixA ON t (a)"});
     const char* const kAsMade = "CREATE TABLE t (id INTEGER PRIMARY KEY, a INTEGER, r REAL, b TEXT COLLATE "
                                 "NOCASE, g INTEGER, x BLOB)";
@@ -269,5 +273,8 @@ TEST_F(SoundCheck, DamageNoIndexShowsIsUnsound) {
     file.close();
     EXPECT_FALSE(Sound());
 }
+
+INSTANTIATE_TEST_SUITE_P(OnTheConnection, SoundCheck, ::testing::Values(std::numeric_limits<qint64>::max()));
+INSTANTIATE_TEST_SUITE_P(BesideTheMatch, SoundCheck, ::testing::Values(qint64(0)));
 
 } // namespace
