@@ -27,6 +27,7 @@
 namespace {
 
 const QString kDvpt = QStringLiteral("DVPT");
+const QString kKey = QStringLiteral("ItemID");
 using reportshared::kTitle;
 constexpr int kBillSqlHead = 25; // "SELECT * FROM tblMainData"
 constexpr int kTries = 3;
@@ -240,15 +241,15 @@ struct Copy {
         return 0;
     }
 
-    // Dropped, made, keyed and filled in one transaction of the configuration database, reading the bill
-    // from there: one wait for the disk instead of one for each step.
+    // Dropped, made with its key and filled in one transaction of the configuration database, reading the
+    // bill from there: one wait for the disk instead of one for each step.
     int InConfiguration(const QString& billPath) const {
         if (int rc = ReconnectConfiguration(ConfigFolder + ConfigDbName)) return rc;
         jet::Transaction transaction(ConfigConnection);
         if (int rc = Drop()) return rc;
         const DvptSteps steps = DvptCopyStepsReading(billPath, BillSql);
-        if (ConfigConnection->Execute(steps.create) != 0) return Failed(ConfigConnection);
-        if (int rc = Key()) return rc;
+        // Made with its key: no rebuild of the new table to add it.
+        if (ConfigConnection->MakeKeyedTable(steps.create, kKey) != 0) return Failed(ConfigConnection);
         if (ConfigConnection->Execute(steps.fill) != 0) return Failed(ConfigConnection);
         return transaction.Commit() != 0 ? Failed(ConfigConnection) : 0;
     }

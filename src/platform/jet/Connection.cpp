@@ -196,13 +196,24 @@ int Connection::SetByKey(const QString& table, const QString& key, const QString
     return 0;
 }
 
-int Connection::RunOnce(dialect::Translated& t, const QVariantList& params, long long* recordsAffected) {
+int Connection::MakeKeyedTable(const QString& sql, const QString& key) {
+    d->err = {};
+    if (!IsOpen()) return d->Fail({kErrObjectClosed, "Operation is not allowed when the object is closed."});
+    dialect::Translated t = dialect::Translate(sql, d->sdb->db);
+    if (!t.ok) return d->Fail(t.error);
+    if (t.makeTableTarget.isEmpty())
+        return d->Fail({kErrStatement, "A keyed table is made by a make-table statement."});
+    return RunOnce(t, {}, nullptr, {key});
+}
+
+int Connection::RunOnce(dialect::Translated& t, const QVariantList& params, long long* recordsAffected,
+                        const QStringList& key) {
     sqlite3* db = d->sdb->db;
     Error e;
     Attachments att(*d->sdb);
     if (att.Attach(t, &e)) return d->Fail(e);
     if (!t.makeTableTarget.isEmpty()) {
-        if (dialect::RunMakeTable(db, t, params, &e))
+        if (dialect::RunMakeTable(db, t, params, &e, key))
             return d->Fail(e.number ? e : Error{kErrUnspecified, "Failed."});
     } else {
         Stmt st;

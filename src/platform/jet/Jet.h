@@ -73,6 +73,11 @@ public:
     // Same, with values bound to the "?" placeholders of the statement (values from a person or a file).
     int Execute(const QString& sql, const QVariantList& params, long long* recordsAffected = nullptr);
 
+    // Runs a make-table statement (SELECT … INTO) whose new table is keyed by `key` from the start: the table
+    // is as the statement followed by ALTER TABLE … ADD PRIMARY KEY (key) would leave it, made in one step
+    // instead of being rebuilt. 0 or the error number, as Execute.
+    int MakeKeyedTable(const QString& sql, const QString& key);
+
     // Sets `column` of `table` to each pair's second value in the rows whose `key` column holds its first,
     // many pairs a statement: a later pair of the same key wins. Meant for a key the table is keyed by.
     // 0, or the error of the first statement that failed, with *written the number of leading pairs that
@@ -99,7 +104,8 @@ public:
 private:
     Connection();
     int OpenFile(const QString& path, bool readOnly);
-    int RunOnce(dialect::Translated& t, const QVariantList& params, long long* recordsAffected);
+    int RunOnce(dialect::Translated& t, const QVariantList& params, long long* recordsAffected,
+                const QStringList& key = {});
     struct Impl;
     std::unique_ptr<Impl> d;
     friend class Recordset;

@@ -1,6 +1,7 @@
 #include "platform/jet/JetDialect.h"
 
 #include "platform/jet/JetFunctions.h"
+#include "platform/jet/JetSchema.h"
 #include "platform/jet/JetSqlite.h"
 
 #include <QDate>
@@ -719,6 +720,18 @@ private:
         return true;
     }
 
+    // The columns of a table in a file named with IN. In a transaction the file may still be attached under
+    // the alias from an earlier statement, and the statement then reads it there: its columns are read
+    // there too, without opening the file again.
+    QStringList ReadColumnsOfAttachment(const Attachment& a, const QString& table) const {
+        const QByteArray alias = a.alias.toUtf8();
+        const char* attached =
+            sqlite3_get_autocommit(db_) ? nullptr : sqlite3_db_filename(db_, alias.constData());
+        if (attached && QFileInfo(QString::fromUtf8(attached)) == QFileInfo(a.path))
+            return ReadColumns(db_, a.alias, table);
+        return ReadColumnsOfFile(a.path, table);
+    }
+
     // ---- Columns in arithmetic ----
 
     bool EndsOperand(const Token& t) const {
@@ -943,9 +956,9 @@ private:
         const QStringList targetCols = ReadColumns(db_, "main", *target);
         const Token& src = t_[6];
         QStringList sourceCols;
-        if (!src.schema.isEmpty()) { // named with IN: read the file itself, not attached yet
+        if (!src.schema.isEmpty()) { // named with IN: read the file itself, or as the statement will see it
             for (const Attachment& a : out.attachments)
-                if (a.alias == src.schema) sourceCols = ReadColumnsOfFile(a.path, src.text);
+                if (a.alias == src.schema) sourceCols = ReadColumnsOfAttachment(a, src.text);
             if (src.schema == "main") sourceCols = ReadColumns(db_, "main", src.text);
         } else if (IsRef(src) && !(7 < Size() && IsOp(t_[7], "."))) {
             sourceCols = ReadColumns(db_, "main", src.text);
@@ -1000,17 +1013,50 @@ bool TableExists(sqlite3* db, const QString& schema, const QString& table) {
 }
 
 // The new table's columns: the result's names with the declared types of the columns they come from.
-std::optional<QStringList> ResultColumns(sqlite3* db, const QString& select, Error* err) {
+std::optional<QVector<detail::ColumnSpec>> ResultColumns(sqlite3* db, const QString& select, Error* err) {
     detail::Stmt st;
     if (st.Prepare(db, select, err)) return std::nullopt;
-    QStringList defs;
+    QVector<detail::ColumnSpec> cols;
     for (int i = 0; i < sqlite3_column_count(st.get()); ++i) {
         // Keys are not copied; an autonumber column stays a whole-number column that a later key numbers.
         const char* decl = sqlite3_column_decltype(st.get(), i);
-        defs << ColumnSql(QString::fromUtf8(sqlite3_column_name(st.get(), i)),
-                          QString::fromUtf8(decl ? decl : ""));
+        detail::ColumnSpec c;
+        c.name = QString::fromUtf8(sqlite3_column_name(st.get(), i));
+        c.decl = QString::fromUtf8(decl ? decl : "");
+        cols << c;
     }
-    return defs;
+    return cols;
+}
+
+// The statement that makes the new table: its columns as the result gives them, or, keyed, the table that
+// ALTER TABLE … ADD PRIMARY KEY would make of it (the key's columns as the table spells them); empty with
+// `err` when a key column is not among them.
+QString MakeTableSql(const QString& schema, const QString& table, const QVector<detail::ColumnSpec>& cols,
+                     const QStringList& key, Error* err) {
+    if (key.isEmpty()) {
+        QStringList defs;
+        for (const detail::ColumnSpec& c : cols)
+            defs << detail::ColumnDefinition(c, false);
+        return "CREATE TABLE " + Bracketed(schema) + "." + Bracketed(table) + " (" + defs.join(", ") + ")";
+    }
+    detail::TableModel m;
+    m.name = table;
+    m.cols = cols;
+    for (const QString& k : key) {
+        const int at = m.IndexOf(k);
+        if (at < 0) {
+            SetError(err, kErrStatement,
+                     "Invalid field definition '" + k + "' in definition of index or relationship.");
+            return {};
+        }
+        m.pk << m.cols[at].name;
+    }
+    // A whole-number key column copied from an autonumber goes on numbering, never reusing a number.
+    m.counter =
+        m.pk.size() == 1 && m.cols[m.IndexOf(m.pk[0])].decl.compare("INTEGER", Qt::CaseInsensitive) == 0;
+    // SQLite keeps the text without the schema, as a rebuild writes it.
+    static const QString kCreate = QStringLiteral("CREATE TABLE ");
+    return kCreate + Bracketed(schema) + "." + detail::CreateTableSql(m, table).mid(kCreate.size());
 }
 
 } // namespace
@@ -1059,7 +1105,8 @@ Translated TranslateShaped(const QString& jetSql, sqlite3* db) {
     return t;
 }
 
-int RunMakeTable(sqlite3* db, const Translated& t, const QVariantList& params, Error* err) {
+int RunMakeTable(sqlite3* db, const Translated& t, const QVariantList& params, Error* err,
+                 const QStringList& key) {
     // Names of the older engine never hold a point: one in the target separates the file's alias.
     const int dot = t.makeTableTarget.indexOf('.');
     const QString schema = dot < 0 ? QString("main") : t.makeTableTarget.left(dot);
@@ -1070,10 +1117,12 @@ int RunMakeTable(sqlite3* db, const Translated& t, const QVariantList& params, E
     }
     const auto cols = ResultColumns(db, t.sql, err);
     if (!cols) return err->number;
+    const QString create = MakeTableSql(schema, table, *cols, key, err);
+    if (create.isEmpty()) return err->number;
     const QString target = Bracketed(schema) + "." + Bracketed(table);
     // All or nothing: a failed copy leaves no half-filled table behind.
     if (int rc = Exec(db, "SAVEPOINT jet_make_table", err)) return rc;
-    int rc = Exec(db, "CREATE TABLE " + target + " (" + cols->join(", ") + ")", err);
+    int rc = Exec(db, create, err);
     if (!rc) rc = Exec(db, "INSERT INTO " + target + " " + t.sql, err, params);
     if (rc) Exec(db, "ROLLBACK TO jet_make_table", nullptr);
     Exec(db, "RELEASE jet_make_table", nullptr);

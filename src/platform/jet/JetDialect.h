@@ -64,7 +64,10 @@ Translated Translate(const QString& jetSql, sqlite3* db = nullptr);
 // Runs a translated make-table statement on `db` (the attachments are already attached), with `params` bound
 // to its placeholders: creates the target with the source's declared column types, then copies the rows;
 // all or nothing. Each step prepares exactly one statement. A target that exists
-// already is an error (kErrStatement), as it was for the older engine.
-int RunMakeTable(sqlite3* db, const Translated& t, const QVariantList& params, Error* err);
+// already is an error (kErrStatement), as it was for the older engine. With `key`, the target is made keyed
+// by those columns as ALTER TABLE … ADD PRIMARY KEY would leave it (the same definition, the same schema
+// text), without the rebuild that statement costs.
+int RunMakeTable(sqlite3* db, const Translated& t, const QVariantList& params, Error* err,
+                 const QStringList& key = {});
 
 } // namespace jet::dialect

@@ -195,8 +195,135 @@ std::vector<ValueKind> Kinds(const RowSet& rs) {
     return kinds;
 }
 
-// Reads every row of a prepared statement into `rs`; the first column is the rowid when `withRowid`.
-int FetchRows(sqlite3* db, sqlite3_stmt* st, bool withRowid, RowSet* rs, Error* err) {
+// ---- An order laid out from the fetched rows ----
+
+// A term of an order by a column of the base table: its field, its direction, and whether its collation
+// folds the case of ASCII letters (NOCASE) or compares bytes (BINARY).
+struct OrderTerm {
+    int field;
+    bool descending;
+    bool nocase;
+};
+
+// A cell of a sort column as SQLite orders values: Nulls, then numbers, then texts, then blobs; numbers by
+// value, texts by their bytes (case folded under NOCASE) and then their length, blobs likewise.
+struct OrderKey {
+    enum Class : quint8 { kNull, kNumber, kText, kBlob } cls = kNull;
+    bool real = false;
+    qint64 integer = 0;
+    double number = 0;
+    std::string bytes;
+};
+
+OrderKey KeyOf(sqlite3_value* v, bool nocase) {
+    OrderKey k;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        break;
+    case SQLITE_INTEGER:
+        k.cls = OrderKey::kNumber;
+        k.integer = sqlite3_value_int64(v);
+        break;
+    case SQLITE_FLOAT:
+        k.cls = OrderKey::kNumber;
+        k.real = true;
+        k.number = sqlite3_value_double(v);
+        break;
+    case SQLITE_TEXT: {
+        k.cls = OrderKey::kText;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        k.bytes.assign(text ? text : "", size_t(sqlite3_value_bytes(v)));
+        if (nocase)
+            for (char& c : k.bytes)
+                if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        break;
+    }
+    default: {
+        k.cls = OrderKey::kBlob;
+        const auto* blob = static_cast<const char*>(sqlite3_value_blob(v));
+        k.bytes.assign(blob ? blob : "", size_t(sqlite3_value_bytes(v)));
+        break;
+    }
+    }
+    return k;
+}
+
+// A whole number against a real, exactly, as SQLite compares them.
+int CompareIntReal(qint64 i, double r) {
+    if (r < -9223372036854775808.0) return 1;
+    if (r >= 9223372036854775808.0) return -1;
+    const auto y = qint64(r);
+    if (i != y) return i < y ? -1 : 1;
+    const auto d = double(i);
+    return d < r ? -1 : (d > r ? 1 : 0);
+}
+
+int CompareKeys(const OrderKey& a, const OrderKey& b) {
+    if (a.cls != b.cls) return a.cls < b.cls ? -1 : 1;
+    if (a.cls == OrderKey::kNull) return 0;
+    if (a.cls == OrderKey::kNumber) {
+        if (!a.real && !b.real) return a.integer < b.integer ? -1 : (a.integer > b.integer ? 1 : 0);
+        if (a.real && b.real) return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+        return a.real ? -CompareIntReal(b.integer, a.number) : CompareIntReal(a.integer, b.number);
+    }
+    const int c = a.bytes.compare(b.bytes); // bytes unsigned, then the shorter first
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// Whether `name` at `i` is a name (a word or a quoted name).
+bool IsName(const std::vector<Token>& tk, size_t i) {
+    return i < tk.size() && (tk[i].kind == Token::Word || tk[i].kind == Token::Quoted);
+}
+
+// The terms of `orderSql` when the rows are every row of the base table ("SELECT * FROM <table>") and the
+// order is "SELECT rowid FROM <table> ORDER BY column [ASC|DESC], …" over its columns whose collation is
+// BINARY or NOCASE; empty when it is anything else, and the statement is then run.
+std::vector<OrderTerm> PlainOrder(sqlite3* db, const QString& rowsSql, const QString& orderSql,
+                                  const RowSet& set) {
+    Error e;
+    const std::vector<Token> rows = Tokenize(rowsSql, &e);
+    if (e.number || rows.size() != 4 || !rows[0].is("SELECT") || rows[1].kind != Token::Symbol ||
+        rows[1].text != "*" || !rows[2].is("FROM") || !IsName(rows, 3) ||
+        rows[3].text.compare(set.baseTable, Qt::CaseInsensitive) != 0)
+        return {};
+    const std::vector<Token> tk = Tokenize(orderSql, &e);
+    const auto name = [&](size_t i) { return IsName(tk, i); };
+    if (e.number || tk.size() < 7 || !tk[0].is("SELECT") || !tk[1].is("rowid") || !tk[2].is("FROM") ||
+        !name(3) || tk[3].text.compare(set.baseTable, Qt::CaseInsensitive) != 0 || !tk[4].is("ORDER") ||
+        !tk[5].is("BY"))
+        return {};
+    const QByteArray table = set.baseTable.toUtf8();
+    std::vector<OrderTerm> terms;
+    for (size_t i = 6;; ++i) {
+        // The select list's only name, rowid, would be taken before a column's.
+        if (!name(i) || tk[i].is("rowid") || tk[i].is("oid") || tk[i].is("_rowid_")) return {};
+        int field = -1;
+        for (int f = 0; f < set.ncols && field < 0; ++f) {
+            const Field& fd = set.fields[size_t(f)];
+            if (fd.updatable && fd.originColumn.compare(tk[i].text, Qt::CaseInsensitive) == 0) field = f;
+        }
+        if (field < 0) return {};
+        const char* collation = nullptr;
+        const QByteArray column = set.fields[size_t(field)].originColumn.toUtf8();
+        if (sqlite3_table_column_metadata(db, "main", table.constData(), column.constData(), nullptr,
+                                          &collation, nullptr, nullptr, nullptr) != SQLITE_OK ||
+            !collation)
+            return {};
+        const bool nocase = qstricmp(collation, "NOCASE") == 0;
+        if (!nocase && qstricmp(collation, "BINARY") != 0) return {};
+        ++i;
+        bool descending = false;
+        if (i < tk.size() && (tk[i].is("ASC") || tk[i].is("DESC"))) descending = tk[i++].is("DESC");
+        terms.push_back({field, descending, nocase});
+        if (i == tk.size()) return terms;
+        if (tk[i].kind != Token::Symbol || tk[i].text != ",") return {};
+    }
+}
+
+// Reads every row of a prepared statement into `rs`; the first column is the rowid when `withRowid`. The
+// cells of `terms` are kept in `keys` too, a row's after another's.
+int FetchRows(sqlite3* db, sqlite3_stmt* st, bool withRowid, RowSet* rs, Error* err,
+              const std::vector<OrderTerm>& terms = {}, std::vector<OrderKey>* keys = nullptr) {
     const int first = withRowid ? 1 : 0;
     rs->cells.Reset(Kinds(*rs));
     int rc;
@@ -204,6 +331,8 @@ int FetchRows(sqlite3* db, sqlite3_stmt* st, bool withRowid, RowSet* rs, Error* 
         rs->rowids.push_back(withRowid ? sqlite3_column_int64(st, 0) : 0);
         rs->deleted.push_back(0);
         rs->cells.AppendFrom(st, first);
+        for (const OrderTerm& t : terms)
+            keys->push_back(KeyOf(sqlite3_column_value(st, t.field + first), t.nocase));
     }
     if (rc != SQLITE_DONE) {
         *err = SqliteError(db, rc);
@@ -376,8 +505,18 @@ struct Recordset::Impl : RowListener {
         if (sqlite3_column_count(st.get()) == 0)
             return Fail({kErrStatement, "The statement returns no rows."});
         DescribeFields(st.get(), withRowid, set->baseTable, set.get());
-        if (FetchRows(s.db, st.get(), withRowid, set.get(), &e)) return Fail(e);
-        if (!orderSql.isEmpty() && Arrange(s, withRowid, set.get())) return err.number;
+        // An order by the table's own columns is laid out from the rows fetched, without reading them again.
+        const dialect::Translated order =
+            orderSql.isEmpty() ? dialect::Translated{} : s.cache->Translate(orderSql);
+        const std::vector<OrderTerm> terms =
+            withRowid && order.ok && order.attachments.isEmpty() && order.makeTableTarget.isEmpty()
+                ? PlainOrder(s.db, t.sql, order.sql, *set)
+                : std::vector<OrderTerm>{};
+        std::vector<OrderKey> keys;
+        if (FetchRows(s.db, st.get(), withRowid, set.get(), &e, terms, &keys)) return Fail(e);
+        if (!orderSql.isEmpty() && !(!terms.empty() && ArrangeByKeys(terms, keys, set.get())) &&
+            Arrange(s, withRowid, set.get()))
+            return err.number;
         Attach(std::move(set));
         if (!filterText.isEmpty()) { // a filter or sort set before is applied to the new rows
             filter = Criteria::Parse(
@@ -387,6 +526,34 @@ struct Recordset::Impl : RowListener {
         if (!sortText.isEmpty() && ParseSort(sortText)) sortText.clear();
         RebuildView();
         return 0;
+    }
+
+    // Lays the fetched rows out in the order of `terms`, whose cells `keys` holds row after row; false,
+    // with the rows as they were, when two rows tie on every term (SQLite's order of those is its own).
+    static bool ArrangeByKeys(const std::vector<OrderTerm>& terms, const std::vector<OrderKey>& keys,
+                              RowSet* set) {
+        const size_t n = terms.size();
+        const auto compare = [&](size_t a, size_t b) {
+            for (size_t k = 0; k < n; ++k) {
+                const int c = CompareKeys(keys[a * n + k], keys[b * n + k]);
+                if (c != 0) return terms[k].descending ? -c : c;
+            }
+            return 0;
+        };
+        std::vector<size_t> order(set->rowids.size());
+        for (size_t r = 0; r < order.size(); ++r)
+            order[r] = r;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return compare(a, b) < 0; });
+        for (size_t i = 1; i < order.size(); ++i)
+            if (compare(order[i - 1], order[i]) == 0) return false;
+        std::vector<qint64> arranged;
+        arranged.reserve(order.size());
+        for (const size_t row : order)
+            arranged.push_back(set->rowids[row]);
+        set->rowids = std::move(arranged);
+        set->deleted.assign(order.size(), 0);
+        set->cells.Arrange(order);
+        return true;
     }
 
     // Lays the fetched rows out in the order of the rowids orderSql returns.

@@ -167,6 +167,43 @@ TEST_F(JetTest, EmptyTableRebuiltKeepsIndexesAndCounter) {
     EXPECT_NE(con->Execute("INSERT INTO tblCopy VALUES (3)"), 0);
 }
 
+// A table made with its key in one step is the table made and then keyed: the same schema text, read from
+// this file or another one, for a counter key, a text key and a key named in another case.
+TEST_F(JetTest, TableMadeKeyedIsTheTableKeyedAfterMaking) {
+    MakeBills();
+    Run({"ALTER TABLE tblBills ADD COLUMN [Notes] MEMO", "ALTER TABLE tblBills ADD COLUMN [Rate] DOUBLE",
+         "ALTER TABLE tblBills ADD COLUMN [Marked] BIT", "ALTER TABLE tblBills ADD COLUMN [Level] SMALLINT",
+         "ALTER TABLE tblBills ADD COLUMN [Made] DATE", "INSERT INTO tblBills (Reference) VALUES ('a')"});
+    const QString other = dir.file("other.dvp");
+    ASSERT_EQ(jet::CreateDatabase(other), 0);
+    ASSERT_EQ(con->Execute("SELECT * INTO [tblBills] IN '" + other + "' FROM tblBills"), 0);
+    auto schema = [&] { return Scalar("SELECT sql FROM sqlite_master WHERE name = 'tblWork'").toString(); };
+    for (const QString& source : {QString("tblBills"), "tblBills IN '" + other + "'"})
+        for (const char* key : {"ItemID", "Reference", "itemid"}) {
+            SCOPED_TRACE(source.toStdString() + " " + key);
+            const QString make = "SELECT TOP 0 * INTO [tblWork] FROM " + source + " WHERE Reference > ''";
+            ASSERT_EQ(con->Execute(make), 0);
+            ASSERT_EQ(con->Execute("ALTER TABLE tblWork ADD PRIMARY KEY (" + QString(key) + ")"), 0);
+            const QString keyedAfter = schema();
+            Run({"DROP TABLE tblWork"});
+            ASSERT_EQ(con->MakeKeyedTable(make, key), 0) << con->LastError().description.toStdString();
+            EXPECT_EQ(schema(), keyedAfter);
+            EXPECT_EQ(Scalar("SELECT Count(*) FROM tblWork").toInt(), 0);
+            Run({"DROP TABLE tblWork"});
+        }
+    // A key that is no column fails as the key added afterwards fails, and leaves no table.
+    Run({"SELECT TOP 0 * INTO [tblWork] FROM tblBills"});
+    EXPECT_EQ(con->Execute("ALTER TABLE tblWork ADD PRIMARY KEY (Nothing)"), jet::kErrStatement);
+    const jet::Error afterwards = con->LastError();
+    Run({"DROP TABLE tblWork"});
+    EXPECT_EQ(con->MakeKeyedTable("SELECT TOP 0 * INTO [tblWork] FROM tblBills", "Nothing"),
+              jet::kErrStatement);
+    EXPECT_EQ(con->LastError().description, afterwards.description);
+    EXPECT_FALSE(jet::Catalog(con).HasTable("tblWork"));
+    // Only a make-table statement makes one.
+    EXPECT_EQ(con->MakeKeyedTable("SELECT * FROM tblBills", "ItemID"), jet::kErrStatement);
+}
+
 TEST_F(JetTest, KeyOverDuplicateValuesIsRefusedAndTableKept) {
     Run({"CREATE TABLE t", "ALTER TABLE t ADD COLUMN [Code] TEXT (10)", "INSERT INTO t VALUES ('a')",
          "INSERT INTO t VALUES ('A')"});

@@ -317,6 +317,45 @@ TEST_F(RecordsetTest, RowsLaidOutInTheOrderOfAnotherStatement) {
     EXPECT_EQ(rs->RecordCount(), 3);
 }
 
+// Every row of a table laid out by its own columns: the order SQLite gives, with Nulls, whole and real
+// numbers, texts in any case and blobs mixed in one column, in either direction. Rows that tie on every term
+// come as the order statement gives them.
+TEST_F(RecordsetTest, RowsLaidOutByTheirColumnsComeInTheOrderSQLiteGives) {
+    char* msg = nullptr;
+    ASSERT_EQ(sqlite3_exec(
+                  con->Handle(),
+                  "CREATE TABLE tblMix (ID INTEGER PRIMARY KEY, Code TEXT COLLATE NOCASE, Plain TEXT, Any);"
+                  "INSERT INTO tblMix (Code, Plain, Any) VALUES ('b', 'b', 1), ('B', 'B', 1.5), "
+                  "('a10', 'a10', '1'), ('a9', 'a9', x'00'), ('Ã', 'Ã', NULL), "
+                  "('Ã©', 'Ã©', 2), ('', '', -3.25), (NULL, NULL, 'B'), ('ab', 'ab', 'b'), "
+                  "('A', 'A', 9223372036854775807), ('Ab', 'Ab', 9223372036854775807.0), "
+                  "('a', 'a', -0.0), ('zz', 'zz', x'')",
+                  nullptr, nullptr, &msg),
+              SQLITE_OK)
+        << msg;
+    auto ids = [](const jet::RecordsetPtr& rs) { return Column(rs, "ID"); };
+    for (const char* order : {"Code, ID", "[Code] DESC, [ID] DESC", "Plain, Code DESC, ID", "Any, ID",
+                              "Any DESC, Plain", "ID DESC", "Plain DESC"}) {
+        SCOPED_TRACE(order);
+        auto rs = jet::Recordset::Create();
+        ASSERT_EQ(rs->OpenInOrder("SELECT * FROM tblMix",
+                                  "SELECT rowid FROM tblMix ORDER BY " + QString(order), con),
+                  0)
+            << rs->LastError().description.toStdString();
+        EXPECT_EQ(ids(rs), ids(Open("SELECT * FROM tblMix ORDER BY " + QString(order), true)));
+    }
+    for (const char* order :
+         {"SELECT rowid FROM tblMix ORDER BY Code", "SELECT rowid FROM tblMix ORDER BY Any"}) {
+        SCOPED_TRACE(order);
+        auto rs = jet::Recordset::Create();
+        ASSERT_EQ(rs->OpenInOrder("SELECT * FROM tblMix", order, con), 0);
+        QStringList given;
+        for (auto sorted = Open(order, true); !sorted->Eof(); sorted->MoveNext())
+            given << sorted->Value(0).toString();
+        EXPECT_EQ(Column(rs, "ID"), given.join(','));
+    }
+}
+
 TEST_F(RecordsetTest, AnOrderThatNamesARowTwiceOrNoneOfTheTablesIsRefused) {
     for (const auto& [rows, order] : std::initializer_list<std::pair<const char*, const char*>>{
              {"SELECT * FROM tblBills", "SELECT rowid FROM tblBills UNION ALL SELECT 1"},
