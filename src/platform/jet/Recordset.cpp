@@ -275,6 +275,17 @@ bool IsName(const std::vector<Token>& tk, size_t i) {
     return i < tk.size() && (tk[i].kind == Token::Word || tk[i].kind == Token::Quoted);
 }
 
+// Whether the file keeps its texts in UTF-8, the bytes the terms compare: in a UTF-16 file SQLite compares
+// the texts' UTF-16 bytes, which order letters past ASCII otherwise.
+bool TextsInUtf8(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA main.encoding", -1, &st, nullptr) != SQLITE_OK) return false;
+    const bool utf8 = sqlite3_step(st) == SQLITE_ROW &&
+                      qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "UTF-8") == 0;
+    sqlite3_finalize(st);
+    return utf8;
+}
+
 // The terms of `orderSql` when the rows are every row of the base table ("SELECT * FROM <table>") and the
 // order is "SELECT rowid FROM <table> ORDER BY column [ASC|DESC], …" over its columns whose collation is
 // BINARY or NOCASE; empty when it is anything else, and the statement is then run.
@@ -286,6 +297,7 @@ std::vector<OrderTerm> PlainOrder(sqlite3* db, const QString& rowsSql, const QSt
         rows[1].text != "*" || !rows[2].is("FROM") || !IsName(rows, 3) ||
         rows[3].text.compare(set.baseTable, Qt::CaseInsensitive) != 0)
         return {};
+    if (!TextsInUtf8(db)) return {};
     const std::vector<Token> tk = Tokenize(orderSql, &e);
     const auto name = [&](size_t i) { return IsName(tk, i); };
     if (e.number || tk.size() < 7 || !tk[0].is("SELECT") || !tk[1].is("rowid") || !tk[2].is("FROM") ||

@@ -641,3 +641,31 @@ TEST_F(JetTest, TextsReadAgainGiveTheirOwnCellsValue) {
     EXPECT_EQ(rs->Value("C").toString(), "new");
     EXPECT_EQ(rs->RecordCount(), kRows);
 }
+
+// In a file that keeps its texts in UTF-16, SQLite orders them under BINARY by their UTF-16 bytes (under
+// NOCASE by their UTF-8 bytes): the rows come in the order SQLite gives, not in that of their UTF-8 bytes.
+TEST_F(RecordsetTest, RowsOfAUtf16FileComeInTheOrderSQLiteGives) {
+    const QString wide = dir.file("wide.dvp");
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(wide.toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "PRAGMA encoding = 'UTF-16le'; CREATE TABLE tblWide (ID INTEGER PRIMARY KEY, Code "
+                           "TEXT COLLATE NOCASE, Plain TEXT); INSERT INTO tblWide (Code, Plain) VALUES "
+                           "('B', 'B'), ('\xC4\x81', '\xC4\x81'), ('a', 'a'), ('\xC5\x81', '\xC5\x81'), "
+                           "('A\xC4\x80', 'A\xC4\x80')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    con = jet::Connection::Create();
+    ASSERT_EQ(con->Open(wide), 0) << con->LastError().description.toStdString();
+    for (const char* order : {"Plain, ID", "Code, ID"}) {
+        SCOPED_TRACE(order);
+        auto rs = jet::Recordset::Create();
+        ASSERT_EQ(rs->OpenInOrder("SELECT * FROM tblWide",
+                                  "SELECT rowid FROM tblWide ORDER BY " + QString(order), con),
+                  0)
+            << rs->LastError().description.toStdString();
+        EXPECT_EQ(Column(rs, "ID"),
+                  Column(Open("SELECT * FROM tblWide ORDER BY " + QString(order), true), "ID"));
+    }
+}
