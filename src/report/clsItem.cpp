@@ -96,6 +96,10 @@ QString BillReference(const QVariant& bill) {
 
 } // namespace
 
+struct clsItem::DataRow : Row {
+    using Row::Row;
+};
+
 // The fields of a Levels row (Bold, Italics, Underline, Fontname, Fontsize, Caps, Indent) as a record takes
 // them; a field the table does not have (or a Levels table with no current row) gives nothing, and the
 // record keeps what it held.
@@ -147,13 +151,13 @@ QVariant ReportItemLevel(const QVariant& level, const QVariant& units) {
 
 bool clsItem::SetProperties(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& cLevels) {
     if (!cData || !cData->IsOpen() || cData->Bof() || cData->Eof()) return false;
-    const Row data(cData, DataFields());
+    const DataRow data(cData, DataFields());
     const QVariant level =
         ReportItemLevel(data[kRowFieldLevel].value_or(QVariant()), data[kRowFieldUnits].value_or(QVariant()));
     const LevelStyle& style = MoveToLevel(cLevels, level);
     ReadLevelStyle(style);
     level_ = level;
-    ReadRow(cData, style);
+    ReadRow(data, style);
     filledFrom_ = FilledFrom{};
     filledFrom_.data = cData;
     filledFrom_.levels = cLevels;
@@ -197,8 +201,7 @@ void clsItem::ReadLevelStyle(const LevelStyle& style) {
     if (style.hasUnderline) FontUnderline_ = AsFlag(style.underline);
 }
 
-void clsItem::ReadRow(const jet::RecordsetPtr& cData, const LevelStyle& style) {
-    const Row data(cData, DataFields());
+void clsItem::ReadRow(const DataRow& data, const LevelStyle& style) {
     if (const auto v = data[kRowFieldComments]) Comments_ = TrimValue(*v);
     if (const auto v = data[kRowFieldCostPlanRef]) CostPlanRef_ = TrimValue(*v);
     if (const auto v = data[kRowFieldDescription]) Description_ = TrimValue(*v);
