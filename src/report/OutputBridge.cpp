@@ -176,13 +176,20 @@ const QStringList& ReportTextBox::Wrapped() const {
         WrapKey key;
         QStringList lines;
         bool used = false;
+        double size = 0, width = 0; // the numbers whose texts are the key's
     };
     constexpr size_t kSlots = 256;
     static std::array<Slot, kSlots> table;
     static NumberText sizeText, widthText;
     // The row measured last is the row printed next: its slot is looked at first.
     static const Slot* last = nullptr;
-    WrapKey key{Text, Font.name, sizeText.Of(Font.size), Font.style, widthText.Of(width_), RunMeasure()};
+    const print::TextMeasure measure = RunMeasure();
+    // The very numbers give the very texts: told without making the key.
+    const auto same = [](double a, double b) { return a == b && std::signbit(a) == std::signbit(b); };
+    if (last && same(Font.size, last->size) && same(width_, last->width) && Font.style == last->key.style &&
+        measure == last->key.measure && Text == last->key.text && Font.name == last->key.font)
+        return last->lines;
+    WrapKey key{Text, Font.name, sizeText.Of(Font.size), Font.style, widthText.Of(width_), measure};
     if (last && key == last->key) return last->lines;
     Slot& slot = table[qHash(key) % kSlots];
     if (!slot.used || !(slot.key == key)) {
@@ -190,6 +197,8 @@ const QStringList& ReportTextBox::Wrapped() const {
         slot.key = std::move(key);
         slot.used = true;
     }
+    slot.size = Font.size;
+    slot.width = width_;
     last = &slot;
     return slot.lines;
 }

@@ -60,6 +60,13 @@ public:
         if (index < 0) return std::nullopt;
         return rs_->Value(index);
     }
+    // Reads the field into `target`; false, with `target` kept, when there is no such field.
+    bool Read(int which, QVariant& target) const {
+        const int index = onRow_ ? fields_.At(which) : -1;
+        if (index < 0) return false;
+        target = rs_->Value(index);
+        return true;
+    }
     // Reads the field into `target` (Null as 0); false, with `target` kept, when there is no such field.
     bool ReadOrZero(int which, QVariant& target) const {
         const int index = onRow_ ? fields_.At(which) : -1;
@@ -95,6 +102,10 @@ QString BillReference(const QVariant& bill) {
 }
 
 } // namespace
+
+struct clsItem::DataRow : Row {
+    using Row::Row;
+};
 
 // The fields of a Levels row (Bold, Italics, Underline, Fontname, Fontsize, Caps, Indent) as a record takes
 // them; a field the table does not have (or a Levels table with no current row) gives nothing, and the
@@ -147,13 +158,13 @@ QVariant ReportItemLevel(const QVariant& level, const QVariant& units) {
 
 bool clsItem::SetProperties(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& cLevels) {
     if (!cData || !cData->IsOpen() || cData->Bof() || cData->Eof()) return false;
-    const Row data(cData, DataFields());
+    const DataRow data(cData, DataFields());
     const QVariant level =
         ReportItemLevel(data[kRowFieldLevel].value_or(QVariant()), data[kRowFieldUnits].value_or(QVariant()));
     const LevelStyle& style = MoveToLevel(cLevels, level);
     ReadLevelStyle(style);
     level_ = level;
-    ReadRow(cData, style);
+    ReadRow(data, style);
     filledFrom_ = FilledFrom{};
     filledFrom_.data = cData;
     filledFrom_.levels = cLevels;
@@ -197,23 +208,24 @@ void clsItem::ReadLevelStyle(const LevelStyle& style) {
     if (style.hasUnderline) FontUnderline_ = AsFlag(style.underline);
 }
 
-void clsItem::ReadRow(const jet::RecordsetPtr& cData, const LevelStyle& style) {
-    const Row data(cData, DataFields());
-    if (const auto v = data[kRowFieldComments]) Comments_ = TrimValue(*v);
-    if (const auto v = data[kRowFieldCostPlanRef]) CostPlanRef_ = TrimValue(*v);
-    if (const auto v = data[kRowFieldDescription]) Description_ = TrimValue(*v);
+void clsItem::ReadRow(const DataRow& data, const LevelStyle& style) {
+    // One value at a time, read into the one place rather than a new one for each field.
+    QVariant v;
+    if (data.Read(kRowFieldComments, v)) Comments_ = TrimValue(v);
+    if (data.Read(kRowFieldCostPlanRef, v)) CostPlanRef_ = TrimValue(v);
+    if (data.Read(kRowFieldDescription, v)) Description_ = TrimValue(v);
     if (style.upperCase && !Description_.isNull()) Description_ = vb::UCase(Description_.toString());
     MakeShownDescription();
 
-    if (auto v = data[kRowFieldLocation]) Location_ = v->isNull() ? QVariant(QString()) : std::move(*v);
-    if (const auto v = data[kRowFieldBill]) Bill_ = BillReference(*v);
-    if (const auto v = data[kRowFieldUnits]) Units_ = vb::Trim(NullToDefault(*v, QString()).toString());
+    if (data.Read(kRowFieldLocation, Location_) && Location_.isNull()) Location_ = QVariant(QString());
+    if (data.Read(kRowFieldBill, v)) Bill_ = BillReference(v);
+    if (data.Read(kRowFieldUnits, v)) Units_ = vb::Trim(NullToDefault(v, QString()).toString());
 
     // Read for every row: each value goes straight into its field.
     data.ReadOrZero(kRowFieldNetRate, Rate_);
     data.ReadOrZero(kRowFieldNetRate2, Rate2_);
     data.ReadOrZero(kRowFieldNetRate3, Rate3_);
-    if (auto v = data[kRowFieldNetRateVal]) RateVal_ = std::move(*v);
+    data.Read(kRowFieldNetRateVal, RateVal_);
     data.ReadOrZero(kRowFieldGrossRate, GrossRate_);
     data.ReadOrZero(kRowFieldQuantity, Quantity_);
     data.ReadOrZero(kRowFieldMeasuredQuantity, MeasuredQuantity_);
@@ -222,8 +234,8 @@ void clsItem::ReadRow(const jet::RecordsetPtr& cData, const LevelStyle& style) {
     Printer().Font(0, FontStyle_, float(FontSize_.toDouble()), 0, FontName_);
 
     if (style.indent) Indent_ = *style.indent;
-    if (auto v = data[kRowFieldPrimaryCode]; v && !v->isNull()) PrimaryCode_ = std::move(*v);
-    if (const auto v = data[kRowFieldSecondaryCode]; v && !v->isNull()) Secondary_code_ = v->toString();
+    if (data.Read(kRowFieldPrimaryCode, v) && !v.isNull()) PrimaryCode_ = std::move(v);
+    if (data.Read(kRowFieldSecondaryCode, v) && !v.isNull()) Secondary_code_ = v.toString();
     Dims_ = UnitDims(Units_.toString());
 }
 

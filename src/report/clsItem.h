@@ -61,7 +61,9 @@ private:
     // Moves cLevels to the row of `level` and gives what a record takes from that row.
     static const LevelStyle& MoveToLevel(const jet::RecordsetPtr& cLevels, const QVariant& level);
     void ReadLevelStyle(const LevelStyle& style);
-    void ReadRow(const jet::RecordsetPtr& cData, const LevelStyle& style);
+    // The fields of the current row of the report rows, found once for a fill.
+    struct DataRow;
+    void ReadRow(const DataRow& data, const LevelStyle& style);
     // The description as Description gives it, made when the stored one is read: a row's is asked for
     // several times.
     void MakeShownDescription();

@@ -137,7 +137,8 @@ public:
     // whole however the columns read change meanwhile.
     std::shared_ptr<const TemplateColumn> Of(const jet::RecordsetPtr& c, const jet::RecordsetPtr& places,
                                              const TemplateLookups& lookups) {
-        if (places_.lock() != places) {
+        // Told by owner, without taking a reference to the live recordset.
+        if (places_.owner_before(places) || places.owner_before(places_)) {
             places_ = places;
             Forget();
         }
