@@ -1,6 +1,7 @@
 #include "pdf/PdfFormat.h"
 
 #include "platform/vb/Vb.h"
+#include "platform/vb/VbAnsi.h"
 
 #include <cmath>
 #include <cstring>
@@ -79,6 +80,17 @@ ContentBuffer& ContentBuffer::Number(double value, int decimals) {
     return *this;
 }
 
+ContentBuffer& ContentBuffer::Escaped(QByteArrayView text) {
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\\' && c != '(' && c != ')') continue;
+        Add(text.sliced(from, i - from)).Add('\\');
+        from = i;
+    }
+    return Add(text.sliced(from));
+}
+
 void ContentBuffer::Flush() {
     if (len_ == 0) return;
     target_.append(buf_, len_);
@@ -110,6 +122,21 @@ QByteArray EscapePdfText(const QByteArray& text) {
 
 QByteArray ToWinAnsi(const QString& text) {
     return vb::ToAnsi(text);
+}
+
+bool ToWinAnsiIfFits(QStringView text, char* out) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            *out++ = char(u);
+            continue;
+        }
+        // The code page's other characters, few in a text: as the whole text's conversion takes them.
+        const QStringView one(&c, 1);
+        if (!vb::FitsAnsi(one)) return false;
+        *out++ = vb::ToAnsi(one).front();
+    }
+    return true;
 }
 
 double RoundEven(double v) {

@@ -24,6 +24,9 @@ QByteArray EscapePdfText(const QByteArray& text);
 
 // Windows-1252 bytes of `text`, one byte per character; a character outside it becomes "?".
 QByteArray ToWinAnsi(const QString& text);
+// Whether every character of `text` is in Windows-1252 (FitsWinAnsi), writing its bytes (ToWinAnsi) at
+// `out`, room for one byte a character, as it looks; what it wrote is of no use where it answers false.
+bool ToWinAnsiIfFits(QStringView text, char* out);
 
 // Collects short pieces of page content in a local buffer and appends them to the target in one go (the
 // writer's hot path: a cell line is some twenty pieces).
@@ -37,6 +40,8 @@ public:
     ContentBuffer& Add(QByteArrayView text);
     ContentBuffer& Add(char c);
     ContentBuffer& Number(double value, int decimals = 2);
+    // `text` as a string operand's inside: a backslash before every backslash, "(" and ")".
+    ContentBuffer& Escaped(QByteArrayView text);
     ContentBuffer& Line(QByteArrayView text) { return Add(text).Add("\r\n"); }
     void Flush();
 

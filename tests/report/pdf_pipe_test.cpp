@@ -76,9 +76,7 @@ TEST(PdfPipe, WritesWhatTheWriterWritesDirectlyAndPutsItInPlaceOnceEnded) {
     PdfPipe pipe(NewWriter(piped));
     DrawPages(
         kPages,
-        [&](const QString& text, double x, double top, int align) {
-            pipe.Cell(text, true, x, top, 5, 0.2, align);
-        },
+        [&](const QString& text, double x, double top, int align) { pipe.Cell(text, x, top, 5, 0.2, align); },
         [&](double x1, double y1, double x2, double y2) { pipe.Line(x1, y1, x2, y2); },
         [&](int size, int style) { pipe.Font("0", size, style); }, [&] { pipe.NextPage(); });
     pipe.Close();
