@@ -125,14 +125,25 @@ QByteArray ToWinAnsi(const QString& text) {
 }
 
 bool ToWinAnsiIfFits(QStringView text, char* out) {
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
+    const char16_t* c = text.utf16();
+    const char16_t* const end = c + text.size();
+    // Four ASCII characters at a time, most of a report's text.
+    constexpr quint64 kAbove7Bits = 0xFF80FF80FF80FF80ULL;
+    for (; end - c >= 4; c += 4, out += 4) {
+        quint64 four;
+        std::memcpy(&four, c, sizeof four);
+        if (four & kAbove7Bits) break;
+        for (int i = 0; i < 4; ++i)
+            out[i] = char(c[i]);
+    }
+    for (; c < end; ++c) {
+        const char16_t u = *c;
         if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
             *out++ = char(u);
             continue;
         }
         // The code page's other characters, few in a text: as the whole text's conversion takes them.
-        const QStringView one(&c, 1);
+        const QStringView one(c, 1);
         if (!vb::FitsAnsi(one)) return false;
         *out++ = vb::ToAnsi(one).front();
     }
