@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <cstring>
 
 namespace pdf {
 
@@ -37,8 +38,20 @@ public:
     ContentBuffer(const ContentBuffer&) = delete;
     ContentBuffer& operator=(const ContentBuffer&) = delete;
 
-    ContentBuffer& Add(QByteArrayView text);
-    ContentBuffer& Add(char c);
+    // Inline: a cell is written in some twenty short pieces, most of them of a size known where they are
+    // added.
+    ContentBuffer& Add(QByteArrayView text) {
+        if (text.isEmpty()) return *this;
+        if (len_ + text.size() > kSize) return AddLong(text);
+        std::memcpy(buf_ + len_, text.data(), size_t(text.size()));
+        len_ += text.size();
+        return *this;
+    }
+    ContentBuffer& Add(char c) {
+        if (len_ + 1 > kSize) Flush();
+        buf_[len_++] = c;
+        return *this;
+    }
     ContentBuffer& Number(double value, int decimals = 2);
     // `text` as a string operand's inside: a backslash before every backslash, "(" and ")".
     ContentBuffer& Escaped(QByteArrayView text);
@@ -46,6 +59,8 @@ public:
     void Flush();
 
 private:
+    ContentBuffer& AddLong(QByteArrayView text);
+
     static constexpr qsizetype kSize = 1024;
     QByteArray& target_;
     char buf_[kSize];

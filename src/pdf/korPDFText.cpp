@@ -9,6 +9,7 @@
 #include <QDir>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 using pdf::AppendPdfNumber;
@@ -21,6 +22,11 @@ const QByteArray kCr = "\r";
 const QByteArray kNoBorder = "0";
 const QByteArray kFrameFirst = "LRT";
 const QByteArray kFrameNext = "LR";
+// Whether `a` is `b`: compared in place, as settings are for every cell line.
+bool Is(const QByteArray& a, QByteArrayView b) {
+    return a.size() == b.size() && std::memcmp(a.constData(), b.data(), size_t(b.size())) == 0;
+}
+
 // The alignments, shared rather than made anew for every cell.
 const QByteArray kAlignCentre = "C";
 const QByteArray kAlignLeft = "L";
@@ -545,7 +551,7 @@ void korPDF::WriteCell(const CellLines& lines, QByteArrayView ansi, const QStrin
 
 void korPDF::EndCell(pdf::ContentBuffer& out) {
     UnderlineOn = false;
-    if (Alignment == "FJ") {
+    if (Is(Alignment, "FJ")) {
         out.Line("0 Tw");
         WordSpacing = 0;
     }
@@ -576,7 +582,7 @@ void korPDF::WriteCellLine(pdf::ContentBuffer& out, QByteArrayView t, double X, 
         AppendPdfNumber(b, -h * k);
         b += " re f" + kCr;
     }
-    if (CellBorder != "0" && CellBorder != "1") {
+    if (!Is(CellBorder, "0") && !Is(CellBorder, "1")) {
         out.Number(LineWidth * k).Line(" w");
         const QByteArray upper = CellBorder.toUpper();
         auto segment = [&](double x1, double y1, double x2, double y2, const char* op) {
@@ -599,13 +605,13 @@ void korPDF::WriteCellLine(pdf::ContentBuffer& out, QByteArrayView t, double X, 
     if (Alignment.isEmpty()) Alignment = kAlignLeft;
 
     const double W = shaped ? ShapedWidth(*shaped, CurrentWidths(), s) : TextWidth(t, CurrentWidths(), s);
-    const int blanks = shaped ? int(shaped->text.count(u' ')) : int(t.count(' '));
+    const int blanks = shaped ? int(shaped->text.count(u' ')) : int(std::count(t.begin(), t.end(), ' '));
     double a = 2 * m;
-    if (Alignment == "R") {
+    if (Is(Alignment, "R")) {
         a = (10 - m) - RoundEven(W);
-    } else if (Alignment == "C") {
+    } else if (Is(Alignment, "C")) {
         a = RoundEven((w * k - RoundEven(W)) / 2);
-    } else if (Alignment == "FJ") {
+    } else if (Is(Alignment, "FJ")) {
         const int n = blanks;
         WordSpacing = (w * k - (n + 1) * m - W) / (n == 0 ? 1 : n);
         out.Number(k * WordSpacing, 3).Line(" Tw");
