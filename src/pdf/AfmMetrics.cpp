@@ -17,6 +17,47 @@ QByteArray SecondItem(const QByteArray& field) {
     return items.size() >= 2 ? items.at(1) : QByteArray();
 }
 
+// A character's line in any form: its code and width as the second items of its first two fields; false
+// where either is missing or out of range.
+bool MetricLine(QByteArrayView line, int& code, int& width) {
+    const QList<QByteArray> fields = line.toByteArray().split(';');
+    if (fields.size() < 2) return false;
+    bool codeOk = false;
+    bool widthOk = false;
+    code = SecondItem(fields.at(0)).toInt(&codeOk);
+    const double w = SecondItem(fields.at(1)).toDouble(&widthOk);
+    if (!codeOk || !widthOk || code < 1 || code > 255 || w < 0 || w > 65535) return false;
+    width = static_cast<int>(w);
+    return true;
+}
+
+// Digits at `at` (at most `most` of them, at least one), read into `value`.
+bool Digits(QByteArrayView line, qsizetype& at, int most, int& value) {
+    const qsizetype from = at;
+    value = 0;
+    while (at < line.size() && at - from < most && line[at] >= '0' && line[at] <= '9')
+        value = value * 10 + (line[at++] - '0');
+    return at > from;
+}
+
+// The form nearly every line has, "C 65 ; WX 667 ; ...": read without cutting the line up, to the same
+// answer MetricLine gives; false for any other form, left to MetricLine.
+bool PlainMetricLine(QByteArrayView line, int& code, int& width) {
+    if (!line.startsWith("C ")) return false;
+    qsizetype at = 2;
+    if (!Digits(line, at, 3, code) || code < 1 || code > 255 || !line.sliced(at).startsWith(" ; "))
+        return false;
+    at += 3;
+    // The width's field: a name, one blank, whole digits, one blank and the field's end.
+    const qsizetype name = at;
+    while (at < line.size() && line[at] > ' ' && line[at] != ';')
+        ++at;
+    if (at == name || at >= line.size() || line[at] != ' ') return false;
+    ++at;
+    if (!Digits(line, at, 5, width) || width > 65535) return false;
+    return line.sliced(at).startsWith(" ;");
+}
+
 } // namespace
 
 AfmWidths ParseAfmWidths(const QByteArray& text) {
@@ -28,7 +69,7 @@ AfmWidths ParseAfmWidths(const QByteArray& text) {
     while (pos < text.size()) {
         qsizetype end = text.indexOf('\n', pos);
         if (end < 0) end = text.size();
-        QByteArray line = text.mid(pos, end - pos);
+        QByteArrayView line(text.constData() + pos, end - pos);
         pos = end + 1;
         if (line.endsWith('\r')) line.chop(1);
         if (line.contains("EndCharMetrics") || line.contains("-1 ;")) break;
@@ -36,13 +77,8 @@ AfmWidths ParseAfmWidths(const QByteArray& text) {
             inMetrics = line.contains("StartCharMetrics");
             continue;
         }
-        const QList<QByteArray> fields = line.split(';');
-        if (fields.size() < 2) continue;
-        bool codeOk = false;
-        bool widthOk = false;
-        const int code = SecondItem(fields.at(0)).toInt(&codeOk);
-        const double width = SecondItem(fields.at(1)).toDouble(&widthOk);
-        if (!codeOk || !widthOk || code < 1 || code > 255 || width < 0 || width > 65535) continue;
+        int code = 0, width = 0;
+        if (!PlainMetricLine(line, code, width) && !MetricLine(line, code, width)) continue;
         result.width[code] = static_cast<quint16>(width);
         if (first < 0) first = code;
         last = code;

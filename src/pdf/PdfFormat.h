@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <cstring>
 
 namespace pdf {
 
@@ -24,6 +25,9 @@ QByteArray EscapePdfText(const QByteArray& text);
 
 // Windows-1252 bytes of `text`, one byte per character; a character outside it becomes "?".
 QByteArray ToWinAnsi(const QString& text);
+// Whether every character of `text` is in Windows-1252 (FitsWinAnsi), writing its bytes (ToWinAnsi) at
+// `out`, room for one byte a character, as it looks; what it wrote is of no use where it answers false.
+bool ToWinAnsiIfFits(QStringView text, char* out);
 
 // Collects short pieces of page content in a local buffer and appends them to the target in one go (the
 // writer's hot path: a cell line is some twenty pieces).
@@ -34,13 +38,29 @@ public:
     ContentBuffer(const ContentBuffer&) = delete;
     ContentBuffer& operator=(const ContentBuffer&) = delete;
 
-    ContentBuffer& Add(QByteArrayView text);
-    ContentBuffer& Add(char c);
+    // Inline: a cell is written in some twenty short pieces, most of them of a size known where they are
+    // added.
+    ContentBuffer& Add(QByteArrayView text) {
+        if (text.isEmpty()) return *this;
+        if (len_ + text.size() > kSize) return AddLong(text);
+        std::memcpy(buf_ + len_, text.data(), size_t(text.size()));
+        len_ += text.size();
+        return *this;
+    }
+    ContentBuffer& Add(char c) {
+        if (len_ + 1 > kSize) Flush();
+        buf_[len_++] = c;
+        return *this;
+    }
     ContentBuffer& Number(double value, int decimals = 2);
+    // `text` as a string operand's inside: a backslash before every backslash, "(" and ")".
+    ContentBuffer& Escaped(QByteArrayView text);
     ContentBuffer& Line(QByteArrayView text) { return Add(text).Add("\r\n"); }
     void Flush();
 
 private:
+    ContentBuffer& AddLong(QByteArrayView text);
+
     static constexpr qsizetype kSize = 1024;
     QByteArray& target_;
     char buf_[kSize];

@@ -19,6 +19,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <QVector>
 #include <memory>
@@ -123,6 +124,9 @@ public:
     void PDFSetFill(bool bFill) { CellFill = bFill; }
     void PDFCell(const QString& str_Text, double X, double y, double w, double h,
                  const QString& URLLink = {});
+    // PDFCell of a text that fits the standard fonts (pdf::FitsWinAnsi), given as its bytes in their
+    // encoding (pdf::ToWinAnsi): what PDFCell of the text writes.
+    void PDFCellWinAnsi(QByteArrayView text, double X, double y, double w, double h);
     // The lines PDFCell sets a text in, a cell `w` wide in the current font and size, one below the other.
     QStringList PDFCellLines(const QString& text, double w);
 
@@ -145,6 +149,8 @@ public:
     // --- Fonts ---
     // Width in points of `str_Txt` in the font `str_FName` (empty: the current font) at `in_FSize` points.
     double PDFGetStringWidth(const QString& str_Txt, const QString& str_FName = {}, int in_FSize = 0);
+    // PDFGetStringWidth of a text that fits the standard fonts, in the current font, given as its bytes.
+    double PDFGetWinAnsiWidth(QByteArrayView text, int in_FSize);
     void PDFLoadAfm(const QString& sPathAFM);
     // Style bits: 1 italic, 2 bold, 4 underline the next text. Returns the size used (bold alone is set at
     // 95 % of the size asked for).
@@ -185,7 +191,7 @@ private:
     void ExtendSlots(int count);
 
     // Output.
-    void AppendLine(const QByteArray& line);
+    void AppendLine(QByteArrayView line);
     void AppendNumber(double v, int decimals = 2); // a number and nothing else, into the page content
     void EndLine();
     void WriteRaw(const QByteArray& bytes);
@@ -211,12 +217,12 @@ private:
     // Fonts.
     const pdf::AfmWidths* WidthsFor(const QString& fontName);
     const pdf::AfmWidths* CurrentWidths(); // the current font's table, kept until the font or list changes
-    double TextWidth(const QByteArray& encoded, const pdf::AfmWidths* widths, int size) const;
+    double TextWidth(QByteArrayView encoded, const pdf::AfmWidths* widths, int size) const;
     int FontNumber();
 
     // Text.
     // `shaped`: the line in Unicode faces, which `t` then only stands in for.
-    void WriteCellLine(const QByteArray& t, double X, double y, double w, double h,
+    void WriteCellLine(pdf::ContentBuffer& out, QByteArrayView t, double X, double y, double w, double h,
                        const pdf::ShapedLine* shaped = nullptr);
     void WriteTextMatrix(double angle, double X, double y);
     // `blanks` spaces in a text `width` points wide.
@@ -234,12 +240,17 @@ private:
         qsizetype start = 0, length = 0;
         bool broken = true;
     };
+    // Most cells are one line: held without a block of memory of their own.
+    using CellLines = QVarLengthArray<CellLine, 4>;
     // A text in the standard fonts wrapped at `wmax`: at its last blank within it, the blank dropped.
-    QVector<CellLine> WinAnsiCellLines(const QByteArray& text, double wmax);
+    void WinAnsiCellLines(QByteArrayView text, double wmax, CellLines& lines);
     // A text in the Unicode faces: at the last place a line may break (ICU's, which finds the words of Thai)
     // within the limit, the spaces there dropped; a word longer than the line between two characters.
-    QVector<CellLine> UnicodeCellLines(const QString& text, double wmax);
-    void EndCell(); // the end of a cell's lines
+    void UnicodeCellLines(const QString& text, double wmax, CellLines& lines);
+    // The cell's lines one below the other: of `ansi` (the text in the standard fonts), or of `unicode`.
+    void WriteCell(const CellLines& lines, QByteArrayView ansi, const QString* unicode, double X, double y,
+                   double w, double h);
+    void EndCell(pdf::ContentBuffer& out); // the end of a cell's lines
     static int CountOccurrences(const QByteArray& text, char c);
 
     // Colours and shapes.

@@ -42,8 +42,8 @@ QByteArray StringOperand(const QString& text) {
 
 } // namespace
 
-void korPDF::AppendLine(const QByteArray& line) {
-    PageContent += line;
+void korPDF::AppendLine(QByteArrayView line) {
+    PageContent.append(line);
     PageContent += kCrLfBytes;
 }
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 using pdf::AppendPdfNumber;
@@ -21,6 +22,16 @@ const QByteArray kCr = "\r";
 const QByteArray kNoBorder = "0";
 const QByteArray kFrameFirst = "LRT";
 const QByteArray kFrameNext = "LR";
+// Whether `a` is `b`: compared in place, as settings are for every cell line.
+bool Is(const QByteArray& a, QByteArrayView b) {
+    return a.size() == b.size() && std::memcmp(a.constData(), b.data(), size_t(b.size())) == 0;
+}
+
+// The alignments, shared rather than made anew for every cell.
+const QByteArray kAlignCentre = "C";
+const QByteArray kAlignLeft = "L";
+const QByteArray kAlignRight = "R";
+const QByteArray kAlignJustify = "FJ";
 
 } // namespace
 
@@ -99,7 +110,7 @@ const pdf::AfmWidths* korPDF::CurrentWidths() {
     return CurrentWidthsCache;
 }
 
-double korPDF::TextWidth(const QByteArray& encoded, const pdf::AfmWidths* widths, int size) const {
+double korPDF::TextWidth(QByteArrayView encoded, const pdf::AfmWidths* widths, int size) const {
     if (!widths) return 0;
     qint64 sum = 0;
     for (char c : encoded)
@@ -114,6 +125,11 @@ double korPDF::PDFGetStringWidth(const QString& str_Txt, const QString& str_FNam
     if (!pdf::FitsWinAnsi(str_Txt))
         return ShapedWidth(Shaped(str_Txt, str_FName.isEmpty() ? CurrentFont : str_FName), widths, in_FSize);
     return TextWidth(pdf::ToWinAnsi(str_Txt), widths, in_FSize);
+}
+
+double korPDF::PDFGetWinAnsiWidth(QByteArrayView text, int in_FSize) {
+    if (text.isEmpty()) return 0;
+    return TextWidth(text, CurrentWidths(), in_FSize);
 }
 
 pdf::ShapedLine korPDF::Shaped(const QString& text, const QString& fontName) {
@@ -243,22 +259,22 @@ int korPDF::FontNumber() {
 void korPDF::PDFSetAlignement(int gAlignement) {
     switch (gAlignement) {
     case 0:
-        Alignment = "C";
+        Alignment = kAlignCentre;
         return;
     case 1:
-        Alignment = "L";
+        Alignment = kAlignLeft;
         return;
     case 2:
-        Alignment = "R";
+        Alignment = kAlignRight;
         return;
     case 3:
-        Alignment = "FJ";
+        Alignment = kAlignJustify;
         return;
     default:
         Message(QStringLiteral("Invalid alignment set. : ") + QString::number(gAlignement) +
                     QStringLiteral(".\r\n") + QStringLiteral("Using left alignment."),
                 QStringLiteral("Alignment - "));
-        Alignment = "L";
+        Alignment = kAlignLeft;
     }
 }
 
@@ -390,11 +406,10 @@ QByteArray korPDF::UnderlineBar(bool isCell, int blanks, double width, double x,
 
 // ---------------------------------------------------------------- cells
 
-QVector<korPDF::CellLine> korPDF::WinAnsiCellLines(const QByteArray& text, double wmax) {
+void korPDF::WinAnsiCellLines(QByteArrayView text, double wmax, CellLines& lines) {
     const int s = CurrentFontSize;
     const pdf::AfmWidths* widths = CurrentWidths();
     const qsizetype nb = text.size();
-    QVector<CellLine> lines;
     qsizetype i = 1;
     qsizetype j = 1;
     qsizetype sep = -1;
@@ -420,10 +435,9 @@ QVector<korPDF::CellLine> korPDF::WinAnsiCellLines(const QByteArray& text, doubl
         run = 0;
     }
     lines.append({j - 1, j <= nb ? nb - j + 1 : 0, true});
-    return lines;
 }
 
-QVector<korPDF::CellLine> korPDF::UnicodeCellLines(const QString& text, double wmax) {
+void korPDF::UnicodeCellLines(const QString& text, double wmax, CellLines& lines) {
     const int s = CurrentFontSize;
     const pdf::AfmWidths* widths = CurrentWidths();
     auto width = [&](const QString& part) { return ShapedWidth(Shaped(part, CurrentFont), widths, s); };
@@ -433,7 +447,6 @@ QVector<korPDF::CellLine> korPDF::UnicodeCellLines(const QString& text, double w
             --n;
         return n;
     };
-    QVector<CellLine> lines;
     QVector<int> breaks; // found when the text is wider than the cell
     qsizetype j = 0;
     while (j < text.size() && width(text.mid(j)) > wmax) {
@@ -462,19 +475,21 @@ QVector<korPDF::CellLine> korPDF::UnicodeCellLines(const QString& text, double w
         j = end;
     }
     lines.append({j, text.size() - j, true});
-    return lines;
 }
 
 QStringList korPDF::PDFCellLines(const QString& text, double w) {
     if (CurrentFontSize == 0) CurrentFontSize = 10;
     const double wmax = (w - 2 * CellMargin) * 10.0 / CurrentFontSize;
     QStringList out;
+    CellLines lines;
     if (pdf::FitsWinAnsi(text)) {
         const QByteArray bytes = pdf::ToWinAnsi(text);
-        for (const CellLine& l : WinAnsiCellLines(bytes, wmax))
+        WinAnsiCellLines(bytes, wmax, lines);
+        for (const CellLine& l : lines)
             out << QString::fromLatin1(bytes.mid(l.start, l.length));
     } else {
-        for (const CellLine& l : UnicodeCellLines(text, wmax))
+        UnicodeCellLines(text, wmax, lines);
+        for (const CellLine& l : lines)
             out << text.mid(l.start, l.length);
     }
     return out;
@@ -483,20 +498,32 @@ QStringList korPDF::PDFCellLines(const QString& text, double w) {
 void korPDF::PDFCell(const QString& str_Text, double X, double y, double w, double h,
                      const QString& URLLink) {
     Q_UNUSED(URLLink); // a cell carries no link (its lines are written without one)
+    if (pdf::FitsWinAnsi(str_Text)) return PDFCellWinAnsi(pdf::ToWinAnsi(str_Text), X, y, w, h);
     // No font chosen yet: the default size, as every text output uses, instead of dividing by zero.
     if (CurrentFontSize == 0) CurrentFontSize = 10;
-    const bool winAnsi = pdf::FitsWinAnsi(str_Text);
-    const int m = CellMargin;
-    const double wmax = (w - 2 * m) * 10.0 / CurrentFontSize;
-    const QByteArray text = winAnsi ? pdf::ToWinAnsi(str_Text) : QByteArray();
-    const QVector<CellLine> lines = winAnsi ? WinAnsiCellLines(text, wmax) : UnicodeCellLines(str_Text, wmax);
+    CellLines lines;
+    UnicodeCellLines(str_Text, (w - 2 * CellMargin) * 10.0 / CurrentFontSize, lines);
+    WriteCell(lines, {}, &str_Text, X, y, w, h);
+}
 
+void korPDF::PDFCellWinAnsi(QByteArrayView text, double X, double y, double w, double h) {
+    if (CurrentFontSize == 0) CurrentFontSize = 10;
+    CellLines lines;
+    WinAnsiCellLines(text, (w - 2 * CellMargin) * 10.0 / CurrentFontSize, lines);
+    WriteCell(lines, text, nullptr, X, y, w, h);
+}
+
+void korPDF::WriteCell(const CellLines& lines, QByteArrayView ansi, const QString* unicode, double X,
+                       double y, double w, double h) {
+    const int m = CellMargin;
     if (CellBorder.isEmpty()) CellBorder = kNoBorder;
     const bool frame = CellBorder == "1";
     QByteArray first = frame ? kFrameFirst : QByteArray();
     const QByteArray next = frame ? kFrameNext : QByteArray();
 
-    AppendLine("%DEBUT_CELL/%");
+    // The cell's text goes to the page in one piece.
+    pdf::ContentBuffer out(PageContent);
+    out.Line("%DEBUT_CELL/%");
     double ycur = y;
     for (qsizetype k = 0; k < lines.size(); ++k) {
         const CellLine& l = lines[k];
@@ -509,29 +536,29 @@ void korPDF::PDFCell(const QString& str_Text, double X, double y, double w, doub
         }
         // A line broken at a blank, and the last, stand the cell's margin left of X.
         const double x = l.broken ? X - m : X;
-        if (winAnsi) {
-            WriteCellLine(text.mid(l.start, l.length), x, ycur, w, h);
+        if (!unicode) {
+            WriteCellLine(out, ansi.sliced(l.start, l.length), x, ycur, w, h);
         } else {
-            const pdf::ShapedLine shaped = Shaped(str_Text.mid(l.start, l.length), CurrentFont);
-            WriteCellLine(QByteArray(), x, ycur, w, h, &shaped);
+            const pdf::ShapedLine shaped = Shaped(unicode->mid(l.start, l.length), CurrentFont);
+            WriteCellLine(out, {}, x, ycur, w, h, &shaped);
         }
         if (last) break;
         ycur = CurrentY;
         if (k == 0) first = next;
     }
-    EndCell();
+    EndCell(out);
 }
 
-void korPDF::EndCell() {
+void korPDF::EndCell(pdf::ContentBuffer& out) {
     UnderlineOn = false;
-    if (Alignment == "FJ") {
-        AppendLine("0 Tw");
+    if (Is(Alignment, "FJ")) {
+        out.Line("0 Tw");
         WordSpacing = 0;
     }
-    AppendLine("%FIN_CELL/%");
+    out.Line("%FIN_CELL/%");
 }
 
-void korPDF::WriteCellLine(const QByteArray& t, double X, double y, double w, double h,
+void korPDF::WriteCellLine(pdf::ContentBuffer& out, QByteArrayView t, double X, double y, double w, double h,
                            const pdf::ShapedLine* shaped) {
     const int font = FontNumber();
     if (CurrentFontSize == 0) CurrentFontSize = 10;
@@ -539,9 +566,8 @@ void korPDF::WriteCellLine(const QByteArray& t, double X, double y, double w, do
     const int m = CellMargin;
     const double k = ScaleFactor;
     const double H = PageHeightNow();
-    pdf::ContentBuffer out(PageContent);
 
-    if (!LineColorOp.isEmpty()) out.Line(LineColorOp.trimmed());
+    if (!LineColorOp.isEmpty()) out.Line(QByteArrayView(LineColorOp).trimmed());
     if (!FillColorOp.isEmpty()) out.Line(FillColorOp);
 
     // The box text: fill and border segments, each ended by a lone CR, written after the alignment.
@@ -556,7 +582,7 @@ void korPDF::WriteCellLine(const QByteArray& t, double X, double y, double w, do
         AppendPdfNumber(b, -h * k);
         b += " re f" + kCr;
     }
-    if (CellBorder != "0" && CellBorder != "1") {
+    if (!Is(CellBorder, "0") && !Is(CellBorder, "1")) {
         out.Number(LineWidth * k).Line(" w");
         const QByteArray upper = CellBorder.toUpper();
         auto segment = [&](double x1, double y1, double x2, double y2, const char* op) {
@@ -576,16 +602,16 @@ void korPDF::WriteCellLine(const QByteArray& t, double X, double y, double w, do
         if (upper.contains('B')) segment(X, y + h, X + w, y + h, " l S ");
     }
     CellBorder = kNoBorder;
-    if (Alignment.isEmpty()) Alignment = "L";
+    if (Alignment.isEmpty()) Alignment = kAlignLeft;
 
     const double W = shaped ? ShapedWidth(*shaped, CurrentWidths(), s) : TextWidth(t, CurrentWidths(), s);
-    const int blanks = shaped ? int(shaped->text.count(u' ')) : CountOccurrences(t, ' ');
+    const int blanks = shaped ? int(shaped->text.count(u' ')) : int(std::count(t.begin(), t.end(), ' '));
     double a = 2 * m;
-    if (Alignment == "R") {
+    if (Is(Alignment, "R")) {
         a = (10 - m) - RoundEven(W);
-    } else if (Alignment == "C") {
+    } else if (Is(Alignment, "C")) {
         a = RoundEven((w * k - RoundEven(W)) / 2);
-    } else if (Alignment == "FJ") {
+    } else if (Is(Alignment, "FJ")) {
         const int n = blanks;
         WordSpacing = (w * k - (n + 1) * m - W) / (n == 0 ? 1 : n);
         out.Number(k * WordSpacing, 3).Line(" Tw");
@@ -602,7 +628,7 @@ void korPDF::WriteCellLine(const QByteArray& t, double X, double y, double w, do
     if (shaped)
         AppendShaped(out, *shaped, font, Num(s));
     else
-        out.Add("(").Add(pdf::EscapePdfText(t)).Add(") Tj\r\n");
+        out.Add('(').Escaped(t).Add(") Tj\r\n");
     out.Add("ET\r\n");
     if (!TextColorOp.isEmpty()) out.Add("Q\r\n");
 

@@ -263,18 +263,15 @@ void OutputSink::WriteText(int doc, double x, double top, int align, const QStri
     if (Watch && Watch->Armed()) Watch->Text(x, top, align, text, font_, PdfOn());
     Printer().Text(doc, x, top, align, text);
     if (!PdfOn()) return;
-    const bool winAnsi = pdf::FitsWinAnsi(text);
-    if (!winAnsi) {
-        // Read as const: an empty list walked as a changeable one would be given storage for every text.
-        const QList<char32_t> missing = pdf::CharactersWithoutFace(text);
-        for (char32_t c : missing)
-            if (!undrawn_.contains(c)) undrawn_ << c;
-    }
-    if (align == print::kAlignCentre)
-        pdf_->CentredCell(text, winAnsi, x, kPdfOffset, top, kPdfCellWidth, kPdfCellHeight);
-    else
-        pdf_->Cell(text, winAnsi, x + kPdfOffset, top, kPdfCellWidth, kPdfCellHeight,
-                   align == print::kAlignRight ? 2 : 1);
+    const bool winAnsi = align == print::kAlignCentre
+                             ? pdf_->CentredCell(text, x, kPdfOffset, top, kPdfCellWidth, kPdfCellHeight)
+                             : pdf_->Cell(text, x + kPdfOffset, top, kPdfCellWidth, kPdfCellHeight,
+                                          align == print::kAlignRight ? 2 : 1);
+    if (winAnsi) return;
+    // Read as const: an empty list walked as a changeable one would be given storage for every text.
+    const QList<char32_t> missing = pdf::CharactersWithoutFace(text);
+    for (char32_t c : missing)
+        if (!undrawn_.contains(c)) undrawn_ << c;
 }
 
 QString OutputSink::UndrawnCharactersNote() const {

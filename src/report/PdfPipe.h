@@ -11,6 +11,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -25,13 +26,11 @@ public:
     PdfPipe& operator=(const PdfPipe&) = delete;
 
     // A cell at (x, top), its text aligned in it as `align` (the writer's alignment: 1 left, 2 right).
-    // `winAnsi`: the text is all in the standard fonts' characters (pdf::FitsWinAnsi), as the caller found.
-    void Cell(const QString& text, bool winAnsi, double x, double top, double width, double height,
-              int align);
+    // Answers whether the text is all in the standard fonts' characters (pdf::FitsWinAnsi).
+    bool Cell(QStringView text, double x, double top, double width, double height, int align);
     // A left-aligned cell whose text is centred on `centre`, then moved by `shift`, in the writer's font at
-    // that point.
-    void CentredCell(const QString& text, bool winAnsi, double centre, double shift, double top, double width,
-                     double height);
+    // that point. Answers as Cell.
+    bool CentredCell(QStringView text, double centre, double shift, double top, double width, double height);
     void Line(double x1, double y1, double x2, double y2);
     void Font(const QString& name, int size, int style);
     void Image(const QString& path, double x, double top, double width, double height);
@@ -49,34 +48,42 @@ public:
 
 private:
     enum class Kind : quint8 { Cell, CentredCell, Line, Font, Image, NextPage, Close };
-    struct Step {
-        Kind kind;
-        int whole = 0; // Cell: alignment; Font: size
-        int style = 0; // Font: style; a cell: its text is all in the standard fonts' characters
-        double a = 0, b = 0, c = 0, d = 0, e = 0;
-        qsizetype from = 0, size = 0; // the step's text in its batch's characters
+    // The steps are handed over as bytes, one after the other, as small as they can be: the thread that sets
+    // them reads what the run's thread wrote, most likely on another core. A step is a head byte (Head),
+    // its numbers, then its text if it has one: the count of its characters, then the characters, in the
+    // standard fonts' bytes where a cell's text is all in them, in UTF-16 otherwise.
+    struct Batch {
+        std::vector<char> bytes; // used up to `used`, the rest room for the next steps
+        size_t used = 0;
+        size_t steps = 0;
     };
     struct Held {
         QString text, topic;
         bool critical = true;
     };
-    // The texts are copied into one store of characters: a text held by a step until the thread had set it,
-    // and freed after, would leave the run's heap without the blocks its next texts would reuse at once.
-    struct Batch {
-        std::vector<Step> steps;
-        std::vector<char16_t> chars;
-    };
 
-    void Add(Step step, QStringView text = {});
+    // Where `n` more bytes go.
+    char* Room(size_t n);
+    // The step that ends at `end` is written.
+    void Added(char* end);
+    char* PutText(char* at, QStringView text);
+    bool AddCell(Kind kind, int align, std::initializer_list<double> at, double width, double height,
+                 QStringView text);
+    void AddPlain(Kind kind, std::initializer_list<double> numbers, QStringView text = {}, qint32 size = 0,
+                  qint32 style = 0);
     void HandOver();
-    static QString TextOf(const Batch& batch, const Step& step);
-    void Set(const Batch& batch, const Step& step);
+    struct Reader;
+    void SetNext(Reader& r, double& width, double& height);
     void SetAll(const Batch& batch);
     void Hold(const QString& text, const QString& topic, bool critical);
     void SayHeld();
 
     std::unique_ptr<korPDF> writer_;
     Batch filling_; // steps not yet handed over
+    // The size of the last cell of filling_ that gave one; each cell gives its size where it differs (every
+    // batch's first cell gives it). Only the run's thread uses them.
+    bool sized_ = false;
+    double width_ = 0, height_ = 0;
     std::mutex heldMutex_;
     QList<Held> held_;   // guarded by heldMutex_: the writer's thread adds to it
     QSet<QString> said_; // the messages said, as topic and text; only the run's thread reads it

@@ -59,6 +59,12 @@ TEST(korPDFFonts, MetricFileReading) {
                            "C 40 ; WX 333 ; N parenleft ; B 0 0 0 0 ;\r\n"
                            "C 50 ; WX 500 ; N two ;\r\n"
                            "C 65 ; WX 667.9 ; N A ; B 0 0 0 0 ;\r\n"
+                           "C 67 ;  WX 400 ; N C ;\r\n"  // two blanks: read all the same
+                           "C 68 ; WX 70000 ; N D ;\r\n" // too wide
+                           "C\t69 ; WX 10 ; N E ;\r\n"   // no code after a blank
+                           "C 071 ; WX 12 ; N G ;\r\n"   // a code with a leading zero
+                           "C 300 ; WX 20 ; N big ;\r\n" // beyond the codes
+                           "C 72 ; WX 9 N H ;\r\n"       // more items in the field: its second is the width
                            "C 0 ; WX 900 ; N zero-code ;\r\n"
                            "garbage line\r\n"
                            "C 66 ; WX ; N B ;\r\n"
@@ -72,6 +78,11 @@ TEST(korPDFFonts, MetricFileReading) {
     EXPECT_EQ(w.width[0], 0);
     EXPECT_EQ(w.width[66], 0);
     EXPECT_EQ(w.width[90], 0); // after the first unencoded line
+    EXPECT_EQ(w.width[67], 400);
+    EXPECT_EQ(w.width[68], 0);
+    EXPECT_EQ(w.width[69], 0);
+    EXPECT_EQ(w.width[71], 12);
+    EXPECT_EQ(w.width[72], 9);
     // Codes below the first listed code or above the last listed one count 0.
     const pdf::AfmWidths order = pdf::ParseAfmWidths("StartCharMetrics\nC 60 ; WX 1 ;\nC 70 ; WX 2 ;\n"
                                                      "C 65 ; WX 3 ;\nEndCharMetrics\n");
