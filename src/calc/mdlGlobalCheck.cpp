@@ -19,7 +19,9 @@
 #include <QSet>
 #include <QVector>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,10 +56,43 @@ Id IdOf(const QVariant& v) {
     }
 }
 
+using Field = jet::Reader::Field;
+
 // The id in a field of a row, read as stored where it is a whole number, as most are.
 Id IdAt(const jet::Reader& rows, int field) {
     qint64 id = 0;
     return rows.Whole(field, &id) ? id : IdOf(rows.Value(field));
+}
+
+// The same for a field already looked at.
+Id IdAt(const jet::Reader& rows, const Field* fields, int field) {
+    qint64 id = 0;
+    return fields[field].Whole(&id) ? id : IdOf(rows.Value(field));
+}
+
+// The UTF-8 bytes of a field read as a text, as Reader::Utf8 gives them; a null view for a value that is no
+// text.
+QByteArrayView Utf8Of(const Field& f) {
+    return f.type == Field::Text ? f.text : QByteArrayView();
+}
+
+// A sign, digits and at most one point, with a digit among them: a text that is one number as it stands,
+// which no decimal separator changes.
+bool IsPlainDecimal(QByteArrayView text) {
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    bool digit = false, point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
 }
 
 // A dimension row as the check keeps it: what its pass over the rows needs, nothing of the row's texts.
@@ -265,19 +300,21 @@ private:
     }
 
     void LoadItem(const jet::Reader& rows) {
+        Field f[6];
+        rows.Fields(0, 6, f);
         Item it;
-        it.id = IdAt(rows, 0);
+        it.id = IdAt(rows, f, 0);
         QByteArray converted;
-        it.units = UnitIndex(Utf8(rows, 1, converted));
+        it.units = UnitIndex(Utf8(rows, Utf8Of(f[1]), 1, converted));
         it.percent = itemamount::IsPercentUnit(units_[it.units]);
         // Actual Quantity is mostly a copy of Quantity's text, which holds the same number without reading
         // it.
-        const QByteArrayView quantityText = rows.Utf8(2);
-        it.quantityWrong = (it.percent || quantityText.isNull() || quantityText != rows.Utf8(3)) &&
+        const QByteArrayView quantityText = Utf8Of(f[2]);
+        it.quantityWrong = (it.percent || quantityText.isNull() || quantityText != Utf8Of(f[3])) &&
                            !SameNumber(rows.Value(3), rows.Value(2), units_[it.units]);
         // NetRateVal is mostly a number, read as stored.
         double rateVal = 0;
-        bool rateSet = rows.Number(5, &rateVal);
+        bool rateSet = f[5].Number(&rateVal);
         if (!rateSet) {
             const QVariant v = rows.Value(5);
             rateSet = !v.isNull() && HasText(v);
@@ -285,7 +322,7 @@ private:
         }
         double rate = 0;
         if (rateSet) {
-            rate = vb::Val(ConvertDecimalComma(rows.Value(4)));
+            rate = NetRate(rows, f[4]);
             it.rateWrong = !(std::fabs(rateVal - rate) <= kNumberTolerance);
         }
         // A key held twice (a file written elsewhere) keeps the last row read, as a lookup by key would.
@@ -304,11 +341,28 @@ private:
     }
 
     // The UTF-8 bytes of a value read as a text: most are texts, read without making a QString.
-    static std::string_view Utf8(const jet::Reader& rows, int field, QByteArray& converted) {
-        const QByteArrayView bytes = rows.Utf8(field);
+    // `bytes` are the field's as Reader::Utf8 gives them.
+    static std::string_view Utf8(const jet::Reader& rows, QByteArrayView bytes, int field,
+                                 QByteArray& converted) {
         if (!bytes.isNull()) return {bytes.data(), size_t(bytes.size())};
         converted = Text(rows.Value(field)).toUtf8();
         return {converted.constData(), size_t(converted.size())};
+    }
+
+    // The number in Net Rate, read with "," as a decimal point. Most rates are plain decimals, which that
+    // reading leaves as they are.
+    static double NetRate(const jet::Reader& rows, const Field& rate) {
+        if (rate.type == Field::Text && rate.kind != Field::Date && IsPlainDecimal(rate.text)) {
+            // Read as vb::Val reads a short one; a number it reads another way goes to it.
+            const char* end = rate.text.data() + rate.text.size();
+            double v = 0;
+            const auto [stop, ec] = std::from_chars(rate.text.data(), end, v);
+            if (rate.text.size() < 64 && ec == std::errc() && stop == end && std::isfinite(v) &&
+                std::fabs(v) >= std::numeric_limits<double>::min())
+                return v;
+            return vb::Val(QString::fromLatin1(rate.text));
+        }
+        return vb::Val(ConvertDecimalComma(rows.Value(4)));
     }
 
     int UnitIndex(std::string_view units) {
@@ -342,7 +396,7 @@ private:
         // A row never given a timesing text counts as an empty one rather than stopping every check.
         CalcError err;
         QByteArray converted;
-        const Evaluated e = Evaluate(Utf8(rows, 2, converted), &err);
+        const Evaluated e = Evaluate(Utf8(rows, rows.Utf8(2), 2, converted), &err);
         // A fault the evaluator noted is put back when the check reaches the row (see CheckDimensions).
         if (e.fault) faults_.append(e.noted);
         if (err.number != 0) {
@@ -363,15 +417,16 @@ private:
         const quint32 item = ItemIndex(IdAt(rows, 1));
         const Id dimId = IdAt(rows, 0);
         if (fix) fixes_.append({dimId, e.value});
-        DimensionNumbers numbers{dimId, {}};
         bool texts = false;
         for (int k = 0; k < 3; ++k) {
             // Dimensions are numbers but in files an older run wrote: only a text is read as a value.
             if (rows.Utf8(4 + k).isNull()) continue;
-            numbers.values[k] = TextDimension(rows.Value(4 + k));
-            texts = texts || !numbers.values[k].isNull();
+            QVariant number = TextDimension(rows.Value(4 + k));
+            if (number.isNull()) continue;
+            if (!texts) numbers_.append(DimensionNumbers{dimId, {}});
+            numbers_.back().values[k] = std::move(number);
+            texts = true;
         }
-        if (texts) numbers_.append(numbers);
         if ((fix || texts) && item != kNoItem && !items_[item].logged) {
             items_[item].logged = true;
             ++logged_;

@@ -210,9 +210,20 @@ TEST_F(CheckTest, NumericRateFollowsNetRate) {
     const qint32 comma = Item("G1", "Comma", "m", "1", "1", "12,50", 1250.0);
     const qint32 same = Item("G2", "Same", "m", "1", "1", "12.50", 12.5);
     const qint32 empty = Item("G3", "Empty", "m", "1", "1", "12.50", QVariant());
-    for (qint32 item : {comma, same, empty})
+    const qint32 signed_ = Item("G4", "Signed", "m", "1", "1", "-7.25", 3.0);
+    const qint32 point = Item("G5", "Point", "m", "1", "1", ".5", 3.0);
+    const qint32 words = Item("G6", "Words", "m", "1", "1", "4 each", 3.0);
+    const qint32 zero = Item("G7", "Zero", "m", "1", "1", "0", 3.0);
+    const qint32 plus = Item("G8", "Plus", "m", "1", "1", "+2", 3.0);
+    for (qint32 item : {comma, same, empty, signed_, point, words, zero, plus})
         Dim(item, "1", 1);
     const QStringList log = Check();
+    EXPECT_EQ(Value("SELECT NetRateVal FROM tblMainData WHERE ItemID = " + QString::number(signed_)),
+              "-7.25");
+    EXPECT_EQ(Value("SELECT NetRateVal FROM tblMainData WHERE ItemID = " + QString::number(point)), "0.5");
+    EXPECT_EQ(Value("SELECT NetRateVal FROM tblMainData WHERE ItemID = " + QString::number(words)), "4");
+    EXPECT_EQ(Value("SELECT NetRateVal FROM tblMainData WHERE ItemID = " + QString::number(zero)), "0");
+    EXPECT_EQ(Value("SELECT NetRateVal FROM tblMainData WHERE ItemID = " + QString::number(plus)), "2");
     EXPECT_EQ(Value("SELECT NetRateVal FROM tblMainData WHERE ItemID = " + QString::number(comma)), "12.5");
     EXPECT_EQ(Value("SELECT NetRateVal FROM tblMainData WHERE ItemID = " + QString::number(same)), "12.5");
     EXPECT_EQ(Value("SELECT NetRateVal FROM tblMainData WHERE ItemID = " + QString::number(empty)), "<null>");

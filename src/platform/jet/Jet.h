@@ -233,6 +233,36 @@ public:
     // Null, a text, a blob or a yes/no field, whose value Value gives. Whole: only a whole number as stored.
     bool Number(int index, double* out) const;
     bool Whole(int index, qint64* out) const;
+
+    // A field of the current row as stored, for a caller that reads every field of many rows: one look at
+    // each field gives what Utf8, Number and Whole would each look up again.
+    struct Field {
+        enum Type : unsigned char { Null, Integer, Real, Text, Blob };
+        enum Kind : unsigned char { Plain, YesNo, Date }; // what Value makes of a stored value
+        Type type = Null;
+        Kind kind = Plain;
+        qint64 integer = 0;
+        double real = 0;
+        QByteArrayView text; // the UTF-8 bytes of a text, valid until the next row
+        // What Number and Whole give for the field.
+        bool Number(double* out) const {
+            if (kind == YesNo) return false;
+            if (type == Integer)
+                *out = double(integer);
+            else if (type == Real)
+                *out = real;
+            else
+                return false;
+            return true;
+        }
+        bool Whole(qint64* out) const {
+            if (kind == YesNo || type != Integer) return false;
+            *out = integer;
+            return true;
+        }
+    };
+    // Fields first to first + count - 1 of the current row into `out`; Null for a field that is not there.
+    void Fields(int first, int count, Field* out) const;
     const Error& LastError() const;
 
 private:

@@ -120,6 +120,38 @@ bool Reader::Whole(int index, qint64* out) const {
     return true;
 }
 
+void Reader::Fields(int first, int count, Field* out) const {
+    for (int i = 0; i < count; ++i) {
+        Field& f = out[i];
+        f = Field();
+        sqlite3_value* v = d->Cell(first + i);
+        if (!v) continue;
+        const ValueKind kind = d->kinds[size_t(first + i)];
+        f.kind = kind == ValueKind::Bit ? Field::YesNo : kind == ValueKind::Date ? Field::Date : Field::Plain;
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            f.type = Field::Integer;
+            f.integer = sqlite3_value_int64(v);
+            break;
+        case SQLITE_FLOAT:
+            f.type = Field::Real;
+            f.real = sqlite3_value_double(v);
+            break;
+        case SQLITE_TEXT: {
+            f.type = Field::Text;
+            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            f.text = p ? QByteArrayView(p, sqlite3_value_bytes(v)) : QByteArrayView("", 0);
+            break;
+        }
+        case SQLITE_BLOB:
+            f.type = Field::Blob;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 const Error& Reader::LastError() const {
     return d->err;
 }

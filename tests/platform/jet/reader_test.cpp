@@ -39,15 +39,35 @@ TEST_F(JetTest, ReaderGivesTheValuesARecordsetHolds) {
             qint64 w = 0;
             EXPECT_EQ(reader.Number(c, &n), number) << rows << " " << c;
             EXPECT_EQ(reader.Whole(c, &w), whole) << rows << " " << c;
+            // A field looked at once gives what each of those gives.
+            jet::Reader::Field field;
+            reader.Fields(c, 1, &field);
+            double fn = 0;
+            qint64 fw = 0;
+            EXPECT_EQ(field.Number(&fn), number) << rows << " " << c;
+            EXPECT_EQ(field.Whole(&fw), whole) << rows << " " << c;
+            EXPECT_EQ(field.type == jet::Reader::Field::Text ? field.text : QByteArrayView(), reader.Utf8(c));
+            EXPECT_EQ(field.type == jet::Reader::Field::Text, !reader.Utf8(c).isNull()) << rows << " " << c;
+            EXPECT_EQ(field.kind, c == 3   ? jet::Reader::Field::Date
+                                  : c == 4 ? jet::Reader::Field::YesNo
+                                           : jet::Reader::Field::Plain)
+                << c;
             if (number) {
                 EXPECT_EQ(n, v.toDouble()) << rows << " " << c;
             }
             if (whole) {
                 EXPECT_EQ(w, v.toLongLong()) << rows << " " << c;
+                EXPECT_EQ(fw, w) << rows << " " << c;
+            }
+            if (number) {
+                EXPECT_EQ(fn, n) << rows << " " << c;
             }
         }
     }
     EXPECT_EQ(rows, 3);
+    jet::Reader::Field past[2];
+    reader.Fields(6, 2, past); // one field past the last reads as Null
+    EXPECT_EQ(past[1].type, jet::Reader::Field::Null);
     EXPECT_FALSE(reader.Next());
     EXPECT_FALSE(reader.Next()); // stays at its end rather than starting again
     EXPECT_FALSE(reader.Value(0).isValid());
