@@ -345,11 +345,12 @@ private:
         return true;
     }
 
-    // What the databases and the closed recordsets keep for later reads, given back to the heap for the run's
-    // own work to take.
+    // What the bill's database and the closed recordsets keep for later reads, given back to the heap for the
+    // run's own work to take. The configuration database keeps its cache (at most its cache size): it holds
+    // the work table's pages, which the references' write reads again, and the next report's drop of the
+    // table after it.
     static void ReleaseKept() {
-        for (const jet::ConnectionPtr& con : {ConfigConnection, BillConnection})
-            if (con) con->ReleaseMemory();
+        if (BillConnection) BillConnection->ReleaseMemory();
         jet::ReleaseSpareRows();
     }
 
