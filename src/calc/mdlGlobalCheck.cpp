@@ -352,15 +352,15 @@ private:
     // The number in Net Rate, read with "," as a decimal point. Most rates are plain decimals, which that
     // reading leaves as they are.
     static double NetRate(const jet::Reader& rows, const Field& rate) {
-        if (rate.type == Field::Text && rate.kind != Field::Date && IsPlainDecimal(rate.text)) {
+        if (rate.type == Field::Text && rate.kind != Field::Date && rate.text.size() < 64 &&
+            IsPlainDecimal(rate.text)) {
             // Read as vb::Val reads a short one; a number it reads another way goes to it.
             const char* end = rate.text.data() + rate.text.size();
             double v = 0;
             const auto [stop, ec] = std::from_chars(rate.text.data(), end, v);
-            if (rate.text.size() < 64 && ec == std::errc() && stop == end && std::isfinite(v) &&
+            if (ec == std::errc() && stop == end && std::isfinite(v) &&
                 std::fabs(v) >= std::numeric_limits<double>::min())
                 return v;
-            return vb::Val(QString::fromLatin1(rate.text));
         }
         return vb::Val(ConvertDecimalComma(rows.Value(4)));
     }

@@ -3,6 +3,7 @@
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbAnsi.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -11,6 +12,11 @@ namespace pdf {
 namespace {
 
 constexpr double kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+
+// The bytes a string operand holds only after a backslash.
+bool NeedsBackslash(char c) {
+    return c == '\\' || c == '(' || c == ')';
+}
 
 // std::round, as a whole number: the part after the point, taken exactly, decides.
 long long RoundHalfAway(double v) {
@@ -88,8 +94,7 @@ ContentBuffer& ContentBuffer::Number(double value, int decimals) {
 ContentBuffer& ContentBuffer::Escaped(QByteArrayView text) {
     qsizetype from = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '\\' && c != '(' && c != ')') continue;
+        if (!NeedsBackslash(text[i])) continue;
         Add(text.sliced(from, i - from)).Add('\\');
         from = i;
     }
@@ -115,13 +120,10 @@ QByteArray PlainNumber(double value) {
 }
 
 QByteArray EscapePdfText(const QByteArray& text) {
-    if (!text.contains('\\') && !text.contains('(') && !text.contains(')')) return text;
+    if (std::none_of(text.begin(), text.end(), NeedsBackslash)) return text;
     QByteArray out;
     out.reserve(text.size() + 8);
-    for (char c : text) {
-        if (c == '\\' || c == '(' || c == ')') out += '\\';
-        out += c;
-    }
+    ContentBuffer(out).Escaped(text);
     return out;
 }
 

@@ -229,7 +229,7 @@ void korPDF::AppendShaped(pdf::ContentBuffer& out, const pdf::ShapedLine& line, 
             current = font;
         }
         if (piece.face < 0) {
-            out.Add("(").Add(pdf::EscapePdfText(piece.ansi)).Add(") Tj\r\n");
+            out.Add("(").Escaped(piece.ansi).Add(") Tj\r\n");
             continue;
         }
         const int k = font - firstUnicode;
