@@ -40,9 +40,7 @@ bool SameBits(double a, double b) {
 } // namespace
 
 PdfPipe::PdfPipe(std::unique_ptr<korPDF> writer)
-    : writer_(std::move(writer)), worker_([this](Batch& batch) { SetAll(batch); }) {
-    filling_.bytes.resize(kFirstRoom);
-}
+    : writer_(std::move(writer)), worker_([this](Batch& batch) { SetAll(batch); }) {}
 
 // What was handed over and not yet set is dropped.
 PdfPipe::~PdfPipe() {
@@ -92,13 +90,19 @@ korPDF& PdfPipe::Writer() {
 }
 
 char* PdfPipe::Room(size_t n) {
-    std::vector<char>& bytes = filling_.bytes;
-    if (filling_.used + n > bytes.size()) bytes.resize(std::max(bytes.size() * 2, filling_.used + n));
-    return bytes.data() + filling_.used;
+    Batch& b = filling_;
+    if (b.used + n > b.room) {
+        const size_t room = std::max({kFirstRoom, b.room * 2, b.used + n});
+        std::unique_ptr<char[]> bytes(new char[room]);
+        if (b.used > 0) std::memcpy(bytes.get(), b.bytes.get(), b.used);
+        b.bytes = std::move(bytes);
+        b.room = room;
+    }
+    return b.bytes.get() + b.used;
 }
 
 void PdfPipe::Added(char* end) {
-    filling_.used = size_t(end - filling_.bytes.data());
+    filling_.used = size_t(end - filling_.bytes.get());
     ++filling_.steps;
     // Where no thread can be had, each step is set at once.
     if (worker_.Threaded() && filling_.steps < kBatch) return;
@@ -158,10 +162,10 @@ void PdfPipe::AddPlain(Kind kind, std::initializer_list<double> numbers, QString
 
 void PdfPipe::HandOver() {
     if (filling_.steps == 0) return;
+    // A spare's room is kept; the first step written makes room where there is none.
     Batch next = worker_.Spare();
     next.used = 0;
     next.steps = 0;
-    if (next.bytes.size() < kFirstRoom) next.bytes.resize(kFirstRoom);
     worker_.HandOver(std::exchange(filling_, std::move(next)));
     sized_ = false;
 }
@@ -266,7 +270,7 @@ void PdfPipe::SetAll(const Batch& batch) {
         ~Keeping() { pdf::KeepMessagesOnThisThread(std::move(before)); }
     } keeping{pdf::KeepMessagesOnThisThread(
         [this](const QString& text, const QString& topic, bool critical) { Hold(text, topic, critical); })};
-    Reader r{batch.bytes.data()};
+    Reader r{batch.bytes.get()};
     double width = 0, height = 0;
     for (size_t i = 0; i < batch.steps; ++i)
         SetNext(r, width, height);

@@ -14,7 +14,6 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 class PdfPipe {
 public:
@@ -53,7 +52,10 @@ private:
     // its numbers, then its text if it has one: the count of its characters, then the characters, in the
     // standard fonts' bytes where a cell's text is all in them, in UTF-16 otherwise.
     struct Batch {
-        std::vector<char> bytes; // used up to `used`, the rest room for the next steps
+        // Used up to `used`, the rest (to `room`) room for the next steps; left unset until written, so that
+        // a batch costs only the pages its steps fill.
+        std::unique_ptr<char[]> bytes;
+        size_t room = 0;
         size_t used = 0;
         size_t steps = 0;
     };

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -138,12 +139,142 @@ void BindPairValue(sqlite3_stmt* st, int index, const QVariant& v, QByteArray& u
 
 } // namespace
 
+// The pairs of one SetByKey written through one statement: their whole-number keys in order, each with the
+// place of its last pair (a later pair of the same key wins), and the pairs' texts in UTF-8.
+struct detail::KeyedValues {
+    static constexpr size_t kNone = size_t(-1);
+    const std::vector<std::pair<QVariant, QVariant>>* pairs = nullptr;
+    std::vector<std::pair<qint64, size_t>> keys;
+    std::vector<QByteArray> texts;
+
+    // The place of the pair of a stored key, or kNone: only a whole number stored as one matches, as the key
+    // column's whole-number affinity compares the keys (a value equal to a whole number is stored as one).
+    size_t Find(sqlite3_value* stored) const {
+        if (!pairs || sqlite3_value_type(stored) != SQLITE_INTEGER) return kNone;
+        const qint64 k = sqlite3_value_int64(stored);
+        const auto at = std::lower_bound(keys.begin(), keys.end(), std::pair<qint64, size_t>(k, 0));
+        return at != keys.end() && at->first == k ? at->second : kNone;
+    }
+};
+
+namespace {
+
+constexpr char kPairHas[] = "__dv_pair_has";
+constexpr char kPairValue[] = "__dv_pair_value";
+
+void PairHas(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto* kv = static_cast<const KeyedValues*>(sqlite3_user_data(ctx));
+    sqlite3_result_int(ctx, kv->Find(argv[0]) != KeyedValues::kNone ? 1 : 0);
+}
+
+// The value as BindPairValue binds it: Null, a whole number or a text (KeyedWrite takes no other).
+void PairValue(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto* kv = static_cast<const KeyedValues*>(sqlite3_user_data(ctx));
+    const size_t at = kv->Find(argv[0]);
+    if (at == KeyedValues::kNone) return sqlite3_result_null(ctx);
+    const QVariant& v = (*kv->pairs)[at].second;
+    if (!v.isValid() || v.isNull()) return sqlite3_result_null(ctx);
+    if (v.typeId() != QMetaType::QString) return sqlite3_result_int64(ctx, v.toLongLong());
+    const QByteArray& text = kv->texts[at];
+    sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_STATIC);
+}
+
+bool WholeKey(const QVariant& k) {
+    return k.isValid() && !k.isNull() && (k.typeId() == QMetaType::Int || k.typeId() == QMetaType::LongLong);
+}
+
+bool PlainValue(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return true;
+    const int type = v.typeId();
+    return type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::QString;
+}
+
+// Whether `key` of `table` compares as whole numbers (its declared type names INT, as SQLite's affinity
+// rule reads it).
+bool WholeNumberColumn(sqlite3* db, const QString& table, const QString& key) {
+    const char* declared = nullptr;
+    if (sqlite3_table_column_metadata(db, nullptr, table.toUtf8().constData(), key.toUtf8().constData(),
+                                      &declared, nullptr, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        !declared)
+        return false;
+    return QByteArray(declared).toUpper().contains("INT");
+}
+
+} // namespace
+
+// Every pair through one statement that walks the table once, where the keys are whole numbers of a
+// whole-number column and the values Null, whole numbers or texts: a row found by its key is rewritten
+// where it lies, where a join with a list of pairs seeks each row and copies it aside first. -1 where the
+// pairs are not of that kind; else as SetByKey.
+int Connection::KeyedWrite(const QString& table, const QString& key, const QString& column,
+                           const std::vector<std::pair<QVariant, QVariant>>& pairs, size_t* written) {
+    if (pairs.empty() || !std::all_of(pairs.begin(), pairs.end(), [](const auto& p) {
+            return WholeKey(p.first) && PlainValue(p.second);
+        }))
+        return -1;
+    SharedDb& shared = *d->sdb;
+    sqlite3* db = shared.db;
+    if (!WholeNumberColumn(db, table, key)) return -1;
+    if (!shared.keyedValues) {
+        auto* made = new KeyedValues;
+        // SQLite owns it from here, with the value function, and deletes it when the handle closes.
+        if (sqlite3_create_function_v2(db, kPairValue, 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, made, PairValue,
+                                       nullptr, nullptr,
+                                       [](void* p) { delete static_cast<KeyedValues*>(p); }) != SQLITE_OK) {
+            delete made;
+            return -1;
+        }
+        if (sqlite3_create_function_v2(db, kPairHas, 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, made, PairHas,
+                                       nullptr, nullptr, nullptr) != SQLITE_OK)
+            return -1;
+        shared.keyedValues = made;
+    }
+    KeyedValues& kv = *shared.keyedValues;
+    kv.keys.clear();
+    kv.keys.reserve(pairs.size());
+    kv.texts.assign(pairs.size(), QByteArray());
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        kv.keys.emplace_back(pairs[i].first.toLongLong(), i);
+        if (pairs[i].second.typeId() == QMetaType::QString && !pairs[i].second.isNull())
+            kv.texts[i] = static_cast<const QString*>(pairs[i].second.constData())->toUtf8();
+    }
+    // In key order, the last pair of each key kept.
+    std::stable_sort(kv.keys.begin(), kv.keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    size_t kept = 0;
+    for (size_t i = 0; i < kv.keys.size(); ++i) {
+        if (kept > 0 && kv.keys[kept - 1].first == kv.keys[i].first)
+            kv.keys[kept - 1] = kv.keys[i];
+        else
+            kv.keys[kept++] = kv.keys[i];
+    }
+    kv.keys.resize(kept);
+    const QString k = QuoteName(key);
+    Stmt st;
+    Error e;
+    if (st.Prepare(db,
+                   "UPDATE " + QuoteName(table) + " SET " + QuoteName(column) + " = " + kPairValue + "(" + k +
+                       ") WHERE " + k + " BETWEEN ?1 AND ?2 AND " + kPairHas + "(" + k + ")",
+                   &e))
+        return d->Fail(e);
+    sqlite3_bind_int64(st.get(), 1, kv.keys.front().first);
+    sqlite3_bind_int64(st.get(), 2, kv.keys.back().first);
+    kv.pairs = &pairs;
+    const int rc = sqlite3_step(st.get());
+    kv.pairs = nullptr;
+    kv.texts.clear();
+    if (rc != SQLITE_DONE) return d->Fail(SqliteError(db, rc));
+    if (written) *written = pairs.size();
+    return 0;
+}
+
 int Connection::SetByKey(const QString& table, const QString& key, const QString& column,
                          const std::vector<std::pair<QVariant, QVariant>>& pairs, size_t* written) {
     constexpr size_t kBatch = 64; // pairs a statement: fewer statements, each still quick to prepare
     d->err = {};
     if (written) *written = 0;
     if (!IsOpen()) return d->Fail({kErrObjectClosed, "Operation is not allowed when the object is closed."});
+    if (const int rc = KeyedWrite(table, key, column, pairs, written); rc >= 0) return rc;
     sqlite3* db = d->sdb->db;
     const QString target = QuoteName(table);
     auto statement = [&](size_t n) {

@@ -79,7 +79,8 @@ public:
     int MakeKeyedTable(const QString& sql, const QString& key);
 
     // Sets `column` of `table` to each pair's second value in the rows whose `key` column holds its first,
-    // many pairs a statement: a later pair of the same key wins. Meant for a key the table is keyed by.
+    // many pairs a statement (all in one walk of the table where the keys are whole numbers of a
+    // whole-number column): a later pair of the same key wins. Meant for a key the table is keyed by.
     // 0, or the error of the first statement that failed, with *written the number of leading pairs that
     // were written before it.
     int SetByKey(const QString& table, const QString& key, const QString& column,
@@ -106,6 +107,8 @@ private:
     int OpenFile(const QString& path, bool readOnly);
     int RunOnce(dialect::Translated& t, const QVariantList& params, long long* recordsAffected,
                 const QStringList& key = {});
+    int KeyedWrite(const QString& table, const QString& key, const QString& column,
+                   const std::vector<std::pair<QVariant, QVariant>>& pairs, size_t* written);
     struct Impl;
     std::unique_ptr<Impl> d;
     friend class Recordset;

@@ -20,6 +20,8 @@ namespace jet::detail {
 
 // One database file as this program has it open: every Connection on the same file shares the handle, its
 // transaction and the lock that keeps other program instances out.
+struct KeyedValues;
+
 struct SharedDb {
     QString path; // canonical
     sqlite3* db = nullptr;
@@ -29,6 +31,9 @@ struct SharedDb {
     const void* txOwner = nullptr; // the connection that began the outermost transaction
     QStringList pendingDetach;     // aliases whose DETACH waits for the transaction to end
     std::unique_ptr<StatementCache> cache;
+    // The pairs SetByKey writes through one statement, read by the functions it made on this handle (which
+    // own it); nullptr until the first such write.
+    KeyedValues* keyedValues = nullptr;
     ~SharedDb();
 };
 using SharedDbPtr = std::shared_ptr<SharedDb>;

@@ -624,6 +624,61 @@ TEST_F(JetTest, SetByKeyWritesEachKeysLastValue) {
         << con->LastError().description.toStdString();
 }
 
+// SetByKey leaves every row as one "UPDATE … WHERE key = ?" a pair, in order, would: for a key column of
+// whole numbers (the table's own key or a plain column, whose keys are walked in one statement) and of texts,
+// with keys stored as whole numbers, texts that read as one, reals, other texts and Null.
+TEST_F(JetTest, SetByKeyLeavesRowsAsOneUpdateAPairWould) {
+    struct Case {
+        const char* keyColumn;
+        const char* rows; // the key values, as SQL
+    };
+    const Case cases[] = {
+        {"k INTEGER PRIMARY KEY", "(1), (2), ('3'), (4.0), (6)"},
+        {"k INTEGER", "(1), (2), ('3'), (4.0), ('x'), (7.5), (NULL), (6), (' 5')"},
+        {"k TEXT", "(1), (2), ('3'), (4.0), ('x'), (7.5), (NULL), (6)"},
+    };
+    std::vector<std::pair<QVariant, QVariant>> pairs = {{1, "a"},
+                                                        {qint64(2), QVariant()},
+                                                        {3, QString::fromUtf8("\u00fc\u20ac")},
+                                                        {4, qint64(9)},
+                                                        {5, ""},
+                                                        {2, "again"},
+                                                        {99, "none"},
+                                                        {7, "seven"},
+                                                        {6, 6}};
+    sqlite3* db = con->Handle();
+    for (const Case& c : cases) {
+        for (const char* t : {"tblBy", "tblEach"}) {
+            const std::string make = std::string("DROP TABLE IF EXISTS ") + t + "; CREATE TABLE " + t + " (" +
+                                     c.keyColumn + ", v TEXT); INSERT INTO " + t + " (k) VALUES " + c.rows +
+                                     "; UPDATE " + t + " SET v = 'old'";
+            ASSERT_EQ(sqlite3_exec(db, make.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+                << sqlite3_errmsg(db);
+        }
+        size_t written = 0;
+        ASSERT_EQ(con->SetByKey("tblBy", "k", "v", pairs, &written), 0)
+            << c.keyColumn << ": " << con->LastError().description.toStdString();
+        EXPECT_EQ(written, pairs.size());
+        for (const auto& [key, value] : pairs)
+            ASSERT_EQ(con->Execute("UPDATE tblEach SET v = ? WHERE k = ?", {value, key}), 0);
+        const auto rows = [&](const char* t) {
+            std::string out;
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db,
+                               (std::string("SELECT quote(k) || ':' || typeof(v) || ':' || hex(v) FROM ") +
+                                t + " ORDER BY rowid")
+                                   .c_str(),
+                               -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                out += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + " ";
+            sqlite3_finalize(st);
+            return out;
+        };
+        EXPECT_EQ(rows("tblBy"), rows("tblEach")) << c.keyColumn;
+        EXPECT_NE(rows("tblBy").find("616761696E"), std::string::npos) << c.keyColumn; // "again" won
+    }
+}
+
 // Each kind of value is written by SetByKey as a statement's parameter writes it: texts beyond ASCII, Null,
 // an empty text, numbers, a text key.
 TEST_F(JetTest, SetByKeyWritesValuesAsParametersDo) {
