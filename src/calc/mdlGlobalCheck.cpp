@@ -209,7 +209,7 @@ public:
         // One transaction for speed only: the corrections are independent of each other, and what was
         // written before a failure stays written.
         jet::Transaction batch(con_);
-        const bool finished = ClearUnitlessRates() && Load() && CheckDimensions() && CheckSideCasts();
+        const bool finished = Load() && CheckDimensions() && CheckSideCasts();
         if (!finished) Flush();
         batch.Commit();
         if (!finished) {
@@ -272,9 +272,12 @@ private:
         return Fail({});
     }
 
-    // In cost-plan mode the rows without a unit carry the plan's rolled-up totals and keep them.
+    // In cost-plan mode the rows without a unit carry the plan's rolled-up totals and keep them. Elsewhere
+    // their rates are cleared before they are checked: the items are read as cleared, and the rows are
+    // written only where some item has an empty unit.
+    bool ClearsUnitlessRates() const { return !CostPlanOn; }
     bool ClearUnitlessRates() {
-        return CostPlanOn || Exec("UPDATE tblMainData SET NetRateVal = 0 WHERE Units = ''");
+        return !unitless_ || Exec("UPDATE tblMainData SET NetRateVal = 0 WHERE Units = ''");
     }
 
     // The dimension query is opened first, so a project without the table is reported as such; its rows
@@ -282,7 +285,7 @@ private:
     bool Load() {
         const Query q = DimensionQuery();
         jet::Reader rows;
-        return Open(rows, q) && LoadItems() && LoadDimensions(rows, q) && LoadNames();
+        return Open(rows, q) && LoadItems() && ClearUnitlessRates() && LoadDimensions(rows, q) && LoadNames();
     }
 
     bool LoadItems() {
@@ -312,9 +315,12 @@ private:
         const QByteArrayView quantityText = Utf8Of(f[2]);
         it.quantityWrong = (it.percent || quantityText.isNull() || quantityText != Utf8Of(f[3])) &&
                            !SameNumber(rows.Value(3), rows.Value(2), units_[it.units]);
-        // NetRateVal is mostly a number, read as stored.
+        // NetRateVal is mostly a number, read as stored; an empty unit's (as SQL's Units = '' finds it) is
+        // read as cleared.
         double rateVal = 0;
-        bool rateSet = f[5].Number(&rateVal);
+        const bool unitless = ClearsUnitlessRates() && f[1].type == Field::Text && f[1].text.isEmpty();
+        unitless_ = unitless_ || unitless;
+        bool rateSet = unitless || f[5].Number(&rateVal);
         if (!rateSet) {
             const QVariant v = rows.Value(5);
             rateSet = !v.isNull() && HasText(v);
@@ -662,6 +668,7 @@ private:
     const jet::ConnectionPtr con_ = BillConnection;
     std::optional<jet::Error> failure_;
     int corrections_ = 0;
+    bool unitless_ = false; // an item has an empty unit, whose rate is cleared
     // The bill's items, in id order, and what only a few of them need.
     QVector<Item> items_;
     quint32 lastIndex_ = kNoItem;

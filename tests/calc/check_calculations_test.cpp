@@ -246,12 +246,24 @@ TEST_F(CheckTest, AnItemWithoutDimensionRowsIsLeftAsItIs) {
 
 TEST_F(CheckTest, UnitlessRowsLoseTheirRateOutsideCostPlanMode) {
     const qint32 heading = Item("H", "Trade heading", "", QVariant(), QVariant(), "", 250.0);
+    // An empty unit with a rate of its own and measured rows; a unit of Null and a blank unit are units
+    // the clearing leaves alone.
+    const qint32 rated = Item("H1", "Rated", "", "1", "1", "12.50", QVariant());
+    Dim(rated, "1", 1);
+    const qint32 nullUnit = Item("H2", "No unit", QVariant(), "1", "1", "3", 3.0);
+    const qint32 blank = Item("H3", "Blank unit", " ", "1", "1", "4", 4.0);
+    const auto rates = [&] {
+        QStringList out;
+        for (qint32 item : {heading, rated, nullUnit, blank})
+            out << Value("SELECT NetRateVal FROM tblMainData WHERE ItemID = " + QString::number(item));
+        return out.join(' ');
+    };
     CostPlanOn = true;
     CheckCalculations(false);
-    EXPECT_EQ(Value("SELECT NetRateVal FROM tblMainData WHERE ItemID = " + QString::number(heading)), "250");
+    EXPECT_EQ(rates(), "250 <null> 3 4");
     CostPlanOn = false;
     CheckCalculations(false);
-    EXPECT_EQ(Value("SELECT NetRateVal FROM tblMainData WHERE ItemID = " + QString::number(heading)), "0");
+    EXPECT_EQ(rates(), "0 12.5 3 4");
 }
 
 TEST_F(CheckTest, SideCastLinesAndTotals) {
