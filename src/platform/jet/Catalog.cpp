@@ -9,16 +9,22 @@ using namespace detail;
 
 Catalog::Catalog(ConnectionPtr con) : con_(std::move(con)) {}
 
+namespace {
+
+// The file's own tables: neither the engine's nor this layer's.
+constexpr char kUserTables[] =
+    "FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' "
+    "AND name NOT LIKE '!_!_dv!_%' ESCAPE '!'";
+
+} // namespace
+
 QStringList Catalog::Tables() const {
     QStringList out;
     if (!con_ || !con_->IsOpen()) return out;
     Stmt st;
     Error e;
-    if (st.Prepare(
-            con_->Handle(),
-            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' "
-            "AND name NOT LIKE '!_!_dv!_%' ESCAPE '!' ORDER BY name COLLATE NOCASE",
-            &e))
+    if (st.Prepare(con_->Handle(),
+                   QStringLiteral("SELECT name ") + kUserTables + " ORDER BY name COLLATE NOCASE", &e))
         return out;
     while (sqlite3_step(st.get()) == SQLITE_ROW)
         out << ColumnValue(st.get(), 0, ValueKind::Plain).toString();
@@ -26,7 +32,14 @@ QStringList Catalog::Tables() const {
 }
 
 bool Catalog::HasTable(const QString& name) const {
-    return Tables().contains(name, Qt::CaseSensitive);
+    // One of Tables() by exactly that name, looked up without listing them all.
+    if (!con_ || !con_->IsOpen()) return false;
+    Stmt st;
+    Error e;
+    if (st.Prepare(con_->Handle(), QStringLiteral("SELECT 1 ") + kUserTables + " AND name = ? LIMIT 1", &e))
+        return false;
+    BindValue(st.get(), 1, name);
+    return sqlite3_step(st.get()) == SQLITE_ROW;
 }
 
 QVector<ColumnInfo> Catalog::Columns(const QString& table) const {
