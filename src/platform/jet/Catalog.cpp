@@ -1,5 +1,7 @@
+#include "platform/jet/ConnectionImpl.h"
 #include "platform/jet/JetSchema.h"
 #include "platform/jet/JetSqlite.h"
+#include "platform/jet/StatementCache.h"
 
 #include <sqlite3.h>
 
@@ -9,22 +11,16 @@ using namespace detail;
 
 Catalog::Catalog(ConnectionPtr con) : con_(std::move(con)) {}
 
-namespace {
-
-// The file's own tables: neither the engine's nor this layer's.
-constexpr char kUserTables[] =
-    "FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' "
-    "AND name NOT LIKE '!_!_dv!_%' ESCAPE '!'";
-
-} // namespace
-
 QStringList Catalog::Tables() const {
     QStringList out;
     if (!con_ || !con_->IsOpen()) return out;
     Stmt st;
     Error e;
-    if (st.Prepare(con_->Handle(),
-                   QStringLiteral("SELECT name ") + kUserTables + " ORDER BY name COLLATE NOCASE", &e))
+    if (st.Prepare(
+            con_->Handle(),
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' "
+            "AND name NOT LIKE '!_!_dv!_%' ESCAPE '!' ORDER BY name COLLATE NOCASE",
+            &e))
         return out;
     while (sqlite3_step(st.get()) == SQLITE_ROW)
         out << ColumnValue(st.get(), 0, ValueKind::Plain).toString();
@@ -32,14 +28,19 @@ QStringList Catalog::Tables() const {
 }
 
 bool Catalog::HasTable(const QString& name) const {
-    // One of Tables() by exactly that name, looked up without listing them all.
     if (!con_ || !con_->IsOpen()) return false;
-    Stmt st;
-    Error e;
-    if (st.Prepare(con_->Handle(), QStringLiteral("SELECT 1 ") + kUserTables + " AND name = ? LIMIT 1", &e))
-        return false;
-    BindValue(st.get(), 1, name);
-    return sqlite3_step(st.get()) == SQLITE_ROW;
+    // Of Tables(): the engine's and this layer's own are left out by their names' beginnings, in any case.
+    const auto begins = [&name](QLatin1StringView head) {
+        if (name.size() < head.size()) return false;
+        for (qsizetype i = 0; i < head.size(); ++i) {
+            const char16_t c = name[i].unicode();
+            if ((c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c) != char16_t(head[i].unicode())) return false;
+        }
+        return true;
+    };
+    if (begins(QLatin1StringView("sqlite_")) || begins(QLatin1StringView("__dv_"))) return false;
+    const SharedDbPtr& sdb = con_->d->sdb;
+    return sdb && sdb->cache ? sdb->cache->HasTableExactly(name) : Tables().contains(name, Qt::CaseSensitive);
 }
 
 QVector<ColumnInfo> Catalog::Columns(const QString& table) const {

@@ -114,6 +114,23 @@ TEST_F(JetTest, CountersOfAFileMadeWithoutTheLimitStayWithin32BitsToo) {
     EXPECT_EQ(rs->Value(0).toLongLong(), 2147483647);
 }
 
+// A table is found by its exact name as the file has it now, not this layer's own tables (of any case).
+TEST_F(JetTest, CatalogFindsATableByItsNameAsTheFileHasItNow) {
+    MakeBills();
+    ASSERT_EQ(sqlite3_exec(con->Handle(), "CREATE TABLE \"__DV_Kept\" (x); CREATE TABLE \"__dvNot\" (x)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    jet::Catalog cat(con);
+    EXPECT_EQ(cat.Tables(), QStringList({"__dvNot", "tblBills"}));
+    for (const char* name : {"__DV_Kept", "__dvNot", "tblBills", "tblLater"})
+        EXPECT_EQ(cat.HasTable(name), cat.Tables().contains(name)) << name;
+    Run({"CREATE TABLE tblLater (x LONG)"});
+    EXPECT_TRUE(cat.HasTable("tblLater"));
+    EXPECT_FALSE(cat.HasTable("tbllater"));
+    Run({"DROP TABLE tblLater"});
+    EXPECT_FALSE(cat.HasTable("tblLater"));
+}
+
 // What a field's declared type makes it: yes/no, a date or plain; text (compared without regard to case) or
 // not. Its first word decides the kind, in any case and whatever white space is around it.
 TEST(JetDeclTypes, KindAndTextOfADeclaredType) {
