@@ -105,12 +105,18 @@ bool IsPdfNameSafe(const QString& name) {
 }
 
 std::optional<QStringList> ListAfmFonts(const QString& folder) {
+    static constexpr QLatin1StringView kAfm(".afm");
     QDir dir(folder);
     if (folder.isEmpty() || !dir.exists()) return std::nullopt;
     QStringList names;
-    for (const QFileInfo& fi : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
-        if (!fi.absoluteFilePath().toLower().contains(QLatin1String(".afm"))) continue;
-        const QString name = fi.fileName().chopped(qMin<qsizetype>(4, fi.fileName().size()));
+    // A file counts when its path holds ".afm" in any case; as no part of that has a slash, the folder's
+    // part is looked at once. Unsorted here: the names are sorted below.
+    std::optional<bool> folderHas;
+    for (const QFileInfo& fi : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::NoSort)) {
+        const QString file = fi.fileName();
+        if (!folderHas) folderHas = fi.absolutePath().contains(kAfm, Qt::CaseInsensitive);
+        if (!*folderHas && !file.contains(kAfm, Qt::CaseInsensitive)) continue;
+        const QString name = file.chopped(qMin<qsizetype>(4, file.size()));
         if (IsPdfNameSafe(name)) names << name;
     }
     // In name order, compared character by character, so font numbers do not depend on the locale.

@@ -244,7 +244,10 @@ void OutputSink::StartPDF(bool portrait) {
     undrawn_.clear();
     writer->PDFTitle(QStringLiteral("BQ PDF Document"));
     writer->PDFFileName(PdfPathFor(CurrentBillPath));
-    writer->PDFLoadAfm(DataFolder + QStringLiteral("Fonts"));
+    // The writer lists the data folder's fonts as it is made: listed again only when it found none there, or
+    // named that folder otherwise.
+    if (const QString fonts = DataFolder + QStringLiteral("Fonts"); writer->FontFolder() != fonts)
+        writer->PDFLoadAfm(fonts);
     writer->PDFSetLayoutMode(3);
     writer->PDFFormatPage(0);
     writer->PDFOrientation(portrait ? 1 : 0);

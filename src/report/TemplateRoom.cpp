@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -246,13 +247,16 @@ ReportRunState::LineStop ReportRunState::LowestLine() {
     // to the margin.
     const double footText = FootTextY();
     const bool footTextStops = std::isfinite(footText) && footText > Number(Page.MarginTop);
-    if (footTextStops && footText - TallestLineCm() < lowest.y)
-        lowest = {footText - TallestLineCm(), "its foot text at y " + CmText(footText) + " cm"};
+    // Worked out once, when first needed: it walks the levels.
+    std::optional<double> tallestKept;
+    const auto tallest = [&] { return tallestKept ? *tallestKept : *(tallestKept = TallestLineCm()); };
+    if (footTextStops && footText - tallest() < lowest.y)
+        lowest = {footText - tallest(), "its foot text at y " + CmText(footText) + " cm"};
     // Nor does a line reach the page number or a fixed text at the page's foot; without a foot text the page
     // totals take the line below the page's last, which stops above them too.
     const LineStop furniture = FootFurnitureTop();
     if (!std::isfinite(furniture.y)) return lowest;
-    double room = TallestLineCm();
+    double room = tallest();
     if (!footTextStops && Options().Dialog.Checked(QStringLiteral("chkPageTotals")))
         room = std::max(room, kLine + ItemLineCm());
     if (furniture.y - room < lowest.y) lowest = {furniture.y - room, furniture.what};

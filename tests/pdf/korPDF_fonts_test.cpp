@@ -35,6 +35,27 @@ TEST(korPDFFonts, BuildMakesTheStandardFacesUnderTheirNames) {
     EXPECT_EQ(courier.width[255], 600);
 }
 
+// A file counts as a font's metrics when its path holds ".afm" in any case, in its name or in its folder's;
+// the names, without their last four characters, in order whatever the folder lists first.
+TEST(korPDFFonts, TheFontListTakesEveryPathWithAfmInIt) {
+    testsupport::TempDir tmp;
+    ASSERT_TRUE(QDir(tmp.path()).mkpath("plain"));
+    ASSERT_TRUE(QDir(tmp.path()).mkpath("Kept.AFM"));
+    for (const char* name :
+         {"Zeta.afm", "alpha.AFM", "Mid.Afm", "notes.txt", "Old.afm.bak", "Bad Name.afm"}) {
+        ASSERT_TRUE(WriteFile(tmp.file(QString("plain/") + name), "x")) << name;
+        ASSERT_TRUE(WriteFile(tmp.file(QString("Kept.AFM/") + name), "x")) << name;
+    }
+    ASSERT_TRUE(QDir(tmp.path()).mkpath("plain/Sub.afm"));
+    const std::optional<QStringList> plain = pdf::ListAfmFonts(tmp.file("plain"));
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(*plain, QStringList({"Mid", "Old.afm", "Zeta", "alpha"}));
+    const std::optional<QStringList> kept = pdf::ListAfmFonts(tmp.file("Kept.AFM"));
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(*kept, QStringList({"Mid", "Old.afm", "Zeta", "alpha", "notes"}));
+    EXPECT_FALSE(pdf::ListAfmFonts(tmp.file("missing")).has_value());
+}
+
 TEST(korPDFFonts, HelloInHelveticaTenIsTheSumOfItsWidths) {
     korPDF pdf;
     pdf.PDFLoadAfm(BuildFontsDir());

@@ -1,5 +1,7 @@
+#include "platform/jet/ConnectionImpl.h"
 #include "platform/jet/JetSchema.h"
 #include "platform/jet/JetSqlite.h"
+#include "platform/jet/StatementCache.h"
 
 #include <sqlite3.h>
 
@@ -26,7 +28,19 @@ QStringList Catalog::Tables() const {
 }
 
 bool Catalog::HasTable(const QString& name) const {
-    return Tables().contains(name, Qt::CaseSensitive);
+    if (!con_ || !con_->IsOpen()) return false;
+    // Of Tables(): the engine's and this layer's own are left out by their names' beginnings, in any case.
+    const auto begins = [&name](QLatin1StringView head) {
+        if (name.size() < head.size()) return false;
+        for (qsizetype i = 0; i < head.size(); ++i) {
+            const char16_t c = name[i].unicode();
+            if ((c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c) != char16_t(head[i].unicode())) return false;
+        }
+        return true;
+    };
+    if (begins(QLatin1StringView("sqlite_")) || begins(QLatin1StringView("__dv_"))) return false;
+    const SharedDbPtr& sdb = con_->d->sdb;
+    return sdb && sdb->cache ? sdb->cache->HasTableExactly(name) : Tables().contains(name, Qt::CaseSensitive);
 }
 
 QVector<ColumnInfo> Catalog::Columns(const QString& table) const {

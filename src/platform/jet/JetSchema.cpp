@@ -3,7 +3,9 @@
 #include "platform/jet/JetSqlite.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <sqlite3.h>
+#include <string_view>
 
 namespace jet::detail {
 
@@ -62,9 +64,28 @@ bool DeclForTypeWord(const QString& word, int size, bool hasSize, QString* decl,
     return true;
 }
 
+namespace {
+
+// Whether the ASCII text `decl` holds `word` (upper-case letters), without regard to case.
+bool HasWordAscii(QStringView decl, std::string_view word) {
+    const qsizetype n = qsizetype(word.size());
+    for (qsizetype at = 0; at + n <= decl.size(); ++at) {
+        qsizetype i = 0;
+        while (i < n && (decl[at + i].unicode() & ~char16_t(0x20)) == char16_t(word[size_t(i)]))
+            ++i;
+        if (i == n) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool IsTextDecl(const QString& decl) {
+    // Every field's type is asked for as a recordset opens: a type of plain ASCII (as all are) is read
+    // without folding the case of each character.
+    const bool ascii = std::all_of(decl.cbegin(), decl.cend(), [](QChar c) { return c.unicode() < 0x80; });
     const auto has = [&](const char* word) {
-        return decl.contains(QLatin1String(word), Qt::CaseInsensitive);
+        return ascii ? HasWordAscii(decl, word) : decl.contains(QLatin1String(word), Qt::CaseInsensitive);
     };
     return !has("INT") && (has("CHAR") || has("CLOB") || has("TEXT"));
 }

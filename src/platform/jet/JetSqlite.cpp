@@ -7,8 +7,10 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <sqlite3.h>
@@ -266,10 +268,16 @@ void GuardOlderCounters(sqlite3* db) {
         if (st.Prepare(
                 db,
                 "SELECT name FROM sqlite_master WHERE type = 'table' AND sql LIKE '%AUTOINCREMENT%' AND "
-                "instr(sql, ?) = 0",
+                "sql NOT LIKE ? ESCAPE '!'",
                 &e))
             return;
-        BindValue(st.get(), 1, QString(kIdRangeCheck + ':'));
+        // The check's name anywhere in the table's text, in any case (the engine's LIKE, not the file
+        // functions' InStr, which reads the whole text into a string of its own).
+        QString check = kIdRangeCheck + ':';
+        check.replace('!', QLatin1String("!!"))
+            .replace('%', QLatin1String("!%"))
+            .replace('_', QLatin1String("!_"));
+        BindValue(st.get(), 1, QString('%' + check + '%'));
         while (sqlite3_step(st.get()) == SQLITE_ROW)
             tables << ColumnValue(st.get(), 0, ValueKind::Plain).toString();
     }
@@ -521,10 +529,20 @@ int Exec(sqlite3* db, const QString& sql, Error* err, const QVariantList& params
 
 ValueKind KindOfDecl(const char* decl) {
     if (!decl) return ValueKind::Plain;
-    const QByteArray d = QByteArray(decl).trimmed().toUpper();
-    const QByteArray word = d.left(d.indexOf(' ') < 0 ? d.size() : d.indexOf(' '));
-    if (word == "BIT" || word == "YESNO" || word == "LOGICAL" || word == "BOOLEAN") return ValueKind::Bit;
-    if (word == "DATETIME" || word == "DATE" || word == "TIMESTAMP") return ValueKind::Date;
+    // The type's first word (up to a blank, the declaration's outer white space left out), read in place:
+    // every field of every recordset and reader is asked for.
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    const char* from = decl;
+    while (space(*from))
+        ++from;
+    const char* end = from + std::strlen(from);
+    while (end > from && space(end[-1]))
+        --end;
+    const char* blank = std::find(from, end, ' ');
+    const QByteArrayView word(from, blank - from);
+    const auto is = [&word](const char* name) { return word.compare(name, Qt::CaseInsensitive) == 0; };
+    if (is("BIT") || is("YESNO") || is("LOGICAL") || is("BOOLEAN")) return ValueKind::Bit;
+    if (is("DATETIME") || is("DATE") || is("TIMESTAMP")) return ValueKind::Date;
     return ValueKind::Plain;
 }
 

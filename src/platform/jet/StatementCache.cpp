@@ -23,6 +23,7 @@ StatementCache::~StatementCache() {
     Clear();
     if (version_) sqlite3_finalize(version_);
     if (tableNamed_) sqlite3_finalize(tableNamed_);
+    if (tableExactly_) sqlite3_finalize(tableExactly_);
 }
 
 void StatementCache::Clear() {
@@ -140,6 +141,19 @@ bool StatementCache::CatalogueHasTable(const QString& name) {
     BindValue(tableNamed_, 1, name);
     return sqlite3_step(tableNamed_) == SQLITE_ROW &&
            !ColumnValue(tableNamed_, 0, ValueKind::Plain).toString().isEmpty();
+}
+
+bool StatementCache::HasTableExactly(const QString& name) {
+    if (!tableExactly_ &&
+        sqlite3_prepare_v3(db_, "SELECT 1 FROM \"main\".sqlite_master WHERE type = 'table' AND name = ?", -1,
+                           SQLITE_PREPARE_PERSISTENT, &tableExactly_, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(tableExactly_);
+        tableExactly_ = nullptr;
+        return false;
+    }
+    const ResetOnExit reset(tableExactly_);
+    BindValue(tableExactly_, 1, name);
+    return sqlite3_step(tableExactly_) == SQLITE_ROW;
 }
 
 ResetOnExit::~ResetOnExit() {

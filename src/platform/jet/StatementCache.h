@@ -41,6 +41,9 @@ public:
     dialect::Translated Translate(const QString& sql);
     // Whether the file has a table of that name (without regard to case), as the catalogue said last.
     bool HasTable(const QString& name);
+    // Whether the file has a table of exactly that name, asked of the file each time (one statement kept for
+    // the connection's life).
+    bool HasTableExactly(const QString& name);
     void Clear();
 
 private:
@@ -51,6 +54,7 @@ private:
     sqlite3* db_;
     sqlite3_stmt* version_ = nullptr;
     sqlite3_stmt* tableNamed_ = nullptr;
+    sqlite3_stmt* tableExactly_ = nullptr;
     int seenVersion_ = -1;
     bool Current();
 

@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -90,17 +90,26 @@ bool StillNamed(int fd, const QByteArray& path) {
            open.st_ino == named.st_ino;
 }
 
+// Whether `name` is exactly one of SaveWorkName's names for a target named `target`.
+bool IsSaveWorkName(QStringView name, QStringView target) {
+    const qsizetype random = 2 + target.size(); // after ".NAME."
+    if (name.size() != random + 6 + kSaveWorkEnding.size() || !name.startsWith(u'.') ||
+        !name.sliced(1).startsWith(target) || name[random - 1] != u'.' || !name.endsWith(kSaveWorkEnding))
+        return false;
+    return std::all_of(name.begin() + random, name.begin() + random + 6, [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+    });
+}
+
 } // namespace
 
 void RemoveSaveLeftovers(const QString& path, const QByteArray& head) {
     const QFileInfo target(SaveTarget(path));
-    const QRegularExpression work(QStringLiteral("^\\.") + QRegularExpression::escape(target.fileName()) +
-                                  QStringLiteral("\\.[A-Za-z0-9]{6}") +
-                                  QRegularExpression::escape(kSaveWorkEnding) + '$');
+    const QString targetName = target.fileName();
     QDirIterator it(target.absolutePath(), QDir::Files | QDir::Hidden);
     while (it.hasNext()) {
         const QFileInfo found = it.nextFileInfo();
-        if (!found.isSymLink() && work.match(found.fileName()).hasMatch())
+        if (IsSaveWorkName(found.fileName(), targetName) && !found.isSymLink())
             RemoveWhenUnheldWithHead(found.absoluteFilePath(), head);
     }
 }

@@ -1,4 +1,6 @@
 #include "JetFixture.h"
+#include "platform/jet/JetSchema.h"
+#include "platform/jet/JetSqlite.h"
 
 #include <QFile>
 #include <sqlite3.h>
@@ -110,6 +112,101 @@ TEST_F(JetTest, CountersOfAFileMadeWithoutTheLimitStayWithin32BitsToo) {
     EXPECT_EQ(rs->RecordCount(), 2);
     rs->MoveLast();
     EXPECT_EQ(rs->Value(0).toLongLong(), 2147483647);
+}
+
+// A table is found by its exact name as the file has it now, not this layer's own tables (of any case).
+TEST_F(JetTest, CatalogFindsATableByItsNameAsTheFileHasItNow) {
+    MakeBills();
+    ASSERT_EQ(sqlite3_exec(con->Handle(), "CREATE TABLE \"__DV_Kept\" (x); CREATE TABLE \"__dvNot\" (x)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    jet::Catalog cat(con);
+    EXPECT_EQ(cat.Tables(), QStringList({"__dvNot", "tblBills"}));
+    for (const char* name : {"__DV_Kept", "__dvNot", "tblBills", "tblLater"})
+        EXPECT_EQ(cat.HasTable(name), cat.Tables().contains(name)) << name;
+    Run({"CREATE TABLE tblLater (x LONG)"});
+    EXPECT_TRUE(cat.HasTable("tblLater"));
+    EXPECT_FALSE(cat.HasTable("tbllater"));
+    Run({"DROP TABLE tblLater"});
+    EXPECT_FALSE(cat.HasTable("tblLater"));
+}
+
+// What a field's declared type makes it: yes/no, a date or plain; text (compared without regard to case) or
+// not. Its first word decides the kind, in any case and whatever white space is around it.
+TEST(JetDeclTypes, KindAndTextOfADeclaredType) {
+    using jet::detail::ValueKind;
+    const struct {
+        const char* decl;
+        ValueKind kind;
+        bool text;
+    } cases[] = {
+        {"BIT", ValueKind::Bit, false},
+        {" yesno ", ValueKind::Bit, false},
+        {"Logical NOT NULL", ValueKind::Bit, false},
+        {"\tBOOLEAN\r\n", ValueKind::Bit, false},
+        {"BIT\t ", ValueKind::Bit, false},
+        {"BIT\tNOT NULL", ValueKind::Plain, false},
+        {"BITS", ValueKind::Plain, false},
+        {"DateTime", ValueKind::Date, false},
+        {"date", ValueKind::Date, false},
+        {"TIMESTAMP DEFAULT 0", ValueKind::Date, false},
+        {"", ValueKind::Plain, false},
+        {"   ", ValueKind::Plain, false},
+        {"VARCHAR(255)", ValueKind::Plain, true},
+        {"nvarchar", ValueKind::Plain, true},
+        {"Text COLLATE NOCASE", ValueKind::Plain, true},
+        {"clob", ValueKind::Plain, true},
+        {"CHARINT", ValueKind::Plain, false},
+        {"INTEGER", ValueKind::Plain, false},
+        {"DOUBLE", ValueKind::Plain, false},
+        {"TEXTE\u00e9", ValueKind::Plain, true},
+        {"\u00e9", ValueKind::Plain, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(jet::detail::KindOfDecl(c.decl), c.kind) << c.decl;
+        EXPECT_EQ(jet::detail::IsTextDecl(QString::fromUtf8(c.decl)), c.text) << c.decl;
+    }
+    EXPECT_EQ(jet::detail::KindOfDecl(nullptr), ValueKind::Plain);
+}
+
+// Only a counter without the limit in its own text is guarded for the connection; the limit's name is found
+// in any case, and a name that merely looks like it (another character where the name has "_") is not it.
+TEST_F(JetTest, OnlyCountersWithoutTheirLimitAreGuardedOnOpening) {
+    const struct {
+        const char* table;
+        int triggers;
+    } cases[] = {
+        {"CREATE TABLE t (ItemID INTEGER PRIMARY KEY AUTOINCREMENT, Description TEXT)", 2},
+        {"CREATE TABLE t (ItemID INTEGER PRIMARY KEY AUTOINCREMENT CONSTRAINT \"__dv_id32:ItemID\" "
+         "CHECK (ItemID BETWEEN -2147483648 AND 2147483647))",
+         0},
+        {"CREATE TABLE t (ItemID INTEGER PRIMARY KEY AUTOINCREMENT CONSTRAINT \"__DV_ID32:ItemID\" "
+         "CHECK (ItemID BETWEEN -2147483648 AND 2147483647))",
+         0},
+        {"CREATE TABLE t (ItemID INTEGER PRIMARY KEY AUTOINCREMENT CONSTRAINT \"x_dv_id32:ItemID\" "
+         "CHECK (ItemID BETWEEN -2147483648 AND 2147483647))",
+         2},
+        {"CREATE TABLE t (ItemID INTEGER PRIMARY KEY, Description TEXT)", 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString path = dir.file(QString("guard%1.dvp").arg(++n));
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, c.table, nullptr, nullptr, nullptr), SQLITE_OK) << c.table;
+        sqlite3_close(db);
+        auto file = jet::Connection::Create();
+        ASSERT_EQ(file->Open(path), 0);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(file->Handle(),
+                                     "SELECT count(*) FROM sqlite_temp_master WHERE type = 'trigger'", -1,
+                                     &st, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(st, 0), c.triggers) << c.table;
+        sqlite3_finalize(st);
+        file->Close();
+    }
 }
 
 TEST_F(JetTest, AddingWhatExistsFailsAndChangesNothing) {
