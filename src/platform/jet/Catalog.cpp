@@ -26,7 +26,18 @@ QStringList Catalog::Tables() const {
 }
 
 bool Catalog::HasTable(const QString& name) const {
-    return Tables().contains(name, Qt::CaseSensitive);
+    // The name asked for alone, spelt exactly, among the tables Tables lists: no list made to search.
+    if (!con_ || !con_->IsOpen()) return false;
+    Stmt st;
+    Error e;
+    if (st.Prepare(
+            con_->Handle(),
+            "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 AND name NOT LIKE 'sqlite!_%' "
+            "ESCAPE '!' AND name NOT LIKE '!_!_dv!_%' ESCAPE '!'",
+            &e))
+        return false;
+    BindValue(st.get(), 1, name);
+    return sqlite3_step(st.get()) == SQLITE_ROW;
 }
 
 QVector<ColumnInfo> Catalog::Columns(const QString& table) const {
