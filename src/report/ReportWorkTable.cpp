@@ -331,9 +331,20 @@ bool Ticked(const QVariant& v) {
 }
 
 bool UnitWithoutQuantity(const QString& unit) {
-    const QString u = unit.toLower();
-    return u == QLatin1String("item") || u == QLatin1String("itm") || u == QLatin1String("£") ||
-           u == QLatin1String("sum") || u == QLatin1String("npu");
+    const auto is = [](QStringView u) {
+        return u == QLatin1String("item") || u == QLatin1String("itm") || u == QLatin1String("£") ||
+               u == QLatin1String("sum") || u == QLatin1String("npu");
+    };
+    // A unit in ASCII letters is lowered in place, without a string made for every row; any other is lowered
+    // as the language lowers it.
+    constexpr qsizetype kLongest = 4; // of the units above
+    std::array<char16_t, kLongest> lowered{};
+    for (qsizetype i = 0; i < unit.size(); ++i) {
+        const char16_t c = unit[i].unicode();
+        if (c >= 0x80) return is(unit.toLower());
+        if (i < kLongest) lowered[size_t(i)] = c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
+    }
+    return unit.size() <= kLongest && is(QStringView(lowered.data(), unit.size()));
 }
 
 // The rates a line prints: the rate as typed, and those its amounts are worked from.

@@ -162,6 +162,19 @@ TEST_F(WorkTable, RunsOfLikeItemsMergeIntoTheirFirstRow) {
               Rows("SELECT ItemID FROM tblMainData WHERE [Primary Code] = '01.11'"));
 }
 
+// A unit that takes no quantity is known in any letter case; one that only resembles one is not.
+TEST_F(WorkTable, UnitsThatTakeNoQuantityAreKnownInAnyCase) {
+    Item("03", 0, "Prelims");
+    Item("03.01", 4, "Insurance", "x", "ITEM");
+    Item("03.02", 4, "Site hut", "x", "Itm");
+    Item("03.03", 4, "Attendance", "x", "Npu");
+    Item("03.04", 4, "Fees", "x", "SUMS");
+    Item("03.05", 4, "Hoarding", "x", QStringLiteral("\u0130tem"));
+    Report();
+    EXPECT_EQ(warnings,
+              QStringList({"Item has no quantity 03.04, Fees", "Item has no quantity 03.05, Hoarding"}));
+}
+
 TEST_F(WorkTable, SuspiciousItemsAreListedAndCancelStopsTheReport) {
     Item("02", 0, "Frame", "", "", "");
     Item("02.01", 4, "Column", "3", "m3", "");

@@ -213,7 +213,18 @@ struct OrderKey {
     qint64 integer = 0;
     double number = 0;
     std::string bytes;
+    // The first eight bytes, the first in the highest byte and zeros past the end: two keys whose heads
+    // differ are ordered by them without a look at their bytes.
+    quint64 head = 0;
 };
+
+quint64 HeadOf(const std::string& bytes) {
+    quint64 head = 0;
+    const size_t n = std::min<size_t>(bytes.size(), 8);
+    for (size_t i = 0; i < 8; ++i)
+        head = (head << 8) | (i < n ? quint64(static_cast<unsigned char>(bytes[i])) : 0);
+    return head;
+}
 
 OrderKey KeyOf(sqlite3_value* v, bool nocase) {
     OrderKey k;
@@ -236,12 +247,14 @@ OrderKey KeyOf(sqlite3_value* v, bool nocase) {
         if (nocase)
             for (char& c : k.bytes)
                 if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        k.head = HeadOf(k.bytes);
         break;
     }
     default: {
         k.cls = OrderKey::kBlob;
         const auto* blob = static_cast<const char*>(sqlite3_value_blob(v));
         k.bytes.assign(blob ? blob : "", size_t(sqlite3_value_bytes(v)));
+        k.head = HeadOf(k.bytes);
         break;
     }
     }
@@ -266,6 +279,8 @@ int CompareKeys(const OrderKey& a, const OrderKey& b) {
         if (a.real && b.real) return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
         return a.real ? -CompareIntReal(b.integer, a.number) : CompareIntReal(a.integer, b.number);
     }
+    // A zero in the heads is either a byte or the end: equal heads leave it to the bytes.
+    if (a.head != b.head) return a.head < b.head ? -1 : 1;
     const int c = a.bytes.compare(b.bytes); // bytes unsigned, then the shorter first
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }

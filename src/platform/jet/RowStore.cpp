@@ -238,6 +238,9 @@ QString RowStore::Text(char* row, const Slot& s) const {
     std::memcpy(&made, mark, sizeof made);
     if (made != 0) return madeTexts_[made - 1].text;
     QString text = QString::fromUtf8(row + s.bytes.offset, qsizetype(s.bytes.size));
+    // Room for every cell's string at the first: the strings are never moved as their number grows, and the
+    // pages of the room left unused are never touched.
+    if (madeTexts_.capacity() == 0) madeTexts_.reserve(std::min(kMadeTexts, rows_.size() * kinds_.size()));
     if (madeTexts_.size() < kMadeTexts) {
         madeTexts_.push_back({mark, text});
         made = Mark(madeTexts_.size());

@@ -318,20 +318,24 @@ TEST_F(RecordsetTest, RowsLaidOutInTheOrderOfAnotherStatement) {
 }
 
 // Every row of a table laid out by its own columns: the order SQLite gives, with Nulls, whole and real
-// numbers, texts in any case and blobs mixed in one column, in either direction. Rows that tie on every term
-// come as the order statement gives them.
+// numbers, texts in any case and blobs mixed in one column, in either direction; texts and blobs alike in
+// their first eight bytes, or holding a zero byte. Rows that tie on every term come as the order statement
+// gives them.
 TEST_F(RecordsetTest, RowsLaidOutByTheirColumnsComeInTheOrderSQLiteGives) {
     char* msg = nullptr;
-    ASSERT_EQ(sqlite3_exec(
-                  con->Handle(),
-                  "CREATE TABLE tblMix (ID INTEGER PRIMARY KEY, Code TEXT COLLATE NOCASE, Plain TEXT, Any);"
-                  "INSERT INTO tblMix (Code, Plain, Any) VALUES ('b', 'b', 1), ('B', 'B', 1.5), "
-                  "('a10', 'a10', '1'), ('a9', 'a9', x'00'), ('Ã', 'Ã', NULL), "
-                  "('Ã©', 'Ã©', 2), ('', '', -3.25), (NULL, NULL, 'B'), ('ab', 'ab', 'b'), "
-                  "('A', 'A', 9223372036854775807), ('Ab', 'Ab', 9223372036854775807.0), "
-                  "('a', 'a', -0.0), ('zz', 'zz', x'')",
-                  nullptr, nullptr, &msg),
-              SQLITE_OK)
+    ASSERT_EQ(
+        sqlite3_exec(
+            con->Handle(),
+            "CREATE TABLE tblMix (ID INTEGER PRIMARY KEY, Code TEXT COLLATE NOCASE, Plain TEXT, Any);"
+            "INSERT INTO tblMix (Code, Plain, Any) VALUES ('b', 'b', 1), ('B', 'B', 1.5), "
+            "('a10', 'a10', '1'), ('a9', 'a9', x'00'), ('Ã', 'Ã', NULL), "
+            "('Ã©', 'Ã©', 2), ('', '', -3.25), (NULL, NULL, 'B'), ('ab', 'ab', 'b'), "
+            "('A', 'A', 9223372036854775807), ('Ab', 'Ab', 9223372036854775807.0), "
+            "('a', 'a', -0.0), ('zz', 'zz', x''), ('abcdefghij', 'abcdefghij', CAST(x'6100' AS TEXT)), "
+            "('ABCDEFGHi', 'ABCDEFGHi', 'a'), ('abcdefgh', CAST(x'61626364656667680069' AS TEXT), x'0000'), "
+            "('abcdefgh0', 'abcdefgh', x'000001')",
+            nullptr, nullptr, &msg),
+        SQLITE_OK)
         << msg;
     auto ids = [](const jet::RecordsetPtr& rs) { return Column(rs, "ID"); };
     for (const char* order : {"Code, ID", "[Code] DESC, [ID] DESC", "Plain, Code DESC, ID", "Any, ID",
