@@ -332,7 +332,7 @@ bool Ticked(const QVariant& v) {
 
 bool UnitWithoutQuantity(const QString& unit) {
     const auto is = [](QStringView u) {
-        return u == QLatin1String("item") || u == QLatin1String("itm") || u == QLatin1String("£") ||
+        return u == QLatin1String("item") || u == QLatin1String("itm") || u == QStringView(u"\u00a3") ||
                u == QLatin1String("sum") || u == QLatin1String("npu");
     };
     // A unit in ASCII letters is lowered in place, without a string made for every row; any other is lowered

@@ -168,8 +168,10 @@ TEST_F(ColumnRun, AmountsInWords) {
     Set("1", "Measured Quantity", "2");
     Item("2", 4, "Lump", "1", "sum", "40");
     Item("3", 4, "Fee", "1", "item", "7");
+    Item("4", 4, "Provisional", "1", QStringLiteral("\u00a3"), "9");
     Set("2", "Measured Quantity", "1");
     Set("3", "Measured Quantity", "1");
+    Set("4", "Measured Quantity", "1");
     Start({"Rate.Words", "ExtCost.Words", "Value.Words"}, "Preview + Text File", {"chkIncludePrices"},
           {"right"});
     QList<Printed> items = Render();
@@ -178,7 +180,8 @@ TEST_F(ColumnRun, AmountsInWords) {
     EXPECT_TRUE(items[0].line.isEmpty());                                  // words add no field
     EXPECT_EQ(Words(items[1].texts), QStringList({" Forty ", " Forty "})); // no rate words for a sum
     EXPECT_EQ(Words(items[2].texts), QStringList({" Seven", " Seven"}));
-    EXPECT_DOUBLE_EQ(Sum(run.Totals.PageSum1), 37.5 + 40 + 7);
+    EXPECT_EQ(Words(items[3].texts), QStringList({" Nine", " Nine"})); // nor for a sum of money
+    EXPECT_DOUBLE_EQ(Sum(run.Totals.PageSum1), 37.5 + 40 + 7 + 9);
 
     Stop();
     Start({"Rate.Words"}, "Preview", {"chkIncludePrices", "chkItemRate"});

@@ -170,6 +170,7 @@ TEST_F(WorkTable, UnitsThatTakeNoQuantityAreKnownInAnyCase) {
     Item("03.03", 4, "Attendance", "x", "Npu");
     Item("03.04", 4, "Fees", "x", "SUMS");
     Item("03.05", 4, "Hoarding", "x", QStringLiteral("\u0130tem"));
+    Item("03.06", 4, "Provisional", "x", QStringLiteral("\u00a3"));
     Report();
     EXPECT_EQ(warnings,
               QStringList({"Item has no quantity 03.04, Fees", "Item has no quantity 03.05, Hoarding"}));

@@ -28,7 +28,7 @@ QString Words(double amount) {
 bool RateInWordsRefused(const clsItem& item) {
     const QString units = item.Units().toString();
     const QString lower = units.toLower();
-    return units == QLatin1String("£") || units == QLatin1String("%") || units == QLatin1String("$") ||
+    return units == QStringView(u"\u00a3") || units == QLatin1String("%") || units == QLatin1String("$") ||
            lower == QLatin1String("sum") || lower == QLatin1String("npu");
 }
 
