@@ -203,10 +203,6 @@ const QStringList& ReportTextBox::Wrapped() const {
     return slot.lines;
 }
 
-int ReportTextBox::CountLines() const {
-    return print::WrapLineCount(Text, Font, width_ / kTwipsPerCm, RunMeasure());
-}
-
 QVariant LevelIndent(const jet::RecordsetPtr& levels) {
     if (!levels || !levels->IsOpen() || levels->Bof() || levels->Eof()) return {};
     // Read for every description a run measures and prints: once for each Levels row.

@@ -187,7 +187,7 @@ qint32 ReportRunState::FnNumberOfLines(const clsItem& item, ReportTextBox& textB
         (item.FontBold() != 0 ? print::kBold : 0) + (item.FontItalic() != 0 ? print::kItalic : 0);
     textBox.SetWidth(width * kMeasureTwipsPerCm);
     textBox.Text = item.Description().toString();
-    return textBox.CountLines();
+    return textBox.LineCount();
 }
 
 bool ReportRunState::LookAheadNeeded() {

@@ -55,9 +55,6 @@ public:
     // The displayed lines: hard line breaks end lines, long lines wrap at the width in the font.
     QStringList Lines() const { return Wrapped(); }
     int LineCount() const { return int(Wrapped().size()); }
-    // LineCount, counted without making or keeping the lines: for a text measured and not printed at this
-    // font and width (the look-ahead measures at a narrower width than the print).
-    int CountLines() const;
 
 private:
     // The lines as kept for the text, font and width: good until the next box is wrapped.
