@@ -216,8 +216,10 @@ QVariant ReportRunState::fnDistToNextQ() {
         d += fnLevelNumber(QStringLiteral("LinesBefore"), level) * kLine +
              FnNumberOfLines(CurrentItem, txtTest, Page.DescriptionWidth - Number(CurrentItem.Indent())) *
                  kLine;
+        // The item's level is the row's own unless the item has a unit, which makes it a quantity line
+        // whatever its level: the row's Level need not be read again.
         const QVariant rowLevel =
-            levelField.At(0) < 0 ? rs->Value(QStringLiteral("Level")) : rs->Value(levelField.At(0));
+            levelField.At(0) < 0 ? rs->Value(QStringLiteral("Level")) : CurrentItem.level();
         if (IsQuantityLine(rowLevel, CurrentItem)) {
             rs->SetBookmark(here);
             return d;

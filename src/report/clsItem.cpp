@@ -149,22 +149,37 @@ const clsItem::LevelStyle& clsItem::MoveToLevel(const jet::RecordsetPtr& cLevels
     return **kept;
 }
 
-QVariant ReportItemLevel(const QVariant& level, const QVariant& units) {
-    const QString unit = vb::Trim(units.isNull() ? QString() : units.toString());
+namespace {
+
+// A unit's text as a record keeps it: trimmed, Null as empty.
+QString UnitText(const QVariant& units) {
+    return vb::Trim(units.isNull() ? QString() : units.toString());
+}
+
+QVariant ItemLevelOfUnit(const QVariant& level, const QString& unit) {
     const bool measured = !unit.isEmpty() && unit.compare(QLatin1String("npu"), Qt::CaseInsensitive) != 0;
     if (measured && !(!level.isNull() && level.toDouble() == 5)) return 4;
     return level;
 }
 
+} // namespace
+
+QVariant ReportItemLevel(const QVariant& level, const QVariant& units) {
+    return ItemLevelOfUnit(level, UnitText(units));
+}
+
 bool clsItem::SetProperties(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& cLevels) {
     if (!cData || !cData->IsOpen() || cData->Bof() || cData->Eof()) return false;
     const DataRow data(cData, DataFields());
+    // The unit is read once: the level is worked out from it, and the record keeps it.
+    std::optional<QString> unit;
+    if (const std::optional<QVariant> units = data[kRowFieldUnits]) unit = UnitText(*units);
     const QVariant level =
-        ReportItemLevel(data[kRowFieldLevel].value_or(QVariant()), data[kRowFieldUnits].value_or(QVariant()));
+        ItemLevelOfUnit(data[kRowFieldLevel].value_or(QVariant()), unit.value_or(QString()));
     const LevelStyle& style = MoveToLevel(cLevels, level);
     ReadLevelStyle(style);
     level_ = level;
-    ReadRow(data, style);
+    ReadRow(data, style, unit);
     filledFrom_ = FilledFrom{};
     filledFrom_.data = cData;
     filledFrom_.levels = cLevels;
@@ -208,7 +223,7 @@ void clsItem::ReadLevelStyle(const LevelStyle& style) {
     if (style.hasUnderline) FontUnderline_ = AsFlag(style.underline);
 }
 
-void clsItem::ReadRow(const DataRow& data, const LevelStyle& style) {
+void clsItem::ReadRow(const DataRow& data, const LevelStyle& style, const std::optional<QString>& unit) {
     // One value at a time, read into the one place rather than a new one for each field.
     QVariant v;
     if (data.Read(kRowFieldComments, v)) Comments_ = TrimValue(v);
@@ -219,7 +234,7 @@ void clsItem::ReadRow(const DataRow& data, const LevelStyle& style) {
 
     if (data.Read(kRowFieldLocation, Location_) && Location_.isNull()) Location_ = QVariant(QString());
     if (data.Read(kRowFieldBill, v)) Bill_ = BillReference(v);
-    if (data.Read(kRowFieldUnits, v)) Units_ = vb::Trim(NullToDefault(v, QString()).toString());
+    if (unit) Units_ = *unit;
 
     // Read for every row: each value goes straight into its field.
     data.ReadOrZero(kRowFieldNetRate, Rate_);
@@ -259,10 +274,16 @@ void clsItem::MakeShownDescription() {
         shownDescription_ = QVariant();
         return;
     }
-    QString text = vb::Trim(Description_.toString());
-    if (text.size() > 3) {
-        while (!text.isEmpty() && text.back().unicode() <= 13)
-            text.chop(1);
+    // Description_ is kept trimmed (and upper-casing adds no blank): only its line ends are left to go, and
+    // most descriptions have none, so the stored one is shared.
+    const QString text = Description_.toString();
+    qsizetype kept = text.size();
+    if (kept > 3) {
+        while (kept > 0 && text[kept - 1].unicode() <= 13)
+            --kept;
     }
-    shownDescription_ = text;
+    if (kept == text.size())
+        shownDescription_ = Description_.typeId() == QMetaType::QString ? Description_ : QVariant(text);
+    else
+        shownDescription_ = text.left(kept);
 }

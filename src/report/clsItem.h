@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -63,7 +64,8 @@ private:
     void ReadLevelStyle(const LevelStyle& style);
     // The fields of the current row of the report rows, found once for a fill.
     struct DataRow;
-    void ReadRow(const DataRow& data, const LevelStyle& style);
+    // `unit` is the row's unit as kept (nothing when the row has no Units field).
+    void ReadRow(const DataRow& data, const LevelStyle& style, const std::optional<QString>& unit);
     // The description as Description gives it, made when the stored one is read: a row's is asked for
     // several times.
     void MakeShownDescription();
