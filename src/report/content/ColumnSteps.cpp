@@ -11,6 +11,7 @@
 #include "report/ReportRunState.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -75,29 +76,45 @@ std::optional<double> ReadColumnNumber(const QString& text) {
 
 // The texts read last, with what they read as in the separators of that time. A row's rate and quantity are
 // read by several of its columns, as the very texts the row holds: a kept text is known by its characters'
-// place in memory, which cannot be freed or changed while the copy kept here shares it.
+// place in memory, which cannot be freed or changed while the copy kept here shares it. A text of the same
+// characters held elsewhere reads as the kept one did (an item's quantity and actual quantity are mostly one
+// text), and is kept as well.
 class ReadTexts {
 public:
     std::optional<double> Of(const QString& text) {
         const QChar decimal = vb::DecimalSeparator(), group = vb::ThousandsSeparator();
+        if (decimal != decimal_ || group != group_) {
+            read_ = {};
+            decimal_ = decimal;
+            group_ = group;
+        }
         for (const Read& r : read_)
-            if (r.text.data_ptr().isSharedWith(text.data_ptr()) && r.text.constData() == text.constData() &&
-                r.text.size() == text.size() && r.decimal == decimal && r.group == group)
+            if (r.text.constData() == text.constData() && r.text.data_ptr().isSharedWith(text.data_ptr()) &&
+                r.text.size() == text.size())
                 return r.number;
-        Read& r = read_[next_];
+        std::optional<double> number;
+        bool known = false;
+        for (const Read& r : read_)
+            if (r.kept && r.text.size() == text.size() && QStringView(r.text) == QStringView(text)) {
+                number = r.number;
+                known = true;
+                break;
+            }
+        if (!known) number = ReadColumnNumber(text);
+        read_[next_] = {text, number, true};
         next_ = (next_ + 1) % read_.size();
-        r = {text, ReadColumnNumber(text), decimal, group};
-        return r.number;
+        return number;
     }
 
 private:
     struct Read {
         QString text;
         std::optional<double> number;
-        QChar decimal, group;
+        bool kept = false;
     };
     std::array<Read, 8> read_;
     size_t next_ = 0;
+    QChar decimal_, group_;
 };
 
 } // namespace
@@ -248,10 +265,52 @@ bool ReportRunState::NotZero(int line, std::optional<double> number) {
     return !number || *number != 0;
 }
 
+namespace {
+
+// The value read before, known without reading it: the very characters, or the same number.
+bool SameValue(const QVariant& kept, const QVariant& value) {
+    if (kept.typeId() != value.typeId()) return false;
+    switch (kept.typeId()) {
+    case QMetaType::QString: {
+        const QString& k = *static_cast<const QString*>(kept.constData());
+        const QString& v = *static_cast<const QString*>(value.constData());
+        return k.constData() == v.constData() && k.data_ptr().isSharedWith(v.data_ptr()) &&
+               k.size() == v.size();
+    }
+    case QMetaType::Double:
+        return std::bit_cast<quint64>(*static_cast<const double*>(kept.constData())) ==
+               std::bit_cast<quint64>(*static_cast<const double*>(value.constData()));
+    case QMetaType::Int:
+        return *static_cast<const int*>(kept.constData()) == *static_cast<const int*>(value.constData());
+    case QMetaType::LongLong:
+        return *static_cast<const qint64*>(kept.constData()) ==
+               *static_cast<const qint64*>(value.constData());
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 std::optional<itemamount::Money> ReportRunState::StepMoney(int line, const QVariant& a, const QVariant& b) {
+    // An item's money is worked out for its whole units' column and again for its hundredths': the last
+    // amount is kept with the values it came from and the separators they were read in.
+    struct Last {
+        QVariant a, b;
+        QChar decimal, group;
+        itemamount::Money money;
+    };
+    thread_local std::optional<Last> last;
+    const QChar decimal = vb::DecimalSeparator(), group = vb::ThousandsSeparator();
+    if (last && SameValue(last->a, a) && SameValue(last->b, b) && last->decimal == decimal &&
+        last->group == group)
+        return last->money;
     const std::optional<double> x = colcontent::ColumnNumber(a);
     const std::optional<double> y = colcontent::ColumnNumber(b);
-    if (x && y) return itemamount::ItemMoney(*x, *y);
+    if (x && y) {
+        last = Last{a, b, decimal, group, itemamount::ItemMoney(*x, *y)};
+        return last->money;
+    }
     ColumnStepFailed(line, colcontent::kErrTypeMismatch, colcontent::kTypeMismatchText);
     return std::nullopt;
 }

@@ -134,9 +134,11 @@ struct TemplateColumn {
 class ColumnsRead {
 public:
     // Shared rather than referred to: a content's routine may read the template again, and the column stays
-    // whole however the columns read change meanwhile.
+    // whole however the columns read change meanwhile. The template's lookups are asked for only to work a
+    // column out: every item prints columns already worked out.
+    template <class LookupsOf>
     std::shared_ptr<const TemplateColumn> Of(const jet::RecordsetPtr& c, const jet::RecordsetPtr& places,
-                                             const TemplateLookups& lookups) {
+                                             LookupsOf lookups) {
         // Told by owner, without taking a reference to the live recordset.
         if (places_.owner_before(places) || places.owner_before(places_)) {
             places_ = places;
@@ -144,7 +146,7 @@ public:
         }
         // Each row of ColContents is read once.
         if (const size_t* found = byRow_.Find(c)) return read_[*found].second;
-        return read_[byRow_.Keep(c, Find(c, lookups))].second;
+        return read_[byRow_.Keep(c, Find(c, lookups()))].second;
     }
 
 private:
@@ -207,7 +209,8 @@ bool ReportRunState::PrintColMain() {
     const jet::RecordsetPtr& c = TemplateColContents;
     if (!c || !c->IsOpen() || c->Bof() || c->Eof()) return true;
     static ColumnsRead columns;
-    const std::shared_ptr<const TemplateColumn> read = columns.Of(c, TemplateColumns, Lookups());
+    const std::shared_ptr<const TemplateColumn> read =
+        columns.Of(c, TemplateColumns, [this]() -> const TemplateLookups& { return Lookups(); });
     const TemplateColumn& column = *read;
     if (TemplateLevels && TemplateLevels->IsOpen() && TemplateLevels->Eof() &&
         TemplateLevels->RecordCount() > 0)
