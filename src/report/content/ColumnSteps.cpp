@@ -11,7 +11,6 @@
 #include "report/ReportRunState.h"
 
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -19,17 +18,14 @@ namespace colcontent {
 
 namespace {
 
-// The item's units as a text, without a copy made where they are one.
-QString UnitsText(const clsItem& item) {
-    const QVariant& units = item.Units();
-    return units.typeId() == QMetaType::QString ? *static_cast<const QString*>(units.constData())
-                                                : units.toString();
-}
-
 // The units, lower-cased, are `unit` (plain ASCII): only ASCII letters lower-case to it, so the units are
 // compared blind to case without a lowered copy made for every column of every row.
 bool UnitIs(const clsItem& item, QLatin1StringView unit) {
-    return UnitsText(item).compare(unit, Qt::CaseInsensitive) == 0;
+    const QVariant& units = item.Units();
+    if (units.typeId() != QMetaType::QString) return units.toString().compare(unit, Qt::CaseInsensitive) == 0;
+    // Texts of other lengths differ however they are cased: most units are told by their length alone.
+    const QString& text = *static_cast<const QString*>(units.constData());
+    return text.size() == unit.size() && text.compare(unit, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -130,6 +126,19 @@ std::optional<double> ColumnNumber(const QVariant& value) {
     if (!text.data_ptr().isMutable()) return ReadColumnNumber(text);
     thread_local ReadTexts read;
     return read.Of(text);
+}
+
+double NumberOf(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Int:
+        return *static_cast<const int*>(value.constData());
+    case QMetaType::LongLong:
+        return double(*static_cast<const qint64*>(value.constData()));
+    case QMetaType::Double:
+        return *static_cast<const double*>(value.constData());
+    default:
+        return value.toDouble();
+    }
 }
 
 bool IsEmptyValue(const QVariant& value) {
@@ -265,52 +274,10 @@ bool ReportRunState::NotZero(int line, std::optional<double> number) {
     return !number || *number != 0;
 }
 
-namespace {
-
-// The value read before, known without reading it: the very characters, or the same number.
-bool SameValue(const QVariant& kept, const QVariant& value) {
-    if (kept.typeId() != value.typeId()) return false;
-    switch (kept.typeId()) {
-    case QMetaType::QString: {
-        const QString& k = *static_cast<const QString*>(kept.constData());
-        const QString& v = *static_cast<const QString*>(value.constData());
-        return k.constData() == v.constData() && k.data_ptr().isSharedWith(v.data_ptr()) &&
-               k.size() == v.size();
-    }
-    case QMetaType::Double:
-        return std::bit_cast<quint64>(*static_cast<const double*>(kept.constData())) ==
-               std::bit_cast<quint64>(*static_cast<const double*>(value.constData()));
-    case QMetaType::Int:
-        return *static_cast<const int*>(kept.constData()) == *static_cast<const int*>(value.constData());
-    case QMetaType::LongLong:
-        return *static_cast<const qint64*>(kept.constData()) ==
-               *static_cast<const qint64*>(value.constData());
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 std::optional<itemamount::Money> ReportRunState::StepMoney(int line, const QVariant& a, const QVariant& b) {
-    // An item's money is worked out for its whole units' column and again for its hundredths': the last
-    // amount is kept with the values it came from and the separators they were read in.
-    struct Last {
-        QVariant a, b;
-        QChar decimal, group;
-        itemamount::Money money;
-    };
-    thread_local std::optional<Last> last;
-    const QChar decimal = vb::DecimalSeparator(), group = vb::ThousandsSeparator();
-    if (last && SameValue(last->a, a) && SameValue(last->b, b) && last->decimal == decimal &&
-        last->group == group)
-        return last->money;
     const std::optional<double> x = colcontent::ColumnNumber(a);
     const std::optional<double> y = colcontent::ColumnNumber(b);
-    if (x && y) {
-        last = Last{a, b, decimal, group, itemamount::ItemMoney(*x, *y)};
-        return last->money;
-    }
+    if (x && y) return itemamount::ItemMoney(*x, *y);
     ColumnStepFailed(line, colcontent::kErrTypeMismatch, colcontent::kTypeMismatchText);
     return std::nullopt;
 }

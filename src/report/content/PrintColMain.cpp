@@ -15,6 +15,7 @@
 #include "report/ReportShared.h"
 #include "report/ReportWorkTable.h"
 #include "report/RowMemo.h"
+#include "report/content/ColumnSteps.h"
 
 #include <QHash>
 #include <algorithm>
@@ -254,6 +255,19 @@ bool ReportRunState::PrintColMain() {
     return true;
 }
 
+namespace {
+
+// An item's letter as a text: the ASCII ones are made once, not again for every item.
+QString LetterText(int code) {
+    thread_local std::array<QString, 128> made;
+    if (code < 0 || code >= int(made.size())) return QString(QChar(code));
+    QString& text = made[size_t(code)];
+    if (text.isNull()) text = QString(QChar(code));
+    return text;
+}
+
+} // namespace
+
 // The contents other than those PrintColMain prints by their kind.
 void ReportRunState::RenderContent(const QString& value, double x, int align) {
     if (value == QLatin1String("Ref.ItemNumber")) {
@@ -276,11 +290,11 @@ void ReportRunState::PrintLetter(double x, bool lowerCase) {
         if (Options().OutputOption == kText) ExportLine += QStringLiteral("~ ~");
         return;
     }
-    Out.SetFont(TemplateLevels, Out.DocHandle, int(CurrentItem.level().toDouble()));
+    Out.SetFont(TemplateLevels, Out.DocHandle, int(colcontent::NumberOf(CurrentItem.level())));
     if (Page.LetterCode == 'I') ++Page.LetterCode;
     if (Page.LetterCode == 'O') ++Page.LetterCode;
     const QChar capital(Page.LetterCode);
-    const QString letter = QChar(Page.LetterCode + (lowerCase ? 32 : 0));
+    const QString letter = LetterText(Page.LetterCode + (lowerCase ? 32 : 0));
     Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignLeft, letter);
     // The page of a reference is the page the item is printed on; its number's text is made once a page.
     thread_local std::pair<int, QString> pageText{0, QStringLiteral("0")};
