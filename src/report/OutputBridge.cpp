@@ -419,11 +419,11 @@ void OutputSink::SetFont(const jet::RecordsetPtr& levels, int doc, int level) {
     static LevelRows<std::optional<print::PrintFont>> rows;
     std::optional<print::PrintFont>* kept = rows.MoveTo(levels, level);
     if (kept && !*kept) *kept = LevelFont(levels);
-    const print::PrintFont font = kept ? **kept : LevelFont(levels);
-    font_ = font;
+    // Taken straight into the sink's font: set for every item's level, mostly the font it already holds.
+    font_ = kept ? **kept : LevelFont(levels);
     font_.fourth = 0;
-    Printer().Font(doc, font.style, float(font.size), 0, font.name);
-    if (PdfOn()) SetPdfFont(font.name, int(std::trunc(font.size)), WriterStyle(font.style));
+    Printer().Font(doc, font_.style, float(font_.size), 0, font_.name);
+    if (PdfOn()) SetPdfFont(font_.name, int(std::trunc(font_.size)), WriterStyle(font_.style));
 }
 
 void OutputSink::WriteTextBox(int doc, ReportTextBox& box, double x, double& top, int align,

@@ -18,17 +18,14 @@ namespace colcontent {
 
 namespace {
 
-// The item's units as a text, without a copy made where they are one.
-QString UnitsText(const clsItem& item) {
-    const QVariant& units = item.Units();
-    return units.typeId() == QMetaType::QString ? *static_cast<const QString*>(units.constData())
-                                                : units.toString();
-}
-
 // The units, lower-cased, are `unit` (plain ASCII): only ASCII letters lower-case to it, so the units are
 // compared blind to case without a lowered copy made for every column of every row.
 bool UnitIs(const clsItem& item, QLatin1StringView unit) {
-    return UnitsText(item).compare(unit, Qt::CaseInsensitive) == 0;
+    const QVariant& units = item.Units();
+    if (units.typeId() != QMetaType::QString) return units.toString().compare(unit, Qt::CaseInsensitive) == 0;
+    // Texts of other lengths differ however they are cased: most units are told by their length alone.
+    const QString& text = *static_cast<const QString*>(units.constData());
+    return text.size() == unit.size() && text.compare(unit, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -75,29 +72,45 @@ std::optional<double> ReadColumnNumber(const QString& text) {
 
 // The texts read last, with what they read as in the separators of that time. A row's rate and quantity are
 // read by several of its columns, as the very texts the row holds: a kept text is known by its characters'
-// place in memory, which cannot be freed or changed while the copy kept here shares it.
+// place in memory, which cannot be freed or changed while the copy kept here shares it. A text of the same
+// characters held elsewhere reads as the kept one did (an item's quantity and actual quantity are mostly one
+// text), and is kept as well.
 class ReadTexts {
 public:
     std::optional<double> Of(const QString& text) {
         const QChar decimal = vb::DecimalSeparator(), group = vb::ThousandsSeparator();
+        if (decimal != decimal_ || group != group_) {
+            read_ = {};
+            decimal_ = decimal;
+            group_ = group;
+        }
         for (const Read& r : read_)
-            if (r.text.data_ptr().isSharedWith(text.data_ptr()) && r.text.constData() == text.constData() &&
-                r.text.size() == text.size() && r.decimal == decimal && r.group == group)
+            if (r.text.constData() == text.constData() && r.text.data_ptr().isSharedWith(text.data_ptr()) &&
+                r.text.size() == text.size())
                 return r.number;
-        Read& r = read_[next_];
+        std::optional<double> number;
+        bool known = false;
+        for (const Read& r : read_)
+            if (r.kept && r.text.size() == text.size() && QStringView(r.text) == QStringView(text)) {
+                number = r.number;
+                known = true;
+                break;
+            }
+        if (!known) number = ReadColumnNumber(text);
+        read_[next_] = {text, number, true};
         next_ = (next_ + 1) % read_.size();
-        r = {text, ReadColumnNumber(text), decimal, group};
-        return r.number;
+        return number;
     }
 
 private:
     struct Read {
         QString text;
         std::optional<double> number;
-        QChar decimal, group;
+        bool kept = false;
     };
     std::array<Read, 8> read_;
     size_t next_ = 0;
+    QChar decimal_, group_;
 };
 
 } // namespace
@@ -113,6 +126,19 @@ std::optional<double> ColumnNumber(const QVariant& value) {
     if (!text.data_ptr().isMutable()) return ReadColumnNumber(text);
     thread_local ReadTexts read;
     return read.Of(text);
+}
+
+double NumberOf(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Int:
+        return *static_cast<const int*>(value.constData());
+    case QMetaType::LongLong:
+        return double(*static_cast<const qint64*>(value.constData()));
+    case QMetaType::Double:
+        return *static_cast<const double*>(value.constData());
+    default:
+        return value.toDouble();
+    }
 }
 
 bool IsEmptyValue(const QVariant& value) {

@@ -41,6 +41,8 @@ void SetCellText(excel::Range cell, const QString& text);
 // An item's value as a number: Null and a blank text are 0, a number is itself, a text is read as the bill
 // stores numbers or else in the user's format; nothing for a text that is no number.
 std::optional<double> ColumnNumber(const QVariant& value);
+// A value as QVariant::toDouble reads it, a number of the types a row holds read straight from it.
+double NumberOf(const QVariant& value);
 // A stored value that the item does not have: Null, or a blank text.
 bool IsEmptyValue(const QVariant& value);
 // The value as stored, as text.

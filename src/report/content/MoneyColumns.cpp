@@ -124,11 +124,15 @@ void ReportRunState::PrintExtCostMajor(double x) {
         return;
     }
     static const QString kChecking = QStringLiteral("checking citem.actualquantity ");
-    // Written into the same characters row after row: the next column's stage lets go of them.
-    thread_local QString checking;
-    const QString quantity = StoredText(CurrentItem.ActualQuantity());
-    checking.resize(0);
-    checking.append(kChecking).append(quantity);
+    // Written into the same characters row after row, after the words kept from the last: the next column's
+    // stage lets go of them.
+    thread_local QString checking = kChecking;
+    checking.resize(kChecking.size());
+    const QVariant& actual = CurrentItem.ActualQuantity();
+    if (actual.typeId() == QMetaType::QString)
+        checking.append(*static_cast<const QString*>(actual.constData()));
+    else
+        checking.append(StoredText(actual));
     StageText = checking;
     // The amount to the cent, as its whole units and hundredths print it.
     const itemamount::Money amount = MoneyAmount(CurrentItem.ActualQuantity(), CurrentItem.RateVal());

@@ -15,6 +15,7 @@
 #include "report/ReportShared.h"
 #include "report/ReportWorkTable.h"
 #include "report/RowMemo.h"
+#include "report/content/ColumnSteps.h"
 
 #include <QHash>
 #include <algorithm>
@@ -134,9 +135,11 @@ struct TemplateColumn {
 class ColumnsRead {
 public:
     // Shared rather than referred to: a content's routine may read the template again, and the column stays
-    // whole however the columns read change meanwhile.
+    // whole however the columns read change meanwhile. The template's lookups are asked for only to work a
+    // column out: every item prints columns already worked out.
+    template <class LookupsOf>
     std::shared_ptr<const TemplateColumn> Of(const jet::RecordsetPtr& c, const jet::RecordsetPtr& places,
-                                             const TemplateLookups& lookups) {
+                                             LookupsOf lookups) {
         // Told by owner, without taking a reference to the live recordset.
         if (places_.owner_before(places) || places.owner_before(places_)) {
             places_ = places;
@@ -144,7 +147,7 @@ public:
         }
         // Each row of ColContents is read once.
         if (const size_t* found = byRow_.Find(c)) return read_[*found].second;
-        return read_[byRow_.Keep(c, Find(c, lookups))].second;
+        return read_[byRow_.Keep(c, Find(c, lookups()))].second;
     }
 
 private:
@@ -207,7 +210,8 @@ bool ReportRunState::PrintColMain() {
     const jet::RecordsetPtr& c = TemplateColContents;
     if (!c || !c->IsOpen() || c->Bof() || c->Eof()) return true;
     static ColumnsRead columns;
-    const std::shared_ptr<const TemplateColumn> read = columns.Of(c, TemplateColumns, Lookups());
+    const std::shared_ptr<const TemplateColumn> read =
+        columns.Of(c, TemplateColumns, [this]() -> const TemplateLookups& { return Lookups(); });
     const TemplateColumn& column = *read;
     if (TemplateLevels && TemplateLevels->IsOpen() && TemplateLevels->Eof() &&
         TemplateLevels->RecordCount() > 0)
@@ -251,6 +255,19 @@ bool ReportRunState::PrintColMain() {
     return true;
 }
 
+namespace {
+
+// An item's letter as a text: the ASCII ones are made once, not again for every item.
+QString LetterText(int code) {
+    thread_local std::array<QString, 128> made;
+    if (code < 0 || code >= int(made.size())) return QString(QChar(code));
+    QString& text = made[size_t(code)];
+    if (text.isNull()) text = QString(QChar(code));
+    return text;
+}
+
+} // namespace
+
 // The contents other than those PrintColMain prints by their kind.
 void ReportRunState::RenderContent(const QString& value, double x, int align) {
     if (value == QLatin1String("Ref.ItemNumber")) {
@@ -273,11 +290,11 @@ void ReportRunState::PrintLetter(double x, bool lowerCase) {
         if (Options().OutputOption == kText) ExportLine += QStringLiteral("~ ~");
         return;
     }
-    Out.SetFont(TemplateLevels, Out.DocHandle, int(CurrentItem.level().toDouble()));
+    Out.SetFont(TemplateLevels, Out.DocHandle, int(colcontent::NumberOf(CurrentItem.level())));
     if (Page.LetterCode == 'I') ++Page.LetterCode;
     if (Page.LetterCode == 'O') ++Page.LetterCode;
     const QChar capital(Page.LetterCode);
-    const QString letter = QChar(Page.LetterCode + (lowerCase ? 32 : 0));
+    const QString letter = LetterText(Page.LetterCode + (lowerCase ? 32 : 0));
     Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignLeft, letter);
     // The page of a reference is the page the item is printed on; its number's text is made once a page.
     thread_local std::pair<int, QString> pageText{0, QStringLiteral("0")};

@@ -45,7 +45,7 @@ bool ReportRunState::PrintTextContent(const QString& content, double x, int alig
 }
 
 int ReportRunState::ItemLevel() const {
-    return int(std::floor(CurrentItem.level().toDouble()));
+    return int(std::floor(colcontent::NumberOf(CurrentItem.level())));
 }
 
 namespace {
