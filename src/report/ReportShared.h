@@ -39,9 +39,19 @@ inline constexpr int kErrObjectNotSet = 91;
 
 // A template value read as a number: its leading number; 0 for Null or a text without one.
 inline double Number(const QVariant& value) {
-    if (!value.isValid()) return 0;
-    if (value.typeId() == QMetaType::QString) return LeadingNumber(value.toString());
-    return value.toDouble();
+    // The number types a row or a layout holds are read straight, as toDouble reads them.
+    switch (value.typeId()) {
+    case QMetaType::Int:
+        return *static_cast<const int*>(value.constData());
+    case QMetaType::LongLong:
+        return double(*static_cast<const qint64*>(value.constData()));
+    case QMetaType::Double:
+        return *static_cast<const double*>(value.constData());
+    case QMetaType::QString:
+        return LeadingNumber(*static_cast<const QString*>(value.constData()));
+    default:
+        return value.isValid() ? value.toDouble() : 0;
+    }
 }
 
 } // namespace reportshared

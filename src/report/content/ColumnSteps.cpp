@@ -71,10 +71,8 @@ std::optional<double> ReadColumnNumber(const QString& text) {
 }
 
 // The texts read last, with what they read as in the separators of that time. A row's rate and quantity are
-// read by several of its columns, as the very texts the row holds: a kept text is known by its characters'
-// place in memory, which cannot be freed or changed while the copy kept here shares it. A text of the same
-// characters held elsewhere reads as the kept one did (an item's quantity and actual quantity are mostly one
-// text), and is kept as well.
+// read by several of its columns, and an item's quantity and actual quantity are mostly one text: a text of
+// the characters of one kept reads as that one did. Kept as copies, which share the texts' characters.
 class ReadTexts {
 public:
     std::optional<double> Of(const QString& text) {
@@ -85,18 +83,8 @@ public:
             group_ = group;
         }
         for (const Read& r : read_)
-            if (r.text.constData() == text.constData() && r.text.data_ptr().isSharedWith(text.data_ptr()) &&
-                r.text.size() == text.size())
-                return r.number;
-        std::optional<double> number;
-        bool known = false;
-        for (const Read& r : read_)
-            if (r.kept && r.text.size() == text.size() && QStringView(r.text) == QStringView(text)) {
-                number = r.number;
-                known = true;
-                break;
-            }
-        if (!known) number = ReadColumnNumber(text);
+            if (r.kept && QStringView(r.text) == QStringView(text)) return r.number;
+        const std::optional<double> number = ReadColumnNumber(text);
         read_[next_] = {text, number, true};
         next_ = (next_ + 1) % read_.size();
         return number;
@@ -129,16 +117,8 @@ std::optional<double> ColumnNumber(const QVariant& value) {
 }
 
 double NumberOf(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-        return *static_cast<const int*>(value.constData());
-    case QMetaType::LongLong:
-        return double(*static_cast<const qint64*>(value.constData()));
-    case QMetaType::Double:
-        return *static_cast<const double*>(value.constData());
-    default:
-        return value.toDouble();
-    }
+    // A text is read whole, as toDouble reads it; any other value as the report reads a number.
+    return value.typeId() == QMetaType::QString ? value.toDouble() : reportshared::Number(value);
 }
 
 bool IsEmptyValue(const QVariant& value) {
