@@ -14,8 +14,6 @@ namespace {
 constexpr size_t kBlock = 64 * 1024;     // kept in BlockPool when a store is done with it
 constexpr size_t kFirstBlock = 4 * 1024; // blocks grow to kBlock: a recordset of a few rows takes little
 constexpr size_t kOwnBlock = kBlock / 4; // a larger row gets a block of its own, wasting nothing
-constexpr size_t kMadeTexts = size_t(1) << 18; // strings kept of the texts read
-using Mark = quint32;
 
 size_t Align8(size_t n) {
     return (n + 7) & ~size_t(7);
@@ -107,8 +105,6 @@ void RowStore::Reset(std::vector<ValueKind> kinds) {
     blockSize_ = 0;
     fetched_.clear();
     fetched_.reserve(kinds_.size());
-    madeTexts_.clear();
-    oldest_ = 0;
     variants_.clear();
 }
 
@@ -135,7 +131,7 @@ void RowStore::AppendFrom(sqlite3_stmt* st, int first) {
         case SQLITE_TEXT:
             f.bytes.data = sqlite3_value_text(v); // before the size: it may convert the text
             f.bytes.size = size_t(sqlite3_value_bytes(v));
-            bytes += sizeof(Mark) + f.bytes.size;
+            bytes += f.bytes.size;
             break;
         default:
             f.bytes.data = sqlite3_value_blob(v);
@@ -163,10 +159,6 @@ void RowStore::AppendFrom(sqlite3_stmt* st, int first) {
             slot->real = f.real;
         } else {
             *tag = f.type == SQLITE_TEXT ? kText : kBlob;
-            if (f.type == SQLITE_TEXT) {
-                std::memset(row + at, 0, sizeof(Mark));
-                at += sizeof(Mark);
-            }
             slot->bytes = {quint32(at), quint32(f.bytes.size)};
             if (f.bytes.size > 0) std::memcpy(row + at, f.bytes.data, f.bytes.size);
             at += f.bytes.size;
@@ -223,36 +215,12 @@ QVariant RowStore::Value(size_t r, int field) const {
     case kReal:
         return RealValue(s.real, kind);
     case kText:
-        if (kind == ValueKind::Date) return TextValue(row + s.bytes.offset, int(s.bytes.size), kind);
-        return Text(rows_[r], s);
+        return TextValue(row + s.bytes.offset, int(s.bytes.size), kind);
     case kBlob: // SQLite gives an empty blob as a null pointer
         return BlobValue(s.bytes.size ? row + s.bytes.offset : nullptr, int(s.bytes.size));
     default:
         return variants_[s.variant];
     }
-}
-
-QString RowStore::Text(char* row, const Slot& s) const {
-    char* mark = row + s.bytes.offset - sizeof(Mark);
-    Mark made = 0;
-    std::memcpy(&made, mark, sizeof made);
-    if (made != 0) return madeTexts_[made - 1].text;
-    QString text = QString::fromUtf8(row + s.bytes.offset, qsizetype(s.bytes.size));
-    // Room for every cell's string at the first: the strings are never moved as their number grows, and the
-    // pages of the room left unused are never touched.
-    if (madeTexts_.capacity() == 0) madeTexts_.reserve(std::min(kMadeTexts, rows_.size() * kinds_.size()));
-    if (madeTexts_.size() < kMadeTexts) {
-        madeTexts_.push_back({mark, text});
-        made = Mark(madeTexts_.size());
-    } else {
-        MadeText& oldest = madeTexts_[oldest_];
-        std::memset(oldest.mark, 0, sizeof(Mark));
-        oldest = {mark, text};
-        made = Mark(oldest_ + 1);
-        oldest_ = (oldest_ + 1) % kMadeTexts;
-    }
-    std::memcpy(mark, &made, sizeof made);
-    return text;
 }
 
 char* RowStore::Room(size_t size) {

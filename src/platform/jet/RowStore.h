@@ -38,8 +38,7 @@ public:
 
 private:
     // A row: a word of bits for every 64 fields (set for a cell that is not Null), then a slot for each cell
-    // that is not Null, then their tags, then the bytes of its texts (each after its mark, see madeTexts_)
-    // and blobs.
+    // that is not Null, then their tags, then the bytes of its texts and blobs.
     enum Tag : quint8 { kInteger, kReal, kText, kBlob, kVariant };
     union Slot {
         qint64 integer;
@@ -50,7 +49,6 @@ private:
         } bytes;
         size_t variant; // kVariant: index in variants_
     };
-    QString Text(char* row, const Slot& s) const;
     char* Room(size_t size);
     char* VariantRow(); // a row of every field, their values in variants_ (to be filled)
     void GiveBackBlocks();
@@ -78,17 +76,6 @@ private:
         };
     };
     std::vector<Fetched> fetched_;
-    // The strings made of the texts read, so that a text read again (a report reads an item's row again as
-    // it looks ahead, and once more as it prints it) shares the string instead of decoding it afresh. Each
-    // text of a row has a mark before its bytes: 0, or its string's place here plus one. Past kMadeTexts
-    // strings, the oldest gives its place to the newest. Changed by reads: a store is read from one thread,
-    // as the connections are.
-    struct MadeText {
-        char* mark;
-        QString text;
-    };
-    mutable std::vector<MadeText> madeTexts_;
-    mutable size_t oldest_ = 0;
     // The values of rows written back through the recordset, kept as they were read back.
     std::vector<QVariant> variants_;
 };
