@@ -319,6 +319,14 @@ QVariant Field(const jet::RecordsetPtr& rs, int which) {
     return at < 0 ? QVariant() : rs->Value(at);
 }
 
+// Whether the bytes are all ASCII: one pass without a branch for each byte.
+bool IsAscii(QByteArrayView bytes) {
+    uchar any = 0;
+    for (const char c : bytes)
+        any |= uchar(c);
+    return any < 0x80;
+}
+
 // A text field of a row as the walk holds it: the UTF-8 bytes the recordset's rows hold, read without making
 // a string (they stay where they are while the walk lasts), or the text of a value the rows hold otherwise.
 class RowText {
@@ -329,6 +337,7 @@ public:
         if (at < 0) return;
         if (const QByteArrayView utf8 = rs->Utf8(at); !utf8.isNull()) {
             bytes_ = utf8;
+            exact_ = kUnknown;
             made_.reset();
             return;
         }
@@ -341,14 +350,22 @@ public:
             if (bytes_ == other.bytes_) return true;
             // Other bytes are another text, but for bytes that decode alike: a leading byte order mark is
             // dropped and bytes that are not UTF-8 become replacement characters.
-            if (Exact(bytes_) && Exact(other.bytes_)) return false;
+            if (Exact() && other.Exact()) return false;
         }
         return Text() == other.Text();
     }
 
 private:
-    static bool Exact(QByteArrayView utf8) { return !utf8.startsWith("\xEF\xBB\xBF") && utf8.isValidUtf8(); }
+    // Whether the bytes read as no other bytes do; found when first asked, and kept with the bytes.
+    bool Exact() const {
+        if (exact_ == kUnknown)
+            exact_ =
+                IsAscii(bytes_) || (!bytes_.startsWith("\xEF\xBB\xBF") && bytes_.isValidUtf8()) ? kYes : kNo;
+        return exact_ == kYes;
+    }
+    enum Exactness : char { kUnknown, kYes, kNo };
     QByteArrayView bytes_;
+    mutable Exactness exact_ = kUnknown;
     std::optional<QString> made_;
 };
 
@@ -536,9 +553,7 @@ struct Walk {
     void CheckRow() {
         const int at = WalkFields().At(kWalkUnits);
         const QByteArrayView utf8 = at < 0 ? QByteArrayView() : rs->Utf8(at);
-        const bool ascii =
-            !utf8.isNull() && std::all_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) < 0x80; });
-        if (ascii) return CheckUnit(QLatin1StringView(utf8));
+        if (!utf8.isNull() && IsAscii(utf8)) return CheckUnit(QLatin1StringView(utf8));
         CheckUnit(Field(rs, kWalkUnits).toString());
     }
 

@@ -250,6 +250,7 @@ TEST_F(RecordsetTest, TextsReadAsTheirBytesWhereTheRowsHoldThem) {
     ASSERT_TRUE(rs->Find("Reference = 'd'"));
     EXPECT_FALSE(rs->Utf8(description).isNull()); // an empty text is a text
     EXPECT_TRUE(rs->Utf8(description).isEmpty());
+    rs->MoveFirst();
     ASSERT_TRUE(rs->Find("Reference = 'b'"));
     EXPECT_TRUE(rs->Utf8(rs->FieldIndex("Secondary Code")).isNull()); // Null
     rs->MoveLast();
