@@ -319,18 +319,63 @@ QVariant Field(const jet::RecordsetPtr& rs, int which) {
     return at < 0 ? QVariant() : rs->Value(at);
 }
 
-// Sets `target` to the field's text; a missing value leaves it as it was.
-void TakeText(const jet::RecordsetPtr& rs, int field, QString& target) {
-    const QVariant v = Field(rs, field);
-    if (!v.isNull()) target = v.toString();
+// Whether the bytes are all ASCII: one pass without a branch for each byte.
+bool IsAscii(QByteArrayView bytes) {
+    uchar any = 0;
+    for (const char c : bytes)
+        any |= uchar(c);
+    return any < 0x80;
 }
+
+// A text field of a row as the walk holds it: the UTF-8 bytes the recordset's rows hold, read without making
+// a string (they stay where they are while the walk lasts), or the text of a value the rows hold otherwise.
+class RowText {
+public:
+    // Takes the field's text; a missing value leaves it as it was.
+    void Take(const jet::RecordsetPtr& rs, int field) {
+        const int at = WalkFields().At(field);
+        if (at < 0) return;
+        if (const QByteArrayView utf8 = rs->Utf8(at); !utf8.isNull()) {
+            bytes_ = utf8;
+            exact_ = kUnknown;
+            made_.reset();
+            return;
+        }
+        const QVariant v = rs->Value(at);
+        if (!v.isNull()) made_ = v.toString();
+    }
+    QString Text() const { return made_ ? *made_ : QString::fromUtf8(bytes_); }
+    bool operator==(const RowText& other) const {
+        if (!made_ && !other.made_) {
+            if (bytes_ == other.bytes_) return true;
+            // Other bytes are another text, but for bytes that decode alike: a leading byte order mark is
+            // dropped and bytes that are not UTF-8 become replacement characters.
+            if (Exact() && other.Exact()) return false;
+        }
+        return Text() == other.Text();
+    }
+
+private:
+    // Whether the bytes read as no other bytes do; found when first asked, and kept with the bytes.
+    bool Exact() const {
+        if (exact_ == kUnknown)
+            exact_ =
+                IsAscii(bytes_) || (!bytes_.startsWith("\xEF\xBB\xBF") && bytes_.isValidUtf8()) ? kYes : kNo;
+        return exact_ == kYes;
+    }
+    enum Exactness : char { kUnknown, kYes, kNo };
+    QByteArrayView bytes_;
+    mutable Exactness exact_ = kUnknown;
+    std::optional<QString> made_;
+};
 
 // A yes/no field's value: stored yes/no fields read as -1 or 0, which are taken without a conversion.
 bool Ticked(const QVariant& v) {
     return v.typeId() == QMetaType::Int ? *static_cast<const int*>(v.constData()) != 0 : v.toBool();
 }
 
-bool UnitWithoutQuantity(const QString& unit) {
+// Whether items of the unit have no quantity (a QString, or a unit in ASCII as its bytes).
+template <typename Text> bool UnitWithoutQuantity(const Text& unit) {
     const auto is = [](QStringView u) {
         return u == QLatin1String("item") || u == QLatin1String("itm") || u == QStringView(u"\u00a3") ||
                u == QLatin1String("sum") || u == QLatin1String("npu");
@@ -341,7 +386,7 @@ bool UnitWithoutQuantity(const QString& unit) {
     std::array<char16_t, kLongest> lowered{};
     for (qsizetype i = 0; i < unit.size(); ++i) {
         const char16_t c = unit[i].unicode();
-        if (c >= 0x80) return is(unit.toLower());
+        if (c >= 0x80) return is(QString(unit).toLower());
         if (i < kLongest) lowered[size_t(i)] = c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
     }
     return unit.size() <= kLongest && is(QStringView(lowered.data(), unit.size()));
@@ -467,17 +512,24 @@ struct Walk {
     bool includePrices;
     jet::RecordsetPtr rs;
     bool unwritable = false; // a write was refused by the disk or the file: said once, and the walk stops
-    QString prevCode{}, prevDesc{};
-    QString code{}, desc{};
-    // The last Net Rate read and the run's, as stored: made texts only when a like row compares them.
-    QVariant rate{}, prevRate{};
+    RowText prevCode{}, prevDesc{};
+    RowText code{}, desc{};
+    // The last Net Rate read and the run's, as their texts compare.
+    RowText rate{}, prevRate{};
     int marked = 0;
     // The line of the run the row in hand may join, read from the run's first row only when a row of the same
     // description follows it: most rows start a run of their own that nothing joins.
     std::optional<RunLine> line{};
     jet::Recordset::Bookmark runStart = -1;
+    // The Quantity of the row in hand, read once when a check or a merge needs it: a heading, or an item of
+    // a unit without a quantity, needs none.
+    std::optional<QVariant> quantity{};
 
-    // The checks of a row that has a unit, given its Quantity and Net Rate.
+    const QVariant& Quantity() {
+        if (!quantity) quantity = Field(rs, kWalkQuantity);
+        return *quantity;
+    }
+
     // A failed write of the walk: one the disk or file refuses ends the walk, said once; any other is
     // reported and the walk goes on.
     void WriteFailed(int stage, const jet::Error& error) {
@@ -490,19 +542,30 @@ struct Walk {
     // Whether the quantity reads as a number as the columns print it: "1.234,5" beside 1234.5 is a quantity
     // under any locale. A quantity that reads plainly is one whatever its digits' marks, so the Actual
     // Quantity is read only for one that does not.
-    bool ReadsAsQuantity(const QVariant& quantity, const QString& units) const {
+    template <typename Text> bool ReadsAsQuantity(const QVariant& quantity, const Text& units) const {
         return colcontent::ColumnNumber(quantity).has_value() ||
-               colcontent::ReadQuantity(quantity, Field(rs, kWalkActualQuantity), units).number.has_value();
+               colcontent::ReadQuantity(quantity, Field(rs, kWalkActualQuantity), QString(units))
+                   .number.has_value();
     }
 
-    void CheckRow(const QVariant& quantity, const QVariant& netRate) {
-        const QString units = Field(rs, kWalkUnits).toString();
+    // The checks of a row. A unit in ASCII, as most are, is read as its bytes, without a string made for
+    // every row.
+    void CheckRow() {
+        const int at = WalkFields().At(kWalkUnits);
+        const QByteArrayView utf8 = at < 0 ? QByteArrayView() : rs->Utf8(at);
+        if (!utf8.isNull() && IsAscii(utf8)) return CheckUnit(QLatin1StringView(utf8));
+        CheckUnit(Field(rs, kWalkUnits).toString());
+    }
+
+    // The checks of a row that has a unit.
+    template <typename Text> void CheckUnit(const Text& units) {
         if (units.trimmed().isEmpty()) return;
         if (Ticked(Field(rs, kWalkMarked))) ++marked;
         if (UnitWithoutQuantity(units)) return;
-        if (colcontent::IsEmptyValue(quantity) || !ReadsAsQuantity(quantity, units))
-            Warn("Item has no quantity " + code + ", " + desc);
-        if (includePrices && !vb::IsNumeric(netRate)) Warn("Item has no rate " + code + ", " + desc);
+        if (colcontent::IsEmptyValue(Quantity()) || !ReadsAsQuantity(Quantity(), units))
+            Warn("Item has no quantity " + code.Text() + ", " + desc.Text());
+        if (includePrices && !vb::IsNumeric(Field(rs, kWalkNetRate)))
+            Warn("Item has no rate " + code.Text() + ", " + desc.Text());
     }
 
     // A like item that prints the line of its run: its quantities added to the run's first row and the row
@@ -546,20 +609,22 @@ struct Walk {
     }
 
     void NextRow() {
-        // Each field is read once for the row.
-        const QVariant quantity = Field(rs, kWalkQuantity), netRate = Field(rs, kWalkNetRate);
-        TakeText(rs, kWalkPrimaryCode, code);
-        TakeText(rs, kWalkDescription, desc);
-        if (!netRate.isNull()) rate = netRate;
-        CheckRow(quantity, netRate);
-        if (code == prevCode && desc != prevDesc) Warn("Different Descriptions same code " + code);
+        // Each field is read once for the row, and only when it is needed.
+        quantity.reset();
+        code.Take(rs, kWalkPrimaryCode);
+        desc.Take(rs, kWalkDescription);
+        rate.Take(rs, kWalkNetRate);
+        CheckRow();
+        const bool sameDesc = desc == prevDesc;
+        if (!sameDesc && code == prevCode) Warn("Different Descriptions same code " + code.Text());
         // Like items of one unit and rate print one line; items at other rates each print their own, so that
         // every item's money is in the bill.
-        if (desc == prevDesc && Line().SameKind(rs)) {
-            if (code != prevCode) Warn("Different Codes " + desc + " | " + code + " | " + prevCode);
-            if (rate.toString() != prevRate.toString())
-                Warn("Different Rates " + desc + " | " + code + " | " + prevCode);
-            if (line->SameRates(rs) && Merge(quantity)) return;
+        if (sameDesc && Line().SameKind(rs)) {
+            if (code != prevCode)
+                Warn("Different Codes " + desc.Text() + " | " + code.Text() + " | " + prevCode.Text());
+            if (rate != prevRate)
+                Warn("Different Rates " + desc.Text() + " | " + code.Text() + " | " + prevCode.Text());
+            if (line->SameRates(rs) && Merge(Quantity())) return;
         }
         StartRun();
     }
@@ -665,9 +730,9 @@ SortOutcome SortData(bool includePrices) {
         // The merges are written together: one commit instead of one per changed row.
         jet::Transaction transaction(rs->ActiveConnection());
         rs->MoveFirst();
-        TakeText(rs, kWalkPrimaryCode, walk.code);
-        TakeText(rs, kWalkDescription, walk.desc);
-        walk.rate = Field(rs, kWalkNetRate);
+        walk.code.Take(rs, kWalkPrimaryCode);
+        walk.desc.Take(rs, kWalkDescription);
+        walk.rate.Take(rs, kWalkNetRate);
         walk.StartRun();
         for (rs->MoveNext(); !rs->Eof() && !walk.unwritable; rs->MoveNext())
             walk.NextRow();

@@ -176,6 +176,33 @@ TEST_F(WorkTable, UnitsThatTakeNoQuantityAreKnownInAnyCase) {
               QStringList({"Item has no quantity 03.04, Fees", "Item has no quantity 03.05, Hoarding"}));
 }
 
+// Descriptions stored as other bytes that read as one text are one description: a leading byte order mark
+// is dropped, and bytes that are no UTF-8 read as a replacement character.
+TEST_F(WorkTable, DescriptionsThatReadAlikeAreOneDescription) {
+    Item("S.1", 4, "Screed", "4", "m2");
+    Item("S.2", 4, "Screed", "6", "m2");
+    Item("S.3", 4, "Tiles", "1", "m2");
+    Item("S.4", 4, "Tiles", "2", "m2");
+    Item("S.5", 4, "Tiles", "3", "m2");
+    jet::ConnectionPtr con;
+    ASSERT_EQ(OpenConnection(con, path, QString()), 0);
+    ASSERT_EQ(
+        sqlite3_exec(con->Handle(),
+                     "UPDATE tblMainData SET Description = CAST(X'EFBBBF' AS TEXT) || Description WHERE "
+                     "[Primary Code] = 'S.2';"
+                     "UPDATE tblMainData SET Description = 'Tiles' || CAST(X'80' AS TEXT) WHERE "
+                     "[Primary Code] = 'S.3';"
+                     "UPDATE tblMainData SET Description = 'Tiles' || CAST(X'FF' AS TEXT) WHERE "
+                     "[Primary Code] = 'S.4'",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    con->Close();
+    const QString tiles = QStringLiteral("Tiles\ufffd");
+    EXPECT_EQ(Report(), QStringList({"S.1|Screed|10|10|m2", "S.3|" + tiles + "|3|3|m2", "S.5|Tiles|3|3|m2"}));
+    EXPECT_EQ(warnings, QStringList({"Different Codes Screed | S.2 | S.1",
+                                     "Different Codes " + tiles + " | S.4 | S.3"}));
+}
+
 TEST_F(WorkTable, SuspiciousItemsAreListedAndCancelStopsTheReport) {
     Item("02", 0, "Frame", "", "", "");
     Item("02.01", 4, "Column", "3", "m3", "");

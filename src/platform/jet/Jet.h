@@ -189,6 +189,11 @@ public:
     QVariant Value(int index) const;
     QVariant Value(const QString& name) const; // an unknown name gives Null and LastError 3265
     QVariant operator[](const QString& name) const { return Value(name); }
+    // The UTF-8 bytes of a text of the current row, read without making a QString of it; a null view when
+    // the value is not a text as fetched (Null, a number, a date, a change not yet written, a value written
+    // back through the recordset), whose value Value gives. The bytes stay where they are until the rows are
+    // fetched again or the recordset closes.
+    QByteArrayView Utf8(int index) const;
     // Sets a field of the current (or new) row; written by Update.
     int SetValue(const QString& name, const QVariant& value);
     int SetValue(int index, const QVariant& value);

@@ -1054,6 +1054,12 @@ QVariant Recordset::Value(int index) const {
     return d->rs->row(d->CurrentRow())[index];
 }
 
+QByteArrayView Recordset::Utf8(int index) const {
+    if (!d->rs || index < 0 || index >= d->rs->ncols || !d->HasCurrent()) return {};
+    if (d->editMode == adEditAdd || (d->editMode == adEditInProgress && d->dirty[size_t(index)])) return {};
+    return d->rs->cells.Utf8(size_t(d->CurrentRow()), index);
+}
+
 QVariant Recordset::Value(const QString& name) const {
     const int i = FieldIndex(name);
     return i < 0 ? QVariant() : Value(i);

@@ -223,6 +223,22 @@ QVariant RowStore::Value(size_t r, int field) const {
     }
 }
 
+QByteArrayView RowStore::Utf8(size_t r, int field) const {
+    const char* row = rows_[r];
+    const auto* bits = reinterpret_cast<const quint64*>(row);
+    const size_t f = size_t(field);
+    const quint64 bit = quint64(1) << (f % 64);
+    if (kinds_[f] != ValueKind::Plain || !(bits[f / 64] & bit)) return {};
+    const bool oneWord = words_ == 1;
+    const size_t i = (oneWord ? 0 : Kept(bits, f / 64)) + Ones(bits[f / 64] & (bit - 1));
+    const size_t kept = oneWord ? Ones(bits[0]) : Kept(bits, words_);
+    const auto* cells = reinterpret_cast<const Slot*>(bits + words_);
+    if (reinterpret_cast<const quint8*>(cells + kept)[i] != kText) return {};
+    // An empty text is a view of no bytes that is not null.
+    const Slot& s = cells[i];
+    return {s.bytes.size ? row + s.bytes.offset : "", qsizetype(s.bytes.size)};
+}
+
 char* RowStore::Room(size_t size) {
     size = std::max<size_t>(Align8(size), 8); // keeps rows, and their words and slots, aligned
     if (size > kOwnBlock) {

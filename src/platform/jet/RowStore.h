@@ -35,6 +35,10 @@ public:
     void Arrange(const std::vector<size_t>& order);
     // Field `field` of row `r`, read as a value of its kind.
     QVariant Value(size_t r, int field) const;
+    // The UTF-8 bytes of field `field` of row `r` when it holds a text as fetched; a null view for any other
+    // value (Null, a number, a date, a value written back), which Value gives. The bytes stay where they are
+    // until the store starts over.
+    QByteArrayView Utf8(size_t r, int field) const;
 
 private:
     // A row: a word of bits for every 64 fields (set for a cell that is not Null), then a slot for each cell

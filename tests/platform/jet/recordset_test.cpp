@@ -227,6 +227,37 @@ TEST_F(RecordsetTest, NewRowIsAppendedWithItsAutonumber) {
     EXPECT_EQ(rs->RecordCount(), 6);
 }
 
+// A text read as its bytes is the text Value gives; any other value, and a change not yet written or written
+// back, reads as no bytes, for Value to give; the bytes read stay as they were through the changes.
+TEST_F(RecordsetTest, TextsReadAsTheirBytesWhereTheRowsHoldThem) {
+    Run({"ALTER TABLE tblBills ADD COLUMN [Made] DATE",
+         "UPDATE tblBills SET Description = 'Pi\u00e8ce \u00a3', Made = '2024-03-05' WHERE Reference = 'c'",
+         "UPDATE tblBills SET Description = '' WHERE Reference = 'd'"});
+    auto rs = Open("SELECT * FROM tblBills ORDER BY Reference");
+    const int description = rs->FieldIndex("Description");
+    ASSERT_TRUE(rs->Find("Reference = 'c'"));
+    const QByteArrayView bytes = rs->Utf8(description);
+    EXPECT_EQ(QString::fromUtf8(bytes), rs->Value(description).toString());
+    EXPECT_EQ(QString::fromUtf8(bytes), QString::fromUtf8("Pi\u00e8ce \u00a3"));
+    for (const char* other : {"ItemID", "Made", "Nothing"}) // a number, a date, no such field
+        EXPECT_TRUE(rs->Utf8(rs->FieldIndex(other)).isNull()) << other;
+    ASSERT_EQ(rs->SetValue("Description", "changed"), 0);
+    EXPECT_TRUE(rs->Utf8(description).isNull());
+    EXPECT_FALSE(rs->Utf8(rs->FieldIndex("Reference")).isNull()); // a field the change leaves
+    ASSERT_EQ(rs->Update(), 0);
+    EXPECT_TRUE(rs->Utf8(description).isNull());
+    EXPECT_EQ(QString::fromUtf8(bytes), QString::fromUtf8("Pi\u00e8ce \u00a3"));
+    ASSERT_TRUE(rs->Find("Reference = 'd'"));
+    EXPECT_FALSE(rs->Utf8(description).isNull()); // an empty text is a text
+    EXPECT_TRUE(rs->Utf8(description).isEmpty());
+    rs->MoveFirst();
+    ASSERT_TRUE(rs->Find("Reference = 'b'"));
+    EXPECT_TRUE(rs->Utf8(rs->FieldIndex("Secondary Code")).isNull()); // Null
+    rs->MoveLast();
+    rs->MoveNext();
+    EXPECT_TRUE(rs->Utf8(description).isNull()); // no current row
+}
+
 TEST_F(RecordsetTest, ChangesAreWrittenByTheRowsKey) {
     Run({"ALTER TABLE tblBills ADD COLUMN [Made] DATE", "ALTER TABLE tblBills ADD COLUMN [Done] YESNO"});
     auto rs = Open("SELECT * FROM tblBills ORDER BY Reference");
