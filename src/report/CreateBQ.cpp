@@ -62,7 +62,12 @@ private:
     bool Cesmm() const { return r_.Options().Dialog.Text(kStyleList) == QLatin1String("CESMM"); }
     const jet::RecordsetPtr& Rs() const { return ReportRecordset; }
     bool AtEnd() const { return !Rs() || !Rs()->IsOpen() || Rs()->Eof(); }
-    QString Description() const { return r_.CurrentItem.Description().toString(); }
+    // Compared where it is kept: most rows' descriptions are texts, and every row's is compared twice.
+    bool DescriptionIs(const QString& text) const {
+        const QVariant& d = r_.CurrentItem.Description();
+        return d.typeId() == QMetaType::QString ? *static_cast<const QString*>(d.constData()) == text
+                                                : d.toString() == text;
+    }
     void Status(const QString& text) const {
         if (r_.Display.Status) r_.Display.Status(text);
     }
@@ -142,7 +147,7 @@ private:
             !Do(5, [&] { r_.CurrentSort2Section->SetCurrName(r_.fnGetCurrentSection(2)); }))
             return Flow::Stop;
 
-        while (Description() == kPageBreak && !AtEnd()) {
+        while (DescriptionIs(kPageBreak) && !AtEnd()) {
             // A page break as the last row changes nothing: the run ends without an empty page.
             Rs()->MoveNext();
             if (AtEnd()) return atEnd_ = true, Flow::Go;
@@ -150,7 +155,7 @@ private:
             Refill();
             if (!Do(9, [&] { r_.RepeatHeadings(); })) return Flow::Stop;
         }
-        if (Description() == kBlankPage) {
+        if (DescriptionIs(kBlankPage)) {
             if (!PageChange(10)) return Flow::Stop;
             Rs()->MoveNext();
             if (AtEnd()) return atEnd_ = true, Flow::Go;
@@ -189,7 +194,7 @@ private:
         case PageRule::None:
             break;
         }
-        for (const auto& s : {r_.CurrentSort1Section, r_.CurrentSort2Section})
+        for (clsSection* s : {r_.CurrentSort1Section.get(), r_.CurrentSort2Section.get()})
             s->SetPrevName(s->CurrName());
         Rs()->MoveNext();
         return Flow::Go;
@@ -385,7 +390,7 @@ private:
 
 } // namespace
 
-bool ReportRunState::Guarded(int line, int reportLine, const std::function<void()>& statement) {
+bool ReportRunState::Guarded(int line, int reportLine, StatementRef statement) {
     int number = 0;
     QString description;
     try {

@@ -38,6 +38,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 // The measuring and wrapping text box of a run: a text, a font and a width in twips. Measuring and printing
@@ -74,6 +75,21 @@ class Worksheet;
 }
 struct CollectionMoney;
 struct RuleEnds;
+
+// A statement of a run, referred to rather than kept: each is a lambda that outlives the call it is given to,
+// and a run gives several to every item's row and column.
+class StatementRef {
+public:
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, StatementRef>>>
+    StatementRef(F&& statement) // not explicit: a lambda is passed as it stands
+        : object_(const_cast<void*>(static_cast<const void*>(std::addressof(statement)))),
+          call_([](void* object) { (*static_cast<std::remove_reference_t<F>*>(object))(); }) {}
+    void operator()() const { call_(object_); }
+
+private:
+    void* object_;
+    void (*call_)(void*);
+};
 
 class ReportRunState {
     ReportRunOptions options_;
@@ -227,7 +243,7 @@ public:
     // statement's number `line`, reported (procedure "CreateBQ", StageText, `reportLine`) and true returned,
     // so that the run goes on after the statement. Money too large to count (MoneyTooLarge) is said after
     // the statement and false returned: the run stops, its files not written.
-    bool Guarded(int line, int reportLine, const std::function<void()>& statement);
+    bool Guarded(int line, int reportLine, StatementRef statement);
     // False, said, when MoneyTooLarge names money that could not be counted; true otherwise.
     bool MoneyCounted();
     // False, said once, when a line of the bill was set over a text of its page's head (HeadWatch).

@@ -88,9 +88,14 @@ qint16 AsFlag(bool value) {
     return value ? -1 : 0;
 }
 
-// Trims blanks off a text; Null stays Null.
-QVariant TrimValue(const QVariant& value) {
-    return value.isNull() ? QVariant() : QVariant(vb::Trim(value.toString()));
+// Trims blanks off a text; Null stays Null. A text read with no blank at either end is taken as it is.
+QVariant TrimValue(QVariant&& value) {
+    if (value.isNull()) return QVariant();
+    if (value.typeId() == QMetaType::QString) {
+        const QString& text = *static_cast<const QString*>(value.constData());
+        if (text.isEmpty() || (text.front() != u' ' && text.back() != u' ')) return std::move(value);
+    }
+    return QVariant(vb::Trim(value.toString()));
 }
 
 // The bill's reference: the text before the first "~"; "01" for Null or blank.
@@ -226,9 +231,9 @@ void clsItem::ReadLevelStyle(const LevelStyle& style) {
 void clsItem::ReadRow(const DataRow& data, const LevelStyle& style, const std::optional<QString>& unit) {
     // One value at a time, read into the one place rather than a new one for each field.
     QVariant v;
-    if (data.Read(kRowFieldComments, v)) Comments_ = TrimValue(v);
-    if (data.Read(kRowFieldCostPlanRef, v)) CostPlanRef_ = TrimValue(v);
-    if (data.Read(kRowFieldDescription, v)) Description_ = TrimValue(v);
+    if (data.Read(kRowFieldComments, v)) Comments_ = TrimValue(std::move(v));
+    if (data.Read(kRowFieldCostPlanRef, v)) CostPlanRef_ = TrimValue(std::move(v));
+    if (data.Read(kRowFieldDescription, v)) Description_ = TrimValue(std::move(v));
     if (style.upperCase && !Description_.isNull()) Description_ = vb::UCase(Description_.toString());
     MakeShownDescription();
 

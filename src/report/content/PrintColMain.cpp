@@ -134,20 +134,19 @@ struct TemplateColumn {
 // column. They are worked out again when the Columns recordset (the places) is another one.
 class ColumnsRead {
 public:
-    // Shared rather than referred to: a content's routine may read the template again, and the column stays
-    // whole however the columns read change meanwhile. The template's lookups are asked for only to work a
-    // column out: every item prints columns already worked out.
+    // Referred to, not copied for every cell: each column is kept apart from the list that holds it, and
+    // only a column's working out (never its content's routine) changes the list. The template's lookups are
+    // asked for only to work a column out: every item prints columns already worked out.
     template <class LookupsOf>
-    std::shared_ptr<const TemplateColumn> Of(const jet::RecordsetPtr& c, const jet::RecordsetPtr& places,
-                                             LookupsOf lookups) {
+    const TemplateColumn& Of(const jet::RecordsetPtr& c, const jet::RecordsetPtr& places, LookupsOf lookups) {
         // Told by owner, without taking a reference to the live recordset.
         if (places_.owner_before(places) || places.owner_before(places_)) {
             places_ = places;
             Forget();
         }
         // Each row of ColContents is read once.
-        if (const size_t* found = byRow_.Find(c)) return read_[*found].second;
-        return read_[byRow_.Keep(c, Find(c, lookups()))].second;
+        if (const size_t* found = byRow_.Find(c)) return *read_[*found].second;
+        return *read_[byRow_.Keep(c, Find(c, lookups()))].second;
     }
 
 private:
@@ -210,9 +209,8 @@ bool ReportRunState::PrintColMain() {
     const jet::RecordsetPtr& c = TemplateColContents;
     if (!c || !c->IsOpen() || c->Bof() || c->Eof()) return true;
     static ColumnsRead columns;
-    const std::shared_ptr<const TemplateColumn> read =
+    const TemplateColumn& column =
         columns.Of(c, TemplateColumns, [this]() -> const TemplateLookups& { return Lookups(); });
-    const TemplateColumn& column = *read;
     if (TemplateLevels && TemplateLevels->IsOpen() && TemplateLevels->Eof() &&
         TemplateLevels->RecordCount() > 0)
         TemplateLevels->MoveLast();
@@ -257,10 +255,12 @@ bool ReportRunState::PrintColMain() {
 
 namespace {
 
-// An item's letter as a text: the ASCII ones are made once, not again for every item.
-QString LetterText(int code) {
+// An item's letter as a text: the ASCII ones are made once, not again for every item. Good until the next
+// letter is asked for.
+const QString& LetterText(int code) {
     thread_local std::array<QString, 128> made;
-    if (code < 0 || code >= int(made.size())) return QString(QChar(code));
+    thread_local QString other;
+    if (code < 0 || code >= int(made.size())) return other = QString(QChar(code));
     QString& text = made[size_t(code)];
     if (text.isNull()) text = QString(QChar(code));
     return text;
@@ -285,8 +285,7 @@ void ReportRunState::RenderContent(const QString& value, double x, int align) {
 
 void ReportRunState::PrintLetter(double x, bool lowerCase) {
     StageText = QStringLiteral("In Letters");
-    const QString units = CurrentItem.Units().toString();
-    if (units.isEmpty() || units.compare(QLatin1String("npu"), Qt::CaseInsensitive) == 0) {
+    if (!colcontent::HasUnits(CurrentItem) || colcontent::IsNpu(CurrentItem)) {
         if (Options().OutputOption == kText) ExportLine += QStringLiteral("~ ~");
         return;
     }
@@ -294,7 +293,7 @@ void ReportRunState::PrintLetter(double x, bool lowerCase) {
     if (Page.LetterCode == 'I') ++Page.LetterCode;
     if (Page.LetterCode == 'O') ++Page.LetterCode;
     const QChar capital(Page.LetterCode);
-    const QString letter = LetterText(Page.LetterCode + (lowerCase ? 32 : 0));
+    const QString& letter = LetterText(Page.LetterCode + (lowerCase ? 32 : 0));
     Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignLeft, letter);
     // The page of a reference is the page the item is printed on; its number's text is made once a page.
     thread_local std::pair<int, QString> pageText{0, QStringLiteral("0")};
