@@ -171,14 +171,16 @@ const QStringList& ReportTextBox::Wrapped() const {
     // A run measures a description for keep-with-next and wraps it again to print it: the wrap is worked out
     // once for each text, font and width. Most descriptions are met twice in a row and never again, the
     // headings repeated on each page a few times: a fixed table of slots, each key in the slot of its hash,
-    // keeps the wraps without a node made per text or the table emptied and grown again when full.
+    // keeps the wraps without a node made per text or the table emptied and grown again when full. It is kept
+    // small: a wrap replaced long after it was made frees texts and lines gone cold, which costs more than
+    // wrapping a heading again on the next page.
     struct Slot {
         WrapKey key;
         QStringList lines;
         bool used = false;
         double size = 0, width = 0; // the numbers whose texts are the key's
     };
-    constexpr size_t kSlots = 256;
+    constexpr size_t kSlots = 16;
     static std::array<Slot, kSlots> table;
     static NumberText sizeText, widthText;
     // The row measured last is the row printed next: its slot is looked at first.
