@@ -196,20 +196,27 @@ void RowStore::Set(size_t r, const std::vector<QVariant>& cells) {
         variants_[slot[c].variant] = cells[c];
 }
 
-QVariant RowStore::Value(size_t r, int field) const {
-    const char* row = rows_[r];
-    const auto* bits = reinterpret_cast<const quint64*>(row);
-    const size_t f = size_t(field);
-    const ValueKind kind = kinds_[f];
+inline const RowStore::Slot* RowStore::Cell(size_t r, size_t f, Tag* tag) const {
+    const auto* bits = reinterpret_cast<const quint64*>(rows_[r]);
     const quint64 bit = quint64(1) << (f % 64);
-    if (!(bits[f / 64] & bit)) return NullValue(kind);
+    if (!(bits[f / 64] & bit)) return nullptr;
     // The cell's place among the row's cells, and how many there are; counted from one word in most rows.
     const bool oneWord = words_ == 1;
     const size_t i = (oneWord ? 0 : Kept(bits, f / 64)) + Ones(bits[f / 64] & (bit - 1));
     const size_t kept = oneWord ? Ones(bits[0]) : Kept(bits, words_);
     const auto* cells = reinterpret_cast<const Slot*>(bits + words_);
-    const Slot& s = cells[i];
-    switch (reinterpret_cast<const quint8*>(cells + kept)[i]) {
+    *tag = Tag(reinterpret_cast<const quint8*>(cells + kept)[i]);
+    return cells + i;
+}
+
+QVariant RowStore::Value(size_t r, int field) const {
+    const ValueKind kind = kinds_[size_t(field)];
+    Tag tag{};
+    const Slot* cell = Cell(r, size_t(field), &tag);
+    if (!cell) return NullValue(kind);
+    const Slot& s = *cell;
+    const char* row = rows_[r];
+    switch (tag) {
     case kInteger:
         return IntegerValue(s.integer, kind);
     case kReal:
@@ -224,19 +231,12 @@ QVariant RowStore::Value(size_t r, int field) const {
 }
 
 QByteArrayView RowStore::Utf8(size_t r, int field) const {
-    const char* row = rows_[r];
-    const auto* bits = reinterpret_cast<const quint64*>(row);
-    const size_t f = size_t(field);
-    const quint64 bit = quint64(1) << (f % 64);
-    if (kinds_[f] != ValueKind::Plain || !(bits[f / 64] & bit)) return {};
-    const bool oneWord = words_ == 1;
-    const size_t i = (oneWord ? 0 : Kept(bits, f / 64)) + Ones(bits[f / 64] & (bit - 1));
-    const size_t kept = oneWord ? Ones(bits[0]) : Kept(bits, words_);
-    const auto* cells = reinterpret_cast<const Slot*>(bits + words_);
-    if (reinterpret_cast<const quint8*>(cells + kept)[i] != kText) return {};
+    if (kinds_[size_t(field)] != ValueKind::Plain) return {};
+    Tag tag{};
+    const Slot* cell = Cell(r, size_t(field), &tag);
+    if (!cell || tag != kText) return {};
     // An empty text is a view of no bytes that is not null.
-    const Slot& s = cells[i];
-    return {s.bytes.size ? row + s.bytes.offset : "", qsizetype(s.bytes.size)};
+    return {cell->bytes.size ? rows_[r] + cell->bytes.offset : "", qsizetype(cell->bytes.size)};
 }
 
 char* RowStore::Room(size_t size) {

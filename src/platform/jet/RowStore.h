@@ -53,6 +53,8 @@ private:
         } bytes;
         size_t variant; // kVariant: index in variants_
     };
+    // The slot of field `f` of row `r` and its tag; null for a Null cell.
+    const Slot* Cell(size_t r, size_t f, Tag* tag) const;
     char* Room(size_t size);
     char* VariantRow(); // a row of every field, their values in variants_ (to be filled)
     void GiveBackBlocks();
