@@ -143,7 +143,7 @@ using reportshared::Number;
 
 // The next quantity line of a keep-with-next measure: a row of level 4, or an item with a unit.
 bool IsQuantityLine(const QVariant& rowLevel, const clsItem& item) {
-    return (!rowLevel.isNull() && Number(rowLevel) == 4) || !vb::Trim(item.Units().toString()).isEmpty();
+    return (!rowLevel.isNull() && Number(rowLevel) == 4) || !item.Units().toString().isEmpty();
 }
 
 } // namespace

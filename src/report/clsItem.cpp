@@ -10,6 +10,8 @@
 #include "report/LevelRows.h"
 #include "report/ReportPrinter.h"
 
+#include <algorithm>
+#include <bit>
 #include <optional>
 
 namespace {
@@ -55,32 +57,121 @@ public:
     Row(const jet::RecordsetPtr& rs, FieldPositions& fields) : rs_(rs), fields_(fields) {
         onRow_ = fields.Use(rs) && !rs->Bof() && !rs->Eof();
     }
+    // The field's position in the recordset; -1 when there is no such field or no current row.
+    int Index(int which) const { return onRow_ ? fields_.At(which) : -1; }
     std::optional<QVariant> operator[](int which) const {
-        const int index = onRow_ ? fields_.At(which) : -1;
+        const int index = Index(which);
         if (index < 0) return std::nullopt;
         return rs_->Value(index);
     }
-    // Reads the field into `target`; false, with `target` kept, when there is no such field.
-    bool Read(int which, QVariant& target) const {
-        const int index = onRow_ ? fields_.At(which) : -1;
-        if (index < 0) return false;
-        target = rs_->Value(index);
-        return true;
-    }
-    // Reads the field into `target` (Null as 0); false, with `target` kept, when there is no such field.
-    bool ReadOrZero(int which, QVariant& target) const {
-        const int index = onRow_ ? fields_.At(which) : -1;
-        if (index < 0) return false;
-        target = rs_->Value(index);
-        if (target.isNull()) target = QVariant(0);
-        return true;
-    }
+    QVariant Value(int index) const { return rs_->Value(index); }
+    // The UTF-8 bytes of the field when it holds a text as fetched; a null view otherwise.
+    QByteArrayView Text(int index) const { return rs_->Utf8(index); }
 
 private:
     const jet::RecordsetPtr& rs_;
     const FieldPositions& fields_;
     bool onRow_ = false;
 };
+
+// ---- Reading a field into the place that keeps it ----
+// Most fields of a row are the previous row's over again, or a short text of the same kind: a field read
+// where its place held a text is read as bytes first, and a text the place already holds (or can be written
+// into) makes no new string. Each place ends up holding what it would hold had the field's value been made.
+
+const QString* HeldText(const QVariant& v) {
+    return v.typeId() == QMetaType::QString ? static_cast<const QString*>(v.constData()) : nullptr;
+}
+
+bool IsAscii(QByteArrayView bytes) {
+    for (const char c : bytes)
+        if (uchar(c) >= 0x80) return false;
+    return true;
+}
+
+// Whether the UTF-8 `bytes` are the text `s`, told only for a text of ASCII characters: false for any other.
+bool SameAscii(QByteArrayView bytes, const QString& s) {
+    if (bytes.isEmpty() || bytes.size() != s.size()) return false;
+    const QChar* chars = s.constData();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uchar c = uchar(bytes[i]);
+        if (c >= 0x80 || chars[i].unicode() != c) return false;
+    }
+    return true;
+}
+
+// Makes `s` the text of the UTF-8 `bytes` as a recordset makes it, written in the room `s` has when no one
+// shares it.
+void WriteText(QString& s, QByteArrayView bytes) {
+    if (!bytes.isEmpty() && s.isDetached() && s.capacity() >= bytes.size() && IsAscii(bytes)) {
+        s.resize(bytes.size());
+        QChar* out = s.data();
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            out[i] = QChar(uchar(bytes[i]));
+        return;
+    }
+    s = QString::fromUtf8(bytes.data(), bytes.size());
+}
+
+void PutText(QString& s, QByteArrayView bytes) {
+    if (!SameAscii(bytes, s)) WriteText(s, bytes);
+}
+
+void PutText(QVariant& target, QByteArrayView bytes) {
+    if (const QString* held = HeldText(target)) {
+        if (!SameAscii(bytes, *held)) WriteText(*static_cast<QString*>(target.data()), bytes);
+        return;
+    }
+    target = QString::fromUtf8(bytes.data(), bytes.size());
+}
+
+// The field's text bytes when `target` holds a text that is not empty: a null view when it does not (a field
+// read as Null is not asked twice), or when the field holds no text.
+QByteArrayView TextIfText(const Row& row, int index, const QVariant& target) {
+    const QString* held = HeldText(target);
+    return held && !held->isEmpty() ? row.Text(index) : QByteArrayView();
+}
+
+// target = value, left alone when it holds the very number already (a template's sizes and indents are the
+// same row after row).
+void KeepNumber(QVariant& target, const QVariant& value) {
+    const int type = value.typeId();
+    if (type == target.typeId() &&
+        ((type == QMetaType::Double &&
+          std::bit_cast<quint64>(*static_cast<const double*>(value.constData())) ==
+              std::bit_cast<quint64>(*static_cast<const double*>(target.constData()))) ||
+         (type == QMetaType::Int &&
+          *static_cast<const int*>(value.constData()) == *static_cast<const int*>(target.constData()))))
+        return;
+    target = value;
+}
+
+bool HoldsZero(const QVariant& v) {
+    return v.typeId() == QMetaType::Int && *static_cast<const int*>(v.constData()) == 0;
+}
+
+// target = the field's value; `target` is kept when there is no such field.
+void ReadValue(const Row& row, int which, QVariant& target) {
+    const int index = row.Index(which);
+    if (index < 0) return;
+    if (const QByteArrayView text = TextIfText(row, index, target); !text.isNull())
+        PutText(target, text);
+    else
+        target = row.Value(index);
+}
+
+// The same, Null read as int 0.
+void ReadOrZero(const Row& row, int which, QVariant& target) {
+    const int index = row.Index(which);
+    if (index < 0) return;
+    if (const QByteArrayView text = TextIfText(row, index, target); !text.isNull())
+        return PutText(target, text);
+    QVariant v = row.Value(index);
+    if (!v.isNull())
+        target = std::move(v);
+    else if (!HoldsZero(target))
+        target = QVariant(0);
+}
 
 using vb::IsTrue;
 
@@ -98,12 +189,39 @@ QVariant TrimValue(QVariant&& value) {
     return QVariant(vb::Trim(value.toString()));
 }
 
+// target = the field's value as TrimValue leaves it; `target` is kept when there is no such field.
+void ReadTrimmed(const Row& row, int which, QVariant& target) {
+    const int index = row.Index(which);
+    if (index < 0) return;
+    // A text with no blank at either end is taken as it is.
+    if (const QByteArrayView text = TextIfText(row, index, target);
+        !text.isEmpty() && text.front() != ' ' && text.back() != ' ')
+        return PutText(target, text);
+    QVariant v = row.Value(index);
+    if (!v.isNull())
+        target = TrimValue(std::move(v));
+    else if (target.isValid())
+        target = QVariant();
+}
+
 // The bill's reference: the text before the first "~"; "01" for Null or blank.
 QString BillReference(const QVariant& bill) {
-    QString text = NullToDefault(bill, QStringLiteral("01")).toString();
-    if (vb::Trim(text).isEmpty()) text = QStringLiteral("01");
+    static const QString kNone = QStringLiteral("01");
+    if (bill.isNull()) return kNone;
+    if (const QString* text = HeldText(bill)) {
+        const qsizetype tilde = text->indexOf(u'~');
+        if (tilde < 0 && std::any_of(text->cbegin(), text->cend(), [](QChar c) { return c != u' '; }))
+            return *text;
+    }
+    QString text = bill.toString();
+    if (vb::Trim(text).isEmpty()) text = kNone;
     const qsizetype tilde = text.indexOf(u'~');
     return tilde >= 0 ? text.left(tilde) : text;
+}
+
+// A unit's text as a record keeps it: trimmed, Null as empty.
+QString UnitText(const QVariant& units) {
+    return vb::Trim(units.isNull() ? QString() : units.toString());
 }
 
 } // namespace
@@ -156,15 +274,29 @@ const clsItem::LevelStyle& clsItem::MoveToLevel(const jet::RecordsetPtr& cLevels
 
 namespace {
 
-// A unit's text as a record keeps it: trimmed, Null as empty.
-QString UnitText(const QVariant& units) {
-    return vb::Trim(units.isNull() ? QString() : units.toString());
+bool IsLevel5(const QVariant& level) {
+    if (level.typeId() == QMetaType::Int) return *static_cast<const int*>(level.constData()) == 5;
+    return !level.isNull() && level.toDouble() == 5;
 }
 
-QVariant ItemLevelOfUnit(const QVariant& level, const QString& unit) {
-    const bool measured = !unit.isEmpty() && unit.compare(QLatin1String("npu"), Qt::CaseInsensitive) != 0;
-    if (measured && !(!level.isNull() && level.toDouble() == 5)) return 4;
+QVariant ItemLevelOfUnit(QVariant level, const QString& unit) {
+    const bool measured =
+        !unit.isEmpty() && (unit.size() != 3 || unit.compare(QLatin1String("npu"), Qt::CaseInsensitive) != 0);
+    if (measured && !IsLevel5(level)) return 4;
     return level;
+}
+
+// units = the field's unit as kept (UnitText); false, with `units` kept, when there is no such field.
+bool ReadUnit(const Row& row, QVariant& units) {
+    const int index = row.Index(kRowFieldUnits);
+    if (index < 0) return false;
+    if (const QByteArrayView text = TextIfText(row, index, units);
+        !text.isEmpty() && text.front() != ' ' && text.back() != ' ') {
+        PutText(units, text);
+        return true;
+    }
+    units = UnitText(row.Value(index));
+    return true;
 }
 
 } // namespace
@@ -176,26 +308,42 @@ QVariant ReportItemLevel(const QVariant& level, const QVariant& units) {
 bool clsItem::SetProperties(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& cLevels) {
     if (!cData || !cData->IsOpen() || cData->Bof() || cData->Eof()) return false;
     const DataRow data(cData, DataFields());
-    // The unit is read once: the level is worked out from it, and the record keeps it.
-    std::optional<QString> unit;
-    if (const std::optional<QVariant> units = data[kRowFieldUnits]) unit = UnitText(*units);
-    const QVariant level =
-        ItemLevelOfUnit(data[kRowFieldLevel].value_or(QVariant()), unit.value_or(QString()));
-    const LevelStyle& style = MoveToLevel(cLevels, level);
+    // The unit is read first: the level is worked out from it.
+    const bool hasUnits = ReadUnit(data, Units_);
+    const QString* unit = hasUnits ? HeldText(Units_) : nullptr;
+    const int levelAt = data.Index(kRowFieldLevel);
+    static const QString kNoUnit;
+    level_ = ItemLevelOfUnit(levelAt < 0 ? QVariant() : data.Value(levelAt), unit ? *unit : kNoUnit);
+    const LevelStyle& style = MoveToLevel(cLevels, level_);
     ReadLevelStyle(style);
-    level_ = level;
-    ReadRow(data, style, unit);
-    filledFrom_ = FilledFrom{};
-    filledFrom_.data = cData;
-    filledFrom_.levels = cLevels;
+    ReadRow(data, style);
+    KeepFilledFrom(cData, cLevels);
+    return true;
+}
+
+namespace {
+
+// ptr = rs, left alone when it is that recordset already.
+void PointAt(std::weak_ptr<jet::Recordset>& ptr, const jet::RecordsetPtr& rs) {
+    if (ptr.owner_before(rs) || rs.owner_before(ptr)) ptr = rs;
+}
+
+} // namespace
+
+void clsItem::KeepFilledFrom(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& cLevels) {
+    PointAt(filledFrom_.data, cData);
+    PointAt(filledFrom_.levels, cLevels);
     filledFrom_.row = cData->GetBookmark();
     filledFrom_.count = cData->RecordCount();
     if (const jet::RecordsetPtr& units = UnitsRecordset; units && units->IsOpen()) {
-        filledFrom_.units = units;
+        PointAt(filledFrom_.units, units);
         filledFrom_.unitRow = units->GetBookmark();
         filledFrom_.unitCount = units->RecordCount();
+    } else {
+        filledFrom_.units.reset();
+        filledFrom_.unitRow = -1;
+        filledFrom_.unitCount = -1;
     }
-    return true;
 }
 
 bool clsItem::ReturnToUnit() const {
@@ -223,40 +371,70 @@ void clsItem::ReadLevelStyle(const LevelStyle& style) {
     FontStyle_ = style.style;
     FontBold_ = AsFlag(style.bold);
     FontItalic_ = AsFlag(style.italic);
-    if (style.fontName) FontName_ = *style.fontName;
-    if (style.fontSize) FontSize_ = *style.fontSize;
+    if (style.fontName && !FontName_.isSharedWith(*style.fontName)) FontName_ = *style.fontName;
+    if (style.fontSize) KeepNumber(FontSize_, *style.fontSize);
     if (style.hasUnderline) FontUnderline_ = AsFlag(style.underline);
 }
 
-void clsItem::ReadRow(const DataRow& data, const LevelStyle& style, const std::optional<QString>& unit) {
-    // One value at a time, read into the one place rather than a new one for each field.
-    QVariant v;
-    if (data.Read(kRowFieldComments, v)) Comments_ = TrimValue(std::move(v));
-    if (data.Read(kRowFieldCostPlanRef, v)) CostPlanRef_ = TrimValue(std::move(v));
-    if (data.Read(kRowFieldDescription, v)) Description_ = TrimValue(std::move(v));
+void clsItem::ReadRow(const DataRow& data, const LevelStyle& style) {
+    ReadTrimmed(data, kRowFieldComments, Comments_);
+    ReadTrimmed(data, kRowFieldCostPlanRef, CostPlanRef_);
+    ReadTrimmed(data, kRowFieldDescription, Description_);
     if (style.upperCase && !Description_.isNull()) Description_ = vb::UCase(Description_.toString());
     MakeShownDescription();
 
-    if (data.Read(kRowFieldLocation, Location_) && Location_.isNull()) Location_ = QVariant(QString());
-    if (data.Read(kRowFieldBill, v)) Bill_ = BillReference(v);
-    if (unit) Units_ = *unit;
+    ReadLocation(data);
+    if (const int index = data.Index(kRowFieldBill); index >= 0) Bill_ = BillReference(data.Value(index));
 
-    // Read for every row: each value goes straight into its field.
-    data.ReadOrZero(kRowFieldNetRate, Rate_);
-    data.ReadOrZero(kRowFieldNetRate2, Rate2_);
-    data.ReadOrZero(kRowFieldNetRate3, Rate3_);
-    data.Read(kRowFieldNetRateVal, RateVal_);
-    data.ReadOrZero(kRowFieldGrossRate, GrossRate_);
-    data.ReadOrZero(kRowFieldQuantity, Quantity_);
-    data.ReadOrZero(kRowFieldMeasuredQuantity, MeasuredQuantity_);
-    data.ReadOrZero(kRowFieldActualQuantity, ActualQuantity_);
+    ReadOrZero(data, kRowFieldNetRate, Rate_);
+    ReadOrZero(data, kRowFieldNetRate2, Rate2_);
+    ReadOrZero(data, kRowFieldNetRate3, Rate3_);
+    ReadValue(data, kRowFieldNetRateVal, RateVal_);
+    ReadOrZero(data, kRowFieldGrossRate, GrossRate_);
+    ReadOrZero(data, kRowFieldQuantity, Quantity_);
+    ReadOrZero(data, kRowFieldMeasuredQuantity, MeasuredQuantity_);
+    ReadOrZero(data, kRowFieldActualQuantity, ActualQuantity_);
 
     Printer().Font(0, FontStyle_, float(FontSize_.toDouble()), 0, FontName_);
 
-    if (style.indent) Indent_ = *style.indent;
-    if (data.Read(kRowFieldPrimaryCode, v) && !v.isNull()) PrimaryCode_ = std::move(v);
-    if (data.Read(kRowFieldSecondaryCode, v) && !v.isNull()) Secondary_code_ = v.toString();
-    Dims_ = UnitDims(Units_.toString());
+    if (style.indent) KeepNumber(Indent_, *style.indent);
+    ReadCodes(data);
+    if (const QString* unit = HeldText(Units_))
+        Dims_ = UnitDims(*unit);
+    else
+        Dims_ = UnitDims(Units_.toString());
+}
+
+void clsItem::ReadLocation(const DataRow& data) {
+    const int index = data.Index(kRowFieldLocation);
+    if (index < 0) return;
+    if (const QByteArrayView text = TextIfText(data, index, Location_); !text.isNull())
+        return PutText(Location_, text);
+    QVariant v = data.Value(index);
+    // Null is kept as an empty text.
+    if (!v.isNull())
+        Location_ = std::move(v);
+    else if (const QString* held = HeldText(Location_); !held || !held->isNull())
+        Location_ = QVariant(QString());
+}
+
+// A Null code keeps the code of the row before.
+void clsItem::ReadCodes(const DataRow& data) {
+    if (const int index = data.Index(kRowFieldPrimaryCode); index >= 0) {
+        if (const QByteArrayView text = TextIfText(data, index, PrimaryCode_); !text.isNull()) {
+            PutText(PrimaryCode_, text);
+        } else if (QVariant v = data.Value(index); !v.isNull()) {
+            PrimaryCode_ = std::move(v);
+        }
+    }
+    if (const int index = data.Index(kRowFieldSecondaryCode); index >= 0) {
+        if (const QByteArrayView text = Secondary_code_.isEmpty() ? QByteArrayView() : data.Text(index);
+            !text.isNull()) {
+            PutText(Secondary_code_, text);
+        } else if (const QVariant v = data.Value(index); !v.isNull()) {
+            Secondary_code_ = v.toString();
+        }
+    }
 }
 
 qint16 clsItem::UnitDims(const QString& unit) {
@@ -281,14 +459,16 @@ void clsItem::MakeShownDescription() {
     }
     // Description_ is kept trimmed (and upper-casing adds no blank): only its line ends are left to go, and
     // most descriptions have none, so the stored one is shared.
-    const QString text = Description_.toString();
-    qsizetype kept = text.size();
+    const QString* held = HeldText(Description_);
+    const QString text = held ? QString() : Description_.toString();
+    const QString& shown = held ? *held : text;
+    qsizetype kept = shown.size();
     if (kept > 3) {
-        while (kept > 0 && text[kept - 1].unicode() <= 13)
+        while (kept > 0 && shown[kept - 1].unicode() <= 13)
             --kept;
     }
-    if (kept == text.size())
-        shownDescription_ = Description_.typeId() == QMetaType::QString ? Description_ : QVariant(text);
+    if (kept == shown.size())
+        shownDescription_ = held ? Description_ : QVariant(shown);
     else
-        shownDescription_ = text.left(kept);
+        shownDescription_ = shown.left(kept);
 }

@@ -9,7 +9,6 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -34,6 +33,7 @@ public:
     void ForgetUnits() { unitsMet_ = {}; }
     const QVariant& CostPlanRef() const { return CostPlanRef_; }
     const QVariant& Dims() const { return Dims_; }
+    // The unit read last, trimmed of blanks (an empty text for Null); Null before any is read.
     const QVariant& Units() const { return Units_; }
     const QVariant& Quantity() const { return Quantity_; }
     const QVariant& ActualQuantity() const { return ActualQuantity_; }
@@ -64,8 +64,10 @@ private:
     void ReadLevelStyle(const LevelStyle& style);
     // The fields of the current row of the report rows, found once for a fill.
     struct DataRow;
-    // `unit` is the row's unit as kept (nothing when the row has no Units field).
-    void ReadRow(const DataRow& data, const LevelStyle& style, const std::optional<QString>& unit);
+    // The fields after the unit and the level.
+    void ReadRow(const DataRow& data, const LevelStyle& style);
+    void ReadLocation(const DataRow& data);
+    void ReadCodes(const DataRow& data);
     // The description as Description gives it, made when the stored one is read: a row's is asked for
     // several times.
     void MakeShownDescription();
@@ -107,6 +109,7 @@ private:
         int unitCount = -1;
     };
     FilledFrom filledFrom_;
+    void KeepFilledFrom(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& cLevels);
     // The units table's row and Dims of each unit met (as spelled) since ForgetUnits, while the table is the
     // same one with as many rows and none written: its items name a few units again and again.
     struct UnitFound {

@@ -159,6 +159,105 @@ TEST_F(ReportItemFile, RefilledTheUnitsTableStandsOnTheItemsUnit) {
     EXPECT_EQ(item.Dims(), 3);
 }
 
+// A record filled row after row holds, value and type, what a record filled from the row alone holds: texts
+// kept from the row before, written over, shorter and longer, with blanks to trim, empty, not ASCII, and
+// numbers and Nulls in their place. A Null code keeps the code of the row before.
+TEST_F(ReportItemFile, FilledRowAfterRowTheRecordHoldsWhatTheRowGives) {
+    jet::ConnectionPtr templ =
+        NewTemplate(dir.file("t.dvt"), {{2, "Times", 12, 0.5, true, false, false, false},
+                                        {4, "Courier", 9, 1, false, true, false, true}});
+    // Level, Units, Comments, CostPlanRef, Description, Location, Bill, Net Rate, Net Rate2, Net Rate3,
+    // NetRateVal, Gross Rate, Quantity, Measured Quantity, Actual Quantity, Primary Code, Secondary Code
+    const QVariant null;
+    const QVariantList rows[] = {
+        {2, "m2", "note", "CP1", "Walls", "L1", "02~X", "12.50", "3", null, 12.5, "14", "45", "45", "45",
+         "A1", "S1"},
+        {2, "m2", "note", "CP1", "Walls", "L1", "02~X", "12.50", "3", null, 12.5, "14", "45", "45", "45",
+         "A2", "S1"},
+        {2, "m", "a note", "CP", "Wall", "L22", "03", "9.5", "30", "1", 9.5, "1", "4", "450", "45", "A3",
+         "S"},
+        {2, null, null, null, null, null, null, null, null, null, null, null, null, null, null, null, null},
+        {2, " m2 ", "  padded  ", "CP", " Floors", "", "  ", "  7 ", "", "x", "w1", "é", "", "4", "4", "Ä1",
+         "S2"},
+        {2, "npu", "  padded  ", "CP", "Béton ", "Zürich", "é~1", "  7 ", "", "x", "w1", "é", "", "4", "4",
+         "Ä1", "S2"},
+        {5, "nr", "Zimmer", "cp", "beton\r\n", "Zürich", "01", "7", "e", "x", "w2", "é", "5", "5", "5", "A4",
+         null},
+        {null, "nr", "Zimmer", "cp", "beton", "Zurich", "01", "7", "e", "x", 3, "e", "5", "5", "5", null,
+         "S3"},
+    };
+    Exec(bill, "CREATE TABLE tblRows (ItemID COUNTER PRIMARY KEY, [Level] INTEGER, Units TEXT(20), "
+               "Comments MEMO, CostPlanRef TEXT(80), Description MEMO, Location TEXT(150), Bill TEXT(150), "
+               "[Net Rate] TEXT(30), [Net Rate2] TEXT(30), [Net Rate3] TEXT(30), NetRateVal DOUBLE, "
+               "[Gross Rate] TEXT(30), Quantity TEXT(30), [Measured Quantity] TEXT(30), "
+               "[Actual Quantity] TEXT(30), [Primary Code] TEXT(50), [Secondary Code] TEXT(50))");
+    for (const QVariantList& r : rows)
+        Exec(
+            bill,
+            "INSERT INTO tblRows (Level, Units, Comments, CostPlanRef, Description, Location, Bill, [Net "
+            "Rate], "
+            "[Net Rate2], [Net Rate3], NetRateVal, [Gross Rate], Quantity, [Measured Quantity], "
+            "[Actual Quantity], [Primary Code], [Secondary Code]) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+            r);
+    const jet::RecordsetPtr items = Rows(bill, "SELECT * FROM tblRows ORDER BY ItemID");
+    const jet::RecordsetPtr levels = Rows(templ, "Select * from [Levels]");
+    const auto same = [](const QVariant& got, const QVariant& want, const char* what, int row) {
+        EXPECT_EQ(got.typeId(), want.typeId()) << what << " row " << row;
+        EXPECT_EQ(got, want) << what << " row " << row;
+    };
+    clsItem item;
+    for (int row = 0; !items->Eof(); items->MoveNext(), ++row) {
+        const QVariant code = items->Value("Primary Code").isNull() ? item.PrimaryCode() : QVariant();
+        const QString second = items->Value("Secondary Code").isNull() ? item.Secondary_code() : QString();
+        ASSERT_TRUE(item.SetProperties(items, levels));
+        clsItem fresh;
+        ASSERT_TRUE(fresh.SetProperties(items, levels));
+        same(item.PrimaryCode(), code.isValid() ? code : fresh.PrimaryCode(), "Primary Code", row);
+        EXPECT_EQ(item.Secondary_code(), second.isEmpty() ? fresh.Secondary_code() : second) << row;
+        same(item.Comments(), fresh.Comments(), "Comments", row);
+        same(item.CostPlanRef(), fresh.CostPlanRef(), "CostPlanRef", row);
+        same(item.Description(), fresh.Description(), "Description", row);
+        same(item.Location(), fresh.Location(), "Location", row);
+        EXPECT_EQ(item.Location().toString().isNull(), fresh.Location().toString().isNull()) << row;
+        EXPECT_EQ(item.Bill(), fresh.Bill()) << row;
+        same(item.Units(), fresh.Units(), "Units", row);
+        same(item.level(), fresh.level(), "level", row);
+        same(item.Dims(), fresh.Dims(), "Dims", row);
+        same(item.Rate(), fresh.Rate(), "Net Rate", row);
+        same(item.Rate2(), fresh.Rate2(), "Net Rate2", row);
+        same(item.Rate3(), fresh.Rate3(), "Net Rate3", row);
+        same(item.RateVal(), fresh.RateVal(), "NetRateVal", row);
+        same(item.GrossRate(), fresh.GrossRate(), "Gross Rate", row);
+        same(item.Quantity(), fresh.Quantity(), "Quantity", row);
+        same(item.MeasuredQuantity(), fresh.MeasuredQuantity(), "Measured Quantity", row);
+        same(item.ActualQuantity(), fresh.ActualQuantity(), "Actual Quantity", row);
+        same(item.Indent(), fresh.Indent(), "Indent", row);
+        same(item.FontSize(), fresh.FontSize(), "FontSize", row);
+        EXPECT_EQ(item.FontName(), fresh.FontName()) << row;
+        EXPECT_EQ(item.FontStyle(), fresh.FontStyle()) << row;
+    }
+    // Spot checks of what the rows give.
+    items->MoveFirst();
+    ASSERT_TRUE(item.SetProperties(items, levels));
+    EXPECT_EQ(item.Rate(), "12.50");
+    EXPECT_EQ(item.Rate3(), 0);
+    EXPECT_EQ(item.Rate3().typeId(), QMetaType::Int);
+    EXPECT_EQ(item.Description(), "WALLS");
+    EXPECT_EQ(item.Bill(), "02");
+    items->Move(4);
+    ASSERT_TRUE(item.SetProperties(items, levels));
+    EXPECT_EQ(item.Units(), "m2");
+    EXPECT_EQ(item.Comments(), "padded");
+    EXPECT_EQ(item.Rate(), "  7 ");
+    EXPECT_EQ(item.Bill(), "01");
+    items->MoveNext();
+    ASSERT_TRUE(item.SetProperties(items, levels));
+    EXPECT_EQ(item.Description(), "Béton");
+    EXPECT_EQ(item.Location(), "Zürich");
+    EXPECT_EQ(item.Bill(), "é");
+    EXPECT_EQ(item.RateVal(), "w1");
+}
+
 // Moving to a level's row from the rows remembered lands where a fresh search lands, also after the rows
 // changed; a level is found by its value and type as the search finds it. What is kept with a row (here how
 // often its level was moved to) stays with it until the rows change.
