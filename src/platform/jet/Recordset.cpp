@@ -11,11 +11,21 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <optional>
 #include <sqlite3.h>
 
 namespace jet {
 
 using namespace detail;
+
+// The rows SQLite hands to the function kTakeRows, one call a row: its rowid, then its fields.
+struct detail::RowTaker {
+    RowStore* cells = nullptr; // while a read lasts
+    std::vector<qint64>* rowids = nullptr;
+    int fields = 0;
+    std::exception_ptr failure; // thrown while keeping a row, and thrown again once SQLite has stopped
+};
 
 namespace {
 
@@ -370,6 +380,83 @@ int FetchRows(sqlite3* db, sqlite3_stmt* st, bool withRowid, RowSet* rs, Error* 
     return 0;
 }
 
+constexpr char kTakeRows[] = "__dv_take_rows";
+
+void TakeRow(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    auto* taker = static_cast<RowTaker*>(sqlite3_user_data(ctx));
+    if (!taker->cells || taker->failure || argc != taker->fields + 1) return;
+    try {
+        taker->rowids->push_back(sqlite3_value_int64(argv[0]));
+        taker->cells->AppendValues(argv + 1);
+    } catch (...) {
+        taker->failure = std::current_exception();
+        sqlite3_result_error(ctx, "The row could not be kept.", -1);
+    }
+}
+
+void RowsTaken(sqlite3_context*) {} // the function gives no value
+
+// Points `taker` at the rows of `set` while it lives.
+class Taking {
+public:
+    Taking(RowTaker& taker, RowSet* set) : taker_(taker) {
+        taker_.cells = &set->cells;
+        taker_.rowids = &set->rowids;
+        taker_.fields = set->ncols;
+    }
+    ~Taking() { taker_ = RowTaker{}; }
+    Taking(const Taking&) = delete;
+    Taking& operator=(const Taking&) = delete;
+
+private:
+    RowTaker& taker_;
+};
+
+// Reads every row of the base table of `set`, described from "SELECT rowid, * FROM" it: each row handed by
+// SQLite to kTakeRows, without a step of a statement and a call for each of its cells. Nullopt when they
+// cannot be read so (a field that is not one of the table's, more fields than a function takes), and the
+// rows are then fetched.
+std::optional<int> TakeRows(SharedDb& s, RowSet* set, Error* err) {
+    sqlite3* db = s.db;
+    if (set->ncols + 1 > sqlite3_limit(db, SQLITE_LIMIT_FUNCTION_ARG, -1)) return std::nullopt;
+    const QString table = QuoteName(set->baseTable);
+    QStringList args{table + ".rowid"};
+    for (const Field& f : set->fields) {
+        if (!f.updatable) return std::nullopt;
+        args << table + '.' + QuoteName(f.originColumn);
+    }
+    // Made once on the handle, which owns it from then on (and deletes it when the function could not be
+    // made).
+    if (!s.rowTaker) {
+        auto* made = new RowTaker;
+        if (sqlite3_create_function_v2(db, kTakeRows, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, made, nullptr,
+                                       TakeRow, RowsTaken,
+                                       [](void* p) { delete static_cast<RowTaker*>(p); }) != SQLITE_OK)
+            return std::nullopt;
+        s.rowTaker = made;
+    }
+    Stmt st;
+    Error ignore;
+    if (st.Prepare(db, "SELECT " + QLatin1String(kTakeRows) + '(' + args.join(", ") + ") FROM " + table,
+                   &ignore))
+        return std::nullopt;
+    set->cells.Reset(Kinds(*set));
+    int rc;
+    std::exception_ptr failure;
+    {
+        Taking taking(*s.rowTaker, set);
+        rc = sqlite3_step(st.get());
+        failure = s.rowTaker->failure;
+    }
+    if (failure) std::rethrow_exception(failure);
+    set->deleted.assign(set->rowids.size(), 0);
+    if (rc != SQLITE_ROW) {
+        *err = SqliteError(db, rc);
+        return err->number;
+    }
+    return 0;
+}
+
 void DescribeFields(sqlite3_stmt* st, bool withRowid, const QString& base, RowSet* rs) {
     const int first = withRowid ? 1 : 0;
     rs->ncols = sqlite3_column_count(st) - first;
@@ -534,7 +621,12 @@ struct Recordset::Impl : RowListener {
         if (sqlite3_column_count(st.get()) == 0)
             return Fail({kErrStatement, "The statement returns no rows."});
         DescribeFields(st.get(), withRowid, set->baseTable, set.get());
-        if (FetchRows(s.db, st.get(), withRowid, set.get(), &e)) return Fail(e);
+        // Rows laid out in an order afterwards may come in any: those of a whole table are handed over by
+        // SQLite in one pass.
+        const std::optional<int> taken = !orderSql.isEmpty() && withRowid && ReadsWholeTable(t.sql, *set)
+                                             ? TakeRows(s, set.get(), &e)
+                                             : std::nullopt;
+        if (taken ? *taken : FetchRows(s.db, st.get(), withRowid, set.get(), &e)) return Fail(e);
         // An order by the table's own columns is laid out from the rows fetched, without reading them again.
         const dialect::Translated order =
             orderSql.isEmpty() ? dialect::Translated{} : s.cache->Translate(orderSql);

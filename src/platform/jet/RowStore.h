@@ -27,6 +27,8 @@ public:
     size_t Rows() const { return rows_.size(); }
     // Appends the current row of `st`, whose columns from `first` on are the fields.
     void AppendFrom(sqlite3_stmt* st, int first);
+    // Appends a row of `values` (one a field) as SQLite gives them; their bytes are copied.
+    void AppendValues(sqlite3_value* const* values);
     // Appends a row holding `cells` (one a field) as they are.
     void Append(const std::vector<QVariant>& cells);
     // Gives row `r` the values `cells` (one a field) as they are.
@@ -79,7 +81,8 @@ private:
     char* free_ = nullptr;
     size_t left_ = 0;
     size_t blockSize_ = 0; // of the last block made for rows
-    // The cells of the row being appended that are not Null, as SQLite gives them.
+    // The cells of the row being appended that are not Null, as SQLite gives them: the first `kept` of one a
+    // field.
     struct Taken {
         size_t field;
         int type;
@@ -93,6 +96,7 @@ private:
         };
     };
     std::vector<Taken> taken_;
+    std::vector<sqlite3_value*> values_; // the row of a statement being appended, one a field
     // The values of rows written back through the recordset, kept as they were read back.
     std::vector<QVariant> variants_;
 };
