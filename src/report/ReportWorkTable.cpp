@@ -327,6 +327,22 @@ bool IsAscii(QByteArrayView bytes) {
     return any < 0x80;
 }
 
+// Whether `text` is plain decimal digits, with a point between them at most, short enough to stay finite:
+// a number whatever the separators, when neither is a digit.
+bool PlainDecimal(QByteArrayView text) {
+    constexpr qsizetype kLongest = 30;
+    if (text.isEmpty() || text.size() > kLongest) return false;
+    bool point = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.' && !point && i > 0 && i + 1 < text.size())
+            point = true;
+        else if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
 // A text field of a row as the walk holds it: the UTF-8 bytes the recordset's rows hold, read without making
 // a string (they stay where they are while the walk lasts), or the text of a value the rows hold otherwise.
 class RowText {
@@ -524,6 +540,9 @@ struct Walk {
     // The Quantity of the row in hand, read once when a check or a merge needs it: a heading, or an item of
     // a unit without a quantity, needs none.
     std::optional<QVariant> quantity{};
+    // Whether a rate written in plain decimal digits reads as a number without being read: not when a
+    // separator is a digit.
+    bool plainRates = !vb::DecimalSeparator().isDigit() && !vb::ThousandsSeparator().isDigit();
 
     const QVariant& Quantity() {
         if (!quantity) quantity = Field(rs, kWalkQuantity);
@@ -548,6 +567,14 @@ struct Walk {
                    .number.has_value();
     }
 
+    // Whether the row's Net Rate reads as a number. Most are texts of plain decimal digits, which are, and
+    // are not made strings to be read.
+    bool RateIsNumeric() const {
+        const int at = WalkFields().At(kWalkNetRate);
+        if (at >= 0 && plainRates && PlainDecimal(rs->Utf8(at))) return true;
+        return vb::IsNumeric(Field(rs, kWalkNetRate));
+    }
+
     // The checks of a row. A unit in ASCII, as most are, is read as its bytes, without a string made for
     // every row.
     void CheckRow() {
@@ -564,8 +591,7 @@ struct Walk {
         if (UnitWithoutQuantity(units)) return;
         if (colcontent::IsEmptyValue(Quantity()) || !ReadsAsQuantity(Quantity(), units))
             Warn("Item has no quantity " + code.Text() + ", " + desc.Text());
-        if (includePrices && !vb::IsNumeric(Field(rs, kWalkNetRate)))
-            Warn("Item has no rate " + code.Text() + ", " + desc.Text());
+        if (includePrices && !RateIsNumeric()) Warn("Item has no rate " + code.Text() + ", " + desc.Text());
     }
 
     // A like item that prints the line of its run: its quantities added to the run's first row and the row

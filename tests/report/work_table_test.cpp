@@ -224,6 +224,42 @@ TEST_F(WorkTable, SuspiciousItemsAreListedAndCancelStopsTheReport) {
     }
 }
 
+// A rate is a number as the program reads one, written in plain digits or not, whichever the decimal
+// separator.
+TEST_F(WorkTable, RatesThatAreNoNumbersAreListed) {
+    const QStringList rates = {"12.5",
+                               "7",
+                               "0.05",
+                               "1.2.3",
+                               ".5",
+                               "5.",
+                               "-5",
+                               "1,250.00",
+                               "1.250,00",
+                               "1e3",
+                               " 12.5",
+                               "abc",
+                               "",
+                               "123456789012345678901234567890",
+                               "1234567890123456789012345678901",
+                               QString(400, u'9'),
+                               QString::fromUtf8("\xd9\xa1\xd9\xa2")};
+    for (int i = 0; i < rates.size(); ++i)
+        Item(QString("R.%1").arg(i, 2, 10, QChar('0')), 4, QString("Item %1").arg(i), "1", "m2", rates[i]);
+    for (const QChar decimal : {QChar('.'), QChar(',')}) {
+        SCOPED_TRACE(QString(decimal).toStdString());
+        const vb::NumberSeparatorsScope separators(decimal, decimal == '.' ? ',' : '.');
+        QStringList expected;
+        for (int i = 0; i < rates.size(); ++i)
+            if (!vb::IsNumeric(rates[i]))
+                expected << QString("Item has no rate R.%1, Item %2").arg(i, 2, 10, QChar('0')).arg(i);
+        warnings.clear();
+        ReportRecordset.reset();
+        EXPECT_EQ(Report(true).size(), rates.size());
+        EXPECT_EQ(warnings.filter("has no rate"), expected);
+    }
+}
+
 // Only like items that print one line merge: one level, unit and rate, and a merged amount that is the sum
 // of the items' own to the penny. The quantities added are those the bill holds and prices.
 TEST_F(WorkTable, OnlyItemsThatPrintOneLineMerge) {

@@ -964,11 +964,11 @@ private:
             sourceCols = ReadColumns(db_, "main", src.text);
         }
         if (targetCols.isEmpty() || sourceCols.isEmpty()) return true; // SQLite names the missing table
-        QStringList into, from;
+        QStringList found; // the target's column of each source column
         bool samePlaces = sourceCols.size() == targetCols.size();
         for (const QString& c : sourceCols) {
-            const QString t = FindColumn(targetCols, c);
-            samePlaces = samePlaces && t == targetCols[into.size()];
+            QString t = FindColumn(targetCols, c);
+            samePlaces = samePlaces && t == targetCols[found.size()];
             if (t.isEmpty()) {
                 fail = {kErrStatement,
                         "The INSERT INTO statement contains the following unknown field name: '" + c +
@@ -976,11 +976,15 @@ private:
                             "again."};
                 return false;
             }
-            into << Bracketed(t);
-            from << Bracketed(c);
+            found << std::move(t);
         }
         // Columns by name are the columns by place: left as "*", which lets SQLite copy the rows whole.
         if (samePlaces) return true;
+        QStringList into, from;
+        for (qsizetype i = 0; i < sourceCols.size(); ++i) {
+            into << Bracketed(found[i]);
+            from << Bracketed(sourceCols[i]);
+        }
         t_[4].out = from.join(',');
         t_[2].suffix += " (" + into.join(',') + ")";
         return true;

@@ -21,6 +21,7 @@ namespace jet::detail {
 // One database file as this program has it open: every Connection on the same file shares the handle, its
 // transaction and the lock that keeps other program instances out.
 struct KeyedValues;
+struct RowTaker;
 
 struct SharedDb {
     QString path; // canonical
@@ -34,6 +35,9 @@ struct SharedDb {
     // The pairs SetByKey writes through one statement, read by the functions it made on this handle (which
     // own it); nullptr until the first such write.
     KeyedValues* keyedValues = nullptr;
+    // Where the rows of a whole table read in one pass go, owned by the function that takes them on this
+    // handle; nullptr until the first such read.
+    RowTaker* rowTaker = nullptr;
     ~SharedDb();
 };
 using SharedDbPtr = std::shared_ptr<SharedDb>;

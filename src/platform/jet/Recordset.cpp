@@ -8,12 +8,24 @@
 #include "platform/jet/NameMemo.h"
 
 #include <QHash>
+#include <QtEndian>
 #include <algorithm>
+#include <cstring>
+#include <exception>
+#include <optional>
 #include <sqlite3.h>
 
 namespace jet {
 
 using namespace detail;
+
+// The rows SQLite hands to the function kTakeRows, one call a row: its rowid, then its fields.
+struct detail::RowTaker {
+    RowStore* cells = nullptr; // while a read lasts
+    std::vector<qint64>* rowids = nullptr;
+    int fields = 0;
+    std::exception_ptr failure; // thrown while keeping a row, and thrown again once SQLite has stopped
+};
 
 namespace {
 
@@ -206,58 +218,53 @@ struct OrderTerm {
 };
 
 // A cell of a sort column as SQLite orders values: Nulls, then numbers, then texts, then blobs; numbers by
-// value, texts by their bytes (case folded under NOCASE) and then their length, blobs likewise.
+// value, texts by their bytes (case folded under NOCASE) and then their length, blobs likewise. The bytes are
+// the row store's.
 struct OrderKey {
     enum Class : quint8 { kNull, kNumber, kText, kBlob } cls = kNull;
     bool real = false;
+    bool nocase = false;
     qint64 integer = 0;
     double number = 0;
-    std::string bytes;
-    // The first eight bytes, the first in the highest byte and zeros past the end: two keys whose heads
-    // differ are ordered by them without a look at their bytes.
+    const char* bytes = nullptr;
+    size_t size = 0;
+    // The first eight bytes (folded under NOCASE), the first in the highest byte and zeros past the end: two
+    // keys whose heads differ are ordered by them without a look at their bytes.
     quint64 head = 0;
 };
 
-quint64 HeadOf(const std::string& bytes) {
-    quint64 head = 0;
-    const size_t n = std::min<size_t>(bytes.size(), 8);
-    for (size_t i = 0; i < 8; ++i)
-        head = (head << 8) | (i < n ? quint64(static_cast<unsigned char>(bytes[i])) : 0);
-    return head;
+unsigned char Folded(char c, bool nocase) {
+    const auto u = static_cast<unsigned char>(c);
+    return nocase && u >= 'A' && u <= 'Z' ? u - 'A' + 'a' : u;
 }
 
-OrderKey KeyOf(sqlite3_value* v, bool nocase) {
+OrderKey KeyOf(const RowStore::Stored& v, bool nocase) {
     OrderKey k;
-    switch (sqlite3_value_type(v)) {
+    switch (v.type) {
     case SQLITE_NULL:
-        break;
+        return k;
     case SQLITE_INTEGER:
         k.cls = OrderKey::kNumber;
-        k.integer = sqlite3_value_int64(v);
-        break;
+        k.integer = v.integer;
+        return k;
     case SQLITE_FLOAT:
         k.cls = OrderKey::kNumber;
         k.real = true;
-        k.number = sqlite3_value_double(v);
-        break;
-    case SQLITE_TEXT: {
-        k.cls = OrderKey::kText;
-        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        k.bytes.assign(text ? text : "", size_t(sqlite3_value_bytes(v)));
-        if (nocase)
-            for (char& c : k.bytes)
-                if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        k.head = HeadOf(k.bytes);
+        k.number = v.real;
+        return k;
+    default:
         break;
     }
-    default: {
-        k.cls = OrderKey::kBlob;
-        const auto* blob = static_cast<const char*>(sqlite3_value_blob(v));
-        k.bytes.assign(blob ? blob : "", size_t(sqlite3_value_bytes(v)));
-        k.head = HeadOf(k.bytes);
-        break;
-    }
-    }
+    // Blobs compare their bytes as they are, whatever the collation.
+    k.cls = v.type == SQLITE_TEXT ? OrderKey::kText : OrderKey::kBlob;
+    k.nocase = nocase && k.cls == OrderKey::kText;
+    k.bytes = v.bytes;
+    k.size = v.size;
+    unsigned char head[8] = {};
+    std::memcpy(head, v.bytes, std::min<size_t>(v.size, 8));
+    for (unsigned char& c : head)
+        c = Folded(char(c), k.nocase);
+    k.head = qFromBigEndian<quint64>(head);
     return k;
 }
 
@@ -281,13 +288,27 @@ int CompareKeys(const OrderKey& a, const OrderKey& b) {
     }
     // A zero in the heads is either a byte or the end: equal heads leave it to the bytes.
     if (a.head != b.head) return a.head < b.head ? -1 : 1;
-    const int c = a.bytes.compare(b.bytes); // bytes unsigned, then the shorter first
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    // Bytes unsigned, then the shorter first.
+    const size_t n = std::min(a.size, b.size);
+    for (size_t i = 8; i < n; ++i) {
+        const unsigned char x = Folded(a.bytes[i], a.nocase), y = Folded(b.bytes[i], b.nocase);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size == b.size ? 0 : (a.size < b.size ? -1 : 1);
 }
 
 // Whether `name` at `i` is a name (a word or a quoted name).
 bool IsName(const std::vector<Token>& tk, size_t i) {
     return i < tk.size() && (tk[i].kind == Token::Word || tk[i].kind == Token::Quoted);
+}
+
+// Whether `rowsSql` is "SELECT * FROM <table>" of the base table of `set`.
+bool ReadsWholeTable(const QString& rowsSql, const RowSet& set) {
+    Error e;
+    const std::vector<Token> rows = Tokenize(rowsSql, &e);
+    return !e.number && rows.size() == 4 && rows[0].is("SELECT") && rows[1].kind == Token::Symbol &&
+           rows[1].text == "*" && rows[2].is("FROM") && IsName(rows, 3) &&
+           rows[3].text.compare(set.baseTable, Qt::CaseInsensitive) == 0;
 }
 
 // Whether the file keeps its texts in UTF-8, the bytes the terms compare: in a UTF-16 file SQLite compares
@@ -306,13 +327,8 @@ bool TextsInUtf8(sqlite3* db) {
 // BINARY or NOCASE; empty when it is anything else, and the statement is then run.
 std::vector<OrderTerm> PlainOrder(sqlite3* db, const QString& rowsSql, const QString& orderSql,
                                   const RowSet& set) {
+    if (!ReadsWholeTable(rowsSql, set) || !TextsInUtf8(db)) return {};
     Error e;
-    const std::vector<Token> rows = Tokenize(rowsSql, &e);
-    if (e.number || rows.size() != 4 || !rows[0].is("SELECT") || rows[1].kind != Token::Symbol ||
-        rows[1].text != "*" || !rows[2].is("FROM") || !IsName(rows, 3) ||
-        rows[3].text.compare(set.baseTable, Qt::CaseInsensitive) != 0)
-        return {};
-    if (!TextsInUtf8(db)) return {};
     const std::vector<Token> tk = Tokenize(orderSql, &e);
     const auto name = [&](size_t i) { return IsName(tk, i); };
     if (e.number || tk.size() < 7 || !tk[0].is("SELECT") || !tk[1].is("rowid") || !tk[2].is("FROM") ||
@@ -347,21 +363,94 @@ std::vector<OrderTerm> PlainOrder(sqlite3* db, const QString& rowsSql, const QSt
     }
 }
 
-// Reads every row of a prepared statement into `rs`; the first column is the rowid when `withRowid`. The
-// cells of `terms` are kept in `keys` too, a row's after another's.
-int FetchRows(sqlite3* db, sqlite3_stmt* st, bool withRowid, RowSet* rs, Error* err,
-              const std::vector<OrderTerm>& terms = {}, std::vector<OrderKey>* keys = nullptr) {
+// Reads every row of a prepared statement into `rs`; the first column is the rowid when `withRowid`.
+int FetchRows(sqlite3* db, sqlite3_stmt* st, bool withRowid, RowSet* rs, Error* err) {
     const int first = withRowid ? 1 : 0;
     rs->cells.Reset(Kinds(*rs));
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         rs->rowids.push_back(withRowid ? sqlite3_column_int64(st, 0) : 0);
-        rs->deleted.push_back(0);
         rs->cells.AppendFrom(st, first);
-        for (const OrderTerm& t : terms)
-            keys->push_back(KeyOf(sqlite3_column_value(st, t.field + first), t.nocase));
     }
+    rs->deleted.assign(rs->rowids.size(), 0);
     if (rc != SQLITE_DONE) {
+        *err = SqliteError(db, rc);
+        return err->number;
+    }
+    return 0;
+}
+
+constexpr char kTakeRows[] = "__dv_take_rows";
+
+void TakeRow(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    auto* taker = static_cast<RowTaker*>(sqlite3_user_data(ctx));
+    if (!taker->cells || taker->failure || argc != taker->fields + 1) return;
+    try {
+        taker->rowids->push_back(sqlite3_value_int64(argv[0]));
+        taker->cells->AppendValues(argv + 1);
+    } catch (...) {
+        taker->failure = std::current_exception();
+        sqlite3_result_error(ctx, "The row could not be kept.", -1);
+    }
+}
+
+void RowsTaken(sqlite3_context*) {} // the function gives no value
+
+// Points `taker` at the rows of `set` while it lives.
+class Taking {
+public:
+    Taking(RowTaker& taker, RowSet* set) : taker_(taker) {
+        taker_.cells = &set->cells;
+        taker_.rowids = &set->rowids;
+        taker_.fields = set->ncols;
+    }
+    ~Taking() { taker_ = RowTaker{}; }
+    Taking(const Taking&) = delete;
+    Taking& operator=(const Taking&) = delete;
+
+private:
+    RowTaker& taker_;
+};
+
+// Reads every row of the base table of `set`, described from "SELECT rowid, * FROM" it: each row handed by
+// SQLite to kTakeRows, without a step of a statement and a call for each of its cells. Nullopt when they
+// cannot be read so (a field that is not one of the table's, more fields than a function takes), and the
+// rows are then fetched.
+std::optional<int> TakeRows(SharedDb& s, RowSet* set, Error* err) {
+    sqlite3* db = s.db;
+    if (set->ncols + 1 > sqlite3_limit(db, SQLITE_LIMIT_FUNCTION_ARG, -1)) return std::nullopt;
+    const QString table = QuoteName(set->baseTable);
+    QStringList args{table + ".rowid"};
+    for (const Field& f : set->fields) {
+        if (!f.updatable) return std::nullopt;
+        args << table + '.' + QuoteName(f.originColumn);
+    }
+    // Made once on the handle, which owns it from then on (and deletes it when the function could not be
+    // made).
+    if (!s.rowTaker) {
+        auto* made = new RowTaker;
+        if (sqlite3_create_function_v2(db, kTakeRows, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, made, nullptr,
+                                       TakeRow, RowsTaken,
+                                       [](void* p) { delete static_cast<RowTaker*>(p); }) != SQLITE_OK)
+            return std::nullopt;
+        s.rowTaker = made;
+    }
+    Stmt st;
+    Error ignore;
+    if (st.Prepare(db, "SELECT " + QLatin1String(kTakeRows) + '(' + args.join(", ") + ") FROM " + table,
+                   &ignore))
+        return std::nullopt;
+    set->cells.Reset(Kinds(*set));
+    int rc;
+    std::exception_ptr failure;
+    {
+        Taking taking(*s.rowTaker, set);
+        rc = sqlite3_step(st.get());
+        failure = s.rowTaker->failure;
+    }
+    if (failure) std::rethrow_exception(failure);
+    set->deleted.assign(set->rowids.size(), 0);
+    if (rc != SQLITE_ROW) {
         *err = SqliteError(db, rc);
         return err->number;
     }
@@ -532,6 +621,12 @@ struct Recordset::Impl : RowListener {
         if (sqlite3_column_count(st.get()) == 0)
             return Fail({kErrStatement, "The statement returns no rows."});
         DescribeFields(st.get(), withRowid, set->baseTable, set.get());
+        // Rows laid out in an order afterwards may come in any: those of a whole table are handed over by
+        // SQLite in one pass.
+        const std::optional<int> taken = !orderSql.isEmpty() && withRowid && ReadsWholeTable(t.sql, *set)
+                                             ? TakeRows(s, set.get(), &e)
+                                             : std::nullopt;
+        if (taken ? *taken : FetchRows(s.db, st.get(), withRowid, set.get(), &e)) return Fail(e);
         // An order by the table's own columns is laid out from the rows fetched, without reading them again.
         const dialect::Translated order =
             orderSql.isEmpty() ? dialect::Translated{} : s.cache->Translate(orderSql);
@@ -539,9 +634,7 @@ struct Recordset::Impl : RowListener {
             withRowid && order.ok && order.attachments.isEmpty() && order.makeTableTarget.isEmpty()
                 ? PlainOrder(s.db, t.sql, order.sql, *set)
                 : std::vector<OrderTerm>{};
-        std::vector<OrderKey> keys;
-        if (FetchRows(s.db, st.get(), withRowid, set.get(), &e, terms, &keys)) return Fail(e);
-        if (!orderSql.isEmpty() && !(!terms.empty() && ArrangeByKeys(terms, keys, set.get())) &&
+        if (!orderSql.isEmpty() && !(!terms.empty() && ArrangeByKeys(terms, set.get())) &&
             Arrange(s, withRowid, set.get()))
             return err.number;
         Attach(std::move(set));
@@ -555,11 +648,16 @@ struct Recordset::Impl : RowListener {
         return 0;
     }
 
-    // Lays the fetched rows out in the order of `terms`, whose cells `keys` holds row after row; false,
-    // with the rows as they were, when two rows tie on every term (SQLite's order of those is its own).
-    static bool ArrangeByKeys(const std::vector<OrderTerm>& terms, const std::vector<OrderKey>& keys,
-                              RowSet* set) {
-        const size_t n = terms.size();
+    // Lays the fetched rows out in the order of `terms`; false, with the rows as they were, when two rows tie
+    // on every term (SQLite's order of those is its own). Rows that come in that order stay where they are.
+    static bool ArrangeByKeys(const std::vector<OrderTerm>& terms, RowSet* set) {
+        const size_t n = terms.size(), rows = set->rowids.size();
+        std::vector<OrderKey> keys(rows * n);
+        for (size_t k = 0; k < n; ++k) {
+            const std::vector<RowStore::Stored> column = set->cells.Fetched(terms[k].field);
+            for (size_t r = 0; r < rows; ++r)
+                keys[r * n + k] = KeyOf(column[r], terms[k].nocase);
+        }
         const auto compare = [&](size_t a, size_t b) {
             for (size_t k = 0; k < n; ++k) {
                 const int c = CompareKeys(keys[a * n + k], keys[b * n + k]);
@@ -567,10 +665,31 @@ struct Recordset::Impl : RowListener {
             }
             return 0;
         };
-        std::vector<size_t> order(set->rowids.size());
-        for (size_t r = 0; r < order.size(); ++r)
-            order[r] = r;
-        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return compare(a, b) < 0; });
+        bool inOrder = true;
+        for (size_t r = 1; r < rows && inOrder; ++r) {
+            const int c = compare(r - 1, r);
+            if (c == 0) return false;
+            inOrder = c < 0;
+        }
+        if (inOrder) return true;
+        // Most comparisons are decided by the first term's class and first bytes, kept beside each row.
+        struct Entry {
+            quint64 head;
+            size_t row;
+            OrderKey::Class cls;
+        };
+        std::vector<Entry> entries(rows);
+        for (size_t r = 0; r < rows; ++r)
+            entries[r] = {keys[r * n].head, r, keys[r * n].cls};
+        const bool descending = terms[0].descending;
+        std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+            if (a.cls != b.cls) return (a.cls < b.cls) != descending;
+            if (a.cls >= OrderKey::kText && a.head != b.head) return (a.head < b.head) != descending;
+            return compare(a.row, b.row) < 0;
+        });
+        std::vector<size_t> order(rows);
+        for (size_t i = 0; i < rows; ++i)
+            order[i] = entries[i].row;
         for (size_t i = 1; i < order.size(); ++i)
             if (compare(order[i - 1], order[i]) == 0) return false;
         std::vector<qint64> arranged;

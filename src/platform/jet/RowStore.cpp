@@ -103,45 +103,43 @@ void RowStore::Reset(std::vector<ValueKind> kinds) {
     free_ = nullptr;
     left_ = 0;
     blockSize_ = 0;
-    fetched_.clear();
-    fetched_.reserve(kinds_.size());
+    taken_.resize(kinds_.size());
+    values_.resize(kinds_.size());
     variants_.clear();
 }
 
 void RowStore::AppendFrom(sqlite3_stmt* st, int first) {
-    // Each cell is asked for once: its storage class, then its value, whose bytes stay SQLite's until the
-    // next step.
-    fetched_.clear();
-    size_t bytes = 0;
     const size_t n = kinds_.size();
+    for (size_t c = 0; c < n; ++c)
+        values_[c] = sqlite3_column_value(st, int(c) + first);
+    AppendValues(values_.data());
+}
+
+void RowStore::AppendValues(sqlite3_value* const* values) {
+    // Each cell is asked for once: its storage class, then its value, whose bytes stay SQLite's until the row
+    // is copied.
+    const size_t n = kinds_.size();
+    Taken* const taken = taken_.data();
+    size_t kept = 0, bytes = 0;
     for (size_t c = 0; c < n; ++c) {
-        sqlite3_value* v = sqlite3_column_value(st, int(c) + first);
-        Fetched f;
+        sqlite3_value* v = values[c];
+        const int type = sqlite3_value_type(v);
+        if (type == SQLITE_NULL) continue;
+        Taken& f = taken[kept++];
         f.field = c;
-        f.type = sqlite3_value_type(v);
-        switch (f.type) {
-        case SQLITE_NULL:
-            continue;
-        case SQLITE_INTEGER:
+        f.type = type;
+        if (type == SQLITE_INTEGER) {
             f.integer = sqlite3_value_int64(v);
-            break;
-        case SQLITE_FLOAT:
+        } else if (type == SQLITE_FLOAT) {
             f.real = sqlite3_value_double(v);
-            break;
-        case SQLITE_TEXT:
-            f.bytes.data = sqlite3_value_text(v); // before the size: it may convert the text
+        } else {
+            // The bytes before their size: asking for a text may convert it.
+            f.bytes.data =
+                type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v)) : sqlite3_value_blob(v);
             f.bytes.size = size_t(sqlite3_value_bytes(v));
             bytes += f.bytes.size;
-            break;
-        default:
-            f.bytes.data = sqlite3_value_blob(v);
-            f.bytes.size = size_t(sqlite3_value_bytes(v));
-            bytes += f.bytes.size;
-            break;
         }
-        fetched_.push_back(f);
     }
-    const size_t kept = fetched_.size();
     const size_t head = words_ * sizeof(quint64) + kept * sizeof(Slot) + Align8(kept);
     char* row = Room(head + bytes);
     auto* bits = reinterpret_cast<quint64*>(row);
@@ -149,22 +147,20 @@ void RowStore::AppendFrom(sqlite3_stmt* st, int first) {
     auto* slot = reinterpret_cast<Slot*>(bits + words_);
     auto* tag = reinterpret_cast<quint8*>(slot + kept);
     size_t at = head;
-    for (const Fetched& f : fetched_) {
-        bits[f.field / 64] |= quint64(1) << (f.field % 64);
-        if (f.type == SQLITE_INTEGER) {
+    for (const Taken* f = taken; f != taken + kept; ++f, ++slot, ++tag) {
+        bits[f->field / 64] |= quint64(1) << (f->field % 64);
+        if (f->type == SQLITE_INTEGER) {
             *tag = kInteger;
-            slot->integer = f.integer;
-        } else if (f.type == SQLITE_FLOAT) {
+            slot->integer = f->integer;
+        } else if (f->type == SQLITE_FLOAT) {
             *tag = kReal;
-            slot->real = f.real;
+            slot->real = f->real;
         } else {
-            *tag = f.type == SQLITE_TEXT ? kText : kBlob;
-            slot->bytes = {quint32(at), quint32(f.bytes.size)};
-            if (f.bytes.size > 0) std::memcpy(row + at, f.bytes.data, f.bytes.size);
-            at += f.bytes.size;
+            *tag = f->type == SQLITE_TEXT ? kText : kBlob;
+            slot->bytes = {quint32(at), quint32(f->bytes.size)};
+            if (f->bytes.size > 0) std::memcpy(row + at, f->bytes.data, f->bytes.size);
+            at += f->bytes.size;
         }
-        ++slot;
-        ++tag;
     }
     rows_.push_back(row);
 }
@@ -196,7 +192,8 @@ void RowStore::Set(size_t r, const std::vector<QVariant>& cells) {
         variants_[slot[c].variant] = cells[c];
 }
 
-inline const RowStore::Slot* RowStore::Cell(size_t r, size_t f, Tag* tag) const {
+// Inlined into each of its few callers: a call for every cell read would cost as much as the read.
+[[gnu::always_inline]] inline const RowStore::Slot* RowStore::Cell(size_t r, size_t f, Tag* tag) const {
     const auto* bits = reinterpret_cast<const quint64*>(rows_[r]);
     const quint64 bit = quint64(1) << (f % 64);
     if (!(bits[f / 64] & bit)) return nullptr;
@@ -237,6 +234,29 @@ QByteArrayView RowStore::Utf8(size_t r, int field) const {
     if (!cell || tag != kText) return {};
     // An empty text is a view of no bytes that is not null.
     return {cell->bytes.size ? rows_[r] + cell->bytes.offset : "", qsizetype(cell->bytes.size)};
+}
+
+std::vector<RowStore::Stored> RowStore::Fetched(int field) const {
+    std::vector<Stored> column(rows_.size());
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        Stored& out = column[r];
+        Tag tag{};
+        const Slot* cell = Cell(r, size_t(field), &tag);
+        if (!cell) {
+            out.type = SQLITE_NULL;
+        } else if (tag == kInteger) {
+            out.type = SQLITE_INTEGER;
+            out.integer = cell->integer;
+        } else if (tag == kReal) {
+            out.type = SQLITE_FLOAT;
+            out.real = cell->real;
+        } else {
+            out.type = tag == kText ? SQLITE_TEXT : SQLITE_BLOB;
+            out.bytes = rows_[r] + cell->bytes.offset;
+            out.size = cell->bytes.size;
+        }
+    }
+    return column;
 }
 
 char* RowStore::Room(size_t size) {

@@ -27,6 +27,8 @@ public:
     size_t Rows() const { return rows_.size(); }
     // Appends the current row of `st`, whose columns from `first` on are the fields.
     void AppendFrom(sqlite3_stmt* st, int first);
+    // Appends a row of `values` (one a field) as SQLite gives them; their bytes are copied.
+    void AppendValues(sqlite3_value* const* values);
     // Appends a row holding `cells` (one a field) as they are.
     void Append(const std::vector<QVariant>& cells);
     // Gives row `r` the values `cells` (one a field) as they are.
@@ -35,6 +37,17 @@ public:
     void Arrange(const std::vector<size_t>& order);
     // Field `field` of row `r`, read as a value of its kind.
     QVariant Value(size_t r, int field) const;
+    // Field `field` of each row as SQLite gave it, row after row: its storage class and value, the bytes of a
+    // text or blob staying where they are until the store starts over. For rows as fetched, before any is
+    // written back.
+    struct Stored {
+        int type = 0; // SQLITE_NULL, SQLITE_INTEGER, …
+        qint64 integer = 0;
+        double real = 0;
+        const char* bytes = nullptr;
+        size_t size = 0;
+    };
+    std::vector<Stored> Fetched(int field) const;
     // The UTF-8 bytes of field `field` of row `r` when it holds a text as fetched; a null view for any other
     // value (Null, a number, a date, a value written back), which Value gives. The bytes stay where they are
     // until the store starts over.
@@ -68,8 +81,9 @@ private:
     char* free_ = nullptr;
     size_t left_ = 0;
     size_t blockSize_ = 0; // of the last block made for rows
-    // The cells of the row being appended that are not Null, as SQLite gives them.
-    struct Fetched {
+    // The cells of the row being appended that are not Null, as SQLite gives them: the first `kept` of one a
+    // field.
+    struct Taken {
         size_t field;
         int type;
         union {
@@ -81,7 +95,8 @@ private:
             } bytes;
         };
     };
-    std::vector<Fetched> fetched_;
+    std::vector<Taken> taken_;
+    std::vector<sqlite3_value*> values_; // the row of a statement being appended, one a field
     // The values of rows written back through the recordset, kept as they were read back.
     std::vector<QVariant> variants_;
 };

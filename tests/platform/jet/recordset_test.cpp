@@ -588,6 +588,7 @@ TEST_F(JetTest, EveryStoredValueReadsAsItsFieldGivesIt) {
         {"S", QString::fromUtf8("'é€'"), QString::fromUtf8("é€")},
         {"S", "X'00FF'", QByteArray("\0\xff", 2)},
         {"S", "X''", QByteArray()},
+        {"S", "CAST(X'61FF' AS TEXT)", QString::fromUtf8("a\xff")}, // not UTF-8
         {"B", "1", -1},
         {"B", "0", 0},
         {"B", "2.5", -1},
@@ -613,27 +614,44 @@ TEST_F(JetTest, EveryStoredValueReadsAsItsFieldGivesIt) {
                                    .toUtf8();
         ASSERT_EQ(sqlite3_exec(con->Handle(), sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << i;
     }
-    auto rs = Open("SELECT * FROM Vals ORDER BY ID");
-    auto check = [&rs, &cases](const char* when) {
-        ASSERT_EQ(rs->RecordCount(), int(cases.size())) << when;
-        rs->MoveFirst();
-        for (size_t i = 0; i < cases.size(); ++i, rs->MoveNext()) {
-            const QVariant v = rs->Value(cases[i].column), want = cases[i].read;
-            EXPECT_EQ(v.typeId(), want.typeId()) << when << " " << i;
-            EXPECT_EQ(v, want) << when << " " << i;
-            EXPECT_EQ(v.toString().isNull(), want.toString().isNull()) << when << " " << i;
-            EXPECT_EQ(v.toByteArray().isNull(), want.toByteArray().isNull()) << when << " " << i;
-        }
+    // Read row by row; as a whole table, taken in one pass, for an order; and so with more fields than a
+    // function of SQLite takes, read row by row.
+    struct Read {
+        const char* how;
+        bool inOrder;
+        int functionArguments; // 0: SQLite's own limit
     };
-    check("as fetched");
-    auto clone = rs->Clone();
-    for (clone->MoveFirst(); !clone->Eof(); clone->MoveNext()) { // each row read back after a write
-        ASSERT_EQ(clone->SetValue("Tag", clone->Value("Tag")), 0);
-        ASSERT_EQ(clone->Update(), 0) << clone->LastError().description.toStdString();
+    for (const Read& read : {Read{"fetched", false, 0}, Read{"taken", true, 0}, Read{"too wide", true, 1}}) {
+        SCOPED_TRACE(read.how);
+        if (read.functionArguments)
+            sqlite3_limit(con->Handle(), SQLITE_LIMIT_FUNCTION_ARG, read.functionArguments);
+        jet::RecordsetPtr rs = jet::Recordset::Create();
+        if (read.inOrder)
+            ASSERT_EQ(rs->OpenInOrder("SELECT * FROM Vals", "SELECT rowid FROM Vals ORDER BY ID", con), 0)
+                << rs->LastError().description.toStdString();
+        else
+            rs = Open("SELECT * FROM Vals ORDER BY ID");
+        auto check = [&rs, &cases](const char* when) {
+            ASSERT_EQ(rs->RecordCount(), int(cases.size())) << when;
+            rs->MoveFirst();
+            for (size_t i = 0; i < cases.size(); ++i, rs->MoveNext()) {
+                const QVariant v = rs->Value(cases[i].column), want = cases[i].read;
+                EXPECT_EQ(v.typeId(), want.typeId()) << when << " " << i;
+                EXPECT_EQ(v, want) << when << " " << i;
+                EXPECT_EQ(v.toString().isNull(), want.toString().isNull()) << when << " " << i;
+                EXPECT_EQ(v.toByteArray().isNull(), want.toByteArray().isNull()) << when << " " << i;
+            }
+        };
+        check("as fetched");
+        auto clone = rs->Clone();
+        for (clone->MoveFirst(); !clone->Eof(); clone->MoveNext()) { // each row read back after a write
+            ASSERT_EQ(clone->SetValue("Tag", clone->Value("Tag")), 0);
+            ASSERT_EQ(clone->Update(), 0) << clone->LastError().description.toStdString();
+        }
+        check("read back");
+        ASSERT_EQ(rs->Requery(), 0);
+        check("requeried");
     }
-    check("read back");
-    ASSERT_EQ(rs->Requery(), 0);
-    check("requeried");
 }
 
 TEST_F(JetTest, TextsReadAgainGiveTheirOwnCellsValue) {
