@@ -217,13 +217,12 @@ int Connection::KeyedWrite(const QString& table, const QString& key, const QStri
     if (!WholeNumberColumn(db, table, key)) return -1;
     if (!shared.keyedValues) {
         auto* made = new KeyedValues;
-        // SQLite owns it from here, with the value function, and deletes it when the handle closes.
+        // SQLite owns it from here, with the value function, and deletes it when the handle closes, or at
+        // once when the function cannot be made.
         if (sqlite3_create_function_v2(db, kPairValue, 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, made, PairValue,
                                        nullptr, nullptr,
-                                       [](void* p) { delete static_cast<KeyedValues*>(p); }) != SQLITE_OK) {
-            delete made;
+                                       [](void* p) { delete static_cast<KeyedValues*>(p); }) != SQLITE_OK)
             return -1;
-        }
         if (sqlite3_create_function_v2(db, kPairHas, 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, made, PairHas,
                                        nullptr, nullptr, nullptr) != SQLITE_OK)
             return -1;
