@@ -342,6 +342,21 @@ TEST_F(CheckTest, AStoppedCheckRecomputesQuantitiesFromAllTheItemsRows) {
     EXPECT_EQ(Value("SELECT TimesInVal FROM tblCalculations WHERE DimID = " + QString::number(late)), "4");
 }
 
+TEST_F(CheckTest, ARowCorrectedAfterRowsLeftAloneIsSummedWithItsOwnNewValue) {
+    // Rows right as they are come before it, of its item and of another between them.
+    const qint32 item = Item("Q1", "Piers", "nr", "0", "0");
+    const qint32 other = Item("Q2", "Other", "nr", "3", "3");
+    Dim(item, "1", 1, 2);                    // right: 1 x 2
+    Dim(other, "3", 3);                      // right
+    Dim(item, "1", 1, 3);                    // right: 1 x 3
+    const qint32 row = Dim(item, "2", 1, 5); // corrected: 2 x 5
+    Dim(other, "1", 1, 0);                   // right
+    Check();
+    EXPECT_EQ(Value("SELECT TimesInVal FROM tblCalculations WHERE DimID = " + QString::number(row)), "2");
+    EXPECT_EQ(Quantities(item), "15|15");
+    EXPECT_EQ(Quantities(other), "3|3");
+}
+
 TEST_F(CheckTest, TheLastTimesingFaultIsLeftAsTheEvaluatorLeavesIt) {
     const qint32 item = Item("N1", "Faults", "m", "2", "2");
     Dim(item, "(2)+(3", 0, 1);  // reads as 0, noting "(3"
