@@ -95,6 +95,34 @@ bool IsPlainDecimal(QByteArrayView text) {
     return digit;
 }
 
+// The number a plain decimal of up to 15 digits holds, as std::from_chars reads it: its digits as one whole
+// number (exact below 2^53) divided once by a power of ten (exact up to 10^22) give the double nearest to
+// the text. False for any other text, a leading "+" among them, which from_chars does not read.
+bool ReadShortDecimal(QByteArrayView text, double* out) {
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = !text.isEmpty() && text[0] == '-';
+    quint64 whole = 0;
+    int digits = 0, decimals = 0;
+    bool point = false;
+    for (qsizetype i = negative ? 1 : 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (++digits > 15) return false;
+            whole = whole * 10 + quint64(c - '0');
+            decimals += point ? 1 : 0;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0) return false;
+    const double v = double(whole) / kTens[decimals];
+    *out = negative ? -v : v;
+    return true;
+}
+
 // A dimension row as the check keeps it: what its pass over the rows needs, nothing of the row's texts.
 // Only the rows that pass has something to do for are kept: those that are corrected or leave a fault,
 // and the first of each item's.
@@ -370,12 +398,14 @@ private:
         if (rate.type == Field::Text && rate.kind != Field::Date && rate.text.size() < 64 &&
             IsPlainDecimal(rate.text)) {
             // Read as vb::Val reads a short one; a number it reads another way goes to it.
-            const char* end = rate.text.data() + rate.text.size();
             double v = 0;
-            const auto [stop, ec] = std::from_chars(rate.text.data(), end, v);
-            if (ec == std::errc() && stop == end && std::isfinite(v) &&
-                std::fabs(v) >= std::numeric_limits<double>::min())
-                return v;
+            bool read = ReadShortDecimal(rate.text, &v);
+            if (!read) {
+                const char* end = rate.text.data() + rate.text.size();
+                const auto [stop, ec] = std::from_chars(rate.text.data(), end, v);
+                read = ec == std::errc() && stop == end;
+            }
+            if (read && std::isfinite(v) && std::fabs(v) >= std::numeric_limits<double>::min()) return v;
         }
         return vb::Val(ConvertDecimalComma(rows.Value(4)));
     }
