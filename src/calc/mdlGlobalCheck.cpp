@@ -95,8 +95,39 @@ bool IsPlainDecimal(QByteArrayView text) {
     return digit;
 }
 
+// The number a plain decimal of up to 15 digits holds, as std::from_chars reads it: its digits as one whole
+// number (exact below 2^53) divided once by a power of ten (exact up to 10^22) give the double nearest to
+// the text. False for any other text, a leading "+" among them, which from_chars does not read.
+bool ReadShortDecimal(QByteArrayView text, double* out) {
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = !text.isEmpty() && text[0] == '-';
+    quint64 whole = 0;
+    int digits = 0, decimals = 0;
+    bool point = false;
+    for (qsizetype i = negative ? 1 : 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (++digits > 15) return false;
+            whole = whole * 10 + quint64(c - '0');
+            decimals += point ? 1 : 0;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0) return false;
+    const double v = double(whole) / kTens[decimals];
+    *out = negative ? -v : v;
+    return true;
+}
+
 // A dimension row as the check keeps it: what its pass over the rows needs, nothing of the row's texts.
+// Only the rows that pass has something to do for are kept: those that are corrected or leave a fault,
+// and the first of each item's.
 struct DimRow {
+    quint32 position;    // in the dimension query's rows
     quint32 item : 29;   // index in the items, or kNoItem
     quint32 fault : 1;   // evaluating its timesing left a fault to put back (see CheckDimensions)
     quint32 fix : 1;     // its TimesInVal is rewritten: it is wrong
@@ -141,6 +172,7 @@ struct Item {
     bool rateChecked = false;
     bool quantityChecked = false;
     bool logged = false; // corrected, so named in the log when it is shown
+    bool hasRow = false; // a row of it is kept (see DimRow)
 };
 
 struct WasteLine {
@@ -193,10 +225,16 @@ QVariant TextDimension(const QVariant& v) {
     return n;
 }
 
-// Found by a text's UTF-8 bytes, as read, without a string made for each look-up.
+// Found by a text's UTF-8 bytes, as read, without a string made for each look-up. The texts are short and
+// one is looked up for each row: FNV-1a hashes them in a few instructions a byte.
 struct TextHash {
     using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    size_t operator()(std::string_view text) const {
+        quint64 h = 14695981039346656037ull;
+        for (const unsigned char c : text)
+            h = (h ^ c) * 1099511628211ull;
+        return size_t(h);
+    }
 };
 template <class T> using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
 
@@ -205,7 +243,7 @@ public:
     Check(bool showLog, const CheckLog& log) : showLog_(showLog && log), log_(log) {}
 
     void Run() {
-        Log("Start of calculation check at " + Now());
+        if (showLog_) Log("Start of calculation check at " + Now());
         // One transaction for speed only: the corrections are independent of each other, and what was
         // written before a failure stays written.
         jet::Transaction batch(con_);
@@ -217,7 +255,7 @@ public:
             return;
         }
         if (corrections_ > 0) Log("Errors detected and corrected");
-        Log("Finished checking at " + Now());
+        if (showLog_) Log("Finished checking at " + Now());
     }
 
 private:
@@ -303,13 +341,12 @@ private:
     }
 
     void LoadItem(const jet::Reader& rows) {
-        Field f[6];
+        Field* f = fields_;
         rows.Fields(0, 6, f);
         Item it;
         it.id = IdAt(rows, f, 0);
-        QByteArray converted;
-        it.units = UnitIndex(Utf8(rows, Utf8Of(f[1]), 1, converted));
-        it.percent = itemamount::IsPercentUnit(units_[it.units]);
+        it.units = UnitIndex(Utf8(rows, Utf8Of(f[1]), 1));
+        it.percent = percentUnits_.at(it.units);
         // Actual Quantity is mostly a copy of Quantity's text, which holds the same number without reading
         // it.
         const QByteArrayView quantityText = Utf8Of(f[2]);
@@ -333,6 +370,7 @@ private:
         }
         // A key held twice (a file written elsewhere) keeps the last row read, as a lookup by key would.
         const bool again = !items_.isEmpty() && items_.back().id == it.id;
+        if (!items_.isEmpty() && it.id < items_.back().id) itemsInOrder_ = false;
         if (again) {
             items_.back() = it;
             quantityTexts_.remove(quint32(items_.size() - 1));
@@ -346,13 +384,12 @@ private:
         if (it.rateWrong) rates_.insert(index, rate);
     }
 
-    // The UTF-8 bytes of a value read as a text: most are texts, read without making a QString.
-    // `bytes` are the field's as Reader::Utf8 gives them.
-    static std::string_view Utf8(const jet::Reader& rows, QByteArrayView bytes, int field,
-                                 QByteArray& converted) {
+    // The UTF-8 bytes of a value read as a text, valid until the next row: most are texts, read without
+    // making a QString. `bytes` are the field's as Reader::Utf8 gives them.
+    std::string_view Utf8(const jet::Reader& rows, QByteArrayView bytes, int field) {
         if (!bytes.isNull()) return {bytes.data(), size_t(bytes.size())};
-        converted = Text(rows.Value(field)).toUtf8();
-        return {converted.constData(), size_t(converted.size())};
+        converted_ = Text(rows.Value(field)).toUtf8();
+        return {converted_.constData(), size_t(converted_.size())};
     }
 
     // The number in Net Rate, read with "," as a decimal point. Most rates are plain decimals, which that
@@ -361,12 +398,14 @@ private:
         if (rate.type == Field::Text && rate.kind != Field::Date && rate.text.size() < 64 &&
             IsPlainDecimal(rate.text)) {
             // Read as vb::Val reads a short one; a number it reads another way goes to it.
-            const char* end = rate.text.data() + rate.text.size();
             double v = 0;
-            const auto [stop, ec] = std::from_chars(rate.text.data(), end, v);
-            if (ec == std::errc() && stop == end && std::isfinite(v) &&
-                std::fabs(v) >= std::numeric_limits<double>::min())
-                return v;
+            bool read = ReadShortDecimal(rate.text, &v);
+            if (!read) {
+                const char* end = rate.text.data() + rate.text.size();
+                const auto [stop, ec] = std::from_chars(rate.text.data(), end, v);
+                read = ec == std::errc() && stop == end;
+            }
+            if (read && std::isfinite(v) && std::fabs(v) >= std::numeric_limits<double>::min()) return v;
         }
         return vb::Val(ConvertDecimalComma(rows.Value(4)));
     }
@@ -375,12 +414,23 @@ private:
         const auto found = unitIndex_.find(units);
         if (found != unitIndex_.cend()) return found->second;
         units_ << QString::fromUtf8(units.data(), qsizetype(units.size()));
+        percentUnits_ << itemamount::IsPercentUnit(units_.back());
         return unitIndex_.emplace(units, int(units_.size()) - 1).first->second;
     }
 
-    // The index of the item with the id, or kNoItem. A row's item is mostly the one of the row before.
+    // The index of the item with the id, or kNoItem. A row's item is mostly the one of the row before, or
+    // else, where the items are in id order as read, the one after it.
     quint32 ItemIndex(Id id) {
-        if (lastIndex_ != kNoItem && items_[lastIndex_].id == id) return lastIndex_;
+        if (lastIndex_ != kNoItem && items_.at(lastIndex_).id == id) return lastIndex_;
+        return FindItem(id);
+    }
+
+    quint32 FindItem(Id id) {
+        if (lastIndex_ != kNoItem) {
+            const quint32 next = lastIndex_ + 1;
+            if (itemsInOrder_ && next < quint32(items_.size()) && items_.at(next).id == id)
+                return lastIndex_ = next;
+        }
         const auto it = std::lower_bound(items_.cbegin(), items_.cend(), id,
                                          [](const Item& item, Id key) { return item.id < key; });
         if (it == items_.cend() || it->id != id) return kNoItem;
@@ -399,45 +449,55 @@ private:
     }
 
     void LoadDimension(const jet::Reader& rows) {
+        const quint32 position = dimensionRows_++;
+        // ItemID, TimesIn and TimesInVal are looked at once; A, B and C are read only where they hold a
+        // text, DimID only for a row that is rewritten.
+        Field* f = fields_;
+        rows.Fields(1, 3, f);
+        Field::Type dimensions[3];
+        rows.Types(4, 3, dimensions);
         // A row never given a timesing text counts as an empty one rather than stopping every check.
-        CalcError err;
-        QByteArray converted;
-        const Evaluated e = Evaluate(Utf8(rows, rows.Utf8(2), 2, converted), &err);
+        const Evaluated* e = Evaluate(Utf8(rows, Utf8Of(f[1]), 2));
+        if (!e) return;
         // A fault the evaluator noted is put back when the check reaches the row (see CheckDimensions).
-        if (e.fault) faults_.append(e.noted);
-        if (err.number != 0) {
-            stop_ = jet::Error{err.number, err.description};
-            stopFault_ = e.fault;
-            return;
-        }
+        if (e->fault) faults_.append(e->noted);
         // TimesInVal is mostly a number, read as stored.
         double stored = 0;
         bool fix = false;
-        if (rows.Number(3, &stored)) {
-            fix = std::fabs(e.value - stored) > kExpressionTolerance;
+        if (f[2].Number(&stored)) {
+            fix = std::fabs(e->value - stored) > kExpressionTolerance;
         } else {
             const QVariant v = rows.Value(3);
             fix = v.isNull() || v.typeId() == QMetaType::QString ||
-                  std::fabs(e.value - v.toDouble()) > kExpressionTolerance;
+                  std::fabs(e->value - v.toDouble()) > kExpressionTolerance;
         }
-        const quint32 item = ItemIndex(IdAt(rows, 1));
-        const Id dimId = IdAt(rows, 0);
-        if (fix) fixes_.append({dimId, e.value});
+        qint64 itemId = 0;
+        const quint32 item = ItemIndex(f[0].Whole(&itemId) ? itemId : IdOf(rows.Value(1)));
         bool texts = false;
-        for (int k = 0; k < 3; ++k) {
-            // Dimensions are numbers but in files an older run wrote: only a text is read as a value.
-            if (rows.Utf8(4 + k).isNull()) continue;
-            QVariant number = TextDimension(rows.Value(4 + k));
-            if (number.isNull()) continue;
-            if (!texts) numbers_.append(DimensionNumbers{dimId, {}});
-            numbers_.back().values[k] = std::move(number);
-            texts = true;
+        // Dimensions are numbers but in files an older run wrote: only a text is read as a value.
+        if (fix || dimensions[0] == Field::Text || dimensions[1] == Field::Text ||
+            dimensions[2] == Field::Text) {
+            const Id dimId = IdAt(rows, 0);
+            if (fix) fixes_.append({dimId, e->value});
+            for (int k = 0; k < 3; ++k) {
+                if (dimensions[k] != Field::Text) continue;
+                QVariant number = TextDimension(rows.Value(4 + k));
+                if (number.isNull()) continue;
+                if (!texts) numbers_.append(DimensionNumbers{dimId, {}});
+                numbers_.back().values[k] = std::move(number);
+                texts = true;
+            }
         }
-        if ((fix || texts) && item != kNoItem && !items_[item].logged) {
-            items_[item].logged = true;
-            ++logged_;
+        if (!e->fault && !fix && !texts && (item == kNoItem || items_.at(item).hasRow)) return;
+        if (item != kNoItem) {
+            Item& it = items_[item];
+            it.hasRow = true;
+            if ((fix || texts) && !it.logged) {
+                it.logged = true;
+                ++logged_;
+            }
         }
-        rows_.append({item, e.fault, fix, texts});
+        rows_.append({position, item, e->fault, fix, texts});
     }
 
     // "code description" of each item the log names, read only when the log is shown and names any: most
@@ -458,21 +518,27 @@ private:
     }
 
     // A timesing's value, evaluated once for each text: the same few texts fill most of a bill's rows.
-    // One that cannot be evaluated is not kept, as the check stops there.
-    Evaluated Evaluate(std::string_view typed, CalcError* err) {
+    // One that cannot be evaluated is not kept: the check stops there (stop_), and nullptr is returned.
+    const Evaluated* Evaluate(std::string_view typed) {
         const auto found = evaluated_.find(typed);
-        if (found != evaluated_.cend()) return found->second;
+        if (found != evaluated_.cend()) return &found->second;
         QString text = QString::fromUtf8(typed.data(), qsizetype(typed.size()));
         if (text.contains(QLatin1String(".."))) text.replace(QLatin1String(".."), QLatin1String("."));
         LastDbResult = 0;
+        CalcError err;
         Evaluated e;
-        e.value = EvaluateStoredExpression(text, err);
+        e.value = EvaluateStoredExpression(text, &err);
         e.fault = LastDbResult != 0;
         if (e.fault) e.noted = {LastDbResult, LastErrorText};
-        if (err->number != 0) return e;
+        if (err.number != 0) {
+            // Its fault, too, is put back when the check reaches the row.
+            if (e.fault) faults_.append(e.noted);
+            stop_ = jet::Error{err.number, err.description};
+            stopFault_ = e.fault;
+            return nullptr;
+        }
         if (evaluated_.size() >= size_t(kEvaluatedTexts)) evaluated_.clear();
-        evaluated_.emplace(typed, e);
-        return e;
+        return &evaluated_.emplace(typed, std::move(e)).first->second;
     }
 
     // The evaluator leaves its last fault in LastDbResult and LastErrorText; as the rows were evaluated
@@ -485,8 +551,8 @@ private:
 
     bool CheckDimensions() {
         int nextFault = 0, nextFix = 0, nextNumbers = 0;
-        for (int i = 0; i < rows_.size(); ++i) {
-            const DimRow row = rows_[i];
+        for (const DimRow& row : std::as_const(rows_)) {
+            const int i = int(row.position);
             if (row.fault) PutBackFault(nextFault);
             const Fix* fix = row.fix ? &fixes_[nextFix++] : nullptr;
             const DimensionNumbers* numbers = row.numbers ? &numbers_[nextNumbers++] : nullptr;
@@ -496,12 +562,13 @@ private:
                 if (numbers && !WriteDimensions(*numbers)) return false;
                 continue;
             }
+            const Item& item = items_.at(row.item);
             if (fix || numbers) {
                 if (!Correct(i, row.item, fix, numbers)) return false;
-            } else if (!items_[row.item].dirty && !CopyQuantity(row.item)) {
+            } else if (!item.dirty && !item.quantityChecked && !CopyQuantity(row.item)) {
                 return false;
             }
-            if (!CheckRate(row.item)) return false;
+            if (!item.rateChecked && !CheckRate(row.item)) return false;
         }
         if (stop_) {
             if (stopFault_) PutBackFault(nextFault);
@@ -671,15 +738,22 @@ private:
     bool unitless_ = false; // an item has an empty unit, whose rate is cleared
     // The bill's items, in id order, and what only a few of them need.
     QVector<Item> items_;
+    bool itemsInOrder_ = true; // each id greater than the one before, as an integer key is read
     quint32 lastIndex_ = kNoItem;
     int logged_ = 0;                // items marked logged
     QHash<quint32, QString> names_; // of the items marked logged, when the log is shown
     QStringList units_;
-    TextMap<int> unitIndex_; // by UTF-8 text
+    QVector<bool> percentUnits_; // of each unit text
+    TextMap<int> unitIndex_;     // by UTF-8 text
     QHash<quint32, QString> quantityTexts_;
     QHash<quint32, double> rates_;
-    // The dimension rows in DimID order, up to one that cannot be evaluated (stop_).
+    // The dimension rows kept, in DimID order, up to one that cannot be evaluated (stop_).
     QVector<DimRow> rows_;
+    quint32 dimensionRows_ = 0; // read up to there
+    // The row being read: fields looked at (only the member each one's type names is of this row), and a
+    // value that is no text as one.
+    Field fields_[6];
+    QByteArray converted_;
     QVector<Fix> fixes_;                      // of the rows marked fix, in order
     QVector<DimensionNumbers> numbers_;       // of the rows marked numbers, in order
     TextMap<Evaluated> evaluated_;            // by UTF-8 text

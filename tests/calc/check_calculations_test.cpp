@@ -215,7 +215,8 @@ TEST_F(CheckTest, NumericRateFollowsNetRate) {
     const qint32 words = Item("G6", "Words", "m", "1", "1", "4 each", 3.0);
     const qint32 zero = Item("G7", "Zero", "m", "1", "1", "0", 3.0);
     const qint32 plus = Item("G8", "Plus", "m", "1", "1", "+2", 3.0);
-    for (qint32 item : {comma, same, empty, signed_, point, words, zero, plus})
+    const qint32 digits = Item("G9", "Digits", "m", "1", "1", "1234567.123456789", 3.0); // 16 digits
+    for (qint32 item : {comma, same, empty, signed_, point, words, zero, plus, digits})
         Dim(item, "1", 1);
     const QStringList log = Check();
     EXPECT_EQ(Value("SELECT NetRateVal FROM tblMainData WHERE ItemID = " + QString::number(signed_)),
@@ -224,6 +225,8 @@ TEST_F(CheckTest, NumericRateFollowsNetRate) {
     EXPECT_EQ(Value("SELECT NetRateVal FROM tblMainData WHERE ItemID = " + QString::number(words)), "4");
     EXPECT_EQ(Value("SELECT NetRateVal FROM tblMainData WHERE ItemID = " + QString::number(zero)), "0");
     EXPECT_EQ(Value("SELECT NetRateVal FROM tblMainData WHERE ItemID = " + QString::number(plus)), "2");
+    EXPECT_EQ(Value("SELECT NetRateVal FROM tblMainData WHERE ItemID = " + QString::number(digits)),
+              "1234567.12345679");
     EXPECT_EQ(Value("SELECT NetRateVal FROM tblMainData WHERE ItemID = " + QString::number(comma)), "12.5");
     EXPECT_EQ(Value("SELECT NetRateVal FROM tblMainData WHERE ItemID = " + QString::number(same)), "12.5");
     EXPECT_EQ(Value("SELECT NetRateVal FROM tblMainData WHERE ItemID = " + QString::number(empty)), "<null>");
@@ -340,6 +343,21 @@ TEST_F(CheckTest, AStoppedCheckRecomputesQuantitiesFromAllTheItemsRows) {
     EXPECT_EQ(Quantities(item), "11|11");
     EXPECT_EQ(Quantities(other), "2|2");
     EXPECT_EQ(Value("SELECT TimesInVal FROM tblCalculations WHERE DimID = " + QString::number(late)), "4");
+}
+
+TEST_F(CheckTest, ARowCorrectedAfterRowsLeftAloneIsSummedWithItsOwnNewValue) {
+    // Rows right as they are come before it, of its item and of another between them.
+    const qint32 item = Item("Q1", "Piers", "nr", "0", "0");
+    const qint32 other = Item("Q2", "Other", "nr", "3", "3");
+    Dim(item, "1", 1, 2);                    // right: 1 x 2
+    Dim(other, "3", 3);                      // right
+    Dim(item, "1", 1, 3);                    // right: 1 x 3
+    const qint32 row = Dim(item, "2", 1, 5); // corrected: 2 x 5
+    Dim(other, "1", 1, 0);                   // right
+    Check();
+    EXPECT_EQ(Value("SELECT TimesInVal FROM tblCalculations WHERE DimID = " + QString::number(row)), "2");
+    EXPECT_EQ(Quantities(item), "15|15");
+    EXPECT_EQ(Quantities(other), "3|3");
 }
 
 TEST_F(CheckTest, TheLastTimesingFaultIsLeftAsTheEvaluatorLeavesIt) {

@@ -270,7 +270,11 @@ public:
         }
     };
     // Fields first to first + count - 1 of the current row into `out`; Null for a field that is not there.
+    // Only a field's type, its kind and the member its type names are written; the others keep what they
+    // held.
     void Fields(int first, int count, Field* out) const;
+    // The same fields' types alone, for a caller that reads a field only where it holds some class.
+    void Types(int first, int count, Field::Type* out) const;
     const Error& LastError() const;
 
 private:

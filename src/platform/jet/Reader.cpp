@@ -121,13 +121,20 @@ bool Reader::Whole(int index, qint64* out) const {
 }
 
 void Reader::Fields(int first, int count, Field* out) const {
-    for (int i = 0; i < count; ++i) {
-        Field& f = out[i];
-        f = Field();
-        sqlite3_value* v = d->Cell(first + i);
-        if (!v) continue;
-        const ValueKind kind = d->kinds[size_t(first + i)];
-        f.kind = kind == ValueKind::Bit ? Field::YesNo : kind == ValueKind::Date ? Field::Date : Field::Plain;
+    // The statement and the row's width are read once: each call into SQLite would make them read again.
+    static_assert(int(Field::Plain) == int(ValueKind::Plain) && int(Field::YesNo) == int(ValueKind::Bit) &&
+                  int(Field::Date) == int(ValueKind::Date));
+    sqlite3_stmt* st = d->st.get();
+    const ValueKind* kinds = d->kinds.data();
+    const int width = d->onRow ? int(d->kinds.size()) : 0;
+    for (int c = first; c < first + count; ++c, ++out) {
+        Field& f = *out;
+        if (c < 0 || c >= width) {
+            f = Field();
+            continue;
+        }
+        sqlite3_value* v = sqlite3_column_value(st, c);
+        f.kind = Field::Kind(kinds[c]);
         switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
             f.type = Field::Integer;
@@ -147,9 +154,20 @@ void Reader::Fields(int first, int count, Field* out) const {
             f.type = Field::Blob;
             break;
         default:
+            f.type = Field::Null;
             break;
         }
     }
+}
+
+void Reader::Types(int first, int count, Field::Type* out) const {
+    // SQLite's storage classes (1 to 5) as Field's types.
+    static constexpr Field::Type kTypes[8] = {Field::Null, Field::Integer, Field::Real, Field::Text,
+                                              Field::Blob, Field::Null,    Field::Null, Field::Null};
+    sqlite3_stmt* st = d->st.get();
+    const int width = d->onRow ? int(d->kinds.size()) : 0;
+    for (int c = first; c < first + count; ++c, ++out)
+        *out = c >= 0 && c < width ? kTypes[sqlite3_column_type(st, c) & 7] : Field::Null;
 }
 
 const Error& Reader::LastError() const {

@@ -26,8 +26,12 @@ TEST_F(JetTest, ReaderGivesTheValuesARecordsetHolds) {
     EXPECT_EQ(reader.FieldIndex("Nothing"), -1);
     EXPECT_FALSE(reader.Value(0).isValid()); // before the first row
     int rows = 0;
+    jet::Reader::Field kept[7]; // read row after row into the same fields
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext(), ++rows) {
         ASSERT_TRUE(reader.Next());
+        reader.Fields(0, 7, kept);
+        jet::Reader::Field::Type types[7];
+        reader.Types(0, 7, types);
         for (int c = 0; c < rs->FieldCount(); ++c) {
             EXPECT_EQ(reader.Value(c), rs->Value(c)) << rows << " " << c;
             EXPECT_EQ(reader.Value(c).typeId(), rs->Value(c).typeId()) << rows << " " << c;
@@ -52,6 +56,19 @@ TEST_F(JetTest, ReaderGivesTheValuesARecordsetHolds) {
                                   : c == 4 ? jet::Reader::Field::YesNo
                                            : jet::Reader::Field::Plain)
                 << c;
+            // The same row read among others: the type, kind and member the type names are this row's.
+            EXPECT_EQ(kept[c].type, field.type) << rows << " " << c;
+            EXPECT_EQ(types[c], field.type) << rows << " " << c;
+            EXPECT_EQ(kept[c].kind, field.kind) << rows << " " << c;
+            if (field.type == jet::Reader::Field::Integer) {
+                EXPECT_EQ(kept[c].integer, field.integer);
+            }
+            if (field.type == jet::Reader::Field::Real) {
+                EXPECT_EQ(kept[c].real, field.real);
+            }
+            if (field.type == jet::Reader::Field::Text) {
+                EXPECT_EQ(kept[c].text, field.text);
+            }
             if (number) {
                 EXPECT_EQ(n, v.toDouble()) << rows << " " << c;
             }
@@ -68,6 +85,11 @@ TEST_F(JetTest, ReaderGivesTheValuesARecordsetHolds) {
     jet::Reader::Field past[2];
     reader.Fields(6, 2, past); // one field past the last reads as Null
     EXPECT_EQ(past[1].type, jet::Reader::Field::Null);
+    jet::Reader::Field::Type pastTypes[3];
+    reader.Types(-1, 3, pastTypes); // and one before the first
+    EXPECT_EQ(pastTypes[0], jet::Reader::Field::Null);
+    EXPECT_EQ(pastTypes[1], jet::Reader::Field::Integer);
+    EXPECT_EQ(pastTypes[2], jet::Reader::Field::Text);
     EXPECT_FALSE(reader.Next());
     EXPECT_FALSE(reader.Next()); // stays at its end rather than starting again
     EXPECT_FALSE(reader.Value(0).isValid());
