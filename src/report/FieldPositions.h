@@ -22,7 +22,9 @@ public:
             std::fill(at_.begin(), at_.end(), -1);
             return false;
         }
-        if (from_.lock() != rs || source_ != rs->Source() || fieldCount_ != rs->FieldCount()) {
+        // The same owner as the live `rs` is the same recordset, told without taking a reference to it.
+        const bool sameOwner = !from_.owner_before(rs) && !rs.owner_before(from_);
+        if (!sameOwner || source_ != rs->Source() || fieldCount_ != rs->FieldCount()) {
             from_ = rs;
             source_ = rs->Source();
             fieldCount_ = rs->FieldCount();

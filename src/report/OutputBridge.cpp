@@ -38,6 +38,12 @@ constexpr double kPdfOffset = 2.75;
 constexpr double kPdfCellWidth = 550;
 constexpr double kPdfCellHeight = kLinePitch * 0.9;
 
+// The same characters: a copy shares them, and is told so without comparing them (a run asks this of the
+// same few texts for every text it sets).
+bool SameText(const QString& a, const QString& b) {
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
 // The writer's style bits (italic 1, bold 2, underline 4) from the engine's (bold 1, italic 2, underline 4).
 int WriterStyle(int engineStyle) {
     return ((engineStyle & print::kBold) ? 2 : 0) + ((engineStyle & print::kItalic) ? 1 : 0) +
@@ -85,7 +91,7 @@ struct Measuring {
 
 Measuring& MeasuringState() {
     thread_local Measuring m;
-    if (!m.writer || DataFolder != m.dataFolder) {
+    if (!m.writer || !SameText(DataFolder, m.dataFolder)) {
         m.dataFolder = DataFolder;
         m.writer = std::make_unique<korPDF>();
         m.writer->PDFLoadAfm(m.dataFolder + QStringLiteral("Fonts"));
@@ -237,7 +243,13 @@ print::PrintFont LevelFont(const jet::RecordsetPtr& levels) {
 }
 
 bool OutputSink::PdfOn() const {
-    return options_.OutputOption == kPdf && pdf_;
+    if (!pdf_) return false;
+    // Asked for every text and font a run sets: the option is compared again only when it is another text.
+    if (!SameText(options_.OutputOption, optionRead_)) {
+        optionRead_ = options_.OutputOption;
+        optionIsPdf_ = optionRead_ == kPdf;
+    }
+    return optionIsPdf_;
 }
 
 void OutputSink::StartPDF(bool portrait) {
@@ -315,7 +327,7 @@ constexpr double kFigureGap = 0.1;
 // kept widths where the writer sets each of them by its own width alone (the Latin range of Windows-1252,
 // which it neither kerns nor shapes): a report measures every figure it sets.
 double KeptWriterWidth(korPDF& writer, Measuring& m, const QString& text, const print::PrintFont& font) {
-    if (!m.lastWidths || m.lastFace.second != font.style || m.lastFace.first != font.name) {
+    if (!m.lastWidths || m.lastFace.second != font.style || !SameText(m.lastFace.first, font.name)) {
         KeptWriterWidths& kept = m.charWidths;
         const auto face = kept.find({font.name, font.style});
         WriterCharWidths& widths =

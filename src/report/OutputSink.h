@@ -102,4 +102,7 @@ private:
     std::optional<PdfFont> pdfFont_;
     QList<char32_t> undrawn_; // in the order met
     const ReportRunOptions& options_;
+    // The output option as PdfOn last read it, and whether it asks for the PDF.
+    mutable QString optionRead_;
+    mutable bool optionIsPdf_ = false;
 };

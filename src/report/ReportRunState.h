@@ -659,6 +659,8 @@ private:
     void PrintExtCost(double x);
     void PrintExtCostMajor(double x);
     void PrintMinor(const QString& content, double x);
+    // The whole units of an amount (ExtCostMajor, GrossExtCostMajor), and its text line's field.
+    void PrintMajor(itemamount::Money amount, double x);
     void PrintGrossExtCostMajor(double x);
     void PrintTotal(const QString& content, double x);
     void PrintValue(double x);

@@ -10,6 +10,7 @@
 #include "report/CiteExport.h"
 #include "report/ReportRunState.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -65,6 +66,10 @@ void SetCellText(excel::Range cell, const QString& text) {
 
 namespace {
 
+bool IsAsciiDigit(QChar c) {
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
 std::optional<double> ReadColumnNumber(const QString& text) {
     if (text.trimmed().isEmpty()) return 0.0;
     return vb::ReadStoredNumber(text);
@@ -82,15 +87,25 @@ public:
             decimal_ = decimal;
             group_ = group;
         }
+        // A kept copy that shares the text's characters is the same text, told without comparing them: a
+        // row's columns read the row's own values again.
         for (const Read& r : read_)
-            if (r.kept && QStringView(r.text) == QStringView(text)) return r.number;
-        const std::optional<double> number = ReadColumnNumber(text);
+            if (r.text.constData() == text.constData() && r.kept && r.text.size() == text.size())
+                return r.number;
+        // Another text of the same characters reads alike; it is kept too, to be told by its place next.
+        for (const Read& r : read_)
+            if (r.kept && r.text.size() == text.size() && QStringView(r.text) == QStringView(text))
+                return Keep(text, r.number);
+        return Keep(text, ReadColumnNumber(text));
+    }
+
+private:
+    std::optional<double> Keep(const QString& text, std::optional<double> number) {
         read_[next_] = {text, number, true};
         next_ = (next_ + 1) % read_.size();
         return number;
     }
 
-private:
     struct Read {
         QString text;
         std::optional<double> number;
@@ -104,7 +119,17 @@ private:
 } // namespace
 
 std::optional<double> ColumnNumber(const QVariant& value) {
-    if (value.typeId() != QMetaType::QString) {
+    // The numbers a row holds are read straight from it (a Null one holds 0, as it reads).
+    switch (value.typeId()) {
+    case QMetaType::Double:
+        return *static_cast<const double*>(value.constData());
+    case QMetaType::Int:
+        return double(*static_cast<const int*>(value.constData()));
+    case QMetaType::LongLong:
+        return double(*static_cast<const qlonglong*>(value.constData()));
+    case QMetaType::QString:
+        break;
+    default:
         if (value.isNull() || !value.isValid()) return 0.0;
         return value.toDouble();
     }
@@ -128,8 +153,9 @@ bool IsEmptyValue(const QVariant& value) {
 }
 
 QString StoredText(const QVariant& value) {
+    // A text as it is held (a Null one holds a null text).
+    if (value.typeId() == QMetaType::QString) return *static_cast<const QString*>(value.constData());
     if (value.isNull() || !value.isValid()) return QString();
-    if (value.typeId() == QMetaType::QString) return value.toString();
     return vb::CStr(value.toDouble());
 }
 
@@ -138,10 +164,13 @@ QString StoredNumberText(const QVariant& value) {
     if (value.typeId() != QMetaType::QString) return text;
     const QChar decimal = vb::DecimalSeparator();
     const QString& separators = vb::LocaleDecimalSeparators();
+    // No locale's separator is a digit: a number's digits are passed over without looking for them there.
+    static const bool digitSeparator =
+        std::any_of(separators.cbegin(), separators.cend(), [](QChar c) { return IsAsciiDigit(c); });
     // Looked through unchanged: most texts keep their characters, and share them with the value.
     for (qsizetype at = 0; at < text.size(); ++at) {
         const QChar c = text.at(at);
-        if (c == decimal || !separators.contains(c)) continue;
+        if ((!digitSeparator && IsAsciiDigit(c)) || c == decimal || !separators.contains(c)) continue;
         // Only a number's one separator is changed, never a character of some other text.
         double number = 0;
         if (vb::ParseStoredNumber(text, &number)) text[at] = decimal;

@@ -29,6 +29,12 @@ bool IsMeasuredUnit(const clsItem& item);
 // The units, lower-cased, are "item" or "itm".
 bool IsItemUnit(const clsItem& item);
 
+// A value's text, without a copy when it holds a text; `spare` keeps the text made of any other value.
+inline const QString& TextOf(const QVariant& value, QString& spare) {
+    if (value.typeId() == QMetaType::QString) return *static_cast<const QString*>(value.constData());
+    return spare = value.toString();
+}
+
 // One field of the text line: "~" value "~", or "~ ~" when the value is empty.
 QString TextField(const QString& value);
 // A field of the text line holding the user's text. A spreadsheet opening the file would take a text that

@@ -46,6 +46,19 @@ QString HundredthsText(double pence) {
     return text;
 }
 
+// The whole units and hundredths of an amount, as convert_cost (PageEngine.h) splits them: without the
+// amount's "Fixed" text, which it makes afresh for every item and only the text line shows.
+void SplitAmount(itemamount::Money amount, QVariant& pounds, QVariant& pence) {
+    if (!amount.Counts()) {
+        pounds = pence = QString();
+        return;
+    }
+    const itemamount::SplitMoney split = itemamount::Split(amount);
+    // -1 × 0 is a negative zero: an amount between -1 and 0 keeps its sign in the whole units.
+    pounds = split.whole != 0 ? QVariant(qint64(split.whole)) : QVariant(split.negative ? -0.0 : 0.0);
+    pence = double(split.hundredths);
+}
+
 } // namespace
 
 bool ReportRunState::PrintMoneyContent(const QString& content, double x, int align) {
@@ -138,9 +151,18 @@ void ReportRunState::PrintExtCostMajor(double x) {
     const itemamount::Money amount = MoneyAmount(CurrentItem.ActualQuantity(), CurrentItem.RateVal());
     // In cost plan mode only the plan's top lines add up.
     if (!CostPlanOn || CurrentItem.level().toDouble() == 0) AddMoney(Totals.PageSum1, amount);
-    convert_cost(amount, ItemExtension, pounds, pence);
+    PrintMajor(amount, x);
+}
+
+void ReportRunState::PrintMajor(itemamount::Money amount, double x) {
+    // The amount's "Fixed" text is the text line's field alone.
+    const bool textLine = Options().OutputOption == kText;
+    if (textLine)
+        convert_cost(amount, ItemExtension, pounds, pence);
+    else
+        SplitAmount(amount, pounds, pence);
     WriteItemFigure(x, PoundsText(pounds));
-    if (Options().OutputOption == kText) ExportLine += TextField(ItemExtension.toString());
+    if (textLine) ExportLine += TextField(ItemExtension.toString());
 }
 
 void ReportRunState::PrintMinor(const QString& content, double x) {
@@ -148,7 +170,7 @@ void ReportRunState::PrintMinor(const QString& content, double x) {
     if (gross ? !GrossShown(false) : !NetOrCostPlanShown()) return;
     const itemamount::Money amount =
         MoneyAmount(CurrentItem.ActualQuantity(), gross ? CurrentItem.GrossRate() : CurrentItem.RateVal());
-    convert_cost(amount, ItemExtension, pounds, pence);
+    SplitAmount(amount, pounds, pence);
     WriteItemFigure(x, HundredthsText(pence.toDouble()));
 }
 
@@ -161,9 +183,7 @@ void ReportRunState::PrintGrossExtCostMajor(double x) {
     const itemamount::Money amount = MoneyAmount(CurrentItem.ActualQuantity(), CurrentItem.GrossRate());
     // Its whole units and hundredths print the amount to the hundredth.
     AddMoney(Totals.PageSum1, amount);
-    convert_cost(amount, ItemExtension, pounds, pence);
-    WriteItemFigure(x, PoundsText(pounds));
-    if (Options().OutputOption == kText) ExportLine += TextField(ItemExtension.toString());
+    PrintMajor(amount, x);
 }
 
 void ReportRunState::PrintTotal(const QString& content, double x) {

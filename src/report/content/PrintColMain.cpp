@@ -205,12 +205,18 @@ private:
 } // namespace
 
 bool ReportRunState::PrintColMain() {
-    StageText = QStringLiteral("In PrintColMain");
+    static const QString kStage = QStringLiteral("In PrintColMain");
     const jet::RecordsetPtr& c = TemplateColContents;
-    if (!c || !c->IsOpen() || c->Bof() || c->Eof()) return true;
+    if (!c || !c->IsOpen() || c->Bof() || c->Eof()) {
+        StageText = kStage;
+        return true;
+    }
     static ColumnsRead columns;
-    const TemplateColumn& column =
-        columns.Of(c, TemplateColumns, [this]() -> const TemplateLookups& { return Lookups(); });
+    // The stage is this routine's while a column is worked out; a column known goes straight to its own.
+    const TemplateColumn& column = columns.Of(c, TemplateColumns, [this]() -> const TemplateLookups& {
+        StageText = kStage;
+        return Lookups();
+    });
     if (TemplateLevels && TemplateLevels->IsOpen() && TemplateLevels->Eof() &&
         TemplateLevels->RecordCount() > 0)
         TemplateLevels->MoveLast();

@@ -75,7 +75,8 @@ void ReportRunState::PrintQuantity(double x) {
         return;
     }
     // Read as every output reads it: "1.234,5" beside 1234.5 is that number under any locale.
-    const QuantityReading reading = ReadQuantity(quantity, actual, CurrentItem.Units().toString());
+    QString unitsText;
+    const QuantityReading reading = ReadQuantity(quantity, actual, TextOf(CurrentItem.Units(), unitsText));
     // A text that is no number, which the work table's warnings named ("Item has no quantity"), prints as it
     // stands.
     if (reading.number == 0.0) {
@@ -137,8 +138,10 @@ void ReportRunState::PrintPercent(double x) {
 void ReportRunState::WriteItemFigure(double x, const QString& text) {
     double left = FigureLeftEdge(x);
     // A NaN place is no column's edge.
-    if (std::abs(UnitsColumnX() - left) < 0.01 && HasUnits(CurrentItem) && !IsNpu(CurrentItem))
-        left += OutputSink::FigureWidthCm(CurrentItem.Units().toString(), Out.CurrentFont());
+    if (std::abs(UnitsColumnX() - left) < 0.01 && HasUnits(CurrentItem) && !IsNpu(CurrentItem)) {
+        QString unitsText;
+        left += OutputSink::FigureWidthCm(TextOf(CurrentItem.Units(), unitsText), Out.CurrentFont());
+    }
     Out.WriteFigure(Out.DocHandle, x, left, Page.y, text);
 }
 
@@ -149,7 +152,8 @@ void ReportRunState::PrintUnits(double x) {
         return;
     }
     // Units print as stored; only the CITE record's writer turns "²" and "³" into digits.
-    const QString units = CurrentItem.Units().toString();
+    QString unitsText;
+    const QString& units = TextOf(CurrentItem.Units(), unitsText);
     Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignLeft, units);
     if (Options().OutputOption == kExcel) {
         if (excel::Worksheet* sheet = FormattedSheet()) {
