@@ -164,8 +164,9 @@ QString StoredNumberText(const QVariant& value) {
     if (value.typeId() != QMetaType::QString) return text;
     const QChar decimal = vb::DecimalSeparator();
     const QString& separators = vb::LocaleDecimalSeparators();
-    // No locale's separator is a digit: a number's digits are passed over without looking for them there.
-    static const bool digitSeparator =
+    // Where no separator is a digit (as in every locale), a number's digits are passed over without looking
+    // for them among the separators. The separators follow the run's settings: asked each time.
+    const bool digitSeparator =
         std::any_of(separators.cbegin(), separators.cend(), [](QChar c) { return IsAsciiDigit(c); });
     // Looked through unchanged: most texts keep their characters, and share them with the value.
     for (qsizetype at = 0; at < text.size(); ++at) {
