@@ -66,12 +66,22 @@ void convert_cost(QVariant& cost, QVariant& pounds, QVariant& pence) {
         last = CostSplit{amount, vb::DecimalSeparator(), vb::ThousandsSeparator(), cost, pounds, pence};
 }
 
+void SplitAmount(itemamount::Money amount, QVariant& pounds, QVariant& pence) {
+    if (!amount.Counts()) {
+        pounds = pence = QString();
+        return;
+    }
+    const itemamount::SplitMoney split = itemamount::Split(amount);
+    // -1 × 0 is a negative zero: an amount between -1 and 0 keeps its sign in the whole units.
+    pounds = split.whole != 0 ? QVariant(qint64(split.whole)) : QVariant(split.negative ? -0.0 : 0.0);
+    pence = double(split.hundredths);
+}
+
 void convert_cost(itemamount::Money amount, QVariant& cost, QVariant& pounds, QVariant& pence) {
     if (!amount.Counts()) {
         cost = pounds = pence = QString();
         return;
     }
-    const itemamount::SplitMoney split = itemamount::Split(amount);
     // An item's amount is split for its whole units' column and again for its hundredths' column: its text
     // is made once, in the separators of the time.
     struct Fixed {
@@ -84,9 +94,7 @@ void convert_cost(itemamount::Money amount, QVariant& cost, QVariant& pounds, QV
     if (!last || last->amount != amount || last->decimal != decimal || last->group != group)
         last = Fixed{amount, decimal, group, colcontent::ScaledText(amount.Pence(), 2, false)};
     cost = last->text;
-    // -1 × 0 is a negative zero: an amount between -1 and 0 keeps its sign in the whole units.
-    pounds = split.whole != 0 ? QVariant(qint64(split.whole)) : QVariant(split.negative ? -0.0 : 0.0);
-    pence = double(split.hundredths);
+    SplitAmount(amount, pounds, pence);
 }
 
 QString PoundsText(const QVariant& pounds) {

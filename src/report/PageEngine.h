@@ -16,6 +16,8 @@ void convert_cost(QVariant& cost, QVariant& pounds, QVariant& pence);
 // units (a 64-bit number, or a signed zero for an amount under 1), `pence` its hundredths. Too large an
 // amount gives empty texts.
 void convert_cost(itemamount::Money amount, QVariant& cost, QVariant& pounds, QVariant& pence);
+// The same `pounds` and `pence`, without the "Fixed" text, which only the text file's line shows.
+void SplitAmount(itemamount::Money amount, QVariant& pounds, QVariant& pence);
 // Whole units as the money layout prints them ("###,###,##0"); a negative zero keeps its minus sign.
 QString PoundsText(const QVariant& pounds);
 

@@ -3,8 +3,10 @@
 
 #include "core/mdlGlobal.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 namespace reportshared {
 
@@ -37,9 +39,17 @@ inline const QString& ExtraRateBox(int k) {
 inline constexpr int kErrUnexpected = 51;
 inline constexpr int kErrObjectNotSet = 91;
 
-// A template value read as a number: its leading number; 0 for Null or a text without one.
-inline double Number(const QVariant& value) {
-    // The number types a row or a layout holds are read straight, as toDouble reads them.
+// Whether the bytes are all ASCII: one pass without a branch for each byte.
+inline bool IsAscii(QByteArrayView bytes) {
+    uchar any = 0;
+    for (const char c : bytes)
+        any |= uchar(c);
+    return any < 0x80;
+}
+
+// A value held as one of the number types a row or a layout holds (Int, LongLong, Double), read straight, as
+// toDouble reads it; nothing for any other value.
+inline std::optional<double> HeldNumber(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::Int:
         return *static_cast<const int*>(value.constData());
@@ -47,11 +57,17 @@ inline double Number(const QVariant& value) {
         return double(*static_cast<const qint64*>(value.constData()));
     case QMetaType::Double:
         return *static_cast<const double*>(value.constData());
-    case QMetaType::QString:
-        return LeadingNumber(*static_cast<const QString*>(value.constData()));
     default:
-        return value.isValid() ? value.toDouble() : 0;
+        return std::nullopt;
     }
+}
+
+// A template value read as a number: its leading number; 0 for Null or a text without one.
+inline double Number(const QVariant& value) {
+    if (const std::optional<double> held = HeldNumber(value)) return *held;
+    if (value.typeId() == QMetaType::QString)
+        return LeadingNumber(*static_cast<const QString*>(value.constData()));
+    return value.isValid() ? value.toDouble() : 0;
 }
 
 } // namespace reportshared

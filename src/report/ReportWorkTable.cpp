@@ -319,14 +319,6 @@ QVariant Field(const jet::RecordsetPtr& rs, int which) {
     return at < 0 ? QVariant() : rs->Value(at);
 }
 
-// Whether the bytes are all ASCII: one pass without a branch for each byte.
-bool IsAscii(QByteArrayView bytes) {
-    uchar any = 0;
-    for (const char c : bytes)
-        any |= uchar(c);
-    return any < 0x80;
-}
-
 // Whether `text` is plain decimal digits, with a point between them at most, short enough to stay finite:
 // a number whatever the separators, when neither is a digit.
 bool PlainDecimal(QByteArrayView text) {
@@ -376,7 +368,9 @@ private:
     bool Exact() const {
         if (exact_ == kUnknown)
             exact_ =
-                IsAscii(bytes_) || (!bytes_.startsWith("\xEF\xBB\xBF") && bytes_.isValidUtf8()) ? kYes : kNo;
+                reportshared::IsAscii(bytes_) || (!bytes_.startsWith("\xEF\xBB\xBF") && bytes_.isValidUtf8())
+                    ? kYes
+                    : kNo;
         return exact_ == kYes;
     }
     enum Exactness : char { kUnknown, kYes, kNo };
@@ -580,7 +574,7 @@ struct Walk {
     void CheckRow() {
         const int at = WalkFields().At(kWalkUnits);
         const QByteArrayView utf8 = at < 0 ? QByteArrayView() : rs->Utf8(at);
-        if (!utf8.isNull() && IsAscii(utf8)) return CheckUnit(QLatin1StringView(utf8));
+        if (!utf8.isNull() && reportshared::IsAscii(utf8)) return CheckUnit(QLatin1StringView(utf8));
         CheckUnit(Field(rs, kWalkUnits).toString());
     }
 

@@ -9,6 +9,7 @@
 #include "report/FieldPositions.h"
 #include "report/LevelRows.h"
 #include "report/ReportPrinter.h"
+#include "report/ReportShared.h"
 
 #include <algorithm>
 #include <bit>
@@ -83,12 +84,6 @@ const QString* HeldText(const QVariant& v) {
     return v.typeId() == QMetaType::QString ? static_cast<const QString*>(v.constData()) : nullptr;
 }
 
-bool IsAscii(QByteArrayView bytes) {
-    for (const char c : bytes)
-        if (uchar(c) >= 0x80) return false;
-    return true;
-}
-
 // Whether the UTF-8 `bytes` are the text `s`, told only for a text of ASCII characters: false for any other.
 bool SameAscii(QByteArrayView bytes, const QString& s) {
     if (bytes.isEmpty() || bytes.size() != s.size()) return false;
@@ -103,7 +98,7 @@ bool SameAscii(QByteArrayView bytes, const QString& s) {
 // Makes `s` the text of the UTF-8 `bytes` as a recordset makes it, written in the room `s` has when no one
 // shares it.
 void WriteText(QString& s, QByteArrayView bytes) {
-    if (!bytes.isEmpty() && s.isDetached() && s.capacity() >= bytes.size() && IsAscii(bytes)) {
+    if (!bytes.isEmpty() && s.isDetached() && s.capacity() >= bytes.size() && reportshared::IsAscii(bytes)) {
         s.resize(bytes.size());
         QChar* out = s.data();
         for (qsizetype i = 0; i < bytes.size(); ++i)
@@ -150,27 +145,30 @@ bool HoldsZero(const QVariant& v) {
     return v.typeId() == QMetaType::Int && *static_cast<const int*>(v.constData()) == 0;
 }
 
-// target = the field's value; `target` is kept when there is no such field.
-void ReadValue(const Row& row, int which, QVariant& target) {
-    const int index = row.Index(which);
-    if (index < 0) return;
-    if (const QByteArrayView text = TextIfText(row, index, target); !text.isNull())
-        PutText(target, text);
-    else
-        target = row.Value(index);
-}
-
-// The same, Null read as int 0.
-void ReadOrZero(const Row& row, int which, QVariant& target) {
-    const int index = row.Index(which);
-    if (index < 0) return;
+// target = the value of the field at `index`, read as its bytes where `target` holds a text; a Null value is
+// left to `onNull(target, value)`.
+template <class OnNull> void ReadInto(const Row& row, int index, QVariant& target, OnNull&& onNull) {
     if (const QByteArrayView text = TextIfText(row, index, target); !text.isNull())
         return PutText(target, text);
     QVariant v = row.Value(index);
     if (!v.isNull())
         target = std::move(v);
-    else if (!HoldsZero(target))
-        target = QVariant(0);
+    else
+        onNull(target, std::move(v));
+}
+
+// target = the field's value; `target` is kept when there is no such field.
+void ReadValue(const Row& row, int which, QVariant& target) {
+    if (const int index = row.Index(which); index >= 0)
+        ReadInto(row, index, target, [](QVariant& t, QVariant&& null) { t = std::move(null); });
+}
+
+// The same, Null read as int 0.
+void ReadOrZero(const Row& row, int which, QVariant& target) {
+    if (const int index = row.Index(which); index >= 0)
+        ReadInto(row, index, target, [](QVariant& t, QVariant&&) {
+            if (!HoldsZero(t)) t = QVariant(0);
+        });
 }
 
 using vb::IsTrue;
@@ -408,24 +406,16 @@ void clsItem::ReadRow(const DataRow& data, const LevelStyle& style) {
 void clsItem::ReadLocation(const DataRow& data) {
     const int index = data.Index(kRowFieldLocation);
     if (index < 0) return;
-    if (const QByteArrayView text = TextIfText(data, index, Location_); !text.isNull())
-        return PutText(Location_, text);
-    QVariant v = data.Value(index);
     // Null is kept as an empty text.
-    if (!v.isNull())
-        Location_ = std::move(v);
-    else if (const QString* held = HeldText(Location_); !held || !held->isNull())
-        Location_ = QVariant(QString());
+    ReadInto(data, index, Location_, [](QVariant& t, QVariant&&) {
+        if (const QString* held = HeldText(t); !held || !held->isNull()) t = QVariant(QString());
+    });
 }
 
 // A Null code keeps the code of the row before.
 void clsItem::ReadCodes(const DataRow& data) {
     if (const int index = data.Index(kRowFieldPrimaryCode); index >= 0) {
-        if (const QByteArrayView text = TextIfText(data, index, PrimaryCode_); !text.isNull()) {
-            PutText(PrimaryCode_, text);
-        } else if (QVariant v = data.Value(index); !v.isNull()) {
-            PrimaryCode_ = std::move(v);
-        }
+        ReadInto(data, index, PrimaryCode_, [](QVariant&, QVariant&&) {});
     }
     if (const int index = data.Index(kRowFieldSecondaryCode); index >= 0) {
         if (const QByteArrayView text = Secondary_code_.isEmpty() ? QByteArrayView() : data.Text(index);

@@ -9,6 +9,7 @@
 #include "platform/vb/Vb.h"
 #include "report/CiteExport.h"
 #include "report/ReportRunState.h"
+#include "report/ReportShared.h"
 
 #include <algorithm>
 #include <array>
@@ -120,16 +121,8 @@ private:
 
 std::optional<double> ColumnNumber(const QVariant& value) {
     // The numbers a row holds are read straight from it (a Null one holds 0, as it reads).
-    switch (value.typeId()) {
-    case QMetaType::Double:
-        return *static_cast<const double*>(value.constData());
-    case QMetaType::Int:
-        return double(*static_cast<const int*>(value.constData()));
-    case QMetaType::LongLong:
-        return double(*static_cast<const qlonglong*>(value.constData()));
-    case QMetaType::QString:
-        break;
-    default:
+    if (const std::optional<double> held = reportshared::HeldNumber(value)) return held;
+    if (value.typeId() != QMetaType::QString) {
         if (value.isNull() || !value.isValid()) return 0.0;
         return value.toDouble();
     }

@@ -46,19 +46,6 @@ QString HundredthsText(double pence) {
     return text;
 }
 
-// The whole units and hundredths of an amount, as convert_cost (PageEngine.h) splits them: without the
-// amount's "Fixed" text, which it makes afresh for every item and only the text line shows.
-void SplitAmount(itemamount::Money amount, QVariant& pounds, QVariant& pence) {
-    if (!amount.Counts()) {
-        pounds = pence = QString();
-        return;
-    }
-    const itemamount::SplitMoney split = itemamount::Split(amount);
-    // -1 × 0 is a negative zero: an amount between -1 and 0 keeps its sign in the whole units.
-    pounds = split.whole != 0 ? QVariant(qint64(split.whole)) : QVariant(split.negative ? -0.0 : 0.0);
-    pence = double(split.hundredths);
-}
-
 } // namespace
 
 bool ReportRunState::PrintMoneyContent(const QString& content, double x, int align) {
