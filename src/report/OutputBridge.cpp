@@ -242,13 +242,9 @@ print::PrintFont LevelFont(const jet::RecordsetPtr& levels) {
     return read.Keep(levels, font);
 }
 
-bool OutputSink::PdfOn() const {
-    if (!pdf_) return false;
-    // Asked for every text and font a run sets: the option is compared again only when it is another text.
-    if (!SameText(options_.OutputOption, optionRead_)) {
-        optionRead_ = options_.OutputOption;
-        optionIsPdf_ = optionRead_ == kPdf;
-    }
+bool OutputSink::ReadPdfOption() const {
+    optionRead_ = options_.OutputOption;
+    optionIsPdf_ = optionRead_ == kPdf;
     return optionIsPdf_;
 }
 
@@ -284,7 +280,10 @@ void OutputSink::WriteText(int doc, double x, double top, int align, const QStri
                              ? pdf_->CentredCell(text, x, kPdfOffset, top, kPdfCellWidth, kPdfCellHeight)
                              : pdf_->Cell(text, x + kPdfOffset, top, kPdfCellWidth, kPdfCellHeight,
                                           align == print::kAlignRight ? 2 : 1);
-    if (winAnsi) return;
+    if (!winAnsi) NoteUndrawn(text);
+}
+
+void OutputSink::NoteUndrawn(const QString& text) {
     // Read as const: an empty list walked as a changeable one would be given storage for every text.
     const QList<char32_t> missing = pdf::CharactersWithoutFace(text);
     for (char32_t c : missing)
@@ -327,7 +326,10 @@ constexpr double kFigureGap = 0.1;
 // kept widths where the writer sets each of them by its own width alone (the Latin range of Windows-1252,
 // which it neither kerns nor shapes): a report measures every figure it sets.
 double KeptWriterWidth(korPDF& writer, Measuring& m, const QString& text, const print::PrintFont& font) {
-    if (!m.lastWidths || m.lastFace.second != font.style || !SameText(m.lastFace.first, font.name)) {
+    if (m.lastWidths && m.lastFace.second == font.style && SameText(m.lastFace.first, font.name)) {
+        // The name kept as it comes now, to be told by its characters' place next time.
+        if (m.lastFace.first.constData() != font.name.constData()) m.lastFace.first = font.name;
+    } else {
         KeptWriterWidths& kept = m.charWidths;
         const auto face = kept.find({font.name, font.style});
         WriterCharWidths& widths =
