@@ -195,7 +195,7 @@ const QStringList& ReportTextBox::Wrapped() const {
     // The very numbers give the very texts: told without making the key.
     const auto same = [](double a, double b) { return a == b && std::signbit(a) == std::signbit(b); };
     if (last && same(Font.size, last->size) && same(width_, last->width) && Font.style == last->key.style &&
-        measure == last->key.measure && Text == last->key.text && Font.name == last->key.font)
+        measure == last->key.measure && SameText(Text, last->key.text) && SameText(Font.name, last->key.font))
         return last->lines;
     WrapKey key{Text, Font.name, sizeText.Of(Font.size), Font.style, widthText.Of(width_), measure};
     if (last && key == last->key) return last->lines;
@@ -424,7 +424,7 @@ void OutputSink::SetPdfFont(const QString& name, int size, int style) {
     // and a size of 0 (which a cell makes 10): a column's font is set again for every item it prints.
     constexpr int kUnderlineBit = 4;
     if (pdfFont_ && size > 0 && !(style & kUnderlineBit) && pdfFont_->size == size &&
-        pdfFont_->style == style && pdfFont_->name == name)
+        pdfFont_->style == style && SameText(pdfFont_->name, name))
         return;
     pdf_->Font(name, size, style);
     pdfFont_ = PdfFont{name, size, style};

@@ -64,8 +64,13 @@ struct ColumnReading {
     bool anySeparators = false;
 };
 
+// Blank throughout: a text that begins with no blank is not (most are told so by that alone).
+bool IsBlank(QStringView text) {
+    return text.isEmpty() || (text.front().isSpace() && text.trimmed().isEmpty());
+}
+
 ColumnReading ReadColumnNumber(const QString& text) {
-    if (text.trimmed().isEmpty()) return {0.0, true};
+    if (IsBlank(text)) return {0.0, true};
     double number = 0;
     if (vb::ParseStoredNumber(text, &number)) return {number, true};
     return {vb::ReadStoredNumber(text), false};
@@ -143,11 +148,7 @@ std::optional<double> ColumnNumber(const QVariant& value) {
 }
 
 bool IsEmptyValue(const QVariant& value) {
-    if (value.typeId() == QMetaType::QString) {
-        // Blank throughout: a text that begins with no blank is not (most are told so by that alone).
-        const QStringView text(*static_cast<const QString*>(value.constData()));
-        return text.isEmpty() || (text.front().isSpace() && text.trimmed().isEmpty());
-    }
+    if (value.typeId() == QMetaType::QString) return IsBlank(*static_cast<const QString*>(value.constData()));
     return value.isNull() || !value.isValid();
 }
 
