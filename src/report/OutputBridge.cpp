@@ -195,7 +195,7 @@ const QStringList& ReportTextBox::Wrapped() const {
     // The very numbers give the very texts: told without making the key.
     const auto same = [](double a, double b) { return a == b && std::signbit(a) == std::signbit(b); };
     if (last && same(Font.size, last->size) && same(width_, last->width) && Font.style == last->key.style &&
-        measure == last->key.measure && Text == last->key.text && Font.name == last->key.font)
+        measure == last->key.measure && SameText(Text, last->key.text) && SameText(Font.name, last->key.font))
         return last->lines;
     WrapKey key{Text, Font.name, sizeText.Of(Font.size), Font.style, widthText.Of(width_), measure};
     if (last && key == last->key) return last->lines;
@@ -242,13 +242,9 @@ print::PrintFont LevelFont(const jet::RecordsetPtr& levels) {
     return read.Keep(levels, font);
 }
 
-bool OutputSink::PdfOn() const {
-    if (!pdf_) return false;
-    // Asked for every text and font a run sets: the option is compared again only when it is another text.
-    if (!SameText(options_.OutputOption, optionRead_)) {
-        optionRead_ = options_.OutputOption;
-        optionIsPdf_ = optionRead_ == kPdf;
-    }
+bool OutputSink::ReadPdfOption() const {
+    optionRead_ = options_.OutputOption;
+    optionIsPdf_ = optionRead_ == kPdf;
     return optionIsPdf_;
 }
 
@@ -284,7 +280,10 @@ void OutputSink::WriteText(int doc, double x, double top, int align, const QStri
                              ? pdf_->CentredCell(text, x, kPdfOffset, top, kPdfCellWidth, kPdfCellHeight)
                              : pdf_->Cell(text, x + kPdfOffset, top, kPdfCellWidth, kPdfCellHeight,
                                           align == print::kAlignRight ? 2 : 1);
-    if (winAnsi) return;
+    if (!winAnsi) NoteUndrawn(text);
+}
+
+void OutputSink::NoteUndrawn(const QString& text) {
     // Read as const: an empty list walked as a changeable one would be given storage for every text.
     const QList<char32_t> missing = pdf::CharactersWithoutFace(text);
     for (char32_t c : missing)
@@ -327,7 +326,10 @@ constexpr double kFigureGap = 0.1;
 // kept widths where the writer sets each of them by its own width alone (the Latin range of Windows-1252,
 // which it neither kerns nor shapes): a report measures every figure it sets.
 double KeptWriterWidth(korPDF& writer, Measuring& m, const QString& text, const print::PrintFont& font) {
-    if (!m.lastWidths || m.lastFace.second != font.style || !SameText(m.lastFace.first, font.name)) {
+    if (m.lastWidths && m.lastFace.second == font.style && SameText(m.lastFace.first, font.name)) {
+        // The name kept as it comes now, to be told by its characters' place next time.
+        if (m.lastFace.first.constData() != font.name.constData()) m.lastFace.first = font.name;
+    } else {
         KeptWriterWidths& kept = m.charWidths;
         const auto face = kept.find({font.name, font.style});
         WriterCharWidths& widths =
@@ -422,7 +424,7 @@ void OutputSink::SetPdfFont(const QString& name, int size, int style) {
     // and a size of 0 (which a cell makes 10): a column's font is set again for every item it prints.
     constexpr int kUnderlineBit = 4;
     if (pdfFont_ && size > 0 && !(style & kUnderlineBit) && pdfFont_->size == size &&
-        pdfFont_->style == style && pdfFont_->name == name)
+        pdfFont_->style == style && SameText(pdfFont_->name, name))
         return;
     pdf_->Font(name, size, style);
     pdfFont_ = PdfFont{name, size, style};

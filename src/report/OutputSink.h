@@ -74,8 +74,15 @@ public:
     void NewPage(bool portrait);
     // A JPEG picture on the PDF's page (the print document draws the template's picture by its id).
     void PdfImage(const QString& path, double x, double top, double width, double height);
-    // The PDF writer is on: the output option asks for it and the run started it.
-    bool PdfOn() const;
+    // The PDF writer is on: the output option asks for it and the run started it. Asked for every text and
+    // font a run sets: the option is compared again only when it is another text.
+    bool PdfOn() const {
+        if (!pdf_) return false;
+        const QString& option = options_.OutputOption;
+        if (option.constData() == optionRead_.constData() && option.size() == optionRead_.size())
+            return optionIsPdf_;
+        return ReadPdfOption();
+    }
 
     // The print engine's document of the run.
     int DocHandle = 0;
@@ -90,6 +97,8 @@ public:
 private:
     // The PDF writer's font: setting the font it already has is passed over.
     void SetPdfFont(const QString& name, int size, int style);
+    // The characters of a text the PDF's standard fonts do not carry, noted for UndrawnCharactersNote.
+    void NoteUndrawn(const QString& text);
 
     std::unique_ptr<PdfPipe> pdf_;
     print::PrintFont font_; // as SelectFont or SetFont set it last
@@ -102,6 +111,8 @@ private:
     std::optional<PdfFont> pdfFont_;
     QList<char32_t> undrawn_; // in the order met
     const ReportRunOptions& options_;
+    // PdfOn's reading of an output option it has not read before.
+    bool ReadPdfOption() const;
     // The output option as PdfOn last read it, and whether it asks for the PDF.
     mutable QString optionRead_;
     mutable bool optionIsPdf_ = false;

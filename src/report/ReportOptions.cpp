@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -170,6 +171,11 @@ void ReportOptions::ChooseOutputOption(const QString& option) {
 void ReportOptions::ChooseReportStyle(const QString& style) {
     texts_["cboRepStyle"] = style;
     underlineShown_ = style == QLatin1String("CESMM");
+}
+
+quint64 ReportOptions::NextRevision() {
+    static std::atomic<quint64> last{0};
+    return ++last;
 }
 
 void ReportOptions::SetChecked(const QString& control, bool on) {

@@ -68,6 +68,9 @@ public:
     // "Sort 2" is offered only while the bill has a second sort key.
     void SetSecondSortKey(const QString& sortField2) { sort2Enabled_ = sortField2 != QLatin1String("None"); }
     bool Sort2Enabled() const { return sort2Enabled_; }
+    // The state the controls are in, for what is worked out from them to be kept: every write gives a
+    // number no other state had, and a copy keeps the number of the controls it copies.
+    std::pair<quint64, quint64> Revision() const { return {checks_.Revision(), texts_.Revision()}; }
 
     // Fills the controls from the store in the order of ReportOptionKeys. A key that cannot be read leaves
     // its control as it is. A template still "None" after the project's own takes the last template used,
@@ -104,13 +107,17 @@ private:
         bool contains(const QString& control) const { return byName_.contains(control); }
         T& operator[](const QString& control) {
             asked_.Clear();
+            revision_ = NextRevision();
             return byName_[control];
         }
+        quint64 Revision() const { return revision_; }
 
     private:
         QHash<QString, T> byName_;
         mutable jet::NameMemo<T, 24> asked_;
+        quint64 revision_ = 0; // none before the first write
     };
+    static quint64 NextRevision();
     Controls<bool> checks_;
     Controls<QString> texts_;
     std::optional<std::pair<QString, QString>> foundByName_;

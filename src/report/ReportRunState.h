@@ -593,6 +593,13 @@ private:
         jet::RecordsetPtr lines, columns, contents; // the tables the edges were read from
         std::map<double, double> byX;
         std::optional<double> unitsX;
+        // The columns of the items' figures: where each ends, its left edge, and whether the units are
+        // written from that edge (WriteItemFigure).
+        struct ItemColumn {
+            double x, left;
+            bool besideUnits;
+        };
+        std::vector<ItemColumn> itemColumns{};
     };
     FigureEdges& KeptFigureEdges();
     FigureEdges figureEdges_;
@@ -668,7 +675,7 @@ private:
     // The condition groups of the money columns: net (a net rate not 0), net or cost plan mode, gross (a
     // gross rate not 0; `measured`: of an item with an actual quantity, not npu).
     bool NetShown();
-    bool NetOrCostPlanShown();
+    bool NetOrCostPlanShown(const QVariant& rateVal); // rateVal: the item's RateVal()
     bool GrossShown(bool measured);
     // quantity × rate for a money column; 0 (reported) when either is no number. In whole pence, exact at
     // any size: one too large to count is remembered for the run to stop at (MoneyTooLarge).

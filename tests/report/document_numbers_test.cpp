@@ -88,6 +88,58 @@ TEST(DocumentNumbers, StoredNumbersTakeTheUsersDecimalSeparator) {
     vb::ResetNumberSeparators();
 }
 
+// The columns read a row's texts as numbers again and again, and keep what each read as: a text in the user's
+// format reads anew when the separators change, a stored number reads alike in any, and another text of the
+// same characters reads as the first did.
+TEST(DocumentNumbers, ColumnNumbersFollowTheSeparators) {
+    const QVariant grouped(QString::fromLatin1("1.234,5"));
+    const QVariant stored(QString::fromLatin1("12.5"));
+    const QVariant again(QString::fromLatin1("1.234,5"));
+    for (const auto& [decimal, group] :
+         {std::pair(QChar(u','), QChar(u'.')), std::pair(QChar(u'.'), QChar(u',')),
+          std::pair(QChar(u','), QChar(u'.'))}) {
+        vb::NumberSeparatorsScope scope(decimal, group);
+        for (const QVariant& v : {grouped, stored, again, grouped})
+            EXPECT_EQ(colcontent::ColumnNumber(v), vb::ReadStoredNumber(v.toString()))
+                << v.toString().toStdString() << " with " << QString(decimal).toStdString();
+    }
+    EXPECT_EQ(colcontent::ColumnNumber(QVariant(QString::fromLatin1("  "))), 0.0);
+    EXPECT_EQ(colcontent::ColumnNumber(QVariant()), 0.0);
+    EXPECT_EQ(colcontent::ColumnNumber(QVariant(7)), 7.0);
+    EXPECT_EQ(colcontent::ColumnNumber(QVariant(qint64(1) << 40)), double(qint64(1) << 40));
+    EXPECT_EQ(colcontent::ColumnNumber(QVariant(-0.0)), -0.0);
+    EXPECT_FALSE(colcontent::ColumnNumber(QVariant(QString::fromLatin1("two"))));
+}
+
+// A quantity is read as ReadItemQuantity reads it, whether or not it has a mark that could group its digits.
+TEST(DocumentNumbers, QuantitiesReadAsTheBillReadsThem) {
+    const struct {
+        QVariant quantity, actual;
+        const char* units;
+    } cases[] = {
+        {"45", "45", "m"},    {"1,234", "1234", "m"},        {"1.234,5", "1234.5", "m"},
+        {" 12 ", "12", "nr"}, {"2.5", "2.5", "m2"},          {"1,5", "", "%"},
+        {2.5, 2.5, "m"},      {QVariant(), QVariant(), "m"}, {"abc", "abc", "item"},
+        {"-3", "-3", "m"},    {"1,000,000", 1e6, "t"},
+    };
+    for (const auto& c : cases) {
+        const ItemQuantityReading want =
+            ReadItemQuantity(c.quantity, c.actual, QString::fromLatin1(c.units), colcontent::ColumnNumber);
+        const ItemQuantityReading got =
+            colcontent::ReadQuantity(c.quantity, c.actual, QString::fromLatin1(c.units));
+        EXPECT_EQ(got.number, want.number) << c.quantity.toString().toStdString();
+        EXPECT_EQ(got.group, want.group) << c.quantity.toString().toStdString();
+        EXPECT_EQ(got.decimals, want.decimals) << c.quantity.toString().toStdString();
+    }
+    const struct {
+        QVariant value;
+        bool empty;
+    } blanks[] = {{"", true},    {" ", true},        {"\t\n ", true}, {" 5", false},
+                  {"5 ", false}, {QVariant(), true}, {0.0, false},    {QString(), true}};
+    for (const auto& b : blanks)
+        EXPECT_EQ(colcontent::IsEmptyValue(b.value), b.empty) << b.value.toString().toStdString();
+}
+
 TEST(DocumentNumbers, TextFieldsThatLookLikeFormulasStayText) {
     const struct {
         const char* text;

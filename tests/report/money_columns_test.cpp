@@ -4,6 +4,7 @@
 #include "ColumnFixture.h"
 
 #include "platform/vb/Vb.h"
+#include "report/PageEngine.h"
 #include "report/content/ColumnSteps.h"
 #include "resources/ResourceAnalysis.h"
 
@@ -267,6 +268,57 @@ TEST(MoneyFigureTexts, ReadAsTheFormatterWritesThem) {
             EXPECT_EQ(colcontent::RateText(rate), vb::FormatNumber(rate, QStringLiteral("##,##0.00")))
                 << QString::number(rate, 'g', 17).toStdString();
     }
+}
+
+// The money columns split an item's amount without convert_cost's "Fixed" text: the whole units and the
+// hundredths must be those it splits off, as PoundsText and the hundredths' column print them.
+TEST(MoneyFigureTexts, SplitAsConvertCostSplitsThem) {
+    using itemamount::Money;
+    const Money amounts[] = {Money::FromPence(0),
+                             Money::FromPence(1),
+                             Money::FromPence(-1),
+                             Money::FromPence(-99),
+                             Money::FromPence(100),
+                             Money::FromPence(-100),
+                             Money::FromPence(123456789),
+                             Money::FromPence(-98765432101),
+                             Money::FromAmount(1e17),
+                             Money::TooLarge(),
+                             Money::FromPence(std::numeric_limits<qint64>::max() / 2)};
+    for (const auto& [decimal, group] :
+         {std::pair(QChar(u'.'), QChar(u',')), std::pair(QChar(u','), QChar(0x202F))}) {
+        vb::NumberSeparatorsScope scope(decimal, group);
+        for (const Money amount : amounts) {
+            QVariant cost, pounds, pence;
+            convert_cost(amount, cost, pounds, pence);
+            EXPECT_EQ(colcontent::WholeUnitsText(amount), PoundsText(pounds)) << amount.Pence();
+            EXPECT_EQ(colcontent::HundredthsOf(amount), pence.toDouble()) << amount.Pence();
+        }
+    }
+}
+
+// A column writes each item's figure over the one before, in the same text: a figure of another length, and
+// one a copy still holds, read as if made afresh.
+TEST(MoneyFigureTexts, WrittenOverTheFigureBefore) {
+    vb::NumberSeparatorsScope scope(u'.', u',');
+    QString figure;
+    colcontent::ScaledTextInto(figure, 123456789, 2, true);
+    EXPECT_EQ(figure, "1,234,567.89");
+    const QString kept = figure;
+    colcontent::ScaledTextInto(figure, -5, 2, true);
+    EXPECT_EQ(figure, "-0.05");
+    EXPECT_EQ(kept, "1,234,567.89");
+    colcontent::ScaledTextInto(figure, 98765, 0, true);
+    EXPECT_EQ(figure, "98,765");
+    colcontent::RateTextInto(figure, 0.125);
+    EXPECT_EQ(figure, vb::FormatNumber(0.125, QStringLiteral("##,##0.00")));
+    colcontent::RateTextInto(figure, 12.5);
+    EXPECT_EQ(figure, "12.50");
+    colcontent::WholeUnitsTextInto(figure, itemamount::Money::FromPence(-50));
+    EXPECT_EQ(figure, PoundsText(QVariant(-0.0)));
+    EXPECT_TRUE(figure.startsWith(u'-'));
+    colcontent::WholeUnitsTextInto(figure, itemamount::Money::TooLarge());
+    EXPECT_TRUE(figure.isEmpty());
 }
 
 } // namespace

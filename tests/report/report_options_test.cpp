@@ -5,6 +5,7 @@
 #include "core/Startup.h"
 #include "core/mdlGlobal.h"
 #include "report/ReportOptions.h"
+#include "report/content/ColumnSteps.h"
 
 #include "OtherWriter.h"
 
@@ -308,6 +309,30 @@ TEST_F(ReportOptionsTest, OptionsAHeldBillRefusesAreSaid) {
     }
     EXPECT_EQ(GetSetting("Defaults", "LastTemplate"), "/t/Held.dvt");
     EXPECT_EQ(Loaded().Text("txtReportHeading"), "");
+}
+
+// What the columns read of the dialog for every row is read again once any control is written, and a copy of
+// the dialog reads as the dialog it copies.
+TEST(ReportOptionsRows, RowOptionsFollowTheDialog) {
+    ReportOptions dialog;
+    dialog.SetState("chkIncludePrices", true);
+    dialog.SetText("txtSectionText", "A");
+    EXPECT_TRUE(colcontent::RowOptionsOf(dialog).prices);
+    EXPECT_EQ(colcontent::RowOptionsOf(dialog).sectionText, "A");
+    ReportOptions copy = dialog;
+    dialog.SetState("chkIncludePrices", false);
+    dialog.SetState("chkItemRate", true);
+    EXPECT_FALSE(colcontent::RowOptionsOf(dialog).prices);
+    EXPECT_TRUE(colcontent::RowOptionsOf(dialog).itemRates);
+    EXPECT_TRUE(colcontent::RowOptionsOf(copy).prices);
+    EXPECT_FALSE(colcontent::RowOptionsOf(copy).itemRates);
+    copy.SetText("txtSectionText", "B");
+    EXPECT_EQ(colcontent::RowOptionsOf(copy).sectionText, "B");
+    EXPECT_EQ(colcontent::RowOptionsOf(dialog).sectionText, "A");
+    ReportOptions other;
+    other = copy;
+    EXPECT_EQ(colcontent::RowOptionsOf(other).sectionText, "B");
+    EXPECT_TRUE(colcontent::RowOptionsOf(other).prices);
 }
 
 } // namespace

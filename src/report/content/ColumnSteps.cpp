@@ -13,41 +13,28 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 
 namespace colcontent {
 
-namespace {
-
-// The units, lower-cased, are `unit` (plain ASCII): only ASCII letters lower-case to it, so the units are
-// compared blind to case without a lowered copy made for every column of every row.
-bool UnitIs(const clsItem& item, QLatin1StringView unit) {
-    const QVariant& units = item.Units();
-    if (units.typeId() != QMetaType::QString) return units.toString().compare(unit, Qt::CaseInsensitive) == 0;
-    // Texts of other lengths differ however they are cased: most units are told by their length alone.
-    const QString& text = *static_cast<const QString*>(units.constData());
-    return text.size() == unit.size() && text.compare(unit, Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
-
-bool HasUnits(const clsItem& item) {
-    const QVariant& units = item.Units();
-    return units.typeId() == QMetaType::QString ? !static_cast<const QString*>(units.constData())->isEmpty()
-                                                : !units.toString().isEmpty();
-}
-
-bool IsNpu(const clsItem& item) {
-    return UnitIs(item, QLatin1StringView("npu"));
-}
-
-bool IsMeasuredUnit(const clsItem& item) {
-    return item.Dims().toInt() != 0;
-}
-
-bool IsItemUnit(const clsItem& item) {
-    return UnitIs(item, QLatin1StringView("item")) || UnitIs(item, QLatin1StringView("itm"));
+const RowOptions& RowOptionsOf(const ReportOptions& dialog) {
+    // Kept by the dialog's state alone: no other state of any dialog has its number.
+    struct Kept {
+        std::pair<quint64, quint64> revision;
+        bool read = false;
+        RowOptions options;
+    };
+    thread_local Kept kept;
+    const std::pair<quint64, quint64> revision = dialog.Revision();
+    if (!kept.read || kept.revision != revision)
+        kept = {revision,
+                true,
+                {dialog.Checked(QStringLiteral("chkIncludePrices")),
+                 dialog.Checked(QStringLiteral("chkItemRate")),
+                 dialog.Text(QStringLiteral("txtSectionText"))}};
+    return kept.options;
 }
 
 QString TextField(const QString& value) {
@@ -71,45 +58,64 @@ bool IsAsciiDigit(QChar c) {
     return c.unicode() >= u'0' && c.unicode() <= u'9';
 }
 
-std::optional<double> ReadColumnNumber(const QString& text) {
-    if (text.trimmed().isEmpty()) return 0.0;
-    return vb::ReadStoredNumber(text);
+// How a text reads as a number; `anySeparators` when it reads so in any separators the user may set: a blank
+// text, or a number as the bill stores them. Any other is read in the user's format.
+struct ColumnReading {
+    std::optional<double> number;
+    bool anySeparators = false;
+};
+
+// Blank throughout: a text that begins with no blank is not (most are told so by that alone).
+bool IsBlank(QStringView text) {
+    return text.isEmpty() || (text.front().isSpace() && text.trimmed().isEmpty());
 }
 
-// The texts read last, with what they read as in the separators of that time. A row's rate and quantity are
-// read by several of its columns, and an item's quantity and actual quantity are mostly one text: a text of
-// the characters of one kept reads as that one did. Kept as copies, which share the texts' characters.
+ColumnReading ReadColumnNumber(const QString& text) {
+    if (IsBlank(text)) return {0.0, true};
+    double number = 0;
+    if (vb::ParseStoredNumber(text, &number)) return {number, true};
+    return {vb::ReadStoredNumber(text), false};
+}
+
+// The texts read last, with what they read as. A row's rate and quantity are read by several of its columns,
+// and an item's quantity and actual quantity are mostly one text: a text of the characters of one kept reads
+// as that one did (one read in the user's format, while the separators are those it was read in). Kept as
+// copies, which share the texts' characters.
 class ReadTexts {
 public:
     std::optional<double> Of(const QString& text) {
-        const QChar decimal = vb::DecimalSeparator(), group = vb::ThousandsSeparator();
-        if (decimal != decimal_ || group != group_) {
-            read_ = {};
-            decimal_ = decimal;
-            group_ = group;
-        }
         // A kept copy that shares the text's characters is the same text, told without comparing them: a
         // row's columns read the row's own values again.
         for (const Read& r : read_)
-            if (r.text.constData() == text.constData() && r.kept && r.text.size() == text.size())
-                return r.number;
-        // Another text of the same characters reads alike; it is kept too, to be told by its place next.
-        for (const Read& r : read_)
-            if (r.kept && r.text.size() == text.size() && QStringView(r.text) == QStringView(text))
-                return Keep(text, r.number);
+            if (r.text.constData() == text.constData() && r.kept && r.text.size() == text.size() &&
+                r.reading.anySeparators)
+                return r.reading.number;
+        const QChar decimal = vb::DecimalSeparator(), group = vb::ThousandsSeparator();
+        if (decimal != decimal_ || group != group_) {
+            for (Read& r : read_)
+                if (!r.reading.anySeparators) r = {};
+            decimal_ = decimal;
+            group_ = group;
+        }
+        for (const Read& r : read_) {
+            if (!r.kept || r.text.size() != text.size()) continue;
+            if (r.text.constData() == text.constData()) return r.reading.number;
+            // Another text of the same characters reads alike; it is kept too, to be told by its place next.
+            if (QStringView(r.text) == QStringView(text)) return Keep(text, r.reading);
+        }
         return Keep(text, ReadColumnNumber(text));
     }
 
 private:
-    std::optional<double> Keep(const QString& text, std::optional<double> number) {
-        read_[next_] = {text, number, true};
+    std::optional<double> Keep(const QString& text, ColumnReading reading) {
+        read_[next_] = {text, reading, true};
         next_ = (next_ + 1) % read_.size();
-        return number;
+        return reading.number;
     }
 
     struct Read {
         QString text;
-        std::optional<double> number;
+        ColumnReading reading;
         bool kept = false;
     };
     std::array<Read, 8> read_;
@@ -129,19 +135,13 @@ std::optional<double> ColumnNumber(const QVariant& value) {
     const QString& text = *static_cast<const QString*>(value.constData());
     if (text.isNull()) return 0.0;
     // Only a text that owns its characters is kept (not one over characters owned elsewhere).
-    if (!text.data_ptr().isMutable()) return ReadColumnNumber(text);
+    if (!text.data_ptr().isMutable()) return ReadColumnNumber(text).number;
     thread_local ReadTexts read;
     return read.Of(text);
 }
 
-double NumberOf(const QVariant& value) {
-    // A text is read whole, as toDouble reads it; any other value as the report reads a number.
-    return value.typeId() == QMetaType::QString ? value.toDouble() : reportshared::Number(value);
-}
-
 bool IsEmptyValue(const QVariant& value) {
-    if (value.typeId() == QMetaType::QString)
-        return QStringView(*static_cast<const QString*>(value.constData())).trimmed().isEmpty();
+    if (value.typeId() == QMetaType::QString) return IsBlank(*static_cast<const QString*>(value.constData()));
     return value.isNull() || !value.isValid();
 }
 
@@ -157,9 +157,9 @@ QString StoredNumberText(const QVariant& value) {
     if (value.typeId() != QMetaType::QString) return text;
     const QChar decimal = vb::DecimalSeparator();
     const QString& separators = vb::LocaleDecimalSeparators();
-    // Where no separator is a digit (as in every locale), a number's digits are passed over without looking
-    // for them among the separators. The separators follow the run's settings: asked each time.
-    const bool digitSeparator =
+    // The separators are every locale's, the same for the whole process. Where none is a digit (as in every
+    // locale), a number's digits are passed over without looking for them among the separators.
+    static const bool digitSeparator =
         std::any_of(separators.cbegin(), separators.cend(), [](QChar c) { return IsAsciiDigit(c); });
     // Looked through unchanged: most texts keep their characters, and share them with the value.
     for (qsizetype at = 0; at < text.size(); ++at) {
@@ -174,6 +174,13 @@ QString StoredNumberText(const QVariant& value) {
 }
 
 QuantityReading ReadQuantity(const QVariant& quantity, const QVariant& actual, const QString& units) {
+    // As ReadItemQuantity reads a quantity with no mark that could group its digits (most have none), without
+    // the trimmed copy of its text it looks for the marks in.
+    const bool text = quantity.typeId() == QMetaType::QString;
+    if (!text || std::none_of(static_cast<const QString*>(quantity.constData())->cbegin(),
+                              static_cast<const QString*>(quantity.constData())->cend(),
+                              [](QChar c) { return c == u',' || c == u'.'; }))
+        return {ColumnNumber(quantity), QChar()};
     return ReadItemQuantity(quantity, actual, units, ColumnNumber);
 }
 
@@ -210,6 +217,12 @@ QVariant CellValue(const QVariant& value) {
 }
 
 QString ScaledText(qint64 units, int decimals, bool grouped) {
+    QString text;
+    ScaledTextInto(text, units, decimals, grouped);
+    return text;
+}
+
+void ScaledTextInto(QString& text, qint64 units, int decimals, bool grouped) {
     // The magnitude taken unsigned, so that the least 64-bit figure has one too; at least one whole digit.
     const quint64 magnitude = units < 0 ? 0 - quint64(units) : quint64(units);
     char digits[24];
@@ -221,8 +234,9 @@ QString ScaledText(qint64 units, int decimals, bool grouped) {
     const qsizetype whole = qsizetype(end - start) - decimals;
     const qsizetype separators = grouped ? (whole - 1) / 3 : 0;
     const bool negative = units < 0;
-    QString text(qsizetype(negative) + whole + separators + (decimals > 0 ? 1 + decimals : 0),
-                 Qt::Uninitialized);
+    // A figure of the length of the one before is written over it as it stands.
+    const qsizetype length = qsizetype(negative) + whole + separators + (decimals > 0 ? 1 + decimals : 0);
+    if (text.size() != length) text.resize(length);
     QChar* at = text.data();
     if (negative) *at++ = u'-';
     const QChar group = separators > 0 ? vb::ThousandsSeparator() : QChar();
@@ -235,17 +249,45 @@ QString ScaledText(qint64 units, int decimals, bool grouped) {
         for (const char* c = start + whole; c != end; ++c)
             *at++ = QLatin1Char(*c);
     }
+}
+
+QString WholeUnitsText(itemamount::Money amount) {
+    QString text;
+    WholeUnitsTextInto(text, amount);
     return text;
 }
 
+void WholeUnitsTextInto(QString& text, itemamount::Money amount) {
+    if (!amount.Counts()) {
+        text = QString();
+        return;
+    }
+    const itemamount::SplitMoney split = itemamount::Split(amount);
+    // A whole of 64 bits as PoundsText writes it; an amount under one keeps its sign in a zero.
+    if (split.whole != 0)
+        ScaledTextInto(text, split.whole, 0, true);
+    else
+        text = PoundsText(QVariant(split.negative ? -0.0 : 0.0));
+}
+
+double HundredthsOf(itemamount::Money amount) {
+    return amount.Counts() ? double(itemamount::Split(amount).hundredths) : 0.0;
+}
+
 QString RateText(double rate) {
+    QString text;
+    RateTextInto(text, rate);
+    return text;
+}
+
+void RateTextInto(QString& text, double rate) {
     static const QString kRateFormat = QStringLiteral("##,##0.00");
     // As the formatter takes whole pence: the double nearest a whole number of them below 10^13.
     if (std::fabs(rate) < 1e13) {
         const double pence = std::nearbyint(rate * 100);
-        if (pence / 100 == rate) return ScaledText(qint64(pence), 2, true);
+        if (pence / 100 == rate) return ScaledTextInto(text, qint64(pence), 2, true);
     }
-    return vb::FormatNumber(rate, kRateFormat);
+    text = vb::FormatNumber(rate, kRateFormat);
 }
 
 double AsPrinted(double amount) {
@@ -280,7 +322,20 @@ bool ReportRunState::NotZero(int line, std::optional<double> number) {
 std::optional<itemamount::Money> ReportRunState::StepMoney(int line, const QVariant& a, const QVariant& b) {
     const std::optional<double> x = colcontent::ColumnNumber(a);
     const std::optional<double> y = colcontent::ColumnNumber(b);
-    if (x && y) return itemamount::ItemMoney(*x, *y);
+    if (x && y) {
+        // A row's amount is asked for by its whole units' column and by its hundredths': the last product
+        // is kept for the very same figures.
+        struct Product {
+            quint64 x = 0, y = 0;
+            itemamount::Money money;
+            bool kept = false;
+        };
+        thread_local Product last;
+        const quint64 xBits = std::bit_cast<quint64>(*x), yBits = std::bit_cast<quint64>(*y);
+        if (!last.kept || last.x != xBits || last.y != yBits)
+            last = {xBits, yBits, itemamount::ItemMoney(*x, *y), true};
+        return last.money;
+    }
     ColumnStepFailed(line, colcontent::kErrTypeMismatch, colcontent::kTypeMismatchText);
     return std::nullopt;
 }

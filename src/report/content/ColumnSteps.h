@@ -2,7 +2,9 @@
 // What the contents of a template column share: the output options they test, the item's unit terms, the
 // fixed-width CITE record and the text line's fields, sheet cells, and item values read as numbers.
 
+#include "calc/Money.h"
 #include "calc/mdlGlobal.h"
+#include "report/ReportOptions.h"
 #include "report/ReportShared.h"
 #include "report/clsItem.h"
 
@@ -21,13 +23,48 @@ using reportshared::kExcel;
 using reportshared::kFlat;
 using reportshared::kText;
 
-// The unit terms of an item (its units come trimmed).
-bool HasUnits(const clsItem& item);
-bool IsNpu(const clsItem& item);
+namespace detail {
+
+// The units, lower-cased, are `unit` (plain ASCII): only ASCII letters lower-case to it, so the units are
+// compared blind to case without a lowered copy made for every column of every row.
+inline bool UnitIs(const QVariant& units, QLatin1StringView unit) {
+    if (units.typeId() != QMetaType::QString) return units.toString().compare(unit, Qt::CaseInsensitive) == 0;
+    // Texts of other lengths differ however they are cased: most units are told by their length alone.
+    const QString& text = *static_cast<const QString*>(units.constData());
+    return text.size() == unit.size() && text.compare(unit, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace detail
+
+// The unit terms of an item (its units come trimmed), asked by most columns of every row.
+inline bool HasUnits(const clsItem& item) {
+    const QVariant& units = item.Units();
+    return units.typeId() == QMetaType::QString ? !static_cast<const QString*>(units.constData())->isEmpty()
+                                                : !units.toString().isEmpty();
+}
+inline bool IsNpu(const clsItem& item) {
+    return detail::UnitIs(item.Units(), QLatin1StringView("npu"));
+}
 // The unit has dimension columns.
-bool IsMeasuredUnit(const clsItem& item);
+inline bool IsMeasuredUnit(const clsItem& item) {
+    const QVariant& dims = item.Dims();
+    return (dims.typeId() == QMetaType::Int ? *static_cast<const int*>(dims.constData()) : dims.toInt()) != 0;
+}
 // The units, lower-cased, are "item" or "itm".
-bool IsItemUnit(const clsItem& item);
+inline bool IsItemUnit(const clsItem& item) {
+    const QVariant& units = item.Units();
+    return detail::UnitIs(units, QLatin1StringView("item")) ||
+           detail::UnitIs(units, QLatin1StringView("itm"));
+}
+
+// The dialog's options that the columns read for every row, read again only when the dialog is in another
+// state.
+struct RowOptions {
+    bool prices = false;    // chkIncludePrices
+    bool itemRates = false; // chkItemRate
+    QString sectionText;    // txtSectionText
+};
+const RowOptions& RowOptionsOf(const ReportOptions& dialog);
 
 // A value's text, without a copy when it holds a text; `spare` keeps the text made of any other value.
 inline const QString& TextOf(const QVariant& value, QString& spare) {
@@ -48,7 +85,10 @@ void SetCellText(excel::Range cell, const QString& text);
 // stores numbers or else in the user's format; nothing for a text that is no number.
 std::optional<double> ColumnNumber(const QVariant& value);
 // A value as QVariant::toDouble reads it, a number of the types a row holds read straight from it.
-double NumberOf(const QVariant& value);
+inline double NumberOf(const QVariant& value) {
+    // A text is read whole, as toDouble reads it; any other value as the report reads a number.
+    return value.typeId() == QMetaType::QString ? value.toDouble() : reportshared::Number(value);
+}
 // A stored value that the item does not have: Null, or a blank text.
 bool IsEmptyValue(const QVariant& value);
 // The value as stored, as text.
@@ -77,9 +117,19 @@ QVariant CellValue(const QVariant& value);
 // "#,##0.00" or "##,##0.00" (grouped, 2) and "###,###,##0" (grouped, 0): the same text, in the separators of
 // the time, made straight from the integer's digits (a run writes several such figures for every item).
 QString ScaledText(qint64 units, int decimals, bool grouped);
+// An amount's whole units as its major column prints them: as PoundsText writes the whole units convert_cost
+// splits off (PageEngine.h), without the "Fixed" text convert_cost makes besides; and its hundredths as that
+// split gives them, 0 for money too large to count.
+QString WholeUnitsText(itemamount::Money amount);
+double HundredthsOf(itemamount::Money amount);
 // A rate in the money columns' picture "##,##0.00", as vb::FormatNumber writes it; a rate of whole pence,
 // as most are, by ScaledText.
 QString RateText(double rate);
+// The same figures written into `text`, over the characters it holds where it holds them alone: a column
+// sets such a figure for every item and lets it go, and its text is then made without new storage.
+void ScaledTextInto(QString& text, qint64 units, int decimals, bool grouped);
+void WholeUnitsTextInto(QString& text, itemamount::Money amount);
+void RateTextInto(QString& text, double rate);
 // An amount as a money column prints it, to the hundredth: what the page's running sums add, so that a
 // total equals the amounts printed above it.
 double AsPrinted(double amount);

@@ -13,6 +13,7 @@
 #include "report/ReportShared.h"
 #include "report/content/ColumnSteps.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -76,10 +77,9 @@ bool ReportRunState::NetShown() {
            NotZero(kLineNetTest, CurrentItem.Rate());
 }
 
-bool ReportRunState::NetOrCostPlanShown() {
-    const bool priced = HasUnits(CurrentItem) &&
-                        Options().Dialog.Checked(QStringLiteral("chkIncludePrices")) &&
-                        ColumnNumber(CurrentItem.RateVal()).value_or(0) != 0;
+bool ReportRunState::NetOrCostPlanShown(const QVariant& rateVal) {
+    const bool priced = HasUnits(CurrentItem) && RowOptionsOf(Options().Dialog).prices &&
+                        ColumnNumber(rateVal).value_or(0) != 0;
     return priced || CostPlanOn;
 }
 
@@ -119,7 +119,9 @@ void ReportRunState::PrintExtCost(double x) {
 
 void ReportRunState::PrintExtCostMajor(double x) {
     StageText = QStringLiteral("In ExtCostMajor");
-    if (!NetOrCostPlanShown()) {
+    // Read once for the test and the amount.
+    const QVariant rateVal = CurrentItem.RateVal();
+    if (!NetOrCostPlanShown(rateVal)) {
         if (Options().OutputOption == kText) ExportLine += TextField(QString());
         return;
     }
@@ -127,38 +129,41 @@ void ReportRunState::PrintExtCostMajor(double x) {
     // Written into the same characters row after row, after the words kept from the last: the next column's
     // stage lets go of them.
     thread_local QString checking = kChecking;
-    checking.resize(kChecking.size());
     const QVariant& actual = CurrentItem.ActualQuantity();
-    if (actual.typeId() == QMetaType::QString)
-        checking.append(*static_cast<const QString*>(actual.constData()));
-    else
-        checking.append(StoredText(actual));
+    QString stored;
+    const QString& quantity = actual.typeId() == QMetaType::QString
+                                  ? *static_cast<const QString*>(actual.constData())
+                                  : (stored = StoredText(actual));
+    checking.resize(kChecking.size() + quantity.size());
+    std::copy(quantity.cbegin(), quantity.cend(), checking.data() + kChecking.size());
     StageText = checking;
     // The amount to the cent, as its whole units and hundredths print it.
-    const itemamount::Money amount = MoneyAmount(CurrentItem.ActualQuantity(), CurrentItem.RateVal());
+    const itemamount::Money amount = MoneyAmount(CurrentItem.ActualQuantity(), rateVal);
     // In cost plan mode only the plan's top lines add up.
     if (!CostPlanOn || CurrentItem.level().toDouble() == 0) AddMoney(Totals.PageSum1, amount);
     PrintMajor(amount, x);
 }
 
 void ReportRunState::PrintMajor(itemamount::Money amount, double x) {
-    // The amount's "Fixed" text is the text line's field alone.
-    const bool textLine = Options().OutputOption == kText;
-    if (textLine)
-        convert_cost(amount, ItemExtension, pounds, pence);
-    else
-        SplitAmount(amount, pounds, pence);
+    if (Options().OutputOption != kText) {
+        thread_local QString figure;
+        WholeUnitsTextInto(figure, amount);
+        return WriteItemFigure(x, figure);
+    }
+    // The amount's "Fixed" text is the text line's field.
+    convert_cost(amount, ItemExtension, pounds, pence);
     WriteItemFigure(x, PoundsText(pounds));
-    if (textLine) ExportLine += TextField(ItemExtension.toString());
+    ExportLine += TextField(ItemExtension.toString());
 }
 
 void ReportRunState::PrintMinor(const QString& content, double x) {
     const bool gross = content == QLatin1String("GrossExtCostMinor");
-    if (gross ? !GrossShown(false) : !NetOrCostPlanShown()) return;
+    // The net rate read once for the test and the amount.
+    const QVariant rateVal = gross ? QVariant() : CurrentItem.RateVal();
+    if (gross ? !GrossShown(false) : !NetOrCostPlanShown(rateVal)) return;
     const itemamount::Money amount =
-        MoneyAmount(CurrentItem.ActualQuantity(), gross ? CurrentItem.GrossRate() : CurrentItem.RateVal());
-    SplitAmount(amount, pounds, pence);
-    WriteItemFigure(x, HundredthsText(pence.toDouble()));
+        MoneyAmount(CurrentItem.ActualQuantity(), gross ? CurrentItem.GrossRate() : rateVal);
+    WriteItemFigure(x, HundredthsText(HundredthsOf(amount)));
 }
 
 void ReportRunState::PrintGrossExtCostMajor(double x) {
@@ -174,7 +179,7 @@ void ReportRunState::PrintGrossExtCostMajor(double x) {
 }
 
 void ReportRunState::PrintTotal(const QString& content, double x) {
-    if (!NetOrCostPlanShown()) return;
+    if (!NetOrCostPlanShown(CurrentItem.RateVal())) return;
     const QVariant quantity = CurrentItem.ActualQuantity();
     if (content == QLatin1String("TotalGross")) {
         const itemamount::Money amount = MoneyAmount(quantity, CurrentItem.GrossRate());

@@ -220,7 +220,9 @@ bool ReportRunState::PrintColMain() {
     if (TemplateLevels && TemplateLevels->IsOpen() && TemplateLevels->Eof() &&
         TemplateLevels->RecordCount() > 0)
         TemplateLevels->MoveLast();
-    StageText = column.stage;
+    // The routines of the kinds name their stage as they start; the hundredths' and the others' are the
+    // column's.
+    if (column.kind == kMinor || column.kind == kOtherContent) StageText = column.stage;
     const bool ended = Guarded(5, 0, [&] {
         try {
             switch (column.kind) {
@@ -315,8 +317,7 @@ void ReportRunState::PrintLetter(double x, bool lowerCase) {
     if (Options().OutputOption == kFlat)
         if (excel::Worksheet* s = FlatSheet()) s->Cells(XLCurrentRow, 4).SetValue("'" + QString(capital));
     if (Options().OutputOption == kText) ExportLine += TextFileField(QString(capital));
-    static const QString kSectionTextBox = QStringLiteral("txtSectionText");
-    const QString sectionText = Options().Dialog.Text(kSectionTextBox);
+    const QString& sectionText = colcontent::RowOptionsOf(Options().Dialog).sectionText;
     // Written straight into its length: one for every item.
     QString reference(sectionText.size() + page.size() + letter.size() + 2, Qt::Uninitialized);
     QChar* at = std::copy(sectionText.cbegin(), sectionText.cend(), reference.data());
@@ -358,10 +359,10 @@ void ReportRunState::WriteReference(const QString& reference) {
     if (!ReportRecordset || !ConfigConnection) return;
     static FieldPositions fields({QStringLiteral("ItemID")});
     fields.Use(ReportRecordset);
-    const QVariant id = fields.At(0) < 0 ? QVariant() : ReportRecordset->Value(fields.At(0));
+    QVariant id = fields.At(0) < 0 ? QVariant() : ReportRecordset->Value(fields.At(0));
     // Mostly one reference an item: room for them all is taken at once.
     if (references_.empty()) references_.reserve(size_t(std::max(0, ReportRecordset->RecordCount())));
-    references_.push_back({id, reference, StageText});
+    references_.push_back({std::move(id), reference, StageText});
 }
 
 void ReportRunState::CommitReferences() {

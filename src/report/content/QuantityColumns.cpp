@@ -21,6 +21,8 @@ constexpr int kLinePercentTest = 321;
 constexpr int kLinePercent = 322;
 // Each "Units" column indents the item's description cells by this much more.
 constexpr int kUnitsIndent = 3;
+// The item figures' columns kept, more than a template has.
+constexpr size_t kMostItemColumns = 64;
 
 bool HoldsDigit(const QString& text) {
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
@@ -136,9 +138,20 @@ void ReportRunState::PrintPercent(double x) {
 }
 
 void ReportRunState::WriteItemFigure(double x, const QString& text) {
-    double left = FigureLeftEdge(x);
-    // A NaN place is no column's edge.
-    if (std::abs(UnitsColumnX() - left) < 0.01 && HasUnits(CurrentItem) && !IsNpu(CurrentItem)) {
+    // Each column's edges are worked out once for the template's tables: every item prints its figures.
+    std::vector<FigureEdges::ItemColumn>& columns = KeptFigureEdges().itemColumns;
+    auto column = std::find_if(columns.cbegin(), columns.cend(),
+                               [x](const FigureEdges::ItemColumn& c) { return c.x == x; });
+    if (column == columns.cend()) {
+        const double edge = FigureLeftEdge(x);
+        // A NaN place is no column's edge.
+        const FigureEdges::ItemColumn worked{x, edge, std::abs(UnitsColumnX() - edge) < 0.01};
+        if (columns.size() >= kMostItemColumns) columns.clear();
+        columns.push_back(worked);
+        column = columns.cend() - 1;
+    }
+    double left = column->left;
+    if (column->besideUnits && HasUnits(CurrentItem) && !IsNpu(CurrentItem)) {
         QString unitsText;
         left += OutputSink::FigureWidthCm(TextOf(CurrentItem.Units(), unitsText), Out.CurrentFont());
     }

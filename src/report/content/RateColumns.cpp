@@ -59,8 +59,9 @@ bool ReportRunState::PrintRateContent(const QString& content, double x) {
 
 void ReportRunState::PrintNetRate(double x) {
     StageText = QStringLiteral("In Rate");
-    const bool itemRates = Options().Dialog.Checked(QStringLiteral("chkItemRate"));
-    const bool priced = HasUnits(CurrentItem) && Options().Dialog.Checked(QStringLiteral("chkIncludePrices"));
+    const RowOptions& options = RowOptionsOf(Options().Dialog);
+    const bool itemRates = options.itemRates;
+    const bool priced = HasUnits(CurrentItem) && options.prices;
     const QVariant& rate = CurrentItem.Rate();
     // Read once for all the tests and texts of the column.
     const std::optional<double> number = ColumnNumber(rate);
@@ -80,8 +81,15 @@ void ReportRunState::PrintNetRate(double x) {
         return;
     }
     // A rate of 0, or an item's rate while item rates are not printed, goes to the other outputs only.
-    if ((!IsItemUnit(CurrentItem) || itemRates) && NotZero(kLineRateTest, number))
-        WriteItemFigure(x, number ? RateText(*number) : StoredText(rate));
+    if ((!IsItemUnit(CurrentItem) || itemRates) && NotZero(kLineRateTest, number)) {
+        if (number) {
+            thread_local QString figure;
+            RateTextInto(figure, *number);
+            WriteItemFigure(x, figure);
+        } else {
+            WriteItemFigure(x, StoredText(rate));
+        }
+    }
     if (Options().OutputOption == kExcel && !unpricedHeading) {
         if (excel::Worksheet* sheet = FormattedSheet()) {
             excel::Range cell = sheet->Cells(XLCurrentRow, kRateColumn);

@@ -118,11 +118,13 @@ void ReportRunState::PrintDescription() {
     const int level = ItemLevel();
     XLBlockStartRow = XLCurrentRow;
     // A line that would lie below the page's foot goes on the next page, while a run lays out its rows.
-    const OutputSink::LineHook pageFoot = [this](double& top, qint32&) {
-        return !BelowFoot(top, reportshared::Number(Page.PageBottom)) || DescriptionOnNextPage();
-    };
+    OutputSink::LineHook pageFoot;
+    if (ContinueOnNextPage)
+        pageFoot = [this](double& top, qint32&) {
+            return !BelowFoot(top, reportshared::Number(Page.PageBottom)) || DescriptionOnNextPage();
+        };
     Out.WriteTextBox(Out.DocHandle, txtTest, Page.DescriptionX, Page.y, print::kAlignLeft, TemplateLevels,
-                     level, XLCurrentRow, ContinueOnNextPage ? pageFoot : OutputSink::LineHook());
+                     level, XLCurrentRow, pageFoot);
     StoreHeading(level, text);
     if (Options().OutputOption == kExcel) FormatDescriptionRows(text);
     if (Options().OutputOption == kFlat)
@@ -153,7 +155,8 @@ void ReportRunState::StoreHeading(int level, const QString& text) {
         return;
     }
     Page.HeadingTexts[size_t(at)] = text;
-    Page.HeadingCodes[size_t(at)] = CurrentItem.PrimaryCode().toString();
+    QString code;
+    Page.HeadingCodes[size_t(at)] = TextOf(CurrentItem.PrimaryCode(), code);
 }
 
 namespace {
