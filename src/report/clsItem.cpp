@@ -187,14 +187,19 @@ QVariant TrimValue(QVariant&& value) {
     return QVariant(vb::Trim(value.toString()));
 }
 
+// Puts the field's text into `target` where `target` holds a text and the field a text with no blank at
+// either end, which trimming leaves as it is; false, with nothing read, for any other.
+bool PutUntrimmedText(const Row& row, int index, QVariant& target) {
+    const QByteArrayView text = TextIfText(row, index, target);
+    if (text.isEmpty() || text.front() == ' ' || text.back() == ' ') return false;
+    PutText(target, text);
+    return true;
+}
+
 // target = the field's value as TrimValue leaves it; `target` is kept when there is no such field.
 void ReadTrimmed(const Row& row, int which, QVariant& target) {
     const int index = row.Index(which);
-    if (index < 0) return;
-    // A text with no blank at either end is taken as it is.
-    if (const QByteArrayView text = TextIfText(row, index, target);
-        !text.isEmpty() && text.front() != ' ' && text.back() != ' ')
-        return PutText(target, text);
+    if (index < 0 || PutUntrimmedText(row, index, target)) return;
     QVariant v = row.Value(index);
     if (!v.isNull())
         target = TrimValue(std::move(v));
@@ -288,12 +293,7 @@ QVariant ItemLevelOfUnit(QVariant level, const QString& unit) {
 bool ReadUnit(const Row& row, QVariant& units) {
     const int index = row.Index(kRowFieldUnits);
     if (index < 0) return false;
-    if (const QByteArrayView text = TextIfText(row, index, units);
-        !text.isEmpty() && text.front() != ' ' && text.back() != ' ') {
-        PutText(units, text);
-        return true;
-    }
-    units = UnitText(row.Value(index));
+    if (!PutUntrimmedText(row, index, units)) units = UnitText(row.Value(index));
     return true;
 }
 

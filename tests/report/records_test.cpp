@@ -201,6 +201,28 @@ TEST_F(ReportItemFile, FilledRowAfterRowTheRecordHoldsWhatTheRowGives) {
             r);
     const jet::RecordsetPtr items = Rows(bill, "SELECT * FROM tblRows ORDER BY ItemID");
     const jet::RecordsetPtr levels = Rows(templ, "Select * from [Levels]");
+    // Each field the record keeps as a value, beside its accessor: read one row after another, a field ends
+    // with the value and type it has when read from its row alone.
+    using Accessor = QVariant (*)(const clsItem&);
+    const std::pair<const char*, Accessor> fields[] = {
+        {"Comments", [](const clsItem& i) { return i.Comments(); }},
+        {"CostPlanRef", [](const clsItem& i) { return i.CostPlanRef(); }},
+        {"Description", [](const clsItem& i) { return i.Description(); }},
+        {"Location", [](const clsItem& i) { return i.Location(); }},
+        {"Units", [](const clsItem& i) { return i.Units(); }},
+        {"level", [](const clsItem& i) { return i.level(); }},
+        {"Dims", [](const clsItem& i) { return i.Dims(); }},
+        {"Net Rate", [](const clsItem& i) { return i.Rate(); }},
+        {"Net Rate2", [](const clsItem& i) { return i.Rate2(); }},
+        {"Net Rate3", [](const clsItem& i) { return i.Rate3(); }},
+        {"NetRateVal", [](const clsItem& i) { return i.RateVal(); }},
+        {"Gross Rate", [](const clsItem& i) { return i.GrossRate(); }},
+        {"Quantity", [](const clsItem& i) { return i.Quantity(); }},
+        {"Measured Quantity", [](const clsItem& i) { return i.MeasuredQuantity(); }},
+        {"Actual Quantity", [](const clsItem& i) { return i.ActualQuantity(); }},
+        {"Indent", [](const clsItem& i) { return i.Indent(); }},
+        {"FontSize", [](const clsItem& i) { return i.FontSize(); }},
+    };
     const auto same = [](const QVariant& got, const QVariant& want, const char* what, int row) {
         EXPECT_EQ(got.typeId(), want.typeId()) << what << " row " << row;
         EXPECT_EQ(got, want) << what << " row " << row;
@@ -214,25 +236,10 @@ TEST_F(ReportItemFile, FilledRowAfterRowTheRecordHoldsWhatTheRowGives) {
         ASSERT_TRUE(fresh.SetProperties(items, levels));
         same(item.PrimaryCode(), code.isValid() ? code : fresh.PrimaryCode(), "Primary Code", row);
         EXPECT_EQ(item.Secondary_code(), second.isEmpty() ? fresh.Secondary_code() : second) << row;
-        same(item.Comments(), fresh.Comments(), "Comments", row);
-        same(item.CostPlanRef(), fresh.CostPlanRef(), "CostPlanRef", row);
-        same(item.Description(), fresh.Description(), "Description", row);
-        same(item.Location(), fresh.Location(), "Location", row);
+        for (const auto& [what, read] : fields)
+            same(read(item), read(fresh), what, row);
         EXPECT_EQ(item.Location().toString().isNull(), fresh.Location().toString().isNull()) << row;
         EXPECT_EQ(item.Bill(), fresh.Bill()) << row;
-        same(item.Units(), fresh.Units(), "Units", row);
-        same(item.level(), fresh.level(), "level", row);
-        same(item.Dims(), fresh.Dims(), "Dims", row);
-        same(item.Rate(), fresh.Rate(), "Net Rate", row);
-        same(item.Rate2(), fresh.Rate2(), "Net Rate2", row);
-        same(item.Rate3(), fresh.Rate3(), "Net Rate3", row);
-        same(item.RateVal(), fresh.RateVal(), "NetRateVal", row);
-        same(item.GrossRate(), fresh.GrossRate(), "Gross Rate", row);
-        same(item.Quantity(), fresh.Quantity(), "Quantity", row);
-        same(item.MeasuredQuantity(), fresh.MeasuredQuantity(), "Measured Quantity", row);
-        same(item.ActualQuantity(), fresh.ActualQuantity(), "Actual Quantity", row);
-        same(item.Indent(), fresh.Indent(), "Indent", row);
-        same(item.FontSize(), fresh.FontSize(), "FontSize", row);
         EXPECT_EQ(item.FontName(), fresh.FontName()) << row;
         EXPECT_EQ(item.FontStyle(), fresh.FontStyle()) << row;
     }

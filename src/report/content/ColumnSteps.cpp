@@ -8,6 +8,7 @@
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "report/CiteExport.h"
+#include "report/PageEngine.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
 
@@ -176,10 +177,9 @@ QString StoredNumberText(const QVariant& value) {
 QuantityReading ReadQuantity(const QVariant& quantity, const QVariant& actual, const QString& units) {
     // As ReadItemQuantity reads a quantity with no mark that could group its digits (most have none), without
     // the trimmed copy of its text it looks for the marks in.
-    const bool text = quantity.typeId() == QMetaType::QString;
-    if (!text || std::none_of(static_cast<const QString*>(quantity.constData())->cbegin(),
-                              static_cast<const QString*>(quantity.constData())->cend(),
-                              [](QChar c) { return c == u',' || c == u'.'; }))
+    const QString* text =
+        quantity.typeId() == QMetaType::QString ? static_cast<const QString*>(quantity.constData()) : nullptr;
+    if (!text || std::none_of(text->cbegin(), text->cend(), [](QChar c) { return c == u',' || c == u'.'; }))
         return {ColumnNumber(quantity), QChar()};
     return ReadItemQuantity(quantity, actual, units, ColumnNumber);
 }
@@ -258,16 +258,14 @@ QString WholeUnitsText(itemamount::Money amount) {
 }
 
 void WholeUnitsTextInto(QString& text, itemamount::Money amount) {
-    if (!amount.Counts()) {
-        text = QString();
-        return;
-    }
-    const itemamount::SplitMoney split = itemamount::Split(amount);
-    // A whole of 64 bits as PoundsText writes it; an amount under one keeps its sign in a zero.
-    if (split.whole != 0)
-        ScaledTextInto(text, split.whole, 0, true);
+    // The whole units convert_cost splits off, in PoundsText's figure; a whole number is written over the
+    // text.
+    QVariant pounds, pence;
+    SplitAmount(amount, pounds, pence);
+    if (pounds.typeId() == QMetaType::LongLong)
+        ScaledTextInto(text, *static_cast<const qint64*>(pounds.constData()), 0, true);
     else
-        text = PoundsText(QVariant(split.negative ? -0.0 : 0.0));
+        text = PoundsText(pounds);
 }
 
 double HundredthsOf(itemamount::Money amount) {
