@@ -238,14 +238,14 @@ TEST_F(PaperRoom, SettingsThatPutATextOffThePaperAreRefusedNamingItAndWhereItLan
           "edge "
           "of the 21 cm wide page, as its description column has no width (col2width) to wrap it in"}},
         // A level's font is refused where two of the bill's lines in it would meet as the PDF sets them:
-        // items
-        // in 20 pt, a line and a line's space apart, clear each other, but the collection's total line is too
-        // wide for the PDF's cell and its second line meets its first; a heading of one line prints in 17 pt.
+        // items in 20 pt, a line and a line's space apart, clear each other, but the collection's total line
+        // is too wide for the PDF's cell and its second line meets its first; at the size named, 19 pt, the
+        // total line fits the cell and the bill prints.
         {{{"Level4Font", "20"}},
          {"the bill's line \"Summary\" on page 5, in Arial 20 pt, would print over the line \"Substructure "
-          "Carried to\" 0.44 cm above it, their letters meeting by 6 pt in the PDF; Arial 13 pt at most "
-          "prints "
-          "it clear"}},
+          "Carried to\" 0.44 cm above it, their letters meeting by 6 pt in the PDF; Arial 19 pt at most "
+          "prints it clear"}},
+        {{{"Level4Font", "19"}}, {}},
         {{{"Level4Font", "16"}}, {}},
         {{{"Level4Font", "15.9"}}, {}},
         {{{"Level1Font", "17"}}, {}},
@@ -695,7 +695,7 @@ TEST_F(PaperRoom, ATemplateMadeByNewTemplateIsRefusedBeforeTheRunInWords) {
 // A level's font is judged by what this bill prints. The collection's total line "Superstructure Carried to
 // Summary", in the items' Courier 17 pt, is too wide for the PDF writer's cell at that size and goes on to a
 // second line 0.44 cm below: its letters would meet the first line's, and the run is refused naming both
-// lines, the page, the font and a size that clears them; at 16 pt it stays on one line and prints. Headings
+// lines, the page, the font and the size that prints the bill, 16 pt, at which it stays on one line. Headings
 // in Arial 18 pt, taller than a line, print where none wraps, and are refused where one does.
 TEST_F(PaperRoom, ALevelFontIsRefusedOnlyWhereItsLinesWouldMeetOnThisBill) {
     jet::ConnectionPtr b = testsupport::Open(bill);
@@ -719,12 +719,12 @@ TEST_F(PaperRoom, ALevelFontIsRefusedOnlyWhereItsLinesWouldMeetOnThisBill) {
          {{"Level4Face", "Courier"}, {"Level4Font", "17"}},
          "the bill's line \"Summary\" on page 7, in Courier 17 pt, would print over the line "
          "\"Superstructure "
-         "Carried to\" 0.44 cm above it, their letters meeting by 0.86 pt in the PDF; Courier 15 pt at most "
+         "Carried to\" 0.44 cm above it, their letters meeting by 0.86 pt in the PDF; Courier 16 pt at most "
          "prints it clear"},
         {"Courier 18 pt, the total lines of both sections in two lines",
          {{"Level4Face", "Courier"}, {"Level4Font", "18"}},
          "the bill's line \"Summary\" on page 5, in Courier 18 pt, would print over the line \"Substructure "
-         "Carried to\" 0.44 cm above it, their letters meeting by 1.65 pt in the PDF; Courier 15 pt at most "
+         "Carried to\" 0.44 cm above it, their letters meeting by 1.65 pt in the PDF; Courier 16 pt at most "
          "prints it clear"},
         {"Courier 16 pt, the total line in one", {{"Level4Face", "Courier"}, {"Level4Font", "16"}}, {}},
         {"Courier 15 pt", {{"Level4Face", "Courier"}, {"Level4Font", "15"}}, {}},
