@@ -463,12 +463,15 @@ QStringList ReportRunState::MeetingRefusals() {
     const QString path = CurrentTemplatePath;
     const ReportRunOptions options = Options();
     const int dbResult = LastDbResult;
+    std::map<int, print::PrintFont> fonts;
+    for (const LevelFontRow& row : LevelFontRows(false))
+        fonts.emplace(row.level.toInt(), row.font);
     QStringList why;
     {
         // A trial says nothing: what it would say, the run on the template as it is said or will say.
         QuietPrompts quiet;
         TrialRun = true;
-        why = TemplateTrials(path, [&](const QString& copy) {
+        why = TemplateTrials(path, fonts, [&](const QString& copy) {
                   CurrentTemplatePath = copy;
                   // Laid out as the run's own output lays it out, with no file or workbook made.
                   EditOptions().OutputOption =

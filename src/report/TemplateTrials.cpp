@@ -33,11 +33,14 @@ QStringList TemplateTrials::Refusals(const PageHeadWatch::Meeting& first) {
         } else if (met.level >= 0) {
             if (!levelMet.contains(met.level)) {
                 order.push_back(met.level);
+                // The level's own font: a figure too wide for its column is set smaller than it.
+                if (const auto own = fonts_.find(met.level); own != fonts_.end()) met.font = own->second;
                 levelMet[met.level] = met;
             }
             const auto held = sizes.find(met.level);
             // Whole sizes, which the PDF sets as they are: 15.99 pt is set as 15.
-            const double size = std::ceil(held == sizes.end() ? met.font.size : held->second) - 1;
+            const double size =
+                std::ceil(held == sizes.end() ? levelMet[met.level].font.size : held->second) - 1;
             sizes[met.level] = std::max(size, 0.0);
             if (size < 1) {
                 sizeless = true;

@@ -20,7 +20,9 @@ public:
         PageHeadWatch::Meeting met;
     };
     using Run = std::function<Outcome(const QString& templatePath)>;
-    TemplateTrials(QString templatePath, Run run) : path_(std::move(templatePath)), run_(std::move(run)) {}
+    // `fonts`: the template's level fonts, by level.
+    TemplateTrials(QString templatePath, std::map<int, print::PrintFont> fonts, Run run)
+        : path_(std::move(templatePath)), fonts_(std::move(fonts)), run_(std::move(run)) {}
 
     // The reasons of the refusal for `first`, the meeting of the run on the template as it is: the margin
     // and each level's font that stop the run, each with what prints; empty when the trials cannot tell
@@ -35,6 +37,7 @@ private:
     std::optional<double> LeastMargin(std::optional<double> margin, const std::map<int, double>& sizes);
 
     QString path_;
+    std::map<int, print::PrintFont> fonts_;
     Run run_;
     QTemporaryDir dir_;
     int trials_ = 0;
