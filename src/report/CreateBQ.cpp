@@ -466,26 +466,26 @@ QStringList ReportRunState::MeetingRefusals() {
     std::map<int, print::PrintFont> fonts;
     for (const LevelFontRow& row : LevelFontRows(false))
         fonts.emplace(row.level.toInt(), row.font);
+    // Its copies of the template are removed once the template itself is open again.
+    TemplateTrials trials(path, fonts, [&](const QString& copy) {
+        CurrentTemplatePath = copy;
+        // Laid out as the run's own output lays it out, with no file or workbook made.
+        EditOptions().OutputOption = options.OutputOption == kPdf ? kPdf : QStringLiteral("Preview");
+        Reset();
+        TrialLaidOut = false;
+        BqRun(*this).Run();
+        return TemplateTrials::Outcome{TrialLaidOut, HeadWatch.FirstMeeting()};
+    });
     QStringList why;
     {
         // A trial says nothing: what it would say, the run on the template as it is said or will say.
         QuietPrompts quiet;
         TrialRun = true;
-        why = TemplateTrials(path, fonts, [&](const QString& copy) {
-                  CurrentTemplatePath = copy;
-                  // Laid out as the run's own output lays it out, with no file or workbook made.
-                  EditOptions().OutputOption =
-                      options.OutputOption == kPdf ? kPdf : QStringLiteral("Preview");
-                  Reset();
-                  TrialLaidOut = false;
-                  BqRun(*this).Run();
-                  return TemplateTrials::Outcome{TrialLaidOut, HeadWatch.FirstMeeting()};
-              }).Refusals(first);
+        why = trials.Refusals(first);
         TrialRun = false;
     }
     CurrentTemplatePath = path;
     EditOptions() = options;
-    // The template's tables are those of the template again, not of a trial's copy, which is gone.
     if (OpenReadConnection(ReportTemplateConnection, path) == 0) OpenTemplateTables();
     LastDbResult = dbResult;
     return why.isEmpty() ? QStringList{asMet} : why;

@@ -71,6 +71,25 @@ void AddPricedItem(const jet::ConnectionPtr& b, const QString& code, const QStri
          {code, description, units, element});
 }
 
+// `rows` rows of numbered words ("w00001" on), headings of level 1 of `headingWords` words and items of
+// `itemWords` by turns.
+void LongRows(const jet::ConnectionPtr& b, int rows, int headingWords, int itemWords) {
+    int word = 0;
+    for (int i = 1; i <= rows; ++i) {
+        QStringList words;
+        for (int k = 0; k < (i % 2 ? headingWords : itemWords); ++k)
+            words << QString("w%1").arg(++word, 5, 10, QChar('0'));
+        if (i % 2)
+            Exec(b,
+                 "INSERT INTO tblMainData ([Primary Code], [Level], Description, Element, UID) VALUES (?, 1, "
+                 "?, "
+                 "'A~Substructure', 0)",
+                 {QString("A.%1").arg(i, 2, 10, QChar('0')), words.join(' ')});
+        else
+            AddPricedItem(b, QString("A.%1").arg(i, 2, 10, QChar('0')), words.join(' '));
+    }
+}
+
 class PaperRoom : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -455,22 +474,7 @@ TEST_F(PaperRoom, LargerFontsAndLowTopMarginsPrintClearOrAreRefusedByName) {
             AddPricedItem(b, QString("A.%1").arg(i, 2, 10, QChar('0')),
                           QString("w%1").arg(i + 1, 5, 10, QChar('0')));
     };
-    const auto longRows = [&](const jet::ConnectionPtr& b) {
-        int word = 0;
-        for (int i = 1; i <= 39; ++i) {
-            QStringList words;
-            for (int k = 0; k < (i % 2 ? 20 : 30); ++k)
-                words << QString("w%1").arg(++word, 5, 10, QChar('0'));
-            if (i % 2)
-                Exec(
-                    b,
-                    "INSERT INTO tblMainData ([Primary Code], [Level], Description, Element, UID) VALUES (?, "
-                    "1, ?, 'A~Substructure', 0)",
-                    {QString("A.%1").arg(i, 2, 10, QChar('0')), words.join(' ')});
-            else
-                AddPricedItem(b, QString("A.%1").arg(i, 2, 10, QChar('0')), words.join(' '));
-        }
-    };
+    const auto longRows = [](const jet::ConnectionPtr& b) { LongRows(b, 39, 20, 30); };
     const struct {
         const char* bill;
         std::function<void(const jet::ConnectionPtr&)> fill;
@@ -881,20 +885,7 @@ void EveryLevelBill(const jet::ConnectionPtr& b) {
 
 // Headings of level 1 and items of level 4, each description wrapped in several lines.
 void LongWrappedBill(const jet::ConnectionPtr& b) {
-    int word = 0;
-    for (int i = 1; i <= 24; ++i) {
-        QStringList words;
-        for (int k = 0; k < (i % 2 ? 14 : 30); ++k)
-            words << QString("w%1").arg(++word, 5, 10, QChar('0'));
-        if (i % 2)
-            Exec(b,
-                 "INSERT INTO tblMainData ([Primary Code], [Level], Description, Element, UID) VALUES (?, 1, "
-                 "?, "
-                 "'A~Substructure', 0)",
-                 {QString("A.%1").arg(i, 2, 10, QChar('0')), words.join(' ')});
-        else
-            AddPricedItem(b, QString("A.%1").arg(i, 2, 10, QChar('0')), words.join(' '));
-    }
+    LongRows(b, 24, 14, 30);
 }
 
 // The size the refusal names prints the bill, and the size above it does not: each refusal of a level set
