@@ -2,6 +2,7 @@
 
 #include "platform/jet/JetFunctions.h"
 #include "platform/jet/JetSqlite.h"
+#include "platform/jet/ValueOrder.h"
 #include "platform/os/Worker.h"
 
 #include <QRegularExpression>
@@ -22,48 +23,12 @@ namespace jet {
 
 namespace {
 
+using detail::Collation;
+using detail::CompareText;
+using detail::CompareWholeReal;
 using detail::QuoteName;
+using detail::Sign;
 using detail::Stmt;
-
-// The collations whose order the check follows itself; an index under any other is left to SQLite.
-enum class Collation { Binary, NoCase, RTrim };
-
-template <typename T> int Sign(T a, T b) {
-    return a < b ? -1 : (a > b ? 1 : 0);
-}
-
-// A whole number against a real, exactly, as SQLite orders them.
-int CompareWholeReal(sqlite3_int64 whole, double real) {
-    if (real < -9223372036854775808.0) return 1;
-    if (real >= 9223372036854775808.0) return -1;
-    const auto truncated = static_cast<sqlite3_int64>(real);
-    if (whole != truncated) return Sign(whole, truncated);
-    return Sign(static_cast<double>(whole), real);
-}
-
-// Text under a collation as SQLite's own collations order it (NOCASE folds ASCII letters only; RTRIM leaves
-// out trailing blanks); blobs byte for byte.
-int CompareText(std::string_view a, std::string_view b, Collation coll) {
-    if (coll == Collation::RTrim) {
-        while (!a.empty() && a.back() == ' ')
-            a.remove_suffix(1);
-        while (!b.empty() && b.back() == ' ')
-            b.remove_suffix(1);
-    }
-    const size_t n = std::min(a.size(), b.size());
-    int r = 0;
-    if (coll == Collation::NoCase) {
-        const auto lower = [](char c) {
-            const auto u = static_cast<unsigned char>(c);
-            return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u;
-        };
-        for (size_t i = 0; i < n && r == 0; ++i)
-            r = Sign(lower(a[i]), lower(b[i]));
-    } else if (n > 0) {
-        r = std::memcmp(a.data(), b.data(), n);
-    }
-    return r != 0 ? (r < 0 ? -1 : 1) : Sign(a.size(), b.size());
-}
 
 // A storage class's place in SQLite's order: NULL, numbers, text, blobs.
 int ClassRank(int type) {
@@ -407,7 +372,7 @@ public:
                 Mix(word);
             }
             quint64 tail = 0;
-            std::memcpy(&tail, c.bytes.data() + i, c.bytes.size() - i);
+            if (i < c.bytes.size()) std::memcpy(&tail, c.bytes.data() + i, c.bytes.size() - i);
             Mix(tail);
             return;
         }
