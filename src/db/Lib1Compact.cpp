@@ -191,9 +191,8 @@ jet::Error CompactDocument(const QString& path, FileKind expected, const QString
     if (jet::Error kind = FileKindRefusal(con, path, expected); kind.number != 0) return kind;
     // The file as it is, before anything is made of it: a compaction copies a table that lost its rows as
     // empty, its indexes emptied with it, and a copy would show no fault of it.
-    if (const jet::Soundness found = jet::CheckSoundness(con); found.verdict != jet::Soundness::Sound)
-        return found.verdict == jet::Soundness::Damaged ? FailDamaged(path, found.words)
-                                                        : UncheckedFile(path, found.words);
+    if (jet::Error refusal = SoundnessRefusal(path, jet::CheckSoundness(con)); refusal.number != 0)
+        return refusal;
     jet::Error err;
     // Flushed once, as it is renamed into place.
     if (const int rc = jet::CompactInto(con, temp, &err, jet::NewFileFlush::Later))

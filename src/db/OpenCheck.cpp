@@ -2,7 +2,6 @@
 
 #include "core/mdlGlobal.h"
 #include "platform/jet/FileInUse.h"
-#include "platform/jet/SoundCheck.h"
 #include "platform/prompt/Prompt.h"
 
 #include <QDir>
@@ -152,6 +151,18 @@ jet::Error UncheckedFile(const QString& path, const QString& why) {
                                "wrong with it. Close other programs and open it again."};
 }
 
+jet::Error SoundnessRefusal(const QString& path, const jet::Soundness& found) {
+    switch (found.verdict) {
+    case jet::Soundness::Sound:
+        return {};
+    case jet::Soundness::Damaged:
+        return Refused(DamagedFileText(path, found.words));
+    case jet::Soundness::Unfinished:
+        break;
+    }
+    return UncheckedFile(path, found.words);
+}
+
 jet::Error FileHeadRefusal(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {}; // missing or unreadable: the open says why
@@ -200,11 +211,7 @@ jet::Error SoundFileRefusal(const QString& path, FileKind expected, jet::Connect
     const bool together = con->TransactionLevel() == 0 && con->BeginTrans() == 0;
     jet::Error refusal = FileKindRefusal(con, path, expected);
     if (refusal.number == 0) {
-        const jet::Soundness found = jet::CheckSoundness(con);
-        if (found.verdict == jet::Soundness::Damaged)
-            refusal = Refused(DamagedFileText(path, found.words));
-        else if (found.verdict == jet::Soundness::Unfinished)
-            refusal = UncheckedFile(path, found.words);
+        refusal = SoundnessRefusal(path, jet::CheckSoundness(con));
     }
     // Nothing was written: a transaction the engine ended itself on a failure is only forgotten.
     if (together && con->CommitTrans() != 0) con->RollbackTrans();

@@ -4,6 +4,7 @@
 // short, or a file of another kind) and what to do. A refused file is left byte for byte as it was.
 
 #include "platform/jet/Jet.h"
+#include "platform/jet/SoundCheck.h"
 
 #include <QString>
 
@@ -24,6 +25,11 @@ constexpr int kErrUnchecked = 3050;
 jet::Error UncheckedFile(const QString& path, const QString& why);
 // Why, when the engine ran short of memory.
 inline const QString kShortOfMemory = QStringLiteral("there was not enough memory for it");
+
+// What the check's verdict on the file at `path` means to an open, the one way every open says it: {} for a
+// sound file, a refusal as damaged (DamagedFileText) for a damaged one, UncheckedFile for a check that
+// could not finish, which is no verdict on the file.
+jet::Error SoundnessRefusal(const QString& path, const jet::Soundness& found);
 
 // What the file's first bytes say, read without opening it: {} when they begin a whole database (or the file
 // cannot be read, which the open says), else a refusal ("PATH is empty: it holds 0 of …", "PATH is damaged:

@@ -3,6 +3,7 @@
 
 #include "DamageSupport.h"
 #include "DocumentSupport.h"
+#include "DvtoolRunner.h"
 #include "TestSupport.h"
 #include "core/mdlGlobal.h"
 #include "create_fixture.h"
@@ -13,6 +14,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <sqlite3.h>
@@ -370,34 +373,113 @@ TEST_F(DamagedDocument, EveryDamageSqliteRefusesIsRefused) {
     }
 }
 
-// A sound bill opened while the engine's memory runs short, wherever it does: never called damaged, nor
-// given the advice to restore a backup; where the check is what ran short, the words say that it could not
-// finish and that the bill is as it was, and it is byte for byte.
+// A sound bill opened while the engine's memory runs short, wherever it does, by each open that checks it
+// (a document's compaction, Print's check of a file it only reads): never called damaged, nor given the
+// advice to restore a backup; where the check is what ran short, the words say that it could not finish and
+// that the bill is as it was, and it is byte for byte.
 TEST_F(DamagedDocument, ACheckThatRunsOutOfMemoryCallsNoBillDamaged) {
     const QString path = MakeBill();
     ASSERT_EQ(CompactDocument(path, FileKind::Bill).number, 0);
-    const sqlite3_int64 before = sqlite3_hard_heap_limit64(-1);
-    int unchecked = 0;
-    for (sqlite3_int64 room = 64 * 1024; room <= 4 * 1024 * 1024; room += room / 4) {
-        SCOPED_TRACE(room);
-        const QByteArray sound = FileBytes(path);
-        sqlite3_hard_heap_limit64(sqlite3_memory_used() + room);
-        const jet::Error outcome = CompactDocument(path, FileKind::Bill);
-        sqlite3_hard_heap_limit64(before);
-        EXPECT_FALSE(IsRefusedFile(outcome)) << outcome.description.toStdString();
-        EXPECT_FALSE(outcome.description.contains("Restore")) << outcome.description.toStdString();
-        if (outcome.number != kErrUnchecked) continue;
-        ++unchecked;
-        EXPECT_EQ(
-            outcome.description,
-            "Dunvary could not finish checking " + path +
-                ": there was not enough memory for it. The file is as it was: nothing was written to it, "
-                "and nothing was found wrong with it. Close other programs and open it again.");
-        EXPECT_EQ(FileBytes(path), sound);
-        ExpectNoWorkCopy();
+    const std::pair<const char*, std::function<jet::Error()>> opens[] = {
+        {"compacted", [&] { return CompactDocument(path, FileKind::Bill); }},
+        {"only read", [&] { return SoundFileRefusal(path, FileKind::Bill); }},
+    };
+    for (const auto& [how, open] : opens) {
+        SCOPED_TRACE(how);
+        const sqlite3_int64 before = sqlite3_hard_heap_limit64(-1);
+        int unchecked = 0;
+        for (sqlite3_int64 room = 64 * 1024; room <= 4 * 1024 * 1024; room += room / 4) {
+            SCOPED_TRACE(room);
+            const QByteArray sound = FileBytes(path);
+            sqlite3_hard_heap_limit64(sqlite3_memory_used() + room);
+            const jet::Error outcome = open();
+            sqlite3_hard_heap_limit64(before);
+            EXPECT_FALSE(IsRefusedFile(outcome)) << outcome.description.toStdString();
+            EXPECT_FALSE(outcome.description.contains("Restore")) << outcome.description.toStdString();
+            if (outcome.number != kErrUnchecked) continue;
+            ++unchecked;
+            EXPECT_EQ(
+                outcome.description,
+                "Dunvary could not finish checking " + path +
+                    ": there was not enough memory for it. The file is as it was: nothing was written to it, "
+                    "and nothing was found wrong with it. Close other programs and open it again.");
+            EXPECT_EQ(FileBytes(path), sound);
+            ExpectNoWorkCopy();
+        }
+        EXPECT_GT(unchecked, 0);
+        EXPECT_EQ(open().number, 0);
     }
-    EXPECT_GT(unchecked, 0);
-    EXPECT_EQ(CompactDocument(path, FileKind::Bill).number, 0);
+}
+
+// A sound bill of more than 256 kB compacted by the test driver with its whole address space limited (as
+// `ulimit -v` limits it), at limits 256 kB apart from below the least at which it compacts the bill to above
+// it: whatever runs short (the driver's start, a page SQLite's own check cannot get, a thread, the reading of
+// SQLite's words), the bill is never called damaged and is left sound.
+TEST_F(DamagedDocument, ABillCheckedShortOfAddressSpaceIsNeverCalledDamaged) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than any limit tried";
+#endif
+    const QString path = MakeBill();
+    Fill(path, {"INSERT INTO tblRates (BillID, Description, NetRate) SELECT a.i % 40 + 1, printf('%.200c', "
+                "'r') || a.i || '/' || b.i, b.i FROM n a, n b WHERE b.i <= 12"});
+    ASSERT_GT(QFileInfo(path).size(), 256 * 1024);
+    ASSERT_EQ(damagefx::IntegrityCheck(path), "ok");
+    const auto compact = [&](qint64 limit) {
+        return testsupport::RunDvtool({"compact", path}, dir.path(), {}, {"QT_QPA_PLATFORM=offscreen"},
+                                      limit);
+    };
+    constexpr qint64 kMB = 1024 * 1024;
+    qint64 least = 0;
+    for (qint64 limit = 32 * kMB; limit <= 2048 * kMB && least == 0; limit += 2 * kMB)
+        if (compact(limit).out == "0\n") least = limit;
+    ASSERT_GT(least, 0) << "the driver compacts the bill under no limit tried";
+    for (qint64 limit = least - 6 * kMB; limit <= least + 2 * kMB; limit += 256 * 1024) {
+        SCOPED_TRACE(limit);
+        const testsupport::DvtoolResult said = compact(limit);
+        EXPECT_FALSE(said.out.contains("damaged")) << said.out.toStdString();
+        EXPECT_EQ(damagefx::IntegrityCheck(path), "ok");
+    }
+}
+
+// Texts that NOCASE ties at an embedded NUL ('a', NUL, 'y' and 'A', NUL, 'x': SQLite compares no further,
+// and keeps such entries in rowid order) in an index of a bill, a price book and the configuration: each
+// file is sound to SQLite and opens, compacted or only read.
+TEST_F(DamagedDocument, TextsTiedAtANulInANoCaseIndexOpen) {
+    const QString book = dir.file("book.dvr");
+    ASSERT_TRUE(QFile::copy(QFileInfo(testsupport::SeedConfig()).dir().filePath("resource.dvr"), book));
+    QFile(book).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    struct Case {
+        const char* what;
+        QString path;
+        FileKind kind;
+        const char* rows;  // written with `n` counting from 1
+        const char* index; // then made over them
+    };
+    const Case cases[] = {
+        {"a bill", MakeBill(), FileKind::Bill,
+         "UPDATE tblMainData SET [Primary Code] = CASE ItemID % 3 WHEN 0 THEN 'a' || char(0) || 'y' WHEN 1 "
+         "THEN 'A' || char(0) || 'x' ELSE 'a' || char(0) || 'xy' END",
+         "CREATE INDEX IF NOT EXISTS ix_tblMainData_Codes ON tblMainData ([Primary Code])"},
+        {"a price book", book, FileKind::PriceBook,
+         "INSERT INTO tblResources (Cat1, Cat2, Cat3, Description) SELECT CASE i % 2 WHEN 0 THEN 'a' || "
+         "char(0) || 'y' ELSE 'a' || char(0) || 'x' END, 'b', 'c', 'Resource ' || i FROM n WHERE i <= 20",
+         "CREATE INDEX ix_tblResources_Cats ON tblResources (Cat1, Cat2, Cat3)"},
+        {"the configuration", ConfigFolder + ConfigDbName, FileKind::Configuration,
+         "INSERT INTO tblBillFonts (Level, Font, Size) VALUES (90, 'a' || char(0) || 'y', 10), (91, 'a' || "
+         "char(0) || 'x', 10)",
+         "CREATE INDEX ix_tblBillFonts_Font ON tblBillFonts (Font)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fill(c.path, {c.rows});
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(c.path).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, c.index, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        ASSERT_EQ(damagefx::IntegrityCheck(c.path), "ok");
+        EXPECT_EQ(SoundFileRefusal(c.path, c.kind).description, "");
+        EXPECT_EQ(CompactDocument(c.path, c.kind).description, "");
+    }
 }
 
 } // namespace

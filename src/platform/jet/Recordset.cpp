@@ -6,6 +6,7 @@
 #include "platform/jet/JetDialect.h"
 #include "platform/jet/JetSchema.h"
 #include "platform/jet/NameMemo.h"
+#include "platform/jet/ValueOrder.h"
 
 #include <QHash>
 #include <QtEndian>
@@ -218,8 +219,8 @@ struct OrderTerm {
 };
 
 // A cell of a sort column as SQLite orders values: Nulls, then numbers, then texts, then blobs; numbers by
-// value, texts by their bytes (case folded under NOCASE) and then their length, blobs likewise. The bytes are
-// the row store's.
+// value, texts by their bytes (case folded under NOCASE, which stops at a NUL) and then their length, blobs
+// likewise. The bytes are the row store's.
 struct OrderKey {
     enum Class : quint8 { kNull, kNumber, kText, kBlob } cls = kNull;
     bool real = false;
@@ -228,15 +229,10 @@ struct OrderKey {
     double number = 0;
     const char* bytes = nullptr;
     size_t size = 0;
-    // The first eight bytes (folded under NOCASE), the first in the highest byte and zeros past the end: two
-    // keys whose heads differ are ordered by them without a look at their bytes.
+    // The first eight bytes (folded under NOCASE, and zeros from a NUL on), the first in the highest byte and
+    // zeros past the end: two keys whose heads differ are ordered by them without a look at their bytes.
     quint64 head = 0;
 };
-
-unsigned char Folded(char c, bool nocase) {
-    const auto u = static_cast<unsigned char>(c);
-    return nocase && u >= 'A' && u <= 'Z' ? u - 'A' + 'a' : u;
-}
 
 OrderKey KeyOf(const RowStore::Stored& v, bool nocase) {
     OrderKey k;
@@ -261,21 +257,15 @@ OrderKey KeyOf(const RowStore::Stored& v, bool nocase) {
     k.bytes = v.bytes;
     k.size = v.size;
     unsigned char head[8] = {};
-    std::memcpy(head, v.bytes, std::min<size_t>(v.size, 8));
-    for (unsigned char& c : head)
-        c = Folded(char(c), k.nocase);
+    if (v.size > 0) std::memcpy(head, v.bytes, std::min<size_t>(v.size, 8));
+    if (k.nocase) {
+        // NOCASE reads no further than a NUL: what follows one is left to the lengths.
+        bool ended = false;
+        for (unsigned char& c : head)
+            c = (ended = ended || c == 0) ? 0 : FoldedNoCase(c);
+    }
     k.head = qFromBigEndian<quint64>(head);
     return k;
-}
-
-// A whole number against a real, exactly, as SQLite compares them.
-int CompareIntReal(qint64 i, double r) {
-    if (r < -9223372036854775808.0) return 1;
-    if (r >= 9223372036854775808.0) return -1;
-    const auto y = qint64(r);
-    if (i != y) return i < y ? -1 : 1;
-    const auto d = double(i);
-    return d < r ? -1 : (d > r ? 1 : 0);
 }
 
 int CompareKeys(const OrderKey& a, const OrderKey& b) {
@@ -284,17 +274,16 @@ int CompareKeys(const OrderKey& a, const OrderKey& b) {
     if (a.cls == OrderKey::kNumber) {
         if (!a.real && !b.real) return a.integer < b.integer ? -1 : (a.integer > b.integer ? 1 : 0);
         if (a.real && b.real) return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
-        return a.real ? -CompareIntReal(b.integer, a.number) : CompareIntReal(a.integer, b.number);
+        return a.real ? -CompareWholeReal(b.integer, a.number) : CompareWholeReal(a.integer, b.number);
     }
-    // A zero in the heads is either a byte or the end: equal heads leave it to the bytes.
+    // A zero in the heads is either a byte or the end: equal heads leave it to the bytes past them, or under
+    // NOCASE, when the heads hold a NUL, to the lengths.
     if (a.head != b.head) return a.head < b.head ? -1 : 1;
-    // Bytes unsigned, then the shorter first.
-    const size_t n = std::min(a.size, b.size);
-    for (size_t i = 8; i < n; ++i) {
-        const unsigned char x = Folded(a.bytes[i], a.nocase), y = Folded(b.bytes[i], b.nocase);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size == b.size ? 0 : (a.size < b.size ? -1 : 1);
+    const size_t skip = std::min({a.size, b.size, size_t(8)});
+    if (a.nocase && skip > 0 && std::memchr(a.bytes, 0, skip)) return Sign(a.size, b.size);
+    return CompareText(std::string_view(a.bytes + skip, a.size - skip),
+                       std::string_view(b.bytes + skip, b.size - skip),
+                       a.nocase ? Collation::NoCase : Collation::Binary);
 }
 
 // Whether `name` at `i` is a name (a word or a quoted name).

@@ -2,9 +2,8 @@
 
 #include "platform/jet/JetFunctions.h"
 #include "platform/jet/JetSqlite.h"
+#include "platform/jet/ValueOrder.h"
 #include "platform/os/Worker.h"
-
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <atomic>
@@ -22,48 +21,12 @@ namespace jet {
 
 namespace {
 
+using detail::Collation;
+using detail::CompareText;
+using detail::CompareWholeReal;
 using detail::QuoteName;
+using detail::Sign;
 using detail::Stmt;
-
-// The collations whose order the check follows itself; an index under any other is left to SQLite.
-enum class Collation { Binary, NoCase, RTrim };
-
-template <typename T> int Sign(T a, T b) {
-    return a < b ? -1 : (a > b ? 1 : 0);
-}
-
-// A whole number against a real, exactly, as SQLite orders them.
-int CompareWholeReal(sqlite3_int64 whole, double real) {
-    if (real < -9223372036854775808.0) return 1;
-    if (real >= 9223372036854775808.0) return -1;
-    const auto truncated = static_cast<sqlite3_int64>(real);
-    if (whole != truncated) return Sign(whole, truncated);
-    return Sign(static_cast<double>(whole), real);
-}
-
-// Text under a collation as SQLite's own collations order it (NOCASE folds ASCII letters only; RTRIM leaves
-// out trailing blanks); blobs byte for byte.
-int CompareText(std::string_view a, std::string_view b, Collation coll) {
-    if (coll == Collation::RTrim) {
-        while (!a.empty() && a.back() == ' ')
-            a.remove_suffix(1);
-        while (!b.empty() && b.back() == ' ')
-            b.remove_suffix(1);
-    }
-    const size_t n = std::min(a.size(), b.size());
-    int r = 0;
-    if (coll == Collation::NoCase) {
-        const auto lower = [](char c) {
-            const auto u = static_cast<unsigned char>(c);
-            return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u;
-        };
-        for (size_t i = 0; i < n && r == 0; ++i)
-            r = Sign(lower(a[i]), lower(b[i]));
-    } else if (n > 0) {
-        r = std::memcmp(a.data(), b.data(), n);
-    }
-    return r != 0 ? (r < 0 ? -1 : 1) : Sign(a.size(), b.size());
-}
 
 // A storage class's place in SQLite's order: NULL, numbers, text, blobs.
 int ClassRank(int type) {
@@ -172,12 +135,26 @@ Finding Failure(sqlite3* db, int rc) {
 }
 
 // What a line of SQLite's own check says: a fault of the file, unless a page of it could not be read for
-// another reason than damage ("unable to get the page. error code=7": out of memory), which is no verdict.
-Finding CheckLine(const QString& text) {
-    static const QRegularExpression code(QStringLiteral("error code[= ](\\d+)"));
-    for (auto it = code.globalMatch(text); it.hasNext();)
-        if (const int rc = it.next().captured(1).toInt(); !IsDamageCode(rc)) return {StopWords(rc), true};
-    return {text, false};
+// another reason than damage ("unable to get the page. error code=7": out of memory), or the check itself ran
+// short ("out of memory"), which is no verdict. Read without a regular expression, which finds nothing when
+// it runs short of memory itself: the shortage would then be taken for damage.
+Finding CheckLine(const char* text) {
+    const std::string_view said(text);
+    constexpr std::string_view kShort = "out of memory";
+    for (size_t at = said.find(kShort); at != std::string_view::npos; at = said.find(kShort, at + 1))
+        if ((at == 0 || said[at - 1] == '\n') &&
+            (at + kShort.size() == said.size() || said[at + kShort.size()] == '\n'))
+            return {StopWords(SQLITE_NOMEM), true};
+    constexpr std::string_view kCode = "error code";
+    for (size_t at = said.find(kCode); at != std::string_view::npos; at = said.find(kCode, at + 1)) {
+        size_t i = at + kCode.size();
+        if (i >= said.size() || (said[i] != '=' && said[i] != ' ')) continue;
+        int rc = 0, digits = 0;
+        for (++i; i < said.size() && said[i] >= '0' && said[i] <= '9' && digits < 9; ++i, ++digits)
+            rc = rc * 10 + (said[i] - '0');
+        if (digits > 0 && !IsDamageCode(rc)) return {StopWords(rc), true};
+    }
+    return {QString::fromUtf8(text), false};
 }
 
 // What a check that returns lines of text says: nothing for "ok", else its first line, or what stopped it.
@@ -191,7 +168,7 @@ Finding CheckSays(sqlite3* db, const QByteArray& sql) {
         if (!text)
             said = {StopWords(SQLITE_NOMEM), true};
         else if (std::string_view(text) != "ok")
-            said = CheckLine(QString::fromUtf8(text));
+            said = CheckLine(text);
         else if ((rc = sqlite3_step(st)) != SQLITE_DONE)
             said = Failure(db, rc);
     } else {
@@ -407,7 +384,7 @@ public:
                 Mix(word);
             }
             quint64 tail = 0;
-            std::memcpy(&tail, c.bytes.data() + i, c.bytes.size() - i);
+            if (i < c.bytes.size()) std::memcpy(&tail, c.bytes.data() + i, c.bytes.size() - i);
             Mix(tail);
             return;
         }
