@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <locale.h>
 #include <sys/resource.h>
@@ -24,16 +26,40 @@ QString DriverErr(const QString& err) {
     return lines.join(u'\n');
 }
 
+namespace {
+
+// A font configuration whose first cache folder is `folder`: a driver that runs short of memory while the
+// font library scans a folder writes the short scan there, not into the system's cache, where it would leave
+// every later program (and every later test) with a handful of fonts.
+QString PrivateFontCache(const QString& folder) {
+    const QString path = folder + QStringLiteral("/fonts.conf");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    file.write(
+        QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig>\n  <cachedir>%1/cache</cachedir>\n"
+                       "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n</fontconfig>\n")
+            .arg(folder)
+            .toUtf8());
+    return path;
+}
+
+} // namespace
+
 DvtoolResult RunDvtool(const QStringList& args, const QString& folder, const QByteArray& input,
                        const QStringList& environment, qint64 addressSpace) {
     QProcess p;
-    if (addressSpace > 0)
+    QTemporaryDir fonts;
+    QString fontConfig;
+    if (addressSpace > 0) {
         p.setChildProcessModifier([addressSpace] {
             const rlimit bounds{rlim_t(addressSpace), rlim_t(addressSpace)};
             setrlimit(RLIMIT_AS, &bounds);
         });
-    if (!folder.isEmpty() || !environment.isEmpty()) {
+        if (fonts.isValid()) fontConfig = PrivateFontCache(fonts.path());
+    }
+    if (!folder.isEmpty() || !environment.isEmpty() || !fontConfig.isEmpty()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!fontConfig.isEmpty()) env.insert(QStringLiteral("FONTCONFIG_FILE"), fontConfig);
         if (!folder.isEmpty()) {
             env.insert(QStringLiteral("DV_DATA_FOLDER"), folder);
             env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/settings"));
