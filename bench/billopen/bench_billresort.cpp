@@ -169,5 +169,5 @@ int main(int argc, char* argv[]) {
     bill->Unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     bench::PrintRatio(resort, "ResortBill", "plain sorted read (floor)", 3);
-    return 0;
+    return bench::TargetExit();
 }

@@ -103,5 +103,5 @@ int main(int argc, char* argv[]) {
     bill.Close();
     BillConnection->Close();
     bench::PrintRatio(times, "CheckCalculations", "plain SQLite pass (floor)", 2);
-    return 0;
+    return bench::TargetExit();
 }

@@ -221,5 +221,5 @@ int main(int argc, char* argv[]) {
     std::printf("%d record groups\n", count);
     bench::PrintRatio(times, "CITE import (read and write)", "plain line reader + prepared inserts (floor)",
                       3);
-    return 0;
+    return bench::TargetExit();
 }

@@ -180,5 +180,5 @@ int main(int argc, char* argv[]) {
                     .arg(floorTotals[i]));
     con->Close();
     bench::PrintRatio(times, "clsGeneral, 2000 costings", "plain SQLite walk (floor)", 3);
-    return 0;
+    return bench::TargetExit();
 }

@@ -114,5 +114,5 @@ int main(int argc, char* argv[]) {
         }
     }
     std::printf("%d alternating rounds\nratio %.2f\n", std::max(rounds, bench::kMinRounds), projectRatio);
-    return 0;
+    return bench::TargetExit();
 }

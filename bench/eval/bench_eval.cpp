@@ -147,5 +147,5 @@ int main(int argc, char* argv[]) {
     char extra[128];
     std::snprintf(extra, sizeof extra, "times faster than muParser %.1f\n", 1 / all.Ratio());
     bench::PrintRatio(all, "the evaluator, every text", "muParser, every text", 1.0 / 60, extra);
-    return sink == 42 ? 1 : 0;
+    return sink == 42 ? 1 : bench::TargetExit();
 }

@@ -176,5 +176,5 @@ int main(int argc, char** argv) {
                 last.pages, last.fetches, last.pages ? double(last.fetches) / last.pages : 0.0, last.visible);
     bench::PrintRatio(times, "grid: open, bind, page to the end", "table view over plain SQLite rows (peer)",
                       2);
-    return 0;
+    return bench::TargetExit();
 }

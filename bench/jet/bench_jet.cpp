@@ -122,8 +122,8 @@ void Report(const char* what, const bench::Timings& t, double target) {
     std::printf("%-30s %8.1f ms   floor %7.1f ms   %5.2f x in processor time\n", "",
                 bench::Median(t.programCpu), bench::Median(t.floorCpu), t.CpuRatio());
     std::printf("  target %.2g on the clock and in processor time: wall %.3g %s, processor time %.3g %s\n",
-                target, t.Ratio(), t.Ratio() <= target ? "within" : "ABOVE", t.CpuRatio(),
-                t.CpuRatio() <= target ? "within" : "ABOVE");
+                target, t.Ratio(), bench::Verdict(t.Ratio() <= target), t.CpuRatio(),
+                bench::Verdict(t.CpuRatio() <= target));
 }
 
 double Ms(QElapsedTimer& t) {
@@ -337,5 +337,5 @@ int main(int argc, char* argv[]) {
     std::printf("ratio %.3g (processor time %.3g)\n",
                 std::max({inserts.Ratio(), updates.Ratio(), opens.Ratio()}),
                 std::max({inserts.CpuRatio(), updates.CpuRatio(), opens.CpuRatio()}));
-    return (count == 2 * rows && found && sum > 0) ? 0 : 1;
+    return (count == 2 * rows && found && sum > 0) ? bench::TargetExit() : 1;
 }

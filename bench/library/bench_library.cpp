@@ -158,5 +158,5 @@ int main(int argc, char* argv[]) {
         bench::Median(floorAll), bench::Median(all), viewAll.Ratio());
     ConfigConnection->Close();
     bench::PrintRatio(opens, "opening the library", "VACUUM INTO, copy and level-0 read (floor)", 3);
-    return 0;
+    return bench::TargetExit();
 }

@@ -325,5 +325,5 @@ int main(int argc, char* argv[]) {
                   bench::Median(program.peakMiB) / bench::Median(floor.peakMiB));
     bench::PrintRatio(times, "through the reader program", "mdbtools command-line export (floor)", 1.5,
                       extra);
-    return 0;
+    return bench::TargetExit();
 }

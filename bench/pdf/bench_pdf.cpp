@@ -168,7 +168,7 @@ int main(int argc, char* argv[]) {
                     QFileInfo(ours).size() / 1024.0);
         // A page of shaped text may cost up to ten of the standard fonts'.
         bench::PrintRatio(times, "korPDF Thai", "korPDF English", 10);
-        return 0;
+        return bench::TargetExit();
     }
     // The texts are made before the clocks start: both writers receive them ready, as from a report run.
     QVector<BillLine> lines;
@@ -190,5 +190,5 @@ int main(int argc, char* argv[]) {
     std::printf("korPDF:  %d pages in %.3f s (%.0f KB)\n", pages, korTime, QFileInfo(ours).size() / 1024.0);
     std::printf("libharu not found: no comparison\n");
 #endif
-    return 0;
+    return bench::TargetExit();
 }

@@ -159,5 +159,5 @@ int main(int argc, char* argv[]) {
     std::printf("%d presses\n", kPresses);
     PriceBookConnection->Close();
     bench::PrintRatio(times, "browser", "plain SQLite statements (floor)", 3);
-    return 0;
+    return bench::TargetExit();
 }

@@ -538,5 +538,5 @@ int main(int argc, char* argv[]) {
     bench::PrintRatio(analysis, "analysis (the whole command)", "the floors of its steps", 3);
     sqlite3_close(db);
     con->Close();
-    return 0;
+    return bench::TargetExit();
 }

@@ -4,10 +4,11 @@
 // the other levels hold three composites of the level below and two resources. So the edit re-costs every
 // composite. The floor, measured in the same run on a copy of the file: the new cost written with plain
 // SQLite, the build-up lines and the resources read once into memory, the composites above the resource found
-// and walked there, and every new cost written in one transaction. The two take turns for seven rounds; the
-// medians decide; the new costs must agree to the penny. The library's opening in the editor is timed too,
-// as the edit is judged against it (at most 4 times). The last line is the largest library's ratio; the
-// target is 3 times the floor.
+// and walked there, and every new cost written in one transaction. The program does more: it reads again
+// the editor's list of every resource (all its columns, as the list shows them), which the floor holds no
+// list for, and prices from it. The two take turns for seven rounds; the medians decide; the new costs must
+// agree to the penny. The library's opening in the editor is timed too, as the edit is judged against it (at
+// most 4 times). The last line is the largest library's ratio; the target is 3 times the floor.
 // Usage: bench_rollup [composites ...] (default 500 2000)
 
 #include "core/mdlGlobal.h"
@@ -257,7 +258,9 @@ bench::Timings Compare(const QString& folder, int composites) {
 
     const double opening = bench::Median(openings);
     std::printf("the library's opening in the editor: median of 3 %.2f ms\n", opening);
-    std::printf("the edit over the opening: %.2f (at most 4)\n", bench::Median(times.program) / opening);
+    const double overOpening = bench::Median(times.program) / opening;
+    std::printf("the edit over the opening: %.2f (at most 4): %s\n", overOpening,
+                bench::Verdict(overOpening <= 4));
     const QString label = QString("edit under %1 composites").arg(composites);
     bench::PrintRatio(times, qPrintable(label), "plain walk in memory, one transaction (floor)", 3);
     return times;
@@ -285,5 +288,5 @@ int main(int argc, char* argv[]) {
                     medians.back() / medians.front());
         std::printf("ratio %.3g\n", last.Ratio());
     }
-    return 0;
+    return bench::TargetExit();
 }

@@ -276,6 +276,18 @@ template <class Program, class Floor> Timings Alternate(int rounds, Program&& pr
     return t;
 }
 
+// Whether a verdict of this run said ABOVE: the run then exits with a failure (TargetExit).
+inline bool& AnyAbove() {
+    static bool above = false;
+    return above;
+}
+
+// The word for one target's verdict; an ABOVE is kept for the run's exit status.
+inline const char* Verdict(bool within) {
+    if (!within) AnyAbove() = true;
+    return within ? "within" : "ABOVE";
+}
+
 // Both sides' medians with their fastest rounds beside them, on the clock and in processor time of all
 // threads; the verdict against `target`; then `extra` lines, and last `ratio R`: the program over its floor,
 // the median of the rounds' ratios, with the processor time's beside it.
@@ -301,11 +313,11 @@ inline void PrintRatio(const Timings& t, const char* program, const char* floor,
     if (t.JudgesCpu())
         std::printf("target %.2g on the clock and in processor time: wall %.3g %s, processor time %.3g %s: "
                     "%s\n",
-                    target, t.Ratio(), t.Ratio() <= target ? "within" : "ABOVE", t.CpuRatio(),
-                    t.CpuRatio() <= target ? "within" : "ABOVE", t.Within(target) ? "within" : "ABOVE");
+                    target, t.Ratio(), Verdict(t.Ratio() <= target), t.CpuRatio(),
+                    Verdict(t.CpuRatio() <= target), Verdict(t.Within(target)));
     else
         std::printf("target %.2g on the clock: wall %.3g: %s\n", target, t.Ratio(),
-                    t.Within(target) ? "within" : "ABOVE");
+                    Verdict(t.Within(target)));
     std::printf("%s", extra);
     if (t.HasCpu())
         std::printf("ratio %.3g (processor time %.3g)\n", t.Ratio(), t.CpuRatio());
@@ -322,11 +334,11 @@ inline void PrintCpu(const char* what, const Timings& t) {
                 Median(t.floorCpu), t.CpuRatio());
 }
 
-// The exit status of a benchmark that met its target (`within`) or not. A small run (DV_BENCH_SMALL, as the
-// test command makes one to prove the benchmark still runs to its end) judges no timings: a debug build at a
-// small size on a busy machine says nothing about them.
-inline int TargetExit(bool within) {
-    return within || qEnvironmentVariableIsSet("DV_BENCH_SMALL") ? 0 : 1;
+// The exit status of a benchmark: a failure when it missed a target (`within` false, or a verdict printed
+// ABOVE). A small run (DV_BENCH_SMALL, as the test command makes one to prove the benchmark still runs to its
+// end) judges no timings: a debug build at a small size on a busy machine says nothing about them.
+inline int TargetExit(bool within = true) {
+    return (within && !AnyAbove()) || qEnvironmentVariableIsSet("DV_BENCH_SMALL") ? 0 : 1;
 }
 
 // Windows made offscreen unless a platform is chosen; call before the application is made.

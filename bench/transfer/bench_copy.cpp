@@ -215,5 +215,5 @@ int main(int argc, char* argv[]) {
         [&] { return Floor(fresh("floor"), items); });
     std::printf("%d items copied with dims and rates\n", items);
     bench::PrintRatio(times, "copy of the items", "plain SQLite, one transaction (floor)", 3);
-    return 0;
+    return bench::TargetExit();
 }

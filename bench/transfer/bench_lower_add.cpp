@@ -107,5 +107,5 @@ int main(int argc, char* argv[]) {
 
     std::printf("bill of %d items, %d adds\n", items, kAdds);
     bench::PrintRatio(times, "add from the library", "two sorted reads + insert (floor)", 3);
-    return 0;
+    return bench::TargetExit();
 }

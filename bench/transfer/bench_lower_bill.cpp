@@ -105,5 +105,5 @@ int main(int argc, char* argv[]) {
     bill->Unload();
     QCoreApplication::processEvents();
     bench::PrintRatio(times, "paging grdBill2", "paging the bill grid (peer)", 1.5);
-    return 0;
+    return bench::TargetExit();
 }

@@ -245,5 +245,5 @@ int main(int argc, char* argv[]) {
                 readerMiB, floorMiB);
     bench::PrintRatio(times, "older project conversion (opened, read, made, converted)",
                       "project made, tables read by libmdb and inserted by plain SQLite (floor)", 3);
-    return 0;
+    return bench::TargetExit();
 }

@@ -197,5 +197,5 @@ int main(int argc, char* argv[]) {
                 readerMiB, floorMiB);
     bench::PrintRatio(times, "older library conversion (opened, read, sorted, made, converted)",
                       "library made, table read by libmdb, sorted and inserted by plain SQLite (floor)", 3);
-    return 0;
+    return bench::TargetExit();
 }

@@ -430,8 +430,8 @@ int main(int argc, char* argv[]) {
                   "memory ratio %.2f (peak, the program's start included)\n"
                   "memory growth ratio %.2f; target 2: %s\n",
                   bench::Median(memory) / bench::Median(floorMemory), growthRatio,
-                  growthRatio <= 2 ? "within" : "ABOVE");
+                  bench::Verdict(growthRatio <= 2));
     bench::PrintRatio(times, "Preview + Excel, run to the saved workbook", "SQLite + libxlsxwriter (floor)",
                       2, extra);
-    return 0;
+    return bench::TargetExit();
 }

@@ -137,10 +137,12 @@ int main(int argc, char* argv[]) {
         const double importGrew =
             bench::Median(figures.back().program) / bench::Median(figures.front().program);
         const double floorGrew = bench::Median(figures.back().floor) / bench::Median(figures.front().floor);
+        const bool linear = importGrew <= 1.5 * rowsGrew;
+        if (!linear) bench::AnyAbove() = true;
         std::printf("from %d to %d rows (%.1f x): the import took %.1f x as long, the floor %.1f x: %s\n",
                     sizes.front(), sizes.back(), rowsGrew, importGrew, floorGrew,
-                    importGrew <= 1.5 * rowsGrew ? "linear" : "ABOVE linear");
+                    linear ? "linear" : "ABOVE linear");
         std::printf("ratio %.3g\n", worst);
     }
-    return 0;
+    return bench::TargetExit();
 }

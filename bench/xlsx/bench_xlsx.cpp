@@ -413,5 +413,5 @@ int main(int argc, char* argv[]) {
     std::printf("%d items, %zu sheets, %zu cells\n", count, sheets, cells);
     bench::PrintRatio(times, "the workbook's steps and save", "plain libxlsxwriter, the same cells (floor)",
                       1.5);
-    return 0;
+    return bench::TargetExit();
 }

@@ -173,5 +173,5 @@ int main(int argc, char* argv[]) {
     std::printf(figures ? "%d items, each under a heading with a figure\n" : "%d rows\n", rows);
     bench::PrintRatio(times, "Excel import (project made, read, written)",
                       "project made + libzip/pugixml reader + inserts", 2.5);
-    return 0;
+    return bench::TargetExit();
 }

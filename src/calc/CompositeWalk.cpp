@@ -33,23 +33,27 @@ int CompositeWalk::Read(const jet::ConnectionPtr& con, CalcError* err) {
     lines_.clear();
     names_.clear();
     if (int rc = CheckConnection(con, err, kWalkSource)) return rc;
+    // Read once from the first row to the last: the rows are not kept beside what is made of them.
     if (TableExists(QStringLiteral("tblComposites"), con)) {
-        jet::RecordsetPtr rs = jet::Recordset::Create();
-        if (rs->Open(QStringLiteral("SELECT ResID, Description FROM tblComposites"), con, true) != 0)
-            return FailRecordset(err, kWalkSource, rs);
-        for (; !rs->Eof(); rs->MoveNext())
-            if (!vb::IsNull(rs->Value(0)) && !names_.contains(rs->Value(0).toInt()))
-                names_.insert(rs->Value(0).toInt(), rs->Value(1).toString().trimmed());
+        jet::Reader rs;
+        if (rs.Open(QStringLiteral("SELECT ResID, Description FROM tblComposites"), con) != 0)
+            return Fail(err, kWalkSource, rs.LastError());
+        while (rs.Next()) {
+            const QVariant id = rs.Value(0);
+            if (!vb::IsNull(id) && !names_.contains(id.toInt()))
+                names_.insert(id.toInt(), rs.Value(1).toString().trimmed());
+        }
+        if (rs.LastError().number != 0) return Fail(err, kWalkSource, rs.LastError());
     }
-    jet::RecordsetPtr rs = jet::Recordset::Create();
-    if (rs->Open(QStringLiteral("SELECT DID, SID, Squant, Composite FROM tblCompBuild"), con, true) != 0)
-        return FailRecordset(err, kWalkSource, rs);
-    for (; !rs->Eof(); rs->MoveNext()) {
-        const QVariant did = rs->Value(0);
+    jet::Reader rs;
+    if (rs.Open(QStringLiteral("SELECT DID, SID, Squant, Composite FROM tblCompBuild"), con) != 0)
+        return Fail(err, kWalkSource, rs.LastError());
+    while (rs.Next()) {
+        const QVariant did = rs.Value(0);
         if (vb::IsNull(did)) continue;
-        lines_[did.toInt()].push_back(ReadBuildUpLine(rs->Value(1), rs->Value(2), rs->Value(3)));
+        lines_[did.toInt()].push_back(ReadBuildUpLine(rs.Value(1), rs.Value(2), rs.Value(3)));
     }
-    return 0;
+    return rs.LastError().number != 0 ? Fail(err, kWalkSource, rs.LastError()) : 0;
 }
 
 const std::vector<CompositeWalk::Line>& CompositeWalk::LinesOf(qint32 composite) const {

@@ -51,6 +51,10 @@ QString TooLargeText() {
 }
 
 bool FitsMoney(double amount) {
+    // Below 9e16 pounds a figure always counts: its printed rounding moves it by far less than the way left
+    // to the limit (2^63 pence, about 9.22e16 pounds), so only figures near the limit are rounded to tell.
+    constexpr double kAlwaysCounted = 9e16;
+    if (std::fabs(amount) < kAlwaysCounted) return true;
     return std::isfinite(amount) && Money::FromAmount(amount).Counts();
 }
 

@@ -6,6 +6,7 @@
 #include "rates/RatesShared.h"
 
 #include <cmath>
+#include <iterator>
 #include <tuple>
 
 namespace {
@@ -78,22 +79,64 @@ int ReadResourcePrice(const ResourceFields& fields, ResourcePrice* price, CalcEr
     return 0;
 }
 
-QHash<qint64, ResourceFields> ReadResourceRows(const jet::RecordsetPtr& rs) {
-    QHash<qint64, ResourceFields> rows;
-    if (!rs || !rs->IsOpen()) return rows;
-    const auto field = [&](const char* name) { return rs->FieldIndex(QString::fromLatin1(name)); };
-    const int id = field("ResID");
-    const int columns[] = {field("Description"), field("SupplyCost"), field("SupplyQuant"), field("Waste"),
-                           field("Adjust"),      field("Discount"),   field("Profits")};
-    if (id < 0) return rows;
-    const auto value = [&](int column) { return column < 0 ? QVariant() : rs->Value(column); };
-    rows.reserve(rs->RecordCount());
-    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
-        const QVariant key = rs->Value(id);
-        if (vb::IsNull(key) || rows.contains(key.toLongLong())) continue;
-        rows.insert(key.toLongLong(), ResourceFields{key.toLongLong(), value(columns[0]), value(columns[1]),
-                                                     value(columns[2]), value(columns[3]), value(columns[4]),
-                                                     value(columns[5]), value(columns[6])});
+namespace {
+
+// The columns of tblResources a price reads, the id first.
+constexpr const char* kPriceColumns[] = {"ResID", "Description", "SupplyCost", "SupplyQuant",
+                                         "Waste", "Adjust",      "Discount",   "Profits"};
+
+// The rows `next` steps to, each read from `rows` (a Recordset or a Reader): the first row of an id kept.
+template <class Rows, class Next>
+QHash<qint64, ResourceFields> ReadResourceRows(const Rows& rows, Next&& next, qsizetype expected) {
+    QHash<qint64, ResourceFields> read;
+    int columns[std::size(kPriceColumns)];
+    for (size_t c = 0; c < std::size(kPriceColumns); ++c)
+        columns[c] = rows.FieldIndex(QString::fromLatin1(kPriceColumns[c]));
+    const int id = columns[0];
+    if (id < 0) return read;
+    const auto value = [&](int column) { return column < 0 ? QVariant() : rows.Value(column); };
+    read.reserve(expected);
+    while (next()) {
+        const QVariant key = rows.Value(id);
+        if (vb::IsNull(key) || read.contains(key.toLongLong())) continue;
+        read.insert(key.toLongLong(), ResourceFields{key.toLongLong(), value(columns[1]), value(columns[2]),
+                                                     value(columns[3]), value(columns[4]), value(columns[5]),
+                                                     value(columns[6]), value(columns[7])});
     }
-    return rows;
+    return read;
+}
+
+} // namespace
+
+QHash<qint64, ResourceFields> ReadResourceRows(const jet::RecordsetPtr& rs) {
+    if (!rs || !rs->IsOpen()) return {};
+    bool first = true;
+    return ReadResourceRows(
+        *rs,
+        [&] {
+            first ? rs->MoveFirst() : rs->MoveNext();
+            first = false;
+            return !rs->Eof();
+        },
+        rs->RecordCount());
+}
+
+int ReadResourceRows(const jet::ConnectionPtr& con, QHash<qint64, ResourceFields>* rows, CalcError* err) {
+    // Only the columns a price reads, of those the file has (an older one lacks some percentages): a
+    // library's other columns cost their reads for nothing.
+    QStringList columns;
+    if (con && con->IsOpen())
+        for (const jet::ColumnInfo& c : jet::Catalog(con).Columns(QStringLiteral("tblResources")))
+            for (const char* wanted : kPriceColumns)
+                if (c.name.compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0)
+                    columns << "[" + c.name + "]";
+    jet::Reader rs;
+    // With no column to name, the whole row is asked for, and the read says what is wrong.
+    if (rs.Open("SELECT " + (columns.isEmpty() ? QStringLiteral("*") : columns.join(", ")) +
+                    " FROM tblResources",
+                con) != 0)
+        return Fail(err, kTreeSource, rs.LastError());
+    *rows = ReadResourceRows(
+        rs, [&rs] { return rs.Next(); }, 0);
+    return rs.LastError().number != 0 ? Fail(err, kTreeSource, rs.LastError()) : 0;
 }

@@ -45,3 +45,6 @@ int ReadResourcePrice(const ResourceFields& fields, ResourcePrice* price, CalcEr
 // Every resource row of `rs` (the columns of tblResources; Waste, Adjust and Discount may be missing in an
 // older file) by ResID, the first row of a number kept.
 QHash<qint64, ResourceFields> ReadResourceRows(const jet::RecordsetPtr& rs);
+// The same rows read from tblResources at `con` once, without holding them beside what is made of them. 0 or
+// the failure's number, with `err` set.
+int ReadResourceRows(const jet::ConnectionPtr& con, QHash<qint64, ResourceFields>* rows, CalcError* err);

@@ -244,14 +244,16 @@ bool ResLibrary::RecostBuilt(QString* refusal, QStringList* told) {
         *refusal = "the build-up of " + lblComposite + " could not be read: " + err.description;
         return false;
     }
+    QHash<qint64, ResourceFields> resources;
+    if (!ReadPrices(&resources, refusal)) return false;
     const qsizetype toldBefore = told->size();
-    if (!StoreCosts(tree, {lngCompositeID}, QString(), refusal, told)) return false;
+    if (!StoreCosts(tree, resources, {lngCompositeID}, QString(), refusal, told)) return false;
     // A composite that cannot be costed is said once: those above it rest on it and keep their costs too.
     if (told->size() > toldBefore) {
         told->last() += " The cost of " + lblComposite + " is not stored.";
         return true;
     }
-    return StoreCosts(tree, tree.UsersOf(lngCompositeID, true), lblComposite, refusal, told);
+    return StoreCosts(tree, resources, tree.UsersOf(lngCompositeID, true), lblComposite, refusal, told);
 }
 
 void ResLibrary::DeleteBuildLine(int row) {
@@ -266,27 +268,42 @@ void ResLibrary::DeleteBuildLine(int row) {
     UpdateCompBuild();
 }
 
-bool ResLibrary::RecostUsers(qint32 resource, const QString& name, QString* refusal, QStringList* told) {
+bool ResLibrary::RecostUsers(qint32 resource, const QString& name, QString* refusal, QStringList* told,
+                             bool* listRead) {
     CompositeTree tree;
     CalcError err;
     if (tree.Read(ResLibraryConnection, &err) != 0) {
         *refusal = "the composites built from " + name + " could not be read: " + err.description;
         return false;
     }
-    return StoreCosts(tree, tree.UsersOf(resource), name, refusal, told);
-}
-
-bool ResLibrary::StoreCosts(const CompositeTree& tree, const std::vector<qint32>& composites,
-                            const QString& name, QString* refusal, QStringList* told) {
-    // Read inside the transaction, so that the composites cost at the price just written.
-    jet::RecordsetPtr resources;
-    if (OpenRecordset(resources, ResLibraryConnection, QStringLiteral("SELECT * FROM tblResources"), true) !=
-        0) {
-        *refusal = "the resources could not be read: " + LastErrorText;
+    QHash<qint64, ResourceFields> resources;
+    if (rsResources && rsResources->IsOpen()) {
+        // The editor's list is read again here rather than after the commit: the roll-up prices from it,
+        // and it then shows the new price without a second read of every resource.
+        *listRead = true;
+        if (rsResources->Requery() != 0) {
+            *refusal = "the resources could not be read: " + rsResources->LastError().description;
+            return false;
+        }
+        resources = ReadResourceRows(rsResources);
+    } else if (!ReadPrices(&resources, refusal)) {
         return false;
     }
-    const QHash<qint64, ResourceFields> rows = ReadResourceRows(resources);
-    const CompositeTree::PriceLookup price = LibraryPrices(rows, tree);
+    return StoreCosts(tree, resources, tree.UsersOf(resource), name, refusal, told);
+}
+
+bool ResLibrary::ReadPrices(QHash<qint64, ResourceFields>* resources, QString* refusal) {
+    // Read inside the transaction, so that the composites cost at the price just written.
+    CalcError err;
+    if (ReadResourceRows(ResLibraryConnection, resources, &err) == 0) return true;
+    *refusal = "the resources could not be read: " + err.description;
+    return false;
+}
+
+bool ResLibrary::StoreCosts(const CompositeTree& tree, const QHash<qint64, ResourceFields>& resources,
+                            const std::vector<qint32>& composites, const QString& name, QString* refusal,
+                            QStringList* told) {
+    const CompositeTree::PriceLookup price = LibraryPrices(resources, tree);
     for (qint32 did : composites) {
         double net = 0, gross = 0;
         CalcError why;

@@ -11,6 +11,7 @@
 #include "platform/grid/XArrayDB.h"
 #include "platform/jet/Jet.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -20,6 +21,7 @@
 #include <vector>
 
 class CompositeTree;
+struct ResourceFields;
 
 // A column of an item list as its grid shows it: caption, field and number format (empty: as stored).
 struct ResLibraryColumn {
@@ -199,14 +201,22 @@ private:
     void PriceBuildRows(const std::vector<BuildRow>& listed);
     bool StoreBuildCost();
     // Inside the caller's transaction: the roll-up of SaveResourceEdit. `told` gets the composites whose cost
-    // cannot be worked out.
-    bool RecostUsers(qint32 resource, const QString& name, QString* refusal, QStringList* told);
-    // Inside the caller's transaction: `composites` costed by `tree` and stored in turn, each said to be
-    // built from `name` (nothing said when empty). False, with `refusal`, on a cost past what money holds or
-    // a write the file refuses; `told` gets the others whose cost cannot be worked out.
-    bool StoreCosts(const CompositeTree& tree, const std::vector<qint32>& composites, const QString& name,
-                    QString* refusal, QStringList* told);
-    void ResourceSaved(qint32 resource);
+    // cannot be worked out; *listRead is set when rsResources was read again for it, inside the transaction.
+    bool RecostUsers(qint32 resource, const QString& name, QString* refusal, QStringList* told,
+                     bool* listRead);
+    // Inside the caller's transaction: `composites` costed by `tree` at the prices of `resources` and stored
+    // in turn, each said to be built from `name` (nothing said when empty). False, with `refusal`, on a cost
+    // past what money holds or a write the file refuses; `told` gets the others whose cost cannot be worked
+    // out.
+    bool StoreCosts(const CompositeTree& tree, const QHash<qint64, ResourceFields>& resources,
+                    const std::vector<qint32>& composites, const QString& name, QString* refusal,
+                    QStringList* told);
+    // The resources as the file holds them now, for StoreCosts; false with `refusal` when they cannot be
+    // read.
+    bool ReadPrices(QHash<qint64, ResourceFields>* resources, QString* refusal);
+    // The lists that show the resource read again: rsResources too unless `listCurrent` (read since the
+    // edit).
+    void ResourceSaved(qint32 resource, bool listCurrent);
     // Inside the caller's transaction: the roll-up of EditBuildQuantity, the composite built and those above.
     bool RecostBuilt(QString* refusal, QStringList* told);
     // One edit of the library and the new costs it makes, kept together or not at all: `sql` runs with

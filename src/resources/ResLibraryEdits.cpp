@@ -155,14 +155,19 @@ bool ResLibrary::SaveResourceEdit(const TypedFields& typed, QString* refusal, QS
 
     QString why;
     QStringList unworkable;
+    bool listRead = false;
     if (!EditAndRecost(
             "UPDATE tblResources SET " + sets.join(", ") + " WHERE ResID = ?", values,
-            [&](QString* refused) { return !costs || RecostUsers(id, name, refused, &unworkable); },
+            [&](QString* refused) {
+                return !costs || RecostUsers(id, name, refused, &unworkable, &listRead);
+            },
             name + (costs ? " and the composites built from it keep" : " keeps"), &why)) {
+        // The list was read inside the transaction rolled back: it shows what the file holds again.
+        if (listRead) rsResources->Requery();
         if (refusal) *refusal = why;
         return false;
     }
-    ResourceSaved(id);
+    ResourceSaved(id, listRead);
     if (told) *told = unworkable;
     return true;
 }
@@ -199,8 +204,11 @@ bool ResLibrary::ResourceEdited(QString* refusal, QStringList* told) {
 }
 
 // The lists that show the resource and the composites read again, each on the row it stood on.
-void ResLibrary::ResourceSaved(qint32 resource) {
-    if (rsResources) rsResources->Requery();
+void ResLibrary::ResourceSaved(qint32 resource, bool listCurrent) {
+    if (rsResources && !listCurrent)
+        rsResources->Requery();
+    else if (rsResources)
+        rsResources->MoveFirst(); // where a fresh read leaves it
     rsResDetails->Requery();
     rsResDetails->MoveFirst();
     if (!rsResDetails->FindValue(QStringLiteral("ResID"), resource)) rsResDetails->MoveFirst();

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -141,6 +142,25 @@ TEST(Money, FitsMoneyTakesItsLimitInPence) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(itemamount::FitsMoney(c.amount), c.fits) << c.amount;
+}
+
+// The quick answer for figures well inside the limit is the one the rounding to pence gives, on both sides
+// of where it stops and up to the limit.
+TEST(Money, FitsMoneyAgreesWithTheCountedPence) {
+    std::mt19937_64 random(209);
+    std::uniform_real_distribution<double> scale(1e15, 1e17);
+    std::vector<double> amounts = {9e16,
+                                   std::nextafter(9e16, 0.0),
+                                   std::nextafter(9e16, 1e17),
+                                   92233720368547758.07,
+                                   92233720368547760.0,
+                                   0.005,
+                                   1e-300};
+    for (int i = 0; i < 2000; ++i)
+        amounts.push_back(scale(random));
+    for (double amount : amounts)
+        for (double figure : {amount, -amount})
+            EXPECT_EQ(itemamount::FitsMoney(figure), Money::FromAmount(figure).Counts()) << figure;
 }
 
 // An item's amount in pence is the exact product of the figures, where the double of it holds no pence.

@@ -21,6 +21,13 @@ quint32 Commits(const QString& path) {
                          : 0;
 }
 
+// Labourer's supply cost as the editor's list of resources shows it.
+double ListedCost(ResLibrary& lib) {
+    const jet::RecordsetPtr& rs = lib.rsResources;
+    rs->MoveFirst();
+    return rs->FindValue("ResID", 1) ? rs->Value("SupplyCost").toDouble() : -1;
+}
+
 struct FenceEditor {
     testsupport::TempDir dir;
     QString path = dir.file("fence.dvr");
@@ -53,6 +60,8 @@ TEST(ResLibraryEdits, AFullDiskAtAnyWriteLeavesTheResourceAndItsCompositesAsThey
             before = Commits(e.path);
             written = e.lib.SaveResourceEdit({{"SupplyCost", 25.0}}, &refusal);
             after = Commits(e.path);
+            // The list shows what the file holds, whichever way the edit went.
+            EXPECT_EQ(ListedCost(e.lib), written ? 25 : 18.5);
             e.lib.Close();
         }
         if (written) {
@@ -83,6 +92,7 @@ TEST(ResLibraryEdits, ACompositePastTheMoneyLimitRefusesTheEditAndOneBuiltFromIt
         EXPECT_TRUE(
             refusal.startsWith("the cost of Gate comes to more money than a bill can hold (more than "))
             << refusal.toStdString();
+        EXPECT_EQ(ListedCost(e.lib), 18.5);
         e.lib.Close();
         EXPECT_EQ(resfx::Rows(resfx::Open(e.path), "SELECT SupplyCost FROM tblResources WHERE ResID = 1"),
                   QStringList({"18.5"}));
