@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -131,6 +133,19 @@ TEST(ExactMoneySum, SumsTheRowsExactlyAndRoundsOnce) {
          Money::FromPence(745513407366058849)},
         {"nothing", {{0, 12.5}}, Money()},
         {"past what pence count", {{1e17, 1000}}, Money::TooLarge()},
+        {"one product of 19 digits of pence", {{5.67e16, 20, 1, 100}}, Money::FromPence(1134000000000000000)},
+        {"the most pence", {{9.2e16}, {2.33720368547758e14}, {0.07}}, Money::FromPence(INT64_MAX)},
+        {"a penny past the most", {{9.2e16}, {2.33720368547758e14}, {0.08}}, Money::TooLarge()},
+        {"a half penny rounded up to the most",
+         {{9.2e16}, {2.33720368547758e14}, {0.065}},
+         Money::FromPence(INT64_MAX)},
+        {"a half penny rounded up past the most",
+         {{9.2e16}, {2.33720368547758e14}, {0.075}},
+         Money::TooLarge()},
+        {"a credit of the most pence",
+         {{-9.2e16}, {-2.33720368547758e14}, {-0.07}},
+         Money::FromPence(-INT64_MAX)},
+        {"a credit past the most", {{-9.2e16}, {-2.33720368547758e14}, {-0.075}}, Money::TooLarge()},
         {"a divisor of nothing", {{5, 1, 1, 0}}, Money::TooLarge()},
     };
     for (const auto& c : cases) {
@@ -140,4 +155,28 @@ TEST(ExactMoneySum, SumsTheRowsExactlyAndRoundsOnce) {
             sum.Add({r.a, r.b, r.c}, r.divisor, r.power);
         EXPECT_EQ(sum.Rounded(), c.sum);
     }
+}
+
+// A tax on a total: exact to the penny up to the most pence, refused one step past.
+TEST(PercentOf, IsExactUpToTheMostPenceAndTooLargePast) {
+    using itemamount::Money;
+    const struct {
+        std::int64_t pence;
+        double percent;
+        Money share;
+    } cases[] = {
+        {5670396360000395265, 20, Money::FromPence(1134079272000079053)}, // 19 digits of pence
+        {4960000000000000000, 20, Money::FromPence(992000000000000000)},
+        {1005, 10, Money::FromPence(101)},   // 100.5 pence, a half up
+        {-1005, 10, Money::FromPence(-101)}, // away from zero
+        {INT64_MAX, 100, Money::FromPence(INT64_MAX)},
+        {INT64_MAX, 100.01, Money::TooLarge()},
+        {4611686018427387903, 200, Money::FromPence(9223372036854775806)},
+        {4611686018427387904, 200, Money::TooLarge()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pence) + " at " + std::to_string(c.percent));
+        EXPECT_EQ(itemamount::PercentOf(Money::FromPence(c.pence), c.percent), c.share);
+    }
+    EXPECT_EQ(itemamount::PercentOf(Money::TooLarge(), 20), Money::TooLarge());
 }
