@@ -252,6 +252,85 @@ TEST_F(DimensionHeldWalk, EveryWayOutOfAHeldSheetSaysItOnceAndKeepsTheText) {
         }
 }
 
+// The sheet stays on top: a refusal met by a gesture made in the main window opens over the sheet, owned by
+// it and stacked above it, and Return answers it in sight. File > Exit and a recent file say it twice: the
+// click that brings the main window forward hands the typed cell over (refused: "Move to another row"), and
+// the command then tries the row again ("Try again"); the main window's X only the second. The program and
+// the sheet stay, the text kept, which a click on another row writes once the file is free.
+TEST_F(DimensionHeldWalk, TheBoxOfAGestureInTheMainWindowOpensOverTheSheet) {
+    QString other, path;
+    ASSERT_NO_FATAL_FAILURE(OpenBills(other, path));
+    ASSERT_NO_FATAL_FAILURE(OpenSheet());
+    SheetTool(QStringLiteral("Add"));
+    Person::Wait(300);
+    grid::Grid* g = Dims()->TDBGridData;
+    ASSERT_TRUE(Dims()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    const std::string stored = DimRows();
+    ASSERT_EQ(stored, "1|1 / 1|1");
+    const QString handedOver = QStringLiteral("Move to another row to write it again");
+    const QString triedAgain = QStringLiteral("Try again, or press Esc to undo it");
+    const struct {
+        const char* name;
+        std::function<void()> gesture;
+        QStringList said;
+    } ways[] = {
+        {"File > Exit",
+         [&] { Command(QStringLiteral("File"), QStringLiteral("Exit")); },
+         {handedOver, triedAgain}},
+        {"a recent file", [&] { OpenRecent(other); }, {handedOver, triedAgain}},
+        {"the main window's X", [&] { WindowManager::RequestClose(MainForm()); }, {triedAgain}},
+    };
+    for (const auto& way : ways) {
+        Step(QStringLiteral("4 typed in row 1's Times In, held, %1").arg(way.name));
+        ClickCell(g, 0, QStringLiteral("Times In"));
+        Person::Wait(QApplication::doubleClickInterval() + 100);
+        person.Type(QStringLiteral("4"));
+        Person::Wait(100);
+        DropOtherWritersTable(path);
+        {
+            testsupport::OtherWriter holder(path);
+            ASSERT_TRUE(holder.Held());
+            // Each box as it showed: the window that owns it and whether it is stacked above the sheet.
+            QStringList owners;
+            QList<bool> above;
+            for (const QString& text : way.said)
+                person.ExpectBoxWork(text, [&](QDialog* box) {
+                    above << Person::WaitFor(
+                        [&] { return Dims() && WindowManager::StackedAbove(box, Dims()); }, 3000);
+                    QWidget* owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+                    owners << (owner ? owner->objectName() : QStringLiteral("nothing"));
+                    person.Key(Qt::Key_Return);
+                    Person::WaitFor([box] { return !box->isVisible(); }, 3000);
+                });
+            way.gesture();
+            ASSERT_TRUE(Person::WaitFor([&] { return person.Pending() == 0; }, 10000))
+                << g_step.toStdString() << ": not said";
+            Person::Wait(400);
+            Check();
+            EXPECT_EQ(owners, QStringList(way.said.size(), Dims()->objectName()))
+                << g_step.toStdString() << ": owned by " << owners.join(", ").toStdString();
+            EXPECT_EQ(above, QList<bool>(way.said.size(), true))
+                << g_step.toStdString() << ": under the sheet";
+            ASSERT_TRUE(MainForm() && MainForm()->isVisible()) << g_step.toStdString();
+            ASSERT_TRUE(Dims()) << g_step.toStdString() << ": the sheet went";
+            EXPECT_TRUE(g->DataChanged()) << g_step.toStdString() << ": the typed text went";
+            ASSERT_TRUE(holder.Commit());
+        }
+        Step(QStringLiteral("%1, free: a click on row 2 writes the 4, then 1 again").arg(g_step));
+        ClickCell(g, 1, QStringLiteral("B"));
+        Person::Wait(QApplication::doubleClickInterval() + 100);
+        Check();
+        EXPECT_EQ(DimRows().substr(0, 4), "4|1 ") << g_step.toStdString();
+        ClickCell(g, 0, QStringLiteral("Times In"));
+        Person::Wait(QApplication::doubleClickInterval() + 100);
+        person.Type(QStringLiteral("1"));
+        ClickCell(g, 1, QStringLiteral("B"));
+        Person::Wait(QApplication::doubleClickInterval() + 100);
+        ASSERT_EQ(DimRows(), stored) << g_step.toStdString();
+        Check();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
