@@ -53,11 +53,15 @@ struct BoxSight {
 
 class DimensionHeldWalk : public walk::Fixture {
 protected:
-    QTemporaryDir work;
+    // The bills' folder, which lives as long as the program does.
+    static QString Work() {
+        static const QTemporaryDir* work = new QTemporaryDir;
+        return work->path();
+    }
 
     // A bill of one measured item, made by the program's own document code.
     QString MakeBill(const QString& name) {
-        const QString path = work.path() + "/" + name + ".dvp";
+        const QString path = Work() + "/" + name + ".dvp";
         clsDBManagement().CreateBill(path);
         jet::ConnectionPtr con;
         EXPECT_EQ(OpenConnection(con, path, QString()), 0);
@@ -83,8 +87,14 @@ protected:
     }
 
     // The program started, two bills made; the start dialog's Open on `first`, then File > Open > Bill on
-    // `second`: `first` is a recent file.
+    // `second`: `first` is a recent file. A program an earlier test started goes on with them.
     void OpenBills(QString& first, QString& second) {
+        static QString opened[2];
+        if (MainForm()) {
+            first = opened[0], second = opened[1];
+            ASSERT_EQ(Bill() ? Bill()->ID() : QString(), second);
+            return;
+        }
         StartProgram();
         ASSERT_TRUE(MainForm());
         // Made with the configuration the program opened.
@@ -111,6 +121,7 @@ protected:
         ASSERT_TRUE(Person::WaitFor([&] { return Bill() && Bill()->ID() == second; }, 20000));
         Person::Wait(500);
         Check();
+        opened[0] = first, opened[1] = second;
     }
 
     void ClickCell(grid::Grid* g, int row, const QString& column) {
@@ -127,6 +138,17 @@ protected:
         Command(QStringLiteral("Tools"), QStringLiteral("Dimensions"));
         ASSERT_TRUE(Person::WaitFor([] { return Dims() && Dims()->isActiveWindow(); })) << "no sheet";
         Person::Wait(300);
+    }
+
+    // The item's sheet with two rows of 1: opened and a row added, or as an earlier test left it.
+    void SheetOfTwoRows() {
+        if (!Dims()) {
+            ASSERT_NO_FATAL_FAILURE(OpenSheet());
+            SheetTool(QStringLiteral("Add"));
+            Person::Wait(300);
+        }
+        ASSERT_EQ(Dims()->TDBGridData->ApproxCount(), 2);
+        ASSERT_EQ(DimRows(), "1|1 / 1|1");
     }
 
     void SheetTool(const QString& caption) {
@@ -160,12 +182,8 @@ protected:
 TEST_F(DimensionHeldWalk, EveryWayOutOfAHeldSheetSaysItOnceAndKeepsTheText) {
     QString other, path;
     ASSERT_NO_FATAL_FAILURE(OpenBills(other, path));
-    ASSERT_NO_FATAL_FAILURE(OpenSheet());
-    SheetTool(QStringLiteral("Add"));
-    Person::Wait(300);
+    ASSERT_NO_FATAL_FAILURE(SheetOfTwoRows());
     grid::Grid* g = Dims()->TDBGridData;
-    ASSERT_EQ(g->ApproxCount(), 2);
-    ASSERT_EQ(DimRows(), "1|1 / 1|1");
     BoxSight sight;
     QTimer boxes;
     WatchBoxes(sight, boxes);
@@ -260,13 +278,10 @@ TEST_F(DimensionHeldWalk, EveryWayOutOfAHeldSheetSaysItOnceAndKeepsTheText) {
 TEST_F(DimensionHeldWalk, TheBoxOfAGestureInTheMainWindowOpensOverTheSheet) {
     QString other, path;
     ASSERT_NO_FATAL_FAILURE(OpenBills(other, path));
-    ASSERT_NO_FATAL_FAILURE(OpenSheet());
-    SheetTool(QStringLiteral("Add"));
-    Person::Wait(300);
+    ASSERT_NO_FATAL_FAILURE(SheetOfTwoRows());
     grid::Grid* g = Dims()->TDBGridData;
     ASSERT_TRUE(Dims()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     const std::string stored = DimRows();
-    ASSERT_EQ(stored, "1|1 / 1|1");
     const QString handedOver = QStringLiteral("Move to another row to write it again");
     const QString triedAgain = QStringLiteral("Try again, or press Esc to undo it");
     const struct {
