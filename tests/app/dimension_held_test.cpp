@@ -151,6 +151,15 @@ protected:
         ASSERT_EQ(DimRows(), "1|1 / 1|1");
     }
 
+    // `text` typed over row 1's `column` and written by a click on row 2.
+    void TypeAndWrite(grid::Grid* g, const QString& column, const QString& text) {
+        ClickCell(g, 0, column);
+        Person::Wait(QApplication::doubleClickInterval() + 100);
+        person.Type(text);
+        ClickCell(g, 1, QStringLiteral("B"));
+        Person::Wait(QApplication::doubleClickInterval() + 100);
+    }
+
     void SheetTool(const QString& caption) {
         for (QToolBar* bar : Dims()->findChildren<QToolBar*>())
             for (QAction* a : bar->actions())
@@ -260,11 +269,7 @@ TEST_F(DimensionHeldWalk, EveryWayOutOfAHeldSheetSaysItOnceAndKeepsTheText) {
             }
             EXPECT_EQ(DimRows(), rows.join(QStringLiteral(" / ")).toStdString()) << g_step.toStdString();
             // Back to 1, for the next case.
-            ClickCell(g, 0, QString::fromLatin1(cell.column));
-            Person::Wait(QApplication::doubleClickInterval() + 100);
-            person.Type(QStringLiteral("1"));
-            ClickCell(g, 1, QStringLiteral("B"));
-            Person::Wait(QApplication::doubleClickInterval() + 100);
+            TypeAndWrite(g, QString::fromLatin1(cell.column), QStringLiteral("1"));
             ASSERT_EQ(DimRows(), stored) << g_step.toStdString();
             Check();
         }
@@ -336,11 +341,7 @@ TEST_F(DimensionHeldWalk, TheBoxOfAGestureInTheMainWindowOpensOverTheSheet) {
         Person::Wait(QApplication::doubleClickInterval() + 100);
         Check();
         EXPECT_EQ(DimRows().substr(0, 4), "4|1 ") << g_step.toStdString();
-        ClickCell(g, 0, QStringLiteral("Times In"));
-        Person::Wait(QApplication::doubleClickInterval() + 100);
-        person.Type(QStringLiteral("1"));
-        ClickCell(g, 1, QStringLiteral("B"));
-        Person::Wait(QApplication::doubleClickInterval() + 100);
+        TypeAndWrite(g, QStringLiteral("Times In"), QStringLiteral("1"));
         ASSERT_EQ(DimRows(), stored) << g_step.toStdString();
         Check();
     }

@@ -527,7 +527,7 @@ TEST(ResWorkbooksDvtool, ATaxOfNineteenDigitsOfPenceIsExactAndTheDetailWritten) 
     NewBill(bill);
     {
         jet::ConnectionPtr con = Open(bill);
-        DescribedPathLine(con, Item(con, "1"), 1, "Plant/Hired/Day", "Crane", 1, 56703963600003900);
+        DescribedPathLine(con, Item(con, "1"), 1, "Plant/Hired/Day", "Crane", 1, 5.67039636000039e16);
         Exec(con, "UPDATE tblRates SET Profits = 0");
     }
     const Result r = RunDvtool({"resanalysis", bill, "contract"}, dir.path());
