@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -179,4 +180,30 @@ TEST(PercentOf, IsExactUpToTheMostPenceAndTooLargePast) {
         EXPECT_EQ(itemamount::PercentOf(Money::FromPence(c.pence), c.percent), c.share);
     }
     EXPECT_EQ(itemamount::PercentOf(Money::TooLarge(), 20), Money::TooLarge());
+}
+
+// Against the share worked out in 128-bit integers: pence of every size, at rates of whole hundredths of a
+// per cent, for a fixed set of seeds.
+TEST(PercentOf, AgreesWithTheShareInWideIntegers) {
+    using itemamount::Money;
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        std::mt19937_64 random(seed);
+        for (int n = 0; n < 2000; ++n) {
+            // Sizes spread over every number of digits up to 19.
+            const int digits = int(random() % 19) + 1;
+            std::int64_t pence = std::int64_t(random() % std::uint64_t(INT64_MAX));
+            for (int d = digits; d < 19; ++d)
+                pence /= 10;
+            if (random() % 2) pence = -pence;
+            const std::int64_t hundredths = std::int64_t(random() % 20001); // 0.00 % to 200.00 %
+            const double percent = double(hundredths) / 100;
+            const __int128 product = __int128(pence) * hundredths;
+            const __int128 magnitude = ((product < 0 ? -product : product) + 5000) / 10000;
+            const Money expected = magnitude > INT64_MAX
+                                       ? Money::TooLarge()
+                                       : Money::FromPence(std::int64_t(product < 0 ? -magnitude : magnitude));
+            ASSERT_EQ(itemamount::PercentOf(Money::FromPence(pence), percent), expected)
+                << pence << " at " << percent << " %, seed " << seed;
+        }
+    }
 }
