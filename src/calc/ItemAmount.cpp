@@ -235,14 +235,17 @@ void ExactMoneySum::Add(std::initializer_list<double> factors, double divisor, i
         digits.resize(size_t(std::max(0L, long(digits.size()) + exponent)));
     if (digits.empty()) return;
     const std::string billionths = DigitQuotient(digits, std::stoull(by));
-    // Whole pence and the billionths below them.
+    // Whole pence and the billionths below them; the pence may have 19 digits, up to what 64 bits hold.
     const size_t split = billionths.size() > 9 ? billionths.size() - 9 : 0;
     std::int64_t pence = 0, rest = 0;
-    if (split > 18) {
-        tooLarge_ = true;
-        return;
+    if (split > 0) {
+        const char* digitsEnd = billionths.data() + split;
+        const auto [end, ec] = std::from_chars(billionths.data(), digitsEnd, pence);
+        if (ec != std::errc() || end != digitsEnd) {
+            tooLarge_ = true;
+            return;
+        }
     }
-    if (split > 0) pence = std::stoll(billionths.substr(0, split));
     rest = std::stoll(billionths.substr(split));
     if (negative) pence = -pence, rest = -rest;
     if (__builtin_add_overflow(pence_, pence, &pence_)) tooLarge_ = true;
@@ -259,8 +262,9 @@ Money ExactMoneySum::Rounded() const {
     // The same sign for both parts, then half away from zero.
     if (pence > 0 && rest < 0) --pence, rest += 1000000000;
     if (pence < 0 && rest > 0) ++pence, rest -= 1000000000;
-    if (rest >= 500000000) ++pence;
-    if (rest <= -500000000) --pence;
+    // The rounding may carry past what pence count.
+    if (rest >= 500000000 && __builtin_add_overflow(pence, 1, &pence)) return Money::TooLarge();
+    if (rest <= -500000000 && __builtin_sub_overflow(pence, 1, &pence)) return Money::TooLarge();
     return Money::FromPence(pence);
 }
 

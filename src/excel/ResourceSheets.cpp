@@ -108,10 +108,7 @@ void WriteReportRow(ReportRunState& run, const RateLines& lines, itemamount::Mon
         // The sheets' and the Summary's sums add the items' amounts.
         const itemamount::Money money =
             itemamount::ItemMoney(itemamount::PricedQuantity(quantity, units.toString()), rate);
-        run.AddMoney(total, money,
-                     money.Counts() ? QStringLiteral("the bill's total")
-                                    : "the amount of the item \"" +
-                                          rs->Value(QStringLiteral("Primary Code")).toString() + "\"");
+        xlcells::AddItemMoney(run, total, money, rs->Value(QStringLiteral("Primary Code")));
         Step([&] {
             if (amount)
                 sheet->Cells(row, 14).SetValue(*amount);

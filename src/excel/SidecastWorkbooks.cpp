@@ -124,7 +124,7 @@ void SidecastExcel(ReportRunState& run) {
     xlcells::ShowAndRelease();
 }
 
-void ResourceSimpleExcel(ReportRunState& /*run*/) {
+void ResourceSimpleExcel(ReportRunState& run) {
     BillContext* bill = CurrentBill();
     const jet::RecordsetPtr& rs = ReportRecordset;
     if (!bill || !rs || !rs->IsOpen()) return;
@@ -161,6 +161,8 @@ void ResourceSimpleExcel(ReportRunState& /*run*/) {
                 {simple->Value(QStringLiteral("Description")), simple->Value(QStringLiteral("Rate"))});
 
     qint32 row = 2;
+    // The items' amounts added as the bill adds them: a bill too large to count writes no workbook.
+    itemamount::Money total;
     // The sheet ends at the first step the workbook refuses, with the rows written so far.
     Step([&] {
         if (!laidOut) return;
@@ -177,10 +179,13 @@ void ResourceSimpleExcel(ReportRunState& /*run*/) {
                 WriteText(sheet->Cells(row, 5), units);
                 sheet->Cells(row, 6).SetValue(Leading(rate));
                 // The printed bill's amount: a "%" item is priced on its Actual Quantity, a hundredth.
-                if (IsNumber(quantity) && IsNumber(rate))
-                    sheet->Cells(row, 7).SetValue(
-                        itemamount::ItemAmount(rs->Value(QStringLiteral("Actual Quantity")),
-                                               rs->Value(QStringLiteral("NetRateVal"))));
+                if (IsNumber(quantity) && IsNumber(rate)) {
+                    const QVariant actual = rs->Value(QStringLiteral("Actual Quantity"));
+                    const QVariant netRate = rs->Value(QStringLiteral("NetRateVal"));
+                    xlcells::AddItemMoney(run, total, itemamount::ItemMoney(actual, netRate),
+                                          rs->Value(QStringLiteral("Primary Code")));
+                    sheet->Cells(row, 7).SetValue(itemamount::ItemAmount(actual, netRate));
+                }
             }
             ++row;
             if (!measured) continue;
@@ -193,7 +198,7 @@ void ResourceSimpleExcel(ReportRunState& /*run*/) {
             }
         }
     });
-    xlcells::ShowAndRelease();
+    xlcells::ShowAndRelease(run);
 }
 
 } // namespace sidecastworkbooks

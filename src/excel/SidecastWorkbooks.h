@@ -15,7 +15,8 @@ void SidecastExcel(ReportRunState& run);
 // The rows of ReportRecordset (built and sorted) in report order: code and description; a measured item (a
 // unit that is neither blank nor "npu") also its quantity, unit, net rate and their product, then its
 // tblSimpleRate lines. An item whose quantity or rate is no number gets their leading numbers and an empty
-// total.
+// total. The items' amounts are added as the bill adds them: a total whole pence cannot count refuses the
+// workbook in words (nothing is written), and one too large for a spreadsheet to add is noted on it.
 void ResourceSimpleExcel(ReportRunState& run);
 
 } // namespace sidecastworkbooks

@@ -87,6 +87,13 @@ void CountFigure(ReportRunState& run, double amount, const QString& what) {
     run.Totals.CountAdded(itemamount::Money::FromAmount(amount));
 }
 
+void AddItemMoney(ReportRunState& run, itemamount::Money& total, itemamount::Money amount,
+                  const QVariant& code) {
+    run.AddMoney(total, amount,
+                 amount.Counts() ? QStringLiteral("the bill's total")
+                                 : "the amount of the item \"" + code.toString() + "\"");
+}
+
 void GridInOutline(excel::Range range) {
     using namespace excel;
     range.SetBorder(xlDiagonalDown, xlLineStyleNone);

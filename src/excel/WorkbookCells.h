@@ -2,6 +2,7 @@
 // Small writing steps shared by the stand-alone workbooks: values from the database written as the cell
 // should hold them, and the framed block (thin grid, medium outline) they draw round their tables.
 
+#include "calc/Money.h"
 #include "platform/excel/Workbook.h"
 
 #include <QString>
@@ -47,6 +48,10 @@ void ShowAndRelease(ReportRunState& run);
 // An amount a run's workbook adds (its Totals count it); one that whole pence cannot hold, or no number, is
 // named `what` in the run's MoneyTooLarge, unless another was named first.
 void CountFigure(ReportRunState& run, double amount, const QString& what);
+// An item's amount added to the bill's `total` of a run's workbook: an amount or a total that whole pence
+// cannot count is named in the run's MoneyTooLarge (the item by its `code`), which refuses the workbook.
+void AddItemMoney(ReportRunState& run, itemamount::Money& total, itemamount::Money amount,
+                  const QVariant& code);
 
 // Both diagonals cleared, every edge and inside line thin, then the outer edges medium.
 void GridInOutline(excel::Range range);

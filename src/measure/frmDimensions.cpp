@@ -18,6 +18,7 @@
 #include "platform/bars/Tool.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/PendingEdit.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 
@@ -233,6 +234,9 @@ void frmDimensions::SayRefusedRows(grid::Grid* g) {
             return;
         }
         if (pendingEdit_ && pendingEdit_->Settling()) return;
+        // Over the sheet, which stays on top, whichever window's gesture tried the write (File > Exit, a
+        // recent file): owned by another window, the box could open beneath it.
+        const ui::AskingWindow asking(this);
         ui::MsgBox(ChangeNotSavedText(QStringLiteral("the change"), "the file " + GridFile(),
                                       {number, description}, g->isVisible()),
                    ui::vbExclamation, QStringLiteral("Dunvary"));
@@ -250,7 +254,10 @@ void frmDimensions::SayRefusedRows(grid::Grid* g) {
     // The refused cells are undone with the row.
     steps.drop = [this] { editing.BeforeRowColChange(); };
     steps.describe = [] { return QStringLiteral("The change"); };
-    steps.say = [](const QString& text) { ui::MsgBox(text, ui::vbExclamation, QStringLiteral("Dunvary")); };
+    steps.say = [this](const QString& text) {
+        const ui::AskingWindow asking(this);
+        ui::MsgBox(text, ui::vbExclamation, QStringLiteral("Dunvary"));
+    };
     pendingEdit_ = std::make_unique<grid::PendingEdit>(g, std::move(steps));
 }
 

@@ -15,18 +15,22 @@ namespace {
 
 using vb::NumberOrZero;
 
-// Every item's key value, level, Actual Quantity and NetRateVal in one read.
+// Every item's key value, level, Actual Quantity, NetRateVal and Net Rate in one read.
 int ReadItems(const jet::ConnectionPtr& con, const QString& column, jet::RecordsetPtr& rs) {
-    return OpenRecordset(
-        rs, con, "SELECT [" + column + "], [Level], [Actual Quantity], [NetRateVal] FROM tblMainData", true);
+    return OpenRecordset(rs, con,
+                         "SELECT [" + column +
+                             "], [Level], [Actual Quantity], [NetRateVal], [Net Rate] FROM tblMainData",
+                         true);
 }
 
-// The item's amount as the printed bill shows it.
+// The item's amount as the printed bill shows it: at the rate's stored text, which holds every penny of a
+// rate that its double does not (past 2^53 pence).
 itemamount::Money ItemValue(const jet::RecordsetPtr& items) {
-    return itemamount::ItemMoney(items->Value(2), items->Value(3));
+    return itemamount::ItemMoney(items->Value(2), items->Value(4), itemamount::StoredNumber(items->Value(3)));
 }
 
-int ByHeading(const jet::ConnectionPtr& con, bool costPlan, QList<ValuationRow>* rows) {
+int ByHeading(const jet::ConnectionPtr& con, bool costPlan, QList<ValuationRow>* rows,
+              itemamount::Money* total) {
     jet::RecordsetPtr headings;
     if (int rc =
             OpenRecordset(headings, con,
@@ -47,11 +51,13 @@ int ByHeading(const jet::ConnectionPtr& con, bool costPlan, QList<ValuationRow>*
     if (int rc = ReadItems(con, QStringLiteral("Primary Code"), items)) return rc;
     for (; !items->Eof(); items->MoveNext()) {
         if (costPlan && (items->Value(1).isNull() || NumberOrZero(items->Value(1)) != 0)) continue;
+        const itemamount::Money amount = ItemValue(items);
+        *total += amount;
         const QString code = Text(items->Value(0)).toLower();
         for (qsizetype n = code.size(); n >= 0; --n) {
             const auto it = index.constFind(code.left(n));
             if (it == index.cend()) continue;
-            sums[size_t(*it - first)] += ItemValue(items);
+            sums[size_t(*it - first)] += amount;
             break;
         }
     }
@@ -60,7 +66,8 @@ int ByHeading(const jet::ConnectionPtr& con, bool costPlan, QList<ValuationRow>*
     return 0;
 }
 
-int ByValue(const jet::ConnectionPtr& con, const QString& column, bool costPlan, QList<ValuationRow>* rows) {
+int ByValue(const jet::ConnectionPtr& con, const QString& column, bool costPlan, QList<ValuationRow>* rows,
+            itemamount::Money* total) {
     jet::RecordsetPtr items;
     if (int rc = ReadItems(con, column, items)) return rc;
     struct Group {
@@ -74,7 +81,9 @@ int ByValue(const jet::ConnectionPtr& con, const QString& column, bool costPlan,
         if (costPlan && (items->Value(1).isNull() || NumberOrZero(items->Value(1)) != 0)) continue;
         const QString value = Text(items->Value(0));
         Group& g = groups.try_emplace(value.toLower(), Group{value, {}}).first->second;
-        g.sum += ItemValue(items);
+        const itemamount::Money amount = ItemValue(items);
+        g.sum += amount;
+        *total += amount;
     }
     for (const auto& [key, g] : groups) {
         const qsizetype tilde = g.value.indexOf(u'~');
@@ -88,14 +97,19 @@ int ByValue(const jet::ConnectionPtr& con, const QString& column, bool costPlan,
 int ComputeValuation(const jet::ConnectionPtr& con, const QString& sortField1, bool costPlan,
                      QList<ValuationRow>* rows) {
     rows->clear();
+    // Every item valued is added to the bill's total too, as the bill adds them: a bill whose total whole
+    // pence cannot count is refused as every output refuses it, though each section alone would count.
+    itemamount::Money total;
     int rc = kValuationUnsupportedKey;
     if (sortField1 == QLatin1String("Primary Code"))
-        rc = ByHeading(con, costPlan, rows);
+        rc = ByHeading(con, costPlan, rows, &total);
     else if (sortField1 == QLatin1String("Element") || sortField1 == QLatin1String("Location") ||
              sortField1 == QLatin1String("Group"))
-        rc = ByValue(con, sortField1, costPlan, rows);
-    if (rc == 0 && !ValuationNotMadeText(*rows).isEmpty()) return kValuationTooLarge;
-    return rc;
+        rc = ByValue(con, sortField1, costPlan, rows, &total);
+    if (rc != 0) return rc;
+    const bool sectionsCount =
+        std::all_of(rows->cbegin(), rows->cend(), [](const ValuationRow& r) { return r.value.Counts(); });
+    return sectionsCount && total.Counts() ? 0 : kValuationTooLarge;
 }
 
 QString ValuationNotMadeText(const QList<ValuationRow>& rows) {
@@ -104,7 +118,7 @@ QString ValuationNotMadeText(const QList<ValuationRow>& rows) {
             return itemamount::NotMadeText(
                 QStringLiteral("valuation"),
                 QStringLiteral("the value of the section \"%1\"").arg(row.section));
-    return {};
+    return itemamount::NotMadeText(QStringLiteral("valuation"), QStringLiteral("the bill's total"));
 }
 
 QString EmptyValuationText(const QString& sortField1) {

@@ -9,7 +9,9 @@
 #include "report/frmPtemplate2.h"
 #include "shell/frmMain.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
 #include <cstdio>
@@ -54,6 +56,17 @@ void Fixture::Check() {
 
 void Fixture::Command(const QString& menu, const QString& entry, const QString& sub) {
     person.Command(MenuBar(), menu, entry, sub);
+}
+
+void Fixture::OpenRecent(const QString& path) {
+    QString entry;
+    for (QAction* title : MenuBar()->actions())
+        if (title->isVisible() && Shown(title->text()) == QLatin1String("File") && title->menu())
+            for (QAction* a : title->menu()->actions())
+                if (a->isVisible() && Shown(a->text()).endsWith(QLatin1Char(' ') + path))
+                    entry = Shown(a->text());
+    ASSERT_FALSE(entry.isEmpty()) << path.toStdString() << " is not among the recent files";
+    Command(QStringLiteral("File"), entry);
 }
 
 void Fixture::StartOnce() {

@@ -37,6 +37,8 @@ protected:
     void Check();
     // A command from the menu bar, as a person gives it.
     void Command(const QString& menu, const QString& entry, const QString& sub = {});
+    // The file chosen from the File menu's recent files ("2 /path/name.dvt").
+    void OpenRecent(const QString& path);
 
     // The program started as it ships, once for all the suite's tests.
     static void StartOnce();

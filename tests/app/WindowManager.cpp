@@ -29,6 +29,16 @@ WindowManager::~WindowManager() {
 
 namespace {
 
+// The atom named `name`; 0 when the server has none.
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    if (!reply) return 0;
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
 // A request of the window manager about `top`, as a pager or the title bar sends it: the message `name` with
 // its first two values.
 void AskManager(QWidget* top, const char* name, uint32_t first, uint32_t second) {
@@ -36,17 +46,15 @@ void AskManager(QWidget* top, const char* name, uint32_t first, uint32_t second)
     QWindow* window = top->windowHandle();
     if (!x11 || !window) return;
     xcb_connection_t* c = x11->connection();
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    if (!atom) return;
+    const xcb_atom_t type = Atom(c, name);
+    if (!type) return;
     xcb_client_message_event_t ev{};
     ev.response_type = XCB_CLIENT_MESSAGE;
     ev.format = 32;
     ev.window = static_cast<xcb_window_t>(window->winId());
-    ev.type = atom->atom;
+    ev.type = type;
     ev.data.data32[0] = first;
     ev.data.data32[1] = second;
-    std::free(atom);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&ev));
@@ -54,6 +62,26 @@ void AskManager(QWidget* top, const char* name, uint32_t first, uint32_t second)
 }
 
 } // namespace
+
+bool WindowManager::StackedAbove(QWidget* upper, QWidget* lower) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !upper->windowHandle() || !lower->windowHandle()) return false;
+    xcb_connection_t* c = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, Atom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 4096),
+        nullptr);
+    if (!reply) return false;
+    const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_window_t));
+    int upperAt = -1, lowerAt = -1;
+    for (int i = 0; i < count; ++i) {
+        if (windows[i] == static_cast<xcb_window_t>(upper->windowHandle()->winId())) upperAt = i;
+        if (windows[i] == static_cast<xcb_window_t>(lower->windowHandle()->winId())) lowerAt = i;
+    }
+    std::free(reply);
+    return upperAt >= 0 && lowerAt >= 0 && upperAt > lowerAt;
+}
 
 void WindowManager::ActivateAsClicked(QWidget* top) {
     // From a pager: the user's own choice, as a click is.

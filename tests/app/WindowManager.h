@@ -17,6 +17,9 @@ public:
     static void ActivateAsClicked(QWidget* top);
     // The title-bar X as the manager sends it: a close request asked of the window, as its own button does.
     static void RequestClose(QWidget* top);
+    // Whether the manager stacks `upper` above `lower` (both shown), as its list of windows from the bottom
+    // up says.
+    static bool StackedAbove(QWidget* upper, QWidget* lower);
 
 private:
     QProcess process_;

@@ -53,11 +53,15 @@ struct BoxSight {
 
 class DimensionHeldWalk : public walk::Fixture {
 protected:
-    QTemporaryDir work;
+    // The bills' folder, which lives as long as the program does.
+    static QString Work() {
+        static const QTemporaryDir* work = new QTemporaryDir;
+        return work->path();
+    }
 
     // A bill of one measured item, made by the program's own document code.
     QString MakeBill(const QString& name) {
-        const QString path = work.path() + "/" + name + ".dvp";
+        const QString path = Work() + "/" + name + ".dvp";
         clsDBManagement().CreateBill(path);
         jet::ConnectionPtr con;
         EXPECT_EQ(OpenConnection(con, path, QString()), 0);
@@ -83,8 +87,14 @@ protected:
     }
 
     // The program started, two bills made; the start dialog's Open on `first`, then File > Open > Bill on
-    // `second`: `first` is a recent file.
+    // `second`: `first` is a recent file. A program an earlier test started goes on with them.
     void OpenBills(QString& first, QString& second) {
+        static QString opened[2];
+        if (MainForm()) {
+            first = opened[0], second = opened[1];
+            ASSERT_EQ(Bill() ? Bill()->ID() : QString(), second);
+            return;
+        }
         StartProgram();
         ASSERT_TRUE(MainForm());
         // Made with the configuration the program opened.
@@ -111,6 +121,7 @@ protected:
         ASSERT_TRUE(Person::WaitFor([&] { return Bill() && Bill()->ID() == second; }, 20000));
         Person::Wait(500);
         Check();
+        opened[0] = first, opened[1] = second;
     }
 
     void ClickCell(grid::Grid* g, int row, const QString& column) {
@@ -127,6 +138,26 @@ protected:
         Command(QStringLiteral("Tools"), QStringLiteral("Dimensions"));
         ASSERT_TRUE(Person::WaitFor([] { return Dims() && Dims()->isActiveWindow(); })) << "no sheet";
         Person::Wait(300);
+    }
+
+    // The item's sheet with two rows of 1: opened and a row added, or as an earlier test left it.
+    void SheetOfTwoRows() {
+        if (!Dims()) {
+            ASSERT_NO_FATAL_FAILURE(OpenSheet());
+            SheetTool(QStringLiteral("Add"));
+            Person::Wait(300);
+        }
+        ASSERT_EQ(Dims()->TDBGridData->ApproxCount(), 2);
+        ASSERT_EQ(DimRows(), "1|1 / 1|1");
+    }
+
+    // `text` typed over row 1's `column` and written by a click on row 2.
+    void TypeAndWrite(grid::Grid* g, const QString& column, const QString& text) {
+        ClickCell(g, 0, column);
+        Person::Wait(QApplication::doubleClickInterval() + 100);
+        person.Type(text);
+        ClickCell(g, 1, QStringLiteral("B"));
+        Person::Wait(QApplication::doubleClickInterval() + 100);
     }
 
     void SheetTool(const QString& caption) {
@@ -160,12 +191,8 @@ protected:
 TEST_F(DimensionHeldWalk, EveryWayOutOfAHeldSheetSaysItOnceAndKeepsTheText) {
     QString other, path;
     ASSERT_NO_FATAL_FAILURE(OpenBills(other, path));
-    ASSERT_NO_FATAL_FAILURE(OpenSheet());
-    SheetTool(QStringLiteral("Add"));
-    Person::Wait(300);
+    ASSERT_NO_FATAL_FAILURE(SheetOfTwoRows());
     grid::Grid* g = Dims()->TDBGridData;
-    ASSERT_EQ(g->ApproxCount(), 2);
-    ASSERT_EQ(DimRows(), "1|1 / 1|1");
     BoxSight sight;
     QTimer boxes;
     WatchBoxes(sight, boxes);
@@ -242,14 +269,82 @@ TEST_F(DimensionHeldWalk, EveryWayOutOfAHeldSheetSaysItOnceAndKeepsTheText) {
             }
             EXPECT_EQ(DimRows(), rows.join(QStringLiteral(" / ")).toStdString()) << g_step.toStdString();
             // Back to 1, for the next case.
-            ClickCell(g, 0, QString::fromLatin1(cell.column));
-            Person::Wait(QApplication::doubleClickInterval() + 100);
-            person.Type(QStringLiteral("1"));
-            ClickCell(g, 1, QStringLiteral("B"));
-            Person::Wait(QApplication::doubleClickInterval() + 100);
+            TypeAndWrite(g, QString::fromLatin1(cell.column), QStringLiteral("1"));
             ASSERT_EQ(DimRows(), stored) << g_step.toStdString();
             Check();
         }
+}
+
+// The sheet stays on top: a refusal met by a gesture made in the main window opens over the sheet, owned by
+// it and stacked above it, and Return answers it in sight. File > Exit and a recent file say it twice: the
+// click that brings the main window forward hands the typed cell over (refused: "Move to another row"), and
+// the command then tries the row again ("Try again"); the main window's X only the second. The program and
+// the sheet stay, the text kept, which a click on another row writes once the file is free.
+TEST_F(DimensionHeldWalk, TheBoxOfAGestureInTheMainWindowOpensOverTheSheet) {
+    QString other, path;
+    ASSERT_NO_FATAL_FAILURE(OpenBills(other, path));
+    ASSERT_NO_FATAL_FAILURE(SheetOfTwoRows());
+    grid::Grid* g = Dims()->TDBGridData;
+    ASSERT_TRUE(Dims()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    const std::string stored = DimRows();
+    const QString handedOver = QStringLiteral("Move to another row to write it again");
+    const QString triedAgain = QStringLiteral("Try again, or press Esc to undo it");
+    const struct {
+        const char* name;
+        std::function<void()> gesture;
+        QStringList said;
+    } ways[] = {
+        {"File > Exit",
+         [&] { Command(QStringLiteral("File"), QStringLiteral("Exit")); },
+         {handedOver, triedAgain}},
+        {"a recent file", [&] { OpenRecent(other); }, {handedOver, triedAgain}},
+        {"the main window's X", [&] { WindowManager::RequestClose(MainForm()); }, {triedAgain}},
+    };
+    for (const auto& way : ways) {
+        Step(QStringLiteral("4 typed in row 1's Times In, held, %1").arg(way.name));
+        ClickCell(g, 0, QStringLiteral("Times In"));
+        Person::Wait(QApplication::doubleClickInterval() + 100);
+        person.Type(QStringLiteral("4"));
+        Person::Wait(100);
+        DropOtherWritersTable(path);
+        {
+            testsupport::OtherWriter holder(path);
+            ASSERT_TRUE(holder.Held());
+            // Each box as it showed: the window that owns it and whether it is stacked above the sheet.
+            QStringList owners;
+            QList<bool> above;
+            for (const QString& text : way.said)
+                person.ExpectBoxWork(text, [&](QDialog* box) {
+                    above << Person::WaitFor(
+                        [&] { return Dims() && WindowManager::StackedAbove(box, Dims()); }, 3000);
+                    QWidget* owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+                    owners << (owner ? owner->objectName() : QStringLiteral("nothing"));
+                    person.Key(Qt::Key_Return);
+                    Person::WaitFor([box] { return !box->isVisible(); }, 3000);
+                });
+            way.gesture();
+            ASSERT_TRUE(Person::WaitFor([&] { return person.Pending() == 0; }, 10000))
+                << g_step.toStdString() << ": not said";
+            Person::Wait(400);
+            Check();
+            EXPECT_EQ(owners, QStringList(way.said.size(), Dims()->objectName()))
+                << g_step.toStdString() << ": owned by " << owners.join(", ").toStdString();
+            EXPECT_EQ(above, QList<bool>(way.said.size(), true))
+                << g_step.toStdString() << ": under the sheet";
+            ASSERT_TRUE(MainForm() && MainForm()->isVisible()) << g_step.toStdString();
+            ASSERT_TRUE(Dims()) << g_step.toStdString() << ": the sheet went";
+            EXPECT_TRUE(g->DataChanged()) << g_step.toStdString() << ": the typed text went";
+            ASSERT_TRUE(holder.Commit());
+        }
+        Step(QStringLiteral("%1, free: a click on row 2 writes the 4, then 1 again").arg(g_step));
+        ClickCell(g, 1, QStringLiteral("B"));
+        Person::Wait(QApplication::doubleClickInterval() + 100);
+        Check();
+        EXPECT_EQ(DimRows().substr(0, 4), "4|1 ") << g_step.toStdString();
+        TypeAndWrite(g, QStringLiteral("Times In"), QStringLiteral("1"));
+        ASSERT_EQ(DimRows(), stored) << g_step.toStdString();
+        Check();
+    }
 }
 
 } // namespace

@@ -194,18 +194,6 @@ protected:
         ADD_FAILURE() << "no tool " << caption.toStdString();
     }
 
-    // Chooses the file from the File menu's recent files ("2 /path/name.dvt").
-    void OpenRecent(const QString& path) {
-        QString entry;
-        for (QAction* title : MenuBar()->actions())
-            if (title->isVisible() && Shown(title->text()) == QLatin1String("File") && title->menu())
-                for (QAction* a : title->menu()->actions())
-                    if (a->isVisible() && Shown(a->text()).endsWith(QLatin1Char(' ') + path))
-                        entry = Shown(a->text());
-        ASSERT_FALSE(entry.isEmpty()) << path.toStdString() << " is not among the recent files";
-        Command(QStringLiteral("File"), entry);
-    }
-
     // F2, End and " E1" in the item's Description, as a person adds to the text.
     void TypeAtEndOfDescription(const QString& code) {
         ClickCell(code, QStringLiteral("Description"));

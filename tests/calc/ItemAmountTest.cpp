@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -131,6 +134,19 @@ TEST(ExactMoneySum, SumsTheRowsExactlyAndRoundsOnce) {
          Money::FromPence(745513407366058849)},
         {"nothing", {{0, 12.5}}, Money()},
         {"past what pence count", {{1e17, 1000}}, Money::TooLarge()},
+        {"one product of 19 digits of pence", {{5.67e16, 20, 1, 100}}, Money::FromPence(1134000000000000000)},
+        {"the most pence", {{9.2e16}, {2.33720368547758e14}, {0.07}}, Money::FromPence(INT64_MAX)},
+        {"a penny past the most", {{9.2e16}, {2.33720368547758e14}, {0.08}}, Money::TooLarge()},
+        {"a half penny rounded up to the most",
+         {{9.2e16}, {2.33720368547758e14}, {0.065}},
+         Money::FromPence(INT64_MAX)},
+        {"a half penny rounded up past the most",
+         {{9.2e16}, {2.33720368547758e14}, {0.075}},
+         Money::TooLarge()},
+        {"a credit of the most pence",
+         {{-9.2e16}, {-2.33720368547758e14}, {-0.07}},
+         Money::FromPence(-INT64_MAX)},
+        {"a credit past the most", {{-9.2e16}, {-2.33720368547758e14}, {-0.075}}, Money::TooLarge()},
         {"a divisor of nothing", {{5, 1, 1, 0}}, Money::TooLarge()},
     };
     for (const auto& c : cases) {
@@ -139,5 +155,55 @@ TEST(ExactMoneySum, SumsTheRowsExactlyAndRoundsOnce) {
         for (const Row& r : c.rows)
             sum.Add({r.a, r.b, r.c}, r.divisor, r.power);
         EXPECT_EQ(sum.Rounded(), c.sum);
+    }
+}
+
+// A tax on a total: exact to the penny up to the most pence, refused one step past.
+TEST(PercentOf, IsExactUpToTheMostPenceAndTooLargePast) {
+    using itemamount::Money;
+    const struct {
+        std::int64_t pence;
+        double percent;
+        Money share;
+    } cases[] = {
+        {5670396360000395265, 20, Money::FromPence(1134079272000079053)}, // 19 digits of pence
+        {4960000000000000000, 20, Money::FromPence(992000000000000000)},
+        {1005, 10, Money::FromPence(101)},   // 100.5 pence, a half up
+        {-1005, 10, Money::FromPence(-101)}, // away from zero
+        {INT64_MAX, 100, Money::FromPence(INT64_MAX)},
+        {INT64_MAX, 100.01, Money::TooLarge()},
+        {4611686018427387903, 200, Money::FromPence(9223372036854775806)},
+        {4611686018427387904, 200, Money::TooLarge()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pence) + " at " + std::to_string(c.percent));
+        EXPECT_EQ(itemamount::PercentOf(Money::FromPence(c.pence), c.percent), c.share);
+    }
+    EXPECT_EQ(itemamount::PercentOf(Money::TooLarge(), 20), Money::TooLarge());
+}
+
+// Against the share worked out in 128-bit integers: pence of every size, at rates of whole hundredths of a
+// per cent, for a fixed set of seeds.
+TEST(PercentOf, AgreesWithTheShareInWideIntegers) {
+    using itemamount::Money;
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        std::mt19937_64 random(seed);
+        for (int n = 0; n < 2000; ++n) {
+            // Sizes spread over every number of digits up to 19.
+            const int digits = int(random() % 19) + 1;
+            std::int64_t pence = std::int64_t(random() % std::uint64_t(INT64_MAX));
+            for (int d = digits; d < 19; ++d)
+                pence /= 10;
+            if (random() % 2) pence = -pence;
+            const std::int64_t hundredths = std::int64_t(random() % 20001); // 0.00 % to 200.00 %
+            const double percent = double(hundredths) / 100;
+            const __int128 product = __int128(pence) * hundredths;
+            const __int128 magnitude = ((product < 0 ? -product : product) + 5000) / 10000;
+            const Money expected = magnitude > INT64_MAX
+                                       ? Money::TooLarge()
+                                       : Money::FromPence(std::int64_t(product < 0 ? -magnitude : magnitude));
+            ASSERT_EQ(itemamount::PercentOf(Money::FromPence(pence), percent), expected)
+                << pence << " at " << percent << " %, seed " << seed;
+        }
     }
 }

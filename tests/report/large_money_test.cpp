@@ -124,6 +124,21 @@ TEST_F(LargeMoney, AWorkbookTooLargeToAddToThePennySaysSo) {
         for (int row = used.firstRow; row < used.firstRow + used.rowCount; ++row)
             onSheet = onSheet || last->Text(row, 2).contains(note);
         EXPECT_EQ(onSheet, c.said);
+        // The resource workbook of the items and their simple rates says it alike.
+        const QString simple = dir.file("simple.xlsx");
+        const DvtoolResult s = RunDvtool({"xl-report", bill, "Resource - Simple", simple, "config=" + config},
+                                         dir.path(), {}, {"LC_ALL=C"});
+        ASSERT_EQ(s.exitCode, 0) << s.err.toStdString();
+        EXPECT_EQ(s.err.contains(note), c.said) << s.err.toStdString();
+        const auto simpleBook = excel::OpenWorkbook(simple, &why);
+        ASSERT_TRUE(simpleBook) << why.toStdString();
+        const excel::Worksheet* sheet = simpleBook->Sheet(simpleBook->Count());
+        const excel::Worksheet::Used simpleUsed = sheet->UsedRange();
+        bool simpleSays = false;
+        for (int row = simpleUsed.firstRow; row < simpleUsed.firstRow + simpleUsed.rowCount; ++row)
+            for (int col = 1; col <= 7; ++col)
+                simpleSays = simpleSays || sheet->Text(row, col).contains(note);
+        EXPECT_EQ(simpleSays, c.said);
     }
 }
 
@@ -143,22 +158,24 @@ TEST_F(LargeMoney, ATotalPastWhatPenceCountIsRefusedInWords) {
             << option.toStdString(); // nor a workbook without totals
     }
     EXPECT_FALSE(QFile::exists(dir.file("job.pdf")));
-    // The resource workbook, by element, adds the same items: it is refused alike, and written nowhere.
+    // The resource workbooks, by element, add the same items: they are refused alike, and written nowhere.
     jet::ConnectionPtr b = testsupport::Open(bill);
     testsupport::Exec(b, "DELETE FROM tblOptions WHERE Name IN ('sort1', 'sort2')");
     testsupport::Exec(
         b, "INSERT INTO tblOptions (Name, [Value]) VALUES ('sort1', 'Element'), ('sort2', 'None')");
     b->Close();
-    const DvtoolResult resources =
-        RunDvtool({"xl-report", bill, "Resource - Detailed", dir.file("Resources.xlsx"), "chkCollSumm1=1",
-                   "config=" + config},
-                  dir.path(), {}, {"LC_ALL=C"});
-    EXPECT_NE(resources.exitCode, 0);
-    EXPECT_TRUE(resources.err.contains("The report was not made: the bill's total is too large to add to the "
-                                       "penny (more than 92,233,720,368,547,758.07)"))
-        << resources.err.toStdString();
-    EXPECT_FALSE(resources.err.contains("#NUM!")) << resources.err.toStdString();
-    EXPECT_FALSE(QFile::exists(dir.file("Resources.xlsx")));
+    for (const QString workbook : {"Resource - Detailed", "Resource - Simple"}) {
+        SCOPED_TRACE(workbook.toStdString());
+        const DvtoolResult resources = RunDvtool(
+            {"xl-report", bill, workbook, dir.file("Resources.xlsx"), "chkCollSumm1=1", "config=" + config},
+            dir.path(), {}, {"LC_ALL=C"});
+        EXPECT_NE(resources.exitCode, 0);
+        EXPECT_TRUE(resources.err.contains("The report was not made: the bill's total is too large to add to "
+                                           "the penny (more than 92,233,720,368,547,758.07)"))
+            << resources.err.toStdString();
+        EXPECT_FALSE(resources.err.contains("#NUM!")) << resources.err.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.file("Resources.xlsx")));
+    }
 }
 
 } // namespace

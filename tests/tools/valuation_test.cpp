@@ -41,13 +41,14 @@ TEST_F(ValuationDvtoolTest, HeadingsSumTheirOwnItemsAndCostPlanCountsLevelZeroOn
     EXPECT_EQ(Run({"valuation", bill, "costplan"}), "3 - Text 3\t10.00\n30 - Text 30\t100.00\n");
 }
 
-// A section's value is its items' amounts added in whole pence, shown from them: its double reads .75 here.
-// Past what pence count the valuation is refused as a report is, and shows no figure.
+// A section's value is its items' amounts added in whole pence, shown from them: its double reads .75 here,
+// and a rate's double past 2^53 pence 104.00 for the 103.51 its text holds. Past what pence count the
+// valuation is refused as a report is, and shows no figure.
 TEST_F(ValuationDvtoolTest, SectionsKeepEveryPennyOrAreRefusedPastWhatPenceCount) {
     const auto item = [&](const char* code, int level, const char* rate) {
         Run({"sql", bill,
              QString("INSERT INTO tblMainData ([Primary Code], Level, Description, [Actual Quantity], "
-                     "NetRateVal) VALUES ('%1', %2, 'Works', '1', %3)")
+                     "[Net Rate], NetRateVal) VALUES ('%1', %2, 'Works', '1', '%3', %3)")
                  .arg(code)
                  .arg(level)
                  .arg(rate)});
@@ -56,6 +57,19 @@ TEST_F(ValuationDvtoolTest, SectionsKeepEveryPennyOrAreRefusedPastWhatPenceCount
     item("1.1", 4, "700000000000000");
     item("1.2", 4, "251.73");
     EXPECT_EQ(Run({"valuation", bill}), "1 - Works\t700000000000251.73\n");
+    item("2", 0, "0");
+    item("2.1", 4, "58968125000000103.51");
+    EXPECT_EQ(Run({"valuation", bill}), "1 - Works\t700000000000251.73\n2 - Works\t58968125000000103.51\n");
+    // Each section counts, the bill's total (past 2^63 pence) does not: refused as every output refuses it.
+    item("3", 0, "0");
+    item("3.1", 4, "34000000000000000");
+    const testsupport::DvtoolResult total = testsupport::RunDvtool({"valuation", bill}, dir.path());
+    EXPECT_EQ(total.exitCode, 1);
+    EXPECT_EQ(total.out, "");
+    EXPECT_TRUE(total.err.contains("The valuation was not made: the bill's total is too large to add to the "
+                                   "penny (more than 92,233,720,368,547,758.07)."))
+        << total.err.toStdString();
+    Run({"sql", bill, "DELETE FROM tblMainData WHERE [Primary Code] LIKE '2%' OR [Primary Code] LIKE '3%'"});
 
     Run({"sql", bill, "UPDATE tblMainData SET NetRateVal = 50000000000000000 WHERE Level = 4"});
     const testsupport::DvtoolResult r = testsupport::RunDvtool({"valuation", bill}, dir.path());

@@ -45,6 +45,7 @@ Prompter* g_dialogs = nullptr;
 bool g_unattended = false;
 FailureHandler g_failure;
 bool g_waitShown = false;
+QPointer<QObject> g_asking;
 
 } // namespace
 
@@ -246,6 +247,18 @@ WaitCursor::WaitCursor() : wasShown_(g_waitShown) {
 }
 WaitCursor::~WaitCursor() {
     SetWaitCursor(wasShown_);
+}
+
+AskingWindow::AskingWindow(QObject* window) : previous_(g_asking) {
+    g_asking = window;
+}
+
+AskingWindow::~AskingWindow() {
+    g_asking = previous_;
+}
+
+QObject* AskingWindow::Current() {
+    return g_asking;
 }
 
 } // namespace ui

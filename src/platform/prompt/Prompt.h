@@ -3,6 +3,8 @@
 // A Prompter answers them: the real dialogs once the program installs them (platform/ui/Ui.h), or a script in
 // tests (platform/ui/ScriptedAnswers.h). Nothing here needs widgets, so the services that ask link no window.
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -140,6 +142,23 @@ public:
 
 private:
     bool wasShown_;
+};
+
+// The window the questions asked while it lives are about: the real dialogs open over it, owned by it,
+// instead of over the active window. A window that stays on top names itself around what it says of its own
+// work, so that its box opens above it even when the gesture that led there was made in another window.
+class AskingWindow {
+public:
+    explicit AskingWindow(QObject* window);
+    ~AskingWindow();
+    AskingWindow(const AskingWindow&) = delete;
+    AskingWindow& operator=(const AskingWindow&) = delete;
+
+    // The innermost window named, or nullptr (also once it is gone).
+    static QObject* Current();
+
+private:
+    QPointer<QObject> previous_;
 };
 
 } // namespace ui

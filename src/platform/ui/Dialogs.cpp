@@ -72,10 +72,13 @@ QMessageBox::StandardButton StandardButtonOf(int answer) {
     }
 }
 
-// The window a dialog opens over: the active one while it is shown. A window that was unloaded (hidden, its
-// deletion pending) may still count as active, and a dialog on the stack must not become the child of a
-// window that is deleted while the dialog runs.
+// The window a dialog opens over: the one the question is about (AskingWindow) while it shows, else the
+// active one while it is shown. A window that was unloaded (hidden, its deletion pending) may still count as
+// active, and a dialog on the stack must not become the child of a window that is deleted while the dialog
+// runs.
 QWidget* DialogOwner() {
+    if (const auto* asking = qobject_cast<QWidget*>(AskingWindow::Current()))
+        if (QWidget* window = asking->window(); window->isVisible()) return window;
     QWidget* active = QApplication::activeWindow();
     return active && active->isVisible() ? active : nullptr;
 }

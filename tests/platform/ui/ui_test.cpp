@@ -112,8 +112,8 @@ TEST(ScriptedAnswers, PressingTheRealButtonsRunsTheDialogsOwnEventLoop) {
 }
 
 // A tool window that stays on top covers the window beneath it: a question asked from that window opens over
-// it (its owner) and above the tool window, for each kind of dialog; without such a window shown it is a
-// plain dialog.
+// it (its owner) and above the tool window, for each kind of dialog, and one the tool window asks of its own
+// work over the tool window; without such a window shown it is a plain dialog.
 TEST(ScriptedAnswers, AQuestionOpensOverTheActiveWindowAndAboveAToolWindowOnTop) {
     QWidget bill;
     bill.setWindowTitle("Bill");
@@ -144,10 +144,19 @@ TEST(ScriptedAnswers, AQuestionOpensOverTheActiveWindowAndAboveAToolWindowOnTop)
     });
     probe.start(1);
     ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
-    s.Expect("Delete the row?", ui::vbYes).ExpectInput("Name?", QString("A")).ExpectOpen(std::nullopt);
+    s.Expect("Delete the row?", ui::vbYes)
+        .ExpectInput("Name?", QString("A"))
+        .Expect("Not saved", ui::vbOK)
+        .ExpectOpen(std::nullopt);
     EXPECT_EQ(ui::MsgBox("Delete the row?", ui::vbYesNo), ui::vbYes);
     ASSERT_TRUE(inBill());
     EXPECT_EQ(ui::InputBox("Name?"), "A");
+    ASSERT_TRUE(inBill());
+    {
+        // What the tool window says of its own work opens over it, though the bill is the active window.
+        const ui::AskingWindow asking(&tool);
+        EXPECT_EQ(ui::MsgBox("Not saved"), ui::vbOK);
+    }
     ASSERT_TRUE(inBill());
     EXPECT_EQ(ui::GetOpenFileName("Bills (*.dvp)|*.dvp"), "");
     tool.hide();
@@ -156,11 +165,11 @@ TEST(ScriptedAnswers, AQuestionOpensOverTheActiveWindowAndAboveAToolWindowOnTop)
     EXPECT_EQ(ui::MsgBox("Saved"), ui::vbOK);
     probe.stop();
 
-    ASSERT_EQ(seen.size(), 4);
-    for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(seen.size(), 5);
+    for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(seen[i].kind.toStdString());
-        EXPECT_EQ(seen[i].owner, &bill);
-        EXPECT_EQ(seen[i].onTop, i < 3);
+        EXPECT_EQ(seen[i].owner, i == 2 ? &tool : &bill);
+        EXPECT_EQ(seen[i].onTop, i < 4);
     }
     EXPECT_EQ(s.Remaining(), 0);
 }

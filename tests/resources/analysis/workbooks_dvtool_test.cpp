@@ -518,6 +518,35 @@ TEST(ResWorkbooksDvtool, NotesAtSevenTimesTenToTheFifteenAreExactToThePenny) {
     }
 }
 
+// A net total of 5.67 x 10^16 is 19 digits of pence, which whole pence still count: the tax and the contract
+// price are exact to the penny, and the detail workbook is written, its money noted as past a spreadsheet's
+// reach.
+TEST(ResWorkbooksDvtool, ATaxOfNineteenDigitsOfPenceIsExactAndTheDetailWritten) {
+    testsupport::TempDir dir;
+    const QString bill = dir.file("job.dvp");
+    NewBill(bill);
+    {
+        jet::ConnectionPtr con = Open(bill);
+        DescribedPathLine(con, Item(con, "1"), 1, "Plant/Hired/Day", "Crane", 1, 5.67039636000039e16);
+        Exec(con, "UPDATE tblRates SET Profits = 0");
+    }
+    const Result r = RunDvtool({"resanalysis", bill, "contract"}, dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "Net Total\t56703963600003900.00\n"
+                     "Overheads and Profits\t0.00\n"
+                     "Gross Total\t56703963600003900.00\n"
+                     "Tax at 20%\t11340792720000780.00\n"
+                     "Total Contract Price\t68044756320004680.00\n");
+    const auto book = Report(dir, bill, {"tool", "tDetail"});
+    ASSERT_NE(book, nullptr);
+    const excel::Worksheet* s = book->Sheet(book->Count());
+    const excel::Worksheet::Used used = s->UsedRange();
+    bool noted = false;
+    for (int row = used.firstRow; row < used.firstRow + used.rowCount; ++row)
+        noted = noted || Cell(s, row, 2).contains("too large for a spreadsheet");
+    EXPECT_TRUE(noted);
+}
+
 TEST(ResWorkbooksDvtool, ABillWithoutCompositesSaysSo) {
     testsupport::TempDir dir;
     Result r;
