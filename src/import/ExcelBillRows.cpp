@@ -198,6 +198,10 @@ private:
             out.unitsLeftOut.push_back({i, row.unit});
             row.unit.clear();
         }
+        if (Priced(quantity, rate) && TotalWithSums(i, row.unit)) {
+            AddBreak(i);
+            return;
+        }
         // A row with a quantity or a rate is an item, priced as a lump sum is when it names no unit.
         row.noUnit = row.unit.isEmpty() && !ratesOnly_ && Priced(quantity, rate);
         if (row.noUnit) row.unit = kLumpSumUnit;
@@ -256,7 +260,7 @@ private:
              it != cells.end() && it->first.first == row; ++it) {
             const int column = it->first.second;
             double value = 0;
-            if (WholeNumber(it->second.value, sheet_.Text(row, column), &value) && value != 0)
+            if (WholeNumber(it->second.value, row, column, &value) && value != 0)
                 figures.push_back({row, column, value});
         }
         return figures;
@@ -275,7 +279,8 @@ private:
         // Only a figure is told by its row's words.
         const bool told = !figures.empty();
         const QString words = told ? RowWords(row) : QString();
-        money_.AddBreak(row, std::move(figures), words, told && SaysTotal(row, words));
+        money_.AddBreak(row, std::move(figures), words, told && SaysTotal(words),
+                        Cell(row, *c_.itemRef).trimmed());
     }
 
     // The words a row is named by: its description, or else its first text with a letter.
@@ -288,34 +293,50 @@ private:
         return {};
     }
 
-    // Whether a text of the row says it is a total: Total, Subtotal, Carried to …, Brought forward, or their
-    // equivalents in the languages bills are written in. A row of figures without a word (`words` empty) is
-    // the sheet's sum at the foot of its column: no lump sum comes without words.
-    bool SaysTotal(int row, const QString& words) const {
+    // Whether a row's words label it a total: they are, or begin with, Total, Sub-total, Carried to …,
+    // Carried forward, Brought forward, To collection or their equivalents in the languages bills are
+    // written in, as whole words, or end with Total ("Section 2 total"); "Setting out by total station" and
+    // "Summerhouse" say none. A row of figures
+    // without a word (`words` empty) is the sheet's sum at the foot of its column: no lump sum comes without
+    // words.
+    static bool SaysTotal(const QString& words) {
         if (words.isEmpty()) return true;
         static const QRegularExpression total(
             QStringLiteral(
-                "total|subtot|\\btot\\b|carried|brought forward|\\b[cb]/f\\b|summe|gesamt|итог|всего|"
-                "разом|всього|усього|общо|razem|\\bsuma\\b|jumlah|รวม|합계|소계|총계|合計|小計|"
-                "合计|小计|总计|tổng|cộng|jumla|סה\"כ|סך הכל|مجموع|إجمالي|اجمالي|summa|toplam|kabuuan"),
+                "^[\\W_]*(?:(?:grand|sub|sous|section|page|bill|general)[\\s-]*)?"
+                "(?:totals?|subtot(?:al)?|tot|carried|brought|b/f|c/f|b/fwd|c/fwd|to collection|"
+                "summe|zwischensumme|gesamt\\p{L}*|übertrag|итог\\p{L}*|всего|разом|всього|усього|общо|"
+                "razem|suma|jumlah|jumla|summa|toplam|kabuuan|sumatoria)(?![\\p{L}\\p{N}])|"
+                "[\\s-](?:sub[\\s-]*)?totals?[\\W_]*$|"
+                "^[\\W_]*(?:รวม|합계|소계|총계|合計|小計|合计|小计|总计|tổng|cộng|סה\"כ|סך "
+                "הכל|مجموع|إجمالي|اجمالي)"),
             QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-        const auto& cells = sheet_.CellMap();
-        for (auto it = cells.lower_bound({row, 1}); it != cells.end() && it->first.first == row; ++it)
-            if (it->second.value.typeId() == QMetaType::QString &&
-                total.match(it->second.value.toString()).hasMatch())
-                return true;
-        return false;
+        return total.match(words).hasMatch();
     }
 
-    // The sheet's amount column, found once before the rows are read: the first column right of the rate,
-    // and not read for another field, whose number is quantity × rate (to the penny or as the sheet rounds
-    // it) on half the rows with both or more; else, where no such column shows, the first there whose
-    // heading names an amount. A heading's words alone can mislead (a "SUM" of scores, a total of materials
-    // and labour beside a material rate): the money decides first. None without a rate column, in
-    // rates-only mode or on the program's own workbook, whose items all carry their rates.
+    // A row without a unit or a code whose words label it a total and whose amount closes the block above
+    // it: a total, whatever sums its quantity and rate cells hold.
+    bool TotalWithSums(int row, const QString& unit) const {
+        if (ratesOnly_ || ownCodes_ || !unit.isEmpty() || !Cell(row, *c_.itemRef).trimmed().isEmpty())
+            return false;
+        double value = 0;
+        return NumberIn(row, amountColumn_, &value) && SaysTotal(RowWords(row)) && money_.ClosesBlock(value);
+    }
+
+    // The sheet's amount column, found once before the rows are read: the column right of the rate, and
+    // not read for another field, whose number is quantity × rate (to the penny or as the sheet rounds it)
+    // on the most rows, half the rows with both or more; else, where no such column shows, the first there
+    // whose heading names an amount. A heading's words alone can mislead (a "SUM" of scores, a total of
+    // materials and labour beside a material rate): the money decides first. Without a rate column, the
+    // column right of those read whose heading names an amount, else the first there holding a figure.
+    // None in rates-only mode or on the program's own workbook, whose items all carry their rates.
     int FindAmountColumn(int first, int last) const {
         const int rate = *c_.rate;
-        if (ratesOnly_ || ownCodes_ || rate <= 0) return 0;
+        if (ratesOnly_ || ownCodes_ || columnsRead_.empty()) return 0;
+        if (rate <= 0) {
+            const int named = NamedAmountColumn(columnsRead_.back());
+            return named ? named : FirstFigureColumn(first, last);
+        }
         const auto& cells = sheet_.CellMap();
         std::map<int, int> holds; // column, rows on which it holds quantity × rate
         int both = 0;             // rows with a quantity and a rate
@@ -328,24 +349,49 @@ private:
                  ++it) {
                 double value = 0;
                 if (!ColumnRead(it->first.second) &&
-                    WholeNumber(it->second.value, sheet_.Text(r, it->first.second), &value) &&
+                    WholeNumber(it->second.value, r, it->first.second, &value) &&
                     MadeByRounding(money, value))
                     ++holds[it->first.second];
             }
         }
-        for (const auto& [column, rows] : holds)
-            if (rows * 2 >= both) return column;
+        const auto most = std::max_element(holds.begin(), holds.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+        if (most != holds.end() && most->second * 2 >= both) return most->first;
+        return NamedAmountColumn(rate);
+    }
+
+    // The first column right of `after`, not read, whose heading names an amount; 0 for none.
+    int NamedAmountColumn(int after) const {
         static const QRegularExpression amount(
-            QStringLiteral("amount|total|\\bsum\\b|subtot|importe|importo|montant|betrag|summe|wartość|"
-                           "стоимость|сумма|jumlah|thành tiền|tổng|إجمالي|مبلغ|金額|金额|小計|合計|合计|"
-                           "小计|금액|합계|จำนวนเงิน|รวม|kiasi|סכום|valor|coût|belopp|summa|toplam|tutar"),
+            QStringLiteral(
+                "amount|total|\\bsum\\b|subtot|\\bcost|\\bprice|\\bvalue|£|importe|importo|montant|"
+                "betrag|summe|wartość|стоимость|сумма|jumlah|thành tiền|tổng|إجمالي|مبلغ|金額|金额|"
+                "小計|合計|合计|小计|금액|합계|จำนวนเงิน|รวม|kiasi|סכום|valor|coût|costo|custo|"
+                "precio|preço|prix|preis|belopp|summa|toplam|tutar|parcial"),
             QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
         const int h = *c_.headerRow;
-        for (auto it = cells.lower_bound({h, rate + 1}); h >= 1 && it != cells.end() && it->first.first == h;
+        const auto& cells = sheet_.CellMap();
+        for (auto it = cells.lower_bound({h, after + 1}); h >= 1 && it != cells.end() && it->first.first == h;
              ++it)
             if (!ColumnRead(it->first.second) && amount.match(sheet_.Text(h, it->first.second)).hasMatch())
                 return it->first.second;
         return 0;
+    }
+
+    // The first column right of the columns read that holds a figure on a row below the heading; 0 for none.
+    int FirstFigureColumn(int first, int last) const {
+        const auto& cells = sheet_.CellMap();
+        int found = 0;
+        for (int r = first; r <= last; ++r)
+            for (auto it = cells.lower_bound({r, columnsRead_.back() + 1});
+                 it != cells.end() && it->first.first == r && (!found || it->first.second < found); ++it) {
+                double value = 0;
+                if (WholeNumber(it->second.value, r, it->first.second, &value) && value != 0) {
+                    found = it->first.second;
+                    break;
+                }
+            }
+        return found;
     }
 
     // Whether a column is read for one of the import's fields.
@@ -357,7 +403,7 @@ private:
     bool NumberIn(int row, int column, double* value) const {
         if (column <= 0) return false;
         const excel::Cell* cell = sheet_.Find(row, column);
-        return cell && WholeNumber(cell->value, sheet_.Text(row, column), value);
+        return cell && WholeNumber(cell->value, row, column, value);
     }
 
     // An item's amount in the sheet's amount column: its money as the sheet has it. An empty cell, a 0 or a
@@ -372,22 +418,21 @@ private:
             itemamount::ItemAmount(itemamount::PricedQuantity(row.quantity, row.unit), row.rate);
         double value = 0;
         if (!NumberIn(row.row, amountColumn_, &value) || value == 0) {
-            money_.AddItem(money);
-            if (*c_.rate > 0 && !rate.present && Cell(row.row, *c_.rate).trimmed().isEmpty() &&
-                Cell(row.row, amountColumn_).trimmed().isEmpty())
-                NoteFigureBeside(row.row, out);
+            money_.AddItem(row.row, money);
+            if (!(rate.present && rate.value != 0)) NoteFigureBeside(row.row, out);
             return false;
         }
         const SheetFigure amount{row.row, amountColumn_, value};
         if (rate.present && rate.value != 0) {
-            if (quantity.value != 0 && !MadeByRounding(money, amount.value))
+            if (!MadeByRounding(money, amount.value))
                 out.amountsUnlike.push_back({amount, row.quantity, row.rate, money, row.unit});
-            money_.AddItem(amount.value);
+            money_.AddItem(row.row, amount.value);
             return false;
         }
-        const QString words = RowWords(row.row);
-        if (money_.ItemTotal(amount, words, SaysTotal(row.row, words))) return false;
-        money_.AddItem(amount.value);
+        // An item row is an item: a total only where its words say so and its figure closes its block.
+        if (const QString words = RowWords(row.row); SaysTotal(words) && money_.ItemTotal(amount, words))
+            return false;
+        money_.AddItem(row.row, amount.value);
         if ((quantity.present && quantity.value != 1) || itemamount::IsPercentUnit(row.unit)) {
             out.unpricedAmounts.push_back(amount);
             return false;
@@ -437,12 +482,24 @@ private:
     // an error value, an infinity, a number too large to be stored exactly and a number with words after
     // it are none.
     static bool WholeNumber(const QVariant& value, const QString& shown, double* number) {
+        return WholeNumber(value, number, [&] { return shown; });
+    }
+    // The same, the cell's text built only where it holds a text.
+    bool WholeNumber(const QVariant& value, int row, int column, double* number) const {
+        return WholeNumber(value, number, [&] { return sheet_.Text(row, column); });
+    }
+    template <typename Shown>
+    static bool WholeNumber(const QVariant& value, double* number, const Shown& shown) {
         if (!excel::ErrorCode(value).isEmpty()) return false;
         const QMetaType::Type type = QMetaType::Type(value.typeId());
-        if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong)
+        if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong) {
             *number = value.toDouble();
-        else if (ReadWorkbookTextNumber(shown, number) != TextNumber::Number || WordAfterDigit(shown))
-            return false;
+        } else {
+            const QString text = shown();
+            if (ReadWorkbookTextNumber(text, number) != TextNumber::Number ||
+                (WordAfterDigit(text) && !EndsInCurrency(text)))
+                return false;
+        }
         return std::isfinite(*number) && vb::FitsPlainDecimal(*number);
     }
 
@@ -612,7 +669,7 @@ QString PlainFigure(double value) {
     return vb::PlainDecimal(value).replace(u'.', vb::DecimalSeparator());
 }
 
-QString TotalsNote(const std::vector<int>& rows) {
+QString TotalsNote(const std::vector<TotalRow>& rows) {
     if (rows.empty()) return {};
     return rows.size() == 1
                ? QStringLiteral("1 row holds a total of the items above it: not read.")

@@ -56,7 +56,7 @@ struct SheetRows {
     // Rows whose words say they are totals (Total, Subtotal, Carried to …) and whose figure is a total of
     // the items above them (or below a heading that carries its section's total): the bill holds their
     // money already.
-    std::vector<int> totalRows;
+    std::vector<TotalRow> totalRows;
     // Figures equal to a total of the items on rows whose words do not say total (an allowance, a
     // contingency, a provisional sum): not read, named with their words so that the surveyor decides.
     std::vector<FigureLikeTotal> likeTotals;
