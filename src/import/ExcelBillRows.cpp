@@ -6,6 +6,7 @@
 #include "calc/NamedLists.h"
 #include "calc/mdlCodes.h"
 #include "calc/mdlGlobal.h"
+#include "import/ExcelFigureFates.h"
 #include "import/WorkbookTextNumber.h"
 #include "platform/excel/Address.h"
 #include "platform/vb/Vb.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr int kErrCellNotANumber = vb::kErrTypeMismatch;
-constexpr int kOwnCodeColumn = 26; // Z
 
 // A number cell of the bill, or a text cell read as the number it shows (none: 0).
 struct CellNumber {
@@ -110,7 +110,7 @@ public:
         const auto used = sheet_.UsedRange();
         out.lastRow = used.rowCount ? used.firstRow + used.rowCount - 1 : 0;
         const int first = *c_.headerRow + 1;
-        ownCodes_ = ZHoldsOwnCodes(first, out.lastRow);
+        ownCodes_ = out.ownCodes = ZHoldsOwnCodes(first, out.lastRow);
         ListColumnsRead();
         ReadHeadings();
         MarkDescriptionStarts(out.lastRow);
@@ -378,20 +378,25 @@ private:
         return 0;
     }
 
-    // The first column right of the columns read that holds a figure on a row below the heading; 0 for none.
+    // The first column right of the columns read that holds a figure on half the rows with a unit or more:
+    // a column of amounts, not the working figures a sheet keeps beside a few rows; 0 for none.
     int FirstFigureColumn(int first, int last) const {
         const auto& cells = sheet_.CellMap();
-        int found = 0;
-        for (int r = first; r <= last; ++r)
+        std::map<int, int> holds; // column, rows with a unit on which it holds a figure
+        int withUnit = 0;
+        for (int r = first; r <= last; ++r) {
+            if (Cell(r, *c_.units).trimmed().isEmpty()) continue;
+            ++withUnit;
             for (auto it = cells.lower_bound({r, columnsRead_.back() + 1});
-                 it != cells.end() && it->first.first == r && (!found || it->first.second < found); ++it) {
+                 it != cells.end() && it->first.first == r; ++it) {
                 double value = 0;
-                if (WholeNumber(it->second.value, r, it->first.second, &value) && value != 0) {
-                    found = it->first.second;
-                    break;
-                }
+                if (WholeNumber(it->second.value, r, it->first.second, &value) && value != 0)
+                    ++holds[it->first.second];
             }
-        return found;
+        }
+        for (const auto& [column, rows] : holds)
+            if (rows * 2 >= withUnit) return column;
+        return 0;
     }
 
     // Whether a column is read for one of the import's fields.
@@ -418,7 +423,7 @@ private:
             itemamount::ItemAmount(itemamount::PricedQuantity(row.quantity, row.unit), row.rate);
         double value = 0;
         if (!NumberIn(row.row, amountColumn_, &value) || value == 0) {
-            money_.AddItem(row.row, money);
+            money_.AddItem(row.row, money, ItemCode(row));
             if (!(rate.present && rate.value != 0)) NoteFigureBeside(row.row, out);
             return false;
         }
@@ -426,13 +431,13 @@ private:
         if (rate.present && rate.value != 0) {
             if (!MadeByRounding(money, amount.value))
                 out.amountsUnlike.push_back({amount, row.quantity, row.rate, money, row.unit});
-            money_.AddItem(row.row, amount.value);
+            money_.AddItem(row.row, amount.value, ItemCode(row));
             return false;
         }
         // An item row is an item: a total only where its words say so and its figure closes its block.
         if (const QString words = RowWords(row.row); SaysTotal(words) && money_.ItemTotal(amount, words))
             return false;
-        money_.AddItem(row.row, amount.value);
+        money_.AddItem(row.row, amount.value, ItemCode(row));
         if ((quantity.present && quantity.value != 1) || itemamount::IsPercentUnit(row.unit)) {
             out.unpricedAmounts.push_back(amount);
             return false;
@@ -443,6 +448,10 @@ private:
         row.rateText = vb::PlainDecimal(amount.value);
         return true;
     }
+
+    // An item's reference as the sheet has it, which may tell its level among the headings; none where no
+    // column was chosen for it.
+    QString ItemCode(const BillRow& row) const { return *c_.itemRef > 0 ? row.itemRef.trimmed() : QString(); }
 
     // An item with neither a rate nor an amount that holds a number beside the columns read (a progress %,
     // an id, "2 units per dining room"): none of it is the item's money, and the first is named. A note
@@ -471,36 +480,15 @@ private:
         return false;
     }
 
-    // A text with a letter after its first digit ("2 units per dining room", "12 m2"): a note or a
-    // measure, whose number is no figure of money.
-    static bool WordAfterDigit(const QString& text) {
-        const auto digit = std::find_if(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
-        return std::any_of(digit, text.end(), [](QChar c) { return c.isLetter(); });
-    }
-
-    // Whether a cell holds a number, as a number or as a text that is wholly one ("2,400,000", "Rs. 1,250");
-    // an error value, an infinity, a number too large to be stored exactly and a number with words after
-    // it are none.
+    // Whether a cell holds a figure: a number, or a text that is wholly one ("2,400,000", "Rs. 1,250",
+    // "1,500 USD"); an error value, an infinity, a number too large to be stored exactly and a number with
+    // words after it are none.
     static bool WholeNumber(const QVariant& value, const QString& shown, double* number) {
-        return WholeNumber(value, number, [&] { return shown; });
+        return CellFigure(value, number, [&] { return shown; });
     }
     // The same, the cell's text built only where it holds a text.
     bool WholeNumber(const QVariant& value, int row, int column, double* number) const {
-        return WholeNumber(value, number, [&] { return sheet_.Text(row, column); });
-    }
-    template <typename Shown>
-    static bool WholeNumber(const QVariant& value, double* number, const Shown& shown) {
-        if (!excel::ErrorCode(value).isEmpty()) return false;
-        const QMetaType::Type type = QMetaType::Type(value.typeId());
-        if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong) {
-            *number = value.toDouble();
-        } else {
-            const QString text = shown();
-            if (ReadWorkbookTextNumber(text, number) != TextNumber::Number ||
-                (WordAfterDigit(text) && !EndsInCurrency(text)))
-                return false;
-        }
-        return std::isfinite(*number) && vb::FitsPlainDecimal(*number);
+        return CellFigure(value, number, [&] { return sheet_.Text(row, column); });
     }
 
     // Whether the row numbers the sheet's columns, as a form prints under its heading: whole numbers 1, 2,

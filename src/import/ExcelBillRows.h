@@ -40,7 +40,10 @@ struct BillRow {
 // What the sheet holds for the import: the rows to store, in the sheet's order, and the rows passed over.
 struct SheetRows {
     std::vector<BillRow> rows;
-    int lastRow = 0;              // the last row of the sheet's used range
+    int lastRow = 0; // the last row of the sheet's used range
+    // Column Z holds the bill's own codes: the sheet is the program's own bill workbook, whose figures right
+    // of the columns read are only its items' sums.
+    bool ownCodes = false;
     std::vector<int> withoutCode; // after the first row with its own code in column Z, rows without one
     // Rows whose description, unit, quantity and rate are the heading row's: the heading repeated.
     std::vector<int> repeatedHeadings;
@@ -99,6 +102,9 @@ struct SheetRows {
     };
     std::vector<RowText> unitsLeftOut, sectionsCarried;
 };
+
+// The column of the bill's own codes in the program's own bill workbook.
+constexpr int kOwnCodeColumn = 26; // Z
 
 // Reads the rows below the heading row of `sheet` in the columns `c` (each set, 0 for none). Each unit of an
 // item that the table does not list is met in `units` with the places its quantity shows (not in rates-only

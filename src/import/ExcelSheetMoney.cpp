@@ -36,7 +36,8 @@ bool SheetMoney::Break::Quiet() const {
     });
 }
 
-void SheetMoney::AddItem(int row, double amount) {
+void SheetMoney::AddItem(int row, double amount, const QString& code) {
+    CloseHeadings(code, Closing::ByItem);
     Sums next = sums_.back();
     next += One(amount);
     sums_.push_back(next);
@@ -107,19 +108,26 @@ int CodeLevel(const QString& code) {
 
 } // namespace
 
-// The headings still open whose block a heading of `level` ends (one of its level or deeper by the codes;
-// one without a code ends those without), or all of them after the `last` row: each figure told against
-// the heading's own items, from below it to here.
-void SheetMoney::CloseHeadings(int level, bool last) {
+// The headings still open whose block a row with `code` ends, or all of them after the last row: each
+// figure told against the heading's own items, from below it to here. A heading ends those of its level or
+// deeper by the codes (one without a code, those without); an item ends only a heading with a dotted code
+// of its level or deeper that its own code does not nest under ("OE.1.2.03" ends "OE.1.2.02").
+void SheetMoney::CloseHeadings(const QString& code, Closing closing) {
+    const int level = CodeLevel(code);
+    if (closing == Closing::ByItem && level == 0) return;
     const Sums& to = sums_.back();
     for (size_t i = open_.size(); i-- > 0;) {
         Break& b = breaks_[open_[i]];
-        if (!last && (level == 0 ? b.level != 0 : b.level == 0 || b.level < level)) continue;
+        const bool ends =
+            closing == Closing::Last ||
+            (closing == Closing::ByHeading && (level == 0 ? b.level == 0 : b.level >= level)) ||
+            (closing == Closing::ByItem && b.level >= std::max(level, 2) && !code.startsWith(b.code + u'.'));
+        if (!ends) continue;
         const Span span{b.items, sums_.size() - 1};
         std::vector<size_t> found;
         for (size_t k = 0; k < b.figures.size(); ++k) {
             const Figure& f = b.figures[k];
-            if (!f.total && f.money.Counts() && !f.money.IsZero() && Adds(to, sums_[b.items], f.money, 1))
+            if (!f.below && f.money.Counts() && !f.money.IsZero() && Adds(to, sums_[b.items], f.money, 1))
                 found.push_back(k);
         }
         if (!found.empty()) {
@@ -138,9 +146,8 @@ void SheetMoney::CloseHeadings(int level, bool last) {
 
 void SheetMoney::AddBreak(int row, std::vector<SheetFigure> figures, const QString& words, bool saysTotal,
                           const QString& code) {
-    const int level = CodeLevel(code);
-    if (!saysTotal) CloseHeadings(level, false);
-    Break b{row, sums_.size() - 1, {}, words, saysTotal, level};
+    if (!saysTotal) CloseHeadings(code, Closing::ByHeading);
+    Break b{row, sums_.size() - 1, {}, words, saysTotal, CodeLevel(code), code};
     b.figures.reserve(figures.size());
     for (const SheetFigure& f : figures) {
         const Money m = Money::FromAmount(f.value);
@@ -155,9 +162,7 @@ void SheetMoney::AddBreak(int row, std::vector<SheetFigure> figures, const QStri
     }
     Count(b, +1);
     // A heading's figure may carry the total of the items below it; a total's words look back only.
-    if (!saysTotal &&
-        !std::all_of(b.figures.begin(), b.figures.end(), [](const Figure& f) { return f.total; }))
-        open_.push_back(breaks_.size());
+    if (!saysTotal && !b.figures.empty()) open_.push_back(breaks_.size());
     breaks_.push_back(std::move(b));
 }
 
@@ -171,7 +176,7 @@ bool SheetMoney::ItemTotal(const SheetFigure& figure, const QString& words) {
     if (m.IsZero() || !m.Counts()) return false;
     const auto span = Backward(sums_.size() - 1, breaks_.size(), true, m, false);
     if (!span) return false;
-    Break b{figure.row, sums_.size() - 1, {{figure, m, true, false, *span}}, words, true};
+    Break b{figure.row, sums_.size() - 1, {{figure, m, true, false, *span}}, words, true, 0, {}};
     totals_.emplace(m.Pence(), *span);
     Count(b, +1);
     breaks_.push_back(std::move(b));
@@ -184,7 +189,7 @@ TotalRow SheetMoney::Rows(const Span& span, int row) const {
 }
 
 ToldFigures SheetMoney::Finish() {
-    CloseHeadings(0, true);
+    CloseHeadings({}, Closing::Last);
     ToldFigures told;
     for (const Break& b : breaks_) {
         const bool quiet = b.Quiet();

@@ -41,8 +41,8 @@ struct ToldFigures {
 class SheetMoney {
 public:
     // An item row read, with its money as the sheet has it: its amount, or its quantity × rate where it has
-    // none.
-    void AddItem(int row, double amount);
+    // none; `code` is its own code, if any.
+    void AddItem(int row, double amount, const QString& code = {});
     // A row that is no item but holds a text or a figure. A heading (`saysTotal` false) ends the blocks of
     // the headings above it of its level or deeper: `code` is its own code, if any, whose dotted parts tell
     // its level. `words` are its texts, `saysTotal` whether they say it is a total.
@@ -89,6 +89,7 @@ private:
         QString words;
         bool saysTotal = false;
         int level = 0; // the dotted parts of its code; 0 for none
+        QString code;
         bool Total() const;
         // A total said so, or carried on a heading: counted without a word.
         bool Quiet() const;
@@ -98,7 +99,8 @@ private:
     std::optional<Span> Backward(size_t items, size_t above, bool saysTotal, itemamount::Money figure,
                                  bool elsewhere) const;
     void Count(const Break& b, int sign);
-    void CloseHeadings(int level, bool last);
+    enum class Closing { ByHeading, ByItem, Last };
+    void CloseHeadings(const QString& code, Closing closing);
     TotalRow Rows(const Span& span, int row) const;
 
     std::vector<Sums> sums_ = {Sums{}}; // after each item, from none
