@@ -354,10 +354,14 @@ private:
                     ++holds[it->first.second];
             }
         }
-        const auto most = std::max_element(holds.begin(), holds.end(),
-                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+        // Of columns that hold it on as many rows (a material column beside items without labour), the one
+        // whose heading names the amount.
+        const int named = NamedAmountColumn(rate);
+        const auto most = std::max_element(holds.begin(), holds.end(), [named](const auto& a, const auto& b) {
+            return a.second != b.second ? a.second < b.second : b.first == named;
+        });
         if (most != holds.end() && most->second * 2 >= both) return most->first;
-        return NamedAmountColumn(rate);
+        return named;
     }
 
     // The first column right of `after`, not read, whose heading names an amount; 0 for none.

@@ -39,11 +39,13 @@ struct Fates {
             namedRows.insert(rows->begin(), rows->end());
         for (const SheetRows::FigureBeside& f : s.unpricedBeside)
             namedRows.insert(f.row);
+        // An item named with its amount: the working figures beside the amount are said with it.
         for (const SheetRows::AmountUnlike& u : s.amountsUnlike)
-            namedCells.insert({u.amount.row, u.amount.column});
-        for (const auto* figures : {&s.figuresNotRead, &s.unpricedAmounts})
-            for (const SheetFigure& f : *figures)
-                namedCells.insert({f.row, f.column});
+            namedRows.insert(u.amount.row);
+        for (const SheetFigure& f : s.unpricedAmounts)
+            namedRows.insert(f.row);
+        for (const SheetFigure& f : s.figuresNotRead)
+            namedCells.insert({f.row, f.column});
         for (const FigureLikeTotal& f : s.likeTotals)
             namedCells.insert({f.figure.row, f.figure.column});
         for (const SheetRows::LumpSum& l : s.lumpSums)
