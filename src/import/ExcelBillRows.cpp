@@ -116,6 +116,7 @@ public:
         MarkDescriptionStarts(out.lastRow);
         amountColumn_ = FindAmountColumn(first, out.lastRow);
         out.amountColumn = amountColumn_;
+        penceColumn_ = out.penceColumn = PenceColumn();
         for (int i = first; i <= out.lastRow; ++i)
             ReadRow(i, out);
         if (!ratesOnly_) {
@@ -260,8 +261,12 @@ private:
              it != cells.end() && it->first.first == row; ++it) {
             const int column = it->first.second;
             double value = 0;
-            if (WholeNumber(it->second.value, row, column, &value) && value != 0)
+            if (column == amountColumn_ && AmountIn(row, &value)) {
+                if (value != 0) figures.push_back({row, column, value});
+            } else if (column != penceColumn_ && WholeNumber(it->second.value, row, column, &value) &&
+                       value != 0) {
                 figures.push_back({row, column, value});
+            }
         }
         return figures;
     }
@@ -320,7 +325,7 @@ private:
         if (ratesOnly_ || ownCodes_ || !unit.isEmpty() || !Cell(row, *c_.itemRef).trimmed().isEmpty())
             return false;
         double value = 0;
-        return NumberIn(row, amountColumn_, &value) && SaysTotal(RowWords(row)) && money_.ClosesBlock(value);
+        return AmountIn(row, &value) && SaysTotal(RowWords(row)) && money_.ClosesBlock(value);
     }
 
     // The sheet's amount column, found once before the rows are read: the column right of the rate, and
@@ -403,6 +408,27 @@ private:
         return 0;
     }
 
+    // The column right of the amount column whose heading says it holds the pence ("p", "pence", "c",
+    // "cts"): a sheet that writes its amounts in pounds and pence; 0 for none.
+    int PenceColumn() const {
+        static const QRegularExpression pence(QStringLiteral("^(?:p|pence|c|cts|ctvs|cents?)\\.?$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        const int h = *c_.headerRow;
+        if (amountColumn_ <= 0 || h < 1 || ColumnRead(amountColumn_ + 1)) return 0;
+        return pence.match(sheet_.Text(h, amountColumn_ + 1).trimmed()).hasMatch() ? amountColumn_ + 1 : 0;
+    }
+
+    // A row's amount: its amount column's number, with the pence of the column beside it where the sheet
+    // splits its amounts so.
+    bool AmountIn(int row, double* value) const {
+        if (!NumberIn(row, amountColumn_, value)) return false;
+        double pence = 0;
+        if (penceColumn_ > 0 && NumberIn(row, penceColumn_, &pence))
+            *value = itemamount::Money::FromAmount(*value).Amount() +
+                     std::copysign(itemamount::Money::FromAmount(pence).Amount(), *value) / 100;
+        return true;
+    }
+
     // Whether a column is read for one of the import's fields.
     bool ColumnRead(int column) const {
         return std::binary_search(columnsRead_.begin(), columnsRead_.end(), column);
@@ -426,7 +452,7 @@ private:
         const double money =
             itemamount::ItemAmount(itemamount::PricedQuantity(row.quantity, row.unit), row.rate);
         double value = 0;
-        if (!NumberIn(row.row, amountColumn_, &value) || value == 0) {
+        if (!AmountIn(row.row, &value) || value == 0) {
             money_.AddItem(row.row, money, ItemCode(row));
             if (!(rate.present && rate.value != 0)) NoteFigureBeside(row.row, out);
             return false;
@@ -611,6 +637,7 @@ private:
     QString section_;  // the last section named in the section column
     SheetMoney money_; // the sheet's amounts as read, to tell its totals
     int amountColumn_ = 0;
+    int penceColumn_ = 0; // the pence beside the amount column, where the sheet splits them
 };
 
 } // namespace

@@ -52,6 +52,7 @@ struct SheetRows {
     // The sheet's amount column: the first right of the rate that holds quantity × rate on half the rows
     // with both or more, or else the first there whose heading names an amount; 0 for none.
     int amountColumn = 0;
+    int penceColumn = 0; // the pence of its amounts, where the sheet writes them beside it ("£ | p")
     // A number in a column right of those read, on a row read as a heading or passed over as text, that is
     // no total of the items above it: a lump sum, or a figure of the sheet's working, the bill does not hold.
     using FigureNotRead = SheetFigure;

@@ -46,6 +46,12 @@ struct Fates {
             namedRows.insert(f.row);
         for (const SheetFigure& f : s.figuresNotRead)
             namedCells.insert({f.row, f.column});
+        // An amount named is named with its pence.
+        for (const FigureLikeTotal& f : s.likeTotals)
+            if (f.figure.column == s.amountColumn && s.penceColumn)
+                namedCells.insert({f.figure.row, s.penceColumn});
+        for (const SheetFigure& f : s.figuresNotRead)
+            if (f.column == s.amountColumn && s.penceColumn) namedCells.insert({f.row, s.penceColumn});
         for (const FigureLikeTotal& f : s.likeTotals)
             namedCells.insert({f.figure.row, f.figure.column});
         for (const SheetRows::LumpSum& l : s.lumpSums)

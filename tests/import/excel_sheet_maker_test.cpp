@@ -2,9 +2,10 @@
 // measured items and lump sums) is written as a sheet dressed, in random combinations, the way real sheets
 // are (section totals, carried and brought forward lines, collections, grand totals, headings carrying their
 // items' totals, repeated heading rows, blank rows, total words inside descriptions, amounts as text with
-// their currency, the rate before the quantity, Materials and Labour columns, amount-only sheets, headings
-// in several languages). Each item's money is the import's, or its row is named; no row that is no item adds
-// money; every figure has a fate. DV_SHEETS sets how many sheets (a fixed set of seeds by default).
+// their currency, the rate before the quantity, Materials and Labour columns, amount-only sheets, pounds and
+// pence columns, headings in several languages). Each item's money is the import's, or its row is named; no
+// row that is no item adds money; every figure has a fate. DV_SHEETS sets how many sheets (a fixed set of
+// seeds by default).
 
 #include "import/ExcelBillRows.h"
 #include "import/ExcelFigureFates.h"
@@ -24,11 +25,11 @@ namespace {
 using itemamount::Money;
 
 // The sheet's layouts: where its fields stand.
-enum class Layout { Standard, RateFirst, MaterialsLabour, AmountOnly };
+enum class Layout { Standard, RateFirst, MaterialsLabour, AmountOnly, PoundsPence };
 
 struct Columns {
     int code = 1, description = 2, quantity = 3, unit = 4, rate = 5, amount = 6;
-    int materials = 0, labour = 0;
+    int materials = 0, labour = 0, pence = 0;
 };
 
 Columns ColumnsOf(Layout layout) {
@@ -39,6 +40,8 @@ Columns ColumnsOf(Layout layout) {
         return {1, 2, 3, 4, 5, 8, 6, 7};
     case Layout::AmountOnly:
         return {1, 2, 3, 4, 0, 5};
+    case Layout::PoundsPence:
+        return {1, 2, 3, 4, 5, 6, 0, 0, 7};
     case Layout::Standard:
         break;
     }
@@ -63,7 +66,7 @@ public:
     SheetMaker(excel::Worksheet& sheet, quint32 seed) : s_(sheet), rng_(seed) {}
 
     MadeSheet Make(ImportColumns& c) {
-        layout_ = Layout(rng_.bounded(4));
+        layout_ = Layout(rng_.bounded(5));
         cols_ = ColumnsOf(layout_);
         codes_ = Chance(50);
         Dress("layout " + std::to_string(int(layout_)) + (codes_ ? " codes" : ""));
@@ -99,10 +102,16 @@ private:
         static const std::vector<QString> amounts = {"Amount", "Total",   "Sum",    "Cost",
                                                      "Price",  "Value",   "£",      "Importe",
                                                      "Valor",  "Montant", "Betrag", "Сумма"};
-        headings_ = {{cols_.code, "Item"},           {cols_.description, "Description"},
-                     {cols_.quantity, "Qty"},        {cols_.unit, "Unit"},
-                     {cols_.rate, "Rate"},           {cols_.amount, Pick(amounts)},
-                     {cols_.materials, "Materials"}, {cols_.labour, "Labour"}};
+        headings_ = {{cols_.code, "Item"},
+                     {cols_.description, "Description"},
+                     {cols_.quantity, "Qty"},
+                     {cols_.unit, "Unit"},
+                     {cols_.rate, "Rate"},
+                     {cols_.amount, Pick(amounts)},
+                     {cols_.materials, "Materials"},
+                     {cols_.labour, "Labour"},
+                     {cols_.pence, "p"}};
+        if (layout_ == Layout::PoundsPence) headings_[5].second = QStringLiteral("£");
         for (const auto& [column, text] : headings_)
             Set(column, text);
         Dress("amount heading " + headings_[5].second.toStdString());
@@ -111,13 +120,21 @@ private:
     void Line(const QString& words, Money figure) {
         ++row_;
         Set(cols_.description, words);
-        Set(cols_.amount, figure.Amount());
+        SetAmount(figure.Amount());
+    }
+
+    // An amount in the amount column, or in pounds and pence.
+    void SetAmount(double amount) {
+        if (cols_.pence == 0) return Set(cols_.amount, amount);
+        const Money money = Money::FromAmount(amount);
+        Set(cols_.amount, double(money.Pence() / 100));
+        if (money.Pence() % 100 != 0) Set(cols_.pence, double(std::abs(money.Pence() % 100)));
     }
 
     void Section(int k) {
         if (Chance(20)) ++row_; // a blank row
         ++row_;
-        const int headingRow = row_;
+        int headingRow = row_;
         if (codes_) Set(cols_.code, QString::number(k));
         Set(cols_.description, QStringLiteral("SECTION %1").arg(k));
         Money section;
@@ -128,7 +145,9 @@ private:
         }
         if (Chance(25)) {
             Dress("heading carries its total");
-            s_.Cells(headingRow, cols_.amount).SetValue(section.Amount());
+            std::swap(row_, headingRow);
+            SetAmount(section.Amount());
+            std::swap(row_, headingRow);
         }
         sectionTotals_.push_back(section);
         if (Chance(70)) SectionTotal(k, section);
@@ -255,13 +274,13 @@ private:
             Set(cols_.materials, itemamount::ItemAmount(1, amount - labour));
             if (labour != 0) Set(cols_.labour, labour);
         }
-        if (Chance(10)) {
+        if (cols_.pence == 0 && Chance(10)) {
             Dress("an amount as text with its currency");
             const QString figure = QString::number(amount, 'f', 2);
             Set(cols_.amount, Pick(std::vector<QString>{figure + " USD", "Rs. " + figure, figure + "/-"}));
             return;
         }
-        Set(cols_.amount, amount);
+        SetAmount(amount);
     }
 
     excel::Worksheet& s_;
