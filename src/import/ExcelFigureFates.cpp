@@ -120,7 +120,7 @@ std::vector<FigureAccount> AccountFigures(const excel::Worksheet& sheet, const I
     const auto& cells = sheet.CellMap();
     for (auto it = cells.lower_bound({first, 1}); it != cells.end() && it->first.first <= rows.lastRow;
          ++it) {
-        const auto [row, column] = it->first;
+        const int row = it->first.first, column = it->first.second;
         if ((column <= last && !read.count(column)) || (rows.ownCodes && column == kOwnCodeColumn)) continue;
         double value = 0;
         if (!CellFigure(it->second.value, &value, [&] { return sheet.Text(row, column); }) || value == 0)
