@@ -347,6 +347,45 @@ std::string Check(quint32 seed) {
     return faults.empty() ? faults : "seed " + std::to_string(seed) + ": " + faults + "(" + made.dress + ")";
 }
 
+// The account's own check: a figure the reading left without a fate (here one whose naming was dropped) is
+// found and named with its row, column and figure; the others keep theirs.
+TEST(ExcelSheetMaker, TheAccountFindsAFigureWithoutAFate) {
+    excel::Workbook book;
+    excel::Worksheet& sheet = *book.AppendSheet("Bill");
+    const std::vector<std::vector<QVariant>> rows = {
+        {"Item", "Description", "Qty", "Unit", "Rate", "Amount"},
+        {1, "Excavate", 10, "m3", 5, 50},
+        {QVariant(), "Allow for contingencies", {}, {}, {}, 1000},
+        {QVariant(), "Total", {}, {}, {}, 50}};
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            if (rows[r][c].isValid()) sheet.Cells(int(r) + 1, int(c) + 1).SetValue(rows[r][c]);
+    ImportColumns c;
+    c.section = c.page = 0;
+    c.itemRef = 1;
+    c.description = 2;
+    c.quantity = 3;
+    c.units = 4;
+    c.rate = 5;
+    c.headerRow = 1;
+    ExcelImportUnits units;
+    SheetRows read = ReadBillRows(sheet, c, false, units);
+    const auto fates = [&] {
+        std::vector<FigureFate> out;
+        for (const FigureAccount& f : AccountFigures(sheet, c, read))
+            out.push_back(f.fate);
+        return out;
+    };
+    EXPECT_EQ(fates(), (std::vector<FigureFate>{FigureFate::Item, FigureFate::Item, FigureFate::Item,
+                                                FigureFate::Named, FigureFate::Total}));
+    ASSERT_EQ(read.figuresNotRead.size(), 1u);
+    read.figuresNotRead.clear();
+    EXPECT_EQ(fates()[3], FigureFate::None);
+    EXPECT_EQ(WithoutFateNote(AccountFigures(sheet, c, read)),
+              "Figures the import did not read, count as a total or name otherwise: row 3: column F holds "
+              "1,000.00. The bill may lack their money: check each in the sheet.");
+}
+
 TEST(ExcelSheetMaker, EveryItemsMoneyIsReadOrNamedAndEveryFigureHasAFate) {
     const int sheets =
         qEnvironmentVariableIsSet("DV_SHEETS") ? qEnvironmentVariableIntValue("DV_SHEETS") : 400;
