@@ -49,17 +49,19 @@ struct SheetRows {
     std::vector<int> repeatedHeadings;
     // Rows that number the sheet's columns (1, 2, 3, … left to right) under the heading: no item.
     std::vector<int> columnNumbers;
-    // The sheet's amount column: the first right of the rate that holds quantity × rate on half the rows
-    // with both or more, or else the first there whose heading names an amount; 0 for none.
+    // The sheet's amount column: the one right of the rate that holds quantity × rate on the most rows (half
+    // those with both or more), or else the first there whose heading names an amount; without a rate
+    // column, the first right of the columns read whose heading names an amount, or that holds a figure on
+    // half the rows with a unit; 0 for none.
     int amountColumn = 0;
     int penceColumn = 0; // the pence of its amounts, where the sheet writes them beside it ("£ | p")
     // A number in a column right of those read, on a row read as a heading or passed over as text, that is
     // no total of the items above it: a lump sum, or a figure of the sheet's working, the bill does not hold.
     using FigureNotRead = SheetFigure;
     std::vector<FigureNotRead> figuresNotRead;
-    // Rows whose words say they are totals (Total, Subtotal, Carried to …) and whose figure is a total of
-    // the items above them (or below a heading that carries its section's total): the bill holds their
-    // money already.
+    // Rows whose words say they are totals (Total, Subtotal, Carried to …) and whose figure is the total of
+    // the block they close (or headings whose figure is the total of their own items), with the rows of the
+    // items they add: the bill holds their money already.
     std::vector<TotalRow> totalRows;
     // Figures equal to a total of the items on rows whose words do not say total (an allowance, a
     // contingency, a provisional sum): not read, named with their words so that the surveyor decides.
