@@ -6,6 +6,7 @@
 #include "calc/NamedLists.h"
 #include "calc/mdlCodes.h"
 #include "calc/mdlGlobal.h"
+#include "import/ExcelFigureFates.h"
 #include "import/WorkbookTextNumber.h"
 #include "platform/excel/Address.h"
 #include "platform/vb/Vb.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr int kErrCellNotANumber = vb::kErrTypeMismatch;
-constexpr int kOwnCodeColumn = 26; // Z
 
 // A number cell of the bill, or a text cell read as the number it shows (none: 0).
 struct CellNumber {
@@ -110,12 +110,13 @@ public:
         const auto used = sheet_.UsedRange();
         out.lastRow = used.rowCount ? used.firstRow + used.rowCount - 1 : 0;
         const int first = *c_.headerRow + 1;
-        ownCodes_ = ZHoldsOwnCodes(first, out.lastRow);
+        ownCodes_ = out.ownCodes = ZHoldsOwnCodes(first, out.lastRow);
         ListColumnsRead();
         ReadHeadings();
         MarkDescriptionStarts(out.lastRow);
         amountColumn_ = FindAmountColumn(first, out.lastRow);
         out.amountColumn = amountColumn_;
+        penceColumn_ = out.penceColumn = PenceColumn();
         for (int i = first; i <= out.lastRow; ++i)
             ReadRow(i, out);
         if (!ratesOnly_) {
@@ -198,6 +199,10 @@ private:
             out.unitsLeftOut.push_back({i, row.unit});
             row.unit.clear();
         }
+        if (Priced(quantity, rate) && TotalWithSums(i, row.unit)) {
+            AddBreak(i);
+            return;
+        }
         // A row with a quantity or a rate is an item, priced as a lump sum is when it names no unit.
         row.noUnit = row.unit.isEmpty() && !ratesOnly_ && Priced(quantity, rate);
         if (row.noUnit) row.unit = kLumpSumUnit;
@@ -256,8 +261,12 @@ private:
              it != cells.end() && it->first.first == row; ++it) {
             const int column = it->first.second;
             double value = 0;
-            if (WholeNumber(it->second.value, sheet_.Text(row, column), &value) && value != 0)
+            if (column == amountColumn_ && AmountIn(row, &value)) {
+                if (value != 0) figures.push_back({row, column, value});
+            } else if (column != penceColumn_ && WholeNumber(it->second.value, row, column, &value) &&
+                       value != 0) {
                 figures.push_back({row, column, value});
+            }
         }
         return figures;
     }
@@ -275,7 +284,8 @@ private:
         // Only a figure is told by its row's words.
         const bool told = !figures.empty();
         const QString words = told ? RowWords(row) : QString();
-        money_.AddBreak(row, std::move(figures), words, told && SaysTotal(row, words));
+        money_.AddBreak(row, std::move(figures), words, told && SaysTotal(words),
+                        Cell(row, *c_.itemRef).trimmed());
     }
 
     // The words a row is named by: its description, or else its first text with a letter.
@@ -288,34 +298,50 @@ private:
         return {};
     }
 
-    // Whether a text of the row says it is a total: Total, Subtotal, Carried to …, Brought forward, or their
-    // equivalents in the languages bills are written in. A row of figures without a word (`words` empty) is
-    // the sheet's sum at the foot of its column: no lump sum comes without words.
-    bool SaysTotal(int row, const QString& words) const {
+    // Whether a row's words label it a total: they are, or begin with, Total, Sub-total, Carried to …,
+    // Carried forward, Brought forward, To collection or their equivalents in the languages bills are
+    // written in, as whole words, or end with Total ("Section 2 total"); "Setting out by total station" and
+    // "Summerhouse" say none. A row of figures
+    // without a word (`words` empty) is the sheet's sum at the foot of its column: no lump sum comes without
+    // words.
+    static bool SaysTotal(const QString& words) {
         if (words.isEmpty()) return true;
         static const QRegularExpression total(
             QStringLiteral(
-                "total|subtot|\\btot\\b|carried|brought forward|\\b[cb]/f\\b|summe|gesamt|итог|всего|"
-                "разом|всього|усього|общо|razem|\\bsuma\\b|jumlah|รวม|합계|소계|총계|合計|小計|"
-                "合计|小计|总计|tổng|cộng|jumla|סה\"כ|סך הכל|مجموع|إجمالي|اجمالي|summa|toplam|kabuuan"),
+                "^[\\W_]*(?:(?:grand|sub|sous|section|page|bill|general)[\\s-]*)?"
+                "(?:totals?|subtot(?:al)?|tot|carried|brought|b/f|c/f|b/fwd|c/fwd|to collection|"
+                "summe|zwischensumme|gesamt\\p{L}*|übertrag|итог\\p{L}*|всего|разом|всього|усього|общо|"
+                "razem|suma|jumlah|jumla|summa|toplam|kabuuan|sumatoria)(?![\\p{L}\\p{N}])|"
+                "[\\s-](?:sub[\\s-]*)?totals?[\\W_]*$|"
+                "^[\\W_]*(?:รวม|합계|소계|총계|合計|小計|合计|小计|总计|tổng|cộng|סה\"כ|סך "
+                "הכל|مجموع|إجمالي|اجمالي)"),
             QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-        const auto& cells = sheet_.CellMap();
-        for (auto it = cells.lower_bound({row, 1}); it != cells.end() && it->first.first == row; ++it)
-            if (it->second.value.typeId() == QMetaType::QString &&
-                total.match(it->second.value.toString()).hasMatch())
-                return true;
-        return false;
+        return total.match(words).hasMatch();
     }
 
-    // The sheet's amount column, found once before the rows are read: the first column right of the rate,
-    // and not read for another field, whose number is quantity × rate (to the penny or as the sheet rounds
-    // it) on half the rows with both or more; else, where no such column shows, the first there whose
-    // heading names an amount. A heading's words alone can mislead (a "SUM" of scores, a total of materials
-    // and labour beside a material rate): the money decides first. None without a rate column, in
-    // rates-only mode or on the program's own workbook, whose items all carry their rates.
+    // A row without a unit or a code whose words label it a total and whose amount closes the block above
+    // it: a total, whatever sums its quantity and rate cells hold.
+    bool TotalWithSums(int row, const QString& unit) const {
+        if (ratesOnly_ || ownCodes_ || !unit.isEmpty() || !Cell(row, *c_.itemRef).trimmed().isEmpty())
+            return false;
+        double value = 0;
+        return AmountIn(row, &value) && SaysTotal(RowWords(row)) && money_.ClosesBlock(value);
+    }
+
+    // The sheet's amount column, found once before the rows are read: the column right of the rate, and
+    // not read for another field, whose number is quantity × rate (to the penny or as the sheet rounds it)
+    // on the most rows, half the rows with both or more; else, where no such column shows, the first there
+    // whose heading names an amount. A heading's words alone can mislead (a "SUM" of scores, a total of
+    // materials and labour beside a material rate): the money decides first. Without a rate column, the
+    // column right of those read whose heading names an amount, else the first there holding a figure.
+    // None in rates-only mode or on the program's own workbook, whose items all carry their rates.
     int FindAmountColumn(int first, int last) const {
         const int rate = *c_.rate;
-        if (ratesOnly_ || ownCodes_ || rate <= 0) return 0;
+        if (ratesOnly_ || ownCodes_ || columnsRead_.empty()) return 0;
+        if (rate <= 0) {
+            const int named = NamedAmountColumn(columnsRead_.back());
+            return named ? named : FirstFigureColumn(first, last);
+        }
         const auto& cells = sheet_.CellMap();
         std::map<int, int> holds; // column, rows on which it holds quantity × rate
         int both = 0;             // rows with a quantity and a rate
@@ -328,24 +354,79 @@ private:
                  ++it) {
                 double value = 0;
                 if (!ColumnRead(it->first.second) &&
-                    WholeNumber(it->second.value, sheet_.Text(r, it->first.second), &value) &&
+                    WholeNumber(it->second.value, r, it->first.second, &value) &&
                     MadeByRounding(money, value))
                     ++holds[it->first.second];
             }
         }
-        for (const auto& [column, rows] : holds)
-            if (rows * 2 >= both) return column;
+        // Of columns that hold it on as many rows (a material column beside items without labour), the one
+        // whose heading names the amount.
+        const int named = NamedAmountColumn(rate);
+        const auto most = std::max_element(holds.begin(), holds.end(), [named](const auto& a, const auto& b) {
+            return a.second != b.second ? a.second < b.second : b.first == named;
+        });
+        if (most != holds.end() && most->second * 2 >= both) return most->first;
+        return named;
+    }
+
+    // The first column right of `after`, not read, whose heading names an amount; 0 for none.
+    int NamedAmountColumn(int after) const {
         static const QRegularExpression amount(
-            QStringLiteral("amount|total|\\bsum\\b|subtot|importe|importo|montant|betrag|summe|wartość|"
-                           "стоимость|сумма|jumlah|thành tiền|tổng|إجمالي|مبلغ|金額|金额|小計|合計|合计|"
-                           "小计|금액|합계|จำนวนเงิน|รวม|kiasi|סכום|valor|coût|belopp|summa|toplam|tutar"),
+            QStringLiteral(
+                "amount|total|\\bsum\\b|subtot|\\bcost|\\bprice|\\bvalue|£|importe|importo|montant|"
+                "betrag|summe|wartość|стоимость|сумма|jumlah|thành tiền|tổng|إجمالي|مبلغ|金額|金额|"
+                "小計|合計|合计|小计|금액|합계|จำนวนเงิน|รวม|kiasi|סכום|valor|coût|costo|custo|"
+                "precio|preço|prix|preis|belopp|summa|toplam|tutar|parcial"),
             QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
         const int h = *c_.headerRow;
-        for (auto it = cells.lower_bound({h, rate + 1}); h >= 1 && it != cells.end() && it->first.first == h;
+        const auto& cells = sheet_.CellMap();
+        for (auto it = cells.lower_bound({h, after + 1}); h >= 1 && it != cells.end() && it->first.first == h;
              ++it)
             if (!ColumnRead(it->first.second) && amount.match(sheet_.Text(h, it->first.second)).hasMatch())
                 return it->first.second;
         return 0;
+    }
+
+    // The first column right of the columns read that holds a figure on half the rows with a unit or more:
+    // a column of amounts, not the working figures a sheet keeps beside a few rows; 0 for none.
+    int FirstFigureColumn(int first, int last) const {
+        const auto& cells = sheet_.CellMap();
+        std::map<int, int> holds; // column, rows with a unit on which it holds a figure
+        int withUnit = 0;
+        for (int r = first; r <= last; ++r) {
+            if (Cell(r, *c_.units).trimmed().isEmpty()) continue;
+            ++withUnit;
+            for (auto it = cells.lower_bound({r, columnsRead_.back() + 1});
+                 it != cells.end() && it->first.first == r; ++it) {
+                double value = 0;
+                if (WholeNumber(it->second.value, r, it->first.second, &value) && value != 0)
+                    ++holds[it->first.second];
+            }
+        }
+        for (const auto& [column, rows] : holds)
+            if (rows * 2 >= withUnit) return column;
+        return 0;
+    }
+
+    // The column right of the amount column whose heading says it holds the pence ("p", "pence", "c",
+    // "cts"): a sheet that writes its amounts in pounds and pence; 0 for none.
+    int PenceColumn() const {
+        static const QRegularExpression pence(QStringLiteral("^(?:p|pence|c|cts|ctvs|cents?)\\.?$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        const int h = *c_.headerRow;
+        if (amountColumn_ <= 0 || h < 1 || ColumnRead(amountColumn_ + 1)) return 0;
+        return pence.match(sheet_.Text(h, amountColumn_ + 1).trimmed()).hasMatch() ? amountColumn_ + 1 : 0;
+    }
+
+    // A row's amount: its amount column's number, with the pence of the column beside it where the sheet
+    // splits its amounts so.
+    bool AmountIn(int row, double* value) const {
+        if (!NumberIn(row, amountColumn_, value)) return false;
+        double pence = 0;
+        if (penceColumn_ > 0 && NumberIn(row, penceColumn_, &pence))
+            *value = itemamount::Money::FromAmount(*value).Amount() +
+                     std::copysign(itemamount::Money::FromAmount(pence).Amount(), *value) / 100;
+        return true;
     }
 
     // Whether a column is read for one of the import's fields.
@@ -357,7 +438,7 @@ private:
     bool NumberIn(int row, int column, double* value) const {
         if (column <= 0) return false;
         const excel::Cell* cell = sheet_.Find(row, column);
-        return cell && WholeNumber(cell->value, sheet_.Text(row, column), value);
+        return cell && WholeNumber(cell->value, row, column, value);
     }
 
     // An item's amount in the sheet's amount column: its money as the sheet has it. An empty cell, a 0 or a
@@ -371,23 +452,22 @@ private:
         const double money =
             itemamount::ItemAmount(itemamount::PricedQuantity(row.quantity, row.unit), row.rate);
         double value = 0;
-        if (!NumberIn(row.row, amountColumn_, &value) || value == 0) {
-            money_.AddItem(money);
-            if (*c_.rate > 0 && !rate.present && Cell(row.row, *c_.rate).trimmed().isEmpty() &&
-                Cell(row.row, amountColumn_).trimmed().isEmpty())
-                NoteFigureBeside(row.row, out);
+        if (!AmountIn(row.row, &value) || value == 0) {
+            money_.AddItem(row.row, money, ItemCode(row));
+            if (!(rate.present && rate.value != 0)) NoteFigureBeside(row.row, out);
             return false;
         }
         const SheetFigure amount{row.row, amountColumn_, value};
         if (rate.present && rate.value != 0) {
-            if (quantity.value != 0 && !MadeByRounding(money, amount.value))
+            if (!MadeByRounding(money, amount.value))
                 out.amountsUnlike.push_back({amount, row.quantity, row.rate, money, row.unit});
-            money_.AddItem(amount.value);
+            money_.AddItem(row.row, amount.value, ItemCode(row));
             return false;
         }
-        const QString words = RowWords(row.row);
-        if (money_.ItemTotal(amount, words, SaysTotal(row.row, words))) return false;
-        money_.AddItem(amount.value);
+        // An item row is an item: a total only where its words say so and its figure closes its block.
+        if (const QString words = RowWords(row.row); SaysTotal(words) && money_.ItemTotal(amount, words))
+            return false;
+        money_.AddItem(row.row, amount.value, ItemCode(row));
         if ((quantity.present && quantity.value != 1) || itemamount::IsPercentUnit(row.unit)) {
             out.unpricedAmounts.push_back(amount);
             return false;
@@ -398,6 +478,10 @@ private:
         row.rateText = vb::PlainDecimal(amount.value);
         return true;
     }
+
+    // An item's reference as the sheet has it, which may tell its level among the headings; none where no
+    // column was chosen for it.
+    QString ItemCode(const BillRow& row) const { return *c_.itemRef > 0 ? row.itemRef.trimmed() : QString(); }
 
     // An item with neither a rate nor an amount that holds a number beside the columns read (a progress %,
     // an id, "2 units per dining room"): none of it is the item's money, and the first is named. A note
@@ -426,24 +510,15 @@ private:
         return false;
     }
 
-    // A text with a letter after its first digit ("2 units per dining room", "12 m2"): a note or a
-    // measure, whose number is no figure of money.
-    static bool WordAfterDigit(const QString& text) {
-        const auto digit = std::find_if(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
-        return std::any_of(digit, text.end(), [](QChar c) { return c.isLetter(); });
-    }
-
-    // Whether a cell holds a number, as a number or as a text that is wholly one ("2,400,000", "Rs. 1,250");
-    // an error value, an infinity, a number too large to be stored exactly and a number with words after
-    // it are none.
+    // Whether a cell holds a figure: a number, or a text that is wholly one ("2,400,000", "Rs. 1,250",
+    // "1,500 USD"); an error value, an infinity, a number too large to be stored exactly and a number with
+    // words after it are none.
     static bool WholeNumber(const QVariant& value, const QString& shown, double* number) {
-        if (!excel::ErrorCode(value).isEmpty()) return false;
-        const QMetaType::Type type = QMetaType::Type(value.typeId());
-        if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong)
-            *number = value.toDouble();
-        else if (ReadWorkbookTextNumber(shown, number) != TextNumber::Number || WordAfterDigit(shown))
-            return false;
-        return std::isfinite(*number) && vb::FitsPlainDecimal(*number);
+        return CellFigure(value, number, [&] { return shown; });
+    }
+    // The same, the cell's text built only where it holds a text.
+    bool WholeNumber(const QVariant& value, int row, int column, double* number) const {
+        return CellFigure(value, number, [&] { return sheet_.Text(row, column); });
     }
 
     // Whether the row numbers the sheet's columns, as a form prints under its heading: whole numbers 1, 2,
@@ -562,6 +637,7 @@ private:
     QString section_;  // the last section named in the section column
     SheetMoney money_; // the sheet's amounts as read, to tell its totals
     int amountColumn_ = 0;
+    int penceColumn_ = 0; // the pence beside the amount column, where the sheet splits them
 };
 
 } // namespace
@@ -612,7 +688,7 @@ QString PlainFigure(double value) {
     return vb::PlainDecimal(value).replace(u'.', vb::DecimalSeparator());
 }
 
-QString TotalsNote(const std::vector<int>& rows) {
+QString TotalsNote(const std::vector<TotalRow>& rows) {
     if (rows.empty()) return {};
     return rows.size() == 1
                ? QStringLiteral("1 row holds a total of the items above it: not read.")

@@ -40,23 +40,29 @@ struct BillRow {
 // What the sheet holds for the import: the rows to store, in the sheet's order, and the rows passed over.
 struct SheetRows {
     std::vector<BillRow> rows;
-    int lastRow = 0;              // the last row of the sheet's used range
+    int lastRow = 0; // the last row of the sheet's used range
+    // Column Z holds the bill's own codes: the sheet is the program's own bill workbook, whose figures right
+    // of the columns read are only its items' sums.
+    bool ownCodes = false;
     std::vector<int> withoutCode; // after the first row with its own code in column Z, rows without one
     // Rows whose description, unit, quantity and rate are the heading row's: the heading repeated.
     std::vector<int> repeatedHeadings;
     // Rows that number the sheet's columns (1, 2, 3, … left to right) under the heading: no item.
     std::vector<int> columnNumbers;
-    // The sheet's amount column: the first right of the rate that holds quantity × rate on half the rows
-    // with both or more, or else the first there whose heading names an amount; 0 for none.
+    // The sheet's amount column: the one right of the rate that holds quantity × rate on the most rows (half
+    // those with both or more), or else the first there whose heading names an amount; without a rate
+    // column, the first right of the columns read whose heading names an amount, or that holds a figure on
+    // half the rows with a unit; 0 for none.
     int amountColumn = 0;
+    int penceColumn = 0; // the pence of its amounts, where the sheet writes them beside it ("£ | p")
     // A number in a column right of those read, on a row read as a heading or passed over as text, that is
     // no total of the items above it: a lump sum, or a figure of the sheet's working, the bill does not hold.
     using FigureNotRead = SheetFigure;
     std::vector<FigureNotRead> figuresNotRead;
-    // Rows whose words say they are totals (Total, Subtotal, Carried to …) and whose figure is a total of
-    // the items above them (or below a heading that carries its section's total): the bill holds their
-    // money already.
-    std::vector<int> totalRows;
+    // Rows whose words say they are totals (Total, Subtotal, Carried to …) and whose figure is the total of
+    // the block they close (or headings whose figure is the total of their own items), with the rows of the
+    // items they add: the bill holds their money already.
+    std::vector<TotalRow> totalRows;
     // Figures equal to a total of the items on rows whose words do not say total (an allowance, a
     // contingency, a provisional sum): not read, named with their words so that the surveyor decides.
     std::vector<FigureLikeTotal> likeTotals;
@@ -99,6 +105,9 @@ struct SheetRows {
     };
     std::vector<RowText> unitsLeftOut, sectionsCarried;
 };
+
+// The column of the bill's own codes in the program's own bill workbook.
+constexpr int kOwnCodeColumn = 26; // Z
 
 // Reads the rows below the heading row of `sheet` in the columns `c` (each set, 0 for none). Each unit of an
 // item that the table does not list is met in `units` with the places its quantity shows (not in rates-only

@@ -99,6 +99,10 @@ bool ReadNumber(QStringView s, double* value, bool* tooLarge = nullptr, QString*
     return false;
 }
 
+// Currency words written beside a figure, before it or after it ("Rs. 800", "1,500 USD", "R$ 1.234,56").
+const char* const kCurrencyWords[] = {"Rs", "INR", "NRs", "NPR", "Rp",  "Tk",  "THB", "USD", "GBP", "EUR",
+                                      "R$", "US$", "KSh", "TSh", "KES", "TZS", "UGX", "BRL", "PEN", "S/"};
+
 // A currency sign ("£", "$", "₹") or word ("Rs", "Rs.", "INR") at the start of `s`, passed over with the
 // blanks after it; false when there is none.
 bool SkipCurrency(QStringView& s) {
@@ -106,8 +110,7 @@ bool SkipCurrency(QStringView& s) {
         s = s.mid(1).trimmed();
         return true;
     }
-    static const char* const words[] = {"Rs", "INR", "NRs", "NPR", "Rp", "Tk", "THB", "USD", "GBP", "EUR"};
-    for (const char* word : words) {
+    for (const char* word : kCurrencyWords) {
         const auto w = QLatin1StringView(word);
         if (!s.startsWith(w, Qt::CaseInsensitive)) continue;
         QStringView rest = s.mid(w.size());
@@ -207,6 +210,16 @@ TextNumber ReadWorkbookTextNumber(const QString& text, double* value, QString* f
         }
     }
     return TextNumber::Partly;
+}
+
+bool EndsInCurrency(const QString& text) {
+    const auto digit = std::find_if(text.rbegin(), text.rend(), [](QChar c) { return c.isDigit(); });
+    QStringView after = QStringView(text).mid(text.rend() - digit).trimmed();
+    if (after.endsWith(u'.')) after.chop(1);
+    if (after.size() == 1 && vb::IsCurrencySign(after[0])) return true;
+    return std::any_of(std::begin(kCurrencyWords), std::end(kCurrencyWords), [&](const char* word) {
+        return after.compare(QLatin1StringView(word), Qt::CaseInsensitive) == 0;
+    });
 }
 
 bool ReadsByLocale(const QString& text, double read, QString* why) {

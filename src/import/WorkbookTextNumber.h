@@ -25,6 +25,10 @@ enum class TextNumber {
 // leaves its figure in *figure as a plain decimal ("-1234.50"; PenceHeldOtherwise reads it); empty otherwise.
 TextNumber ReadWorkbookTextNumber(const QString& text, double* value, QString* figure = nullptr);
 
+// Whether the words after a text's last digit name a currency ("1,500 USD", "800 Rs.", "2,000 €"): the text
+// is a figure of money, not a measure.
+bool EndsInCurrency(const QString& text);
+
 // A number text that the reader took only in part, or a word where a number belongs, as a closing message
 // names it: where it stands ("A5", "row 7"), its text, the number taken from it (0: none), and, for a text
 // read whole whose reading depends on the user's separators, which reading it had and what the other gives.

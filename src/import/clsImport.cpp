@@ -12,6 +12,7 @@
 #include "db/clsDBManagement.h"
 #include "import/ExcelBillRows.h"
 #include "import/ExcelColumnGuess.h"
+#include "import/ExcelFigureFates.h"
 #include "import/ExcelImportUnits.h"
 #include "platform/excel/Address.h"
 #include "platform/excel/WorkbookReader.h"
@@ -400,6 +401,7 @@ ImportOutcome clsImport::ExcelImport(const ImportColumns& given) {
         ImportOutcome outcome;
         outcome.ratesOnly = RatesOnly;
         WriteRows(rows, units, RatesOnly ? ProjectFilePath : built->Path(), outcome);
+        if (!RatesOnly) AccountForFigures(rows, c, outcome);
         if (!RatesOnly) {
             PutInPlace(*built, ProjectFilePath);
             outcome.project = QFileInfo(ProjectFilePath).absoluteFilePath();
@@ -448,6 +450,16 @@ void clsImport::WriteRows(const SheetRows& sheet, const ExcelImportUnits& units,
         if (tx.Commit() != 0) FailWrite(w.con->LastError(), ProjectFilePath);
     }
     w.con->Close();
+}
+
+// Every figure of the sheet is read, counted as a total or named; any other is said as the import's own
+// fault, so that money never leaves the bill without a word.
+void clsImport::AccountForFigures(const SheetRows& sheet, const ImportColumns& c,
+                                  ImportOutcome& outcome) const {
+    const std::vector<FigureAccount> account = AccountFigures(*sheet_, c, sheet);
+    outcome.figuresWithoutFate = int(std::count_if(
+        account.begin(), account.end(), [](const FigureAccount& f) { return f.fate == FigureFate::None; }));
+    if (const QString note = WithoutFateNote(account); !note.isEmpty()) outcome.notes << note;
 }
 
 void clsImport::RowProgress(int row, int last) {

@@ -34,10 +34,11 @@ struct ImportColumns {
 struct ImportOutcome {
     int number = 0;
     QString description;
-    int items = 0;      // rows written: measured items and headings
-    int headings = 0;   // of them, the rows without a unit, a quantity or a rate
-    int quantities = 0; // measured items with a quantity other than 0
-    QStringList notes;  // rows passed over or changed, and units added, each a sentence
+    int items = 0;              // rows written: measured items and headings
+    int headings = 0;           // of them, the rows without a unit, a quantity or a rate
+    int quantities = 0;         // measured items with a quantity other than 0
+    QStringList notes;          // rows passed over or changed, and units added, each a sentence
+    int figuresWithoutFate = 0; // figures of the sheet neither read, counted as a total nor named
     bool ratesOnly = false;
     QString project; // where the new project was written (none in rates-only mode)
 
@@ -125,6 +126,7 @@ private:
     void StoreRows(const SheetRows& sheet, const ExcelImportUnits& units, const ProjectWrites& w,
                    ImportOutcome& outcome);
     void StoreRates(const SheetRows& sheet, const ProjectWrites& w, ImportOutcome& outcome);
+    void AccountForFigures(const SheetRows& sheet, const ImportColumns& c, ImportOutcome& outcome) const;
     void RowProgress(int row, int last);
     static void AddUnits(const ExcelImportUnits& units, ImportOutcome& outcome);
     void Progress(int percent, const QString& status);

@@ -1,7 +1,7 @@
 // The Excel bill import's money on shapes of bills other people make: an item's amount read only from the
-// sheet's amount column, a figure equal to a total told as one before any lump-sum rule asks (counted quietly
-// where its words say total, named where they do not), a heading repeated only in words; each rule at its
-// edge and one step past it.
+// sheet's amount column, an item row an item whatever total its figure equals, a total counted quietly where
+// its words say total and its figure closes its block (named where they do not), a heading repeated only in
+// words; each rule at its edge and one step past it.
 
 #include "../calc/upgrade_fixture.h"
 #include "DvtoolRunner.h"
@@ -96,7 +96,8 @@ TEST_F(ExcelAmountsTest, TheAmountIsReadOnlyFromTheAmountColumn) {
                                              "Cassette unit|0|<null>", "Site set-up|1|1500"}));
     EXPECT_TRUE(r.summary.contains("Items with no rate and no amount in column F, left unpriced; the figures "
                                    "beside them are not read as "
-                                   "their money: row 4 \"Lintels\": column H holds 1,780,079,001,846.00; row "
+                                   "their money: row 3 \"Curing concrete\": column G holds 80.00; row 4 "
+                                   "\"Lintels\": column H holds 1,780,079,001,846.00; row "
                                    "5 \"Cassette unit\": column "
                                    "I holds \"2 units per dining room\". Enter their rates in the bill."))
         << r.summary.join('\n').toStdString();
@@ -129,9 +130,10 @@ TEST_F(ExcelAmountsTest, TheAmountColumnIsTheOneThatHoldsQuantityTimesRate) {
     EXPECT_EQ(bare.total, QString::fromUtf8("\u00a31,550.00")) << bare.out.toStdString();
 }
 
-// A figure equal to the items of its block (one item or more, over a subtotal between them), its part or the
-// bill so far is a total, whatever its unit cell says, before any lump-sum rule asks: counted in one line
-// where its words say total, named with its row, words and figure where they do not.
+// A figure on a row that is no item, or on one whose words say total, equal to the items of its block (one
+// item or more, over a subtotal between them), its part or the bill so far is a total, whatever its unit
+// cell says: counted in one line where its words say total, named with its row, words and figure where they
+// do not. An item row whose words do not say total is an item whatever its figure equals.
 TEST_F(ExcelAmountsTest, TotalsAreToldBeforeAnyLumpSum) {
     const struct {
         const char* name;
@@ -189,20 +191,15 @@ TEST_F(ExcelAmountsTest, TotalsAreToldBeforeAnyLumpSum) {
           "row 8 \"Allow for contingencies\": column F holds 1,000.00. Check each in the sheet, and enter as "
           "an item any that is a lump sum (an allowance, a contingency, a provisional sum) and not a "
           "total."}},
-        {"a provisional sum on an item row equal to the items above",
+        {"a provisional sum on an item row equal to the items above: an item",
          {{1, "Excavate", 10, "m3", 250, 2500},
           {2, "Fill", 10, "m3", 250, 2500},
           {3, "Provisional sum for contingencies", kEmpty, "item", kEmpty, 5000},
           {4, "Allow for insurance", 1, "item", kEmpty, 900}},
-         "5,900.00",
-         {"Figures equal to a total of the items, on rows whose words do not say total, not read: "
-          "row 4 \"Provisional sum for contingencies\": column F holds 5,000.00. Check each in the sheet, "
-          "and "
-          "enter as an item any that is a lump sum (an allowance, a contingency, a provisional sum) and not "
-          "a "
-          "total.",
-          "Items with an amount right of the columns read but no rate, imported as lump sums (quantity 1 "
-          "where none was given, the amount as the rate): row 5: column F holds 900.00."}},
+         "10,900.00",
+         {"Items with an amount right of the columns read but no rate, imported as lump sums (quantity 1 "
+          "where none was given, the amount as the rate): row 4: column F holds 5,000.00; row 5: column F "
+          "holds 900.00."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,10 +217,191 @@ TEST_F(ExcelAmountsTest, TotalsAreToldBeforeAnyLumpSum) {
     }
 }
 
+// Shapes of bills that broke the rules before, each with the money its sheet adds to: an item row is an item
+// whatever its words hold ("carried out", "total station", "Summerhouse") and whatever total its figure
+// equals; a total closes its own block only; a heading's figure is quiet only when it equals its own items;
+// the amount column is the one that holds quantity × rate on the most rows, or with no rate column the one
+// its heading names; an amount written with its currency is read.
+TEST_F(ExcelAmountsTest, EveryShapeGivesTheSheetsMoney) {
+    const SheetCells costHeadings = {"Item", "Description", "Qty", "Unit", "Rate", "Cost"};
+    const struct {
+        const char* name;
+        std::vector<SheetCells> rows; // from the heading row
+        const char* cols;
+        const char* total;
+        const char* note; // a pattern one of the summary's lines matches, if any
+    } cases[] = {
+        {"equal lump sums, the second's words hold \"carried out\"",
+         {kBillHeadings,
+          {kEmpty, "PRELIMINARIES"},
+          {1, "Site set-up", 1, "item", kEmpty, 750},
+          {2, "Testing to be carried out by an approved laboratory", 1, "item", kEmpty, 750},
+          {3, "Excavate", 10, "m3", 5, 50}},
+         "0,0,0,1,2,3,4,5",
+         "1,550.00",
+         nullptr},
+        {"equal lump sums, the second's words hold \"total station\"",
+         {kBillHeadings,
+          {1, "Site set-up", 1, "item", kEmpty, 600},
+          {2, "Setting out by total station survey", 1, "item", kEmpty, 600},
+          {3, "Excavate", 10, "m3", 5, 50}},
+         "0,0,0,1,2,3,4,5",
+         "1,250.00",
+         nullptr},
+        {"a lump sum equal to another section's total",
+         {kBillHeadings,
+          {kEmpty, "SECTION A"},
+          {1, "Brickwork", 10, "m2", 40, 400},
+          {2, "Blockwork", 10, "m2", 60, 600},
+          {kEmpty, "Total of section A", kEmpty, kEmpty, kEmpty, 1000},
+          {kEmpty, "SECTION B"},
+          {3, "Render", 10, "m2", 20, 200},
+          {4, "Allow for testing to be carried out by the engineer", 1, "item", kEmpty, 1000},
+          {kEmpty, "Total of section B", kEmpty, kEmpty, kEmpty, 1200}},
+         "0,0,0,1,2,3,4,5",
+         "2,200.00",
+         "^2 rows hold totals"},
+        {"a lump sum equal to the item above, \"Summerhouse\" in its words",
+         {kBillHeadings,
+          {1, "Excavate for summerhouse base", 10, "m3", 25, 250},
+          {2, "Summerhouse base slab", kEmpty, "item", kEmpty, 250},
+          {3, "Fencing", 10, "m", 20, 200}},
+         "0,0,0,1,2,3,4,5",
+         "700.00",
+         nullptr},
+        {"amounts without a rate column",
+         {{"Code", "Description", "Qty", "Unit", "Amount"},
+          {1, "Site set-up", 1, "vb", 1500},
+          {2, "Excavation", 10, "m3", 500},
+          {kEmpty, "Total", kEmpty, kEmpty, 2000}},
+         "0,0,0,1,2,3,4,0",
+         "1,500.00",
+         "row 3: column E holds 500.00, not read"},
+        {"one lump sum a section, each with its total",
+         {kBillHeadings,
+          {kEmpty, "PRELIMINARIES"},
+          {1, "Site set-up", 1, "item", kEmpty, 500},
+          {kEmpty, "Total", kEmpty, kEmpty, kEmpty, 500},
+          {kEmpty, "SCAFFOLDING"},
+          {2, "Scaffold to elevations", 1, "item", kEmpty, 500},
+          {kEmpty, "Total", kEmpty, kEmpty, kEmpty, 500},
+          {kEmpty, "INSURANCES"},
+          {3, "Contract works insurance", 1, "item", kEmpty, 1000},
+          {kEmpty, "Total", kEmpty, kEmpty, kEmpty, 1000},
+          {kEmpty, "Total carried to summary", kEmpty, kEmpty, kEmpty, 2000}},
+         "0,0,0,1,2,3,4,5",
+         "2,000.00",
+         "^4 rows hold totals"},
+        {"a section of one lump sum equal to the section before",
+         {kBillHeadings,
+          {kEmpty, "SECTION A"},
+          {1, "Brickwork", 10, "m2", 40, 400},
+          {2, "Blockwork", 10, "m2", 60, 600},
+          {kEmpty, "Total", kEmpty, kEmpty, kEmpty, 1000},
+          {kEmpty, "SECTION B"},
+          {3, "Scaffolding", 1, "item", kEmpty, 1000},
+          {kEmpty, "Total", kEmpty, kEmpty, kEmpty, 1000}},
+         "0,0,0,1,2,3,4,5",
+         "2,000.00",
+         "^2 rows hold totals"},
+        {"a lump sum equal to the two above it",
+         {kBillHeadings,
+          {1, "Site set-up", 1, "item", kEmpty, 500},
+          {2, "Temporary fencing", 1, "item", kEmpty, 500},
+          {3, "Insurances", 1, "item", kEmpty, 1000},
+          {4, "Excavate", 10, "m3", 5, 50}},
+         "0,0,0,1,2,3,4,5",
+         "2,050.00",
+         nullptr},
+        {"lump sums in a Cost column, no rate anywhere",
+         {costHeadings,
+          {1, "Site set-up", 1, "item", kEmpty, 1500},
+          {2, "Security", 1, "item", kEmpty, 800},
+          {3, "Cleaning", 1, "item", kEmpty, 400}},
+         "0,0,0,1,2,3,4,5",
+         "2,700.00",
+         nullptr},
+        {"Materials and Labour before the Amount",
+         {{"Item", "Description", "Qty", "Unit", "Rate", "Materials", "Labour", "Amount"},
+          {1, "Brickwork", 1, "m2", 40, 25, 15, 40},
+          {2, "Paint", 2, "m2", 20, 40, kEmpty, 40},
+          {3, "Tiles", 3, "m2", 20, 60, kEmpty, 60},
+          {4, "Site set-up", 1, "item", kEmpty, 300, 200, 500}},
+         "0,0,0,1,2,3,4,5",
+         "640.00",
+         nullptr},
+        {"amounts written with their currency",
+         {kBillHeadings,
+          {1, "Site set-up", 1, "item", kEmpty, "1,500 USD"},
+          {2, "Security", 1, "item", kEmpty, "Rs. 800"},
+          {3, "Fencing", 1, "item", kEmpty, "2,000/-"}},
+         "0,0,0,1,2,3,4,5",
+         "4,300.00",
+         nullptr},
+        {"an allowance on a text row above another section's items",
+         {kBillHeadings,
+          {kEmpty, "PRELIMINARIES"},
+          {kEmpty, "Allow for insurance of the works", kEmpty, kEmpty, kEmpty, 1000},
+          {kEmpty, "SUBSTRUCTURE"},
+          {1, "Excavate", 10, "m3", 50, 500},
+          {2, "Fill", 10, "m3", 50, 500}},
+         "0,0,0,1,2,3,4,5",
+         "1,000.00",
+         "row 3\\b.*column F holds 1,000\\.00"},
+        {"totals with sums in their quantity and rate cells",
+         {{"Item", "Rate", "Hours", "Total"},
+          {"Surveyor", 100, 10, 1000},
+          {"Engineer", 200, 5, 1000},
+          {"TOTAL STAFF", 300, 15, 2000},
+          {"Computer", 500, 1, 500},
+          {"TOTAL EQUIPMENT", 500, 1, 500},
+          {"GRAND TOTAL", kEmpty, kEmpty, 2500}},
+         "0,0,0,0,1,3,0,2",
+         "2,500.00",
+         "^3 rows hold totals"},
+        {"Materials holding quantity × rate on as many rows as the Amount",
+         {{"Item", "Description", "Qty", "Unit", "Rate", "Materials", "Labour", "Valor"},
+          {1, "Paint", 2, "m2", 20, 40, kEmpty, 40},
+          {2, "Tiles", 3, "m2", 20, 60, kEmpty, 60},
+          {3, "Site set-up", 1, "item", kEmpty, 300, 200, 500},
+          {4, "Daywork", 2, "item", kEmpty, 100, 150, 250}},
+         "0,0,0,1,2,3,4,5",
+         "600.00",
+         "row 5: column H holds 250\\.00, not read"},
+        {"amounts in pounds and pence",
+         {{"Item", "Description", "Qty", "Unit", "Rate", QString::fromUtf8("\u00a3"), "p"},
+          {1, "Excavate", 10, "m3", 5.25, 52, 50},
+          {2, "Site set-up", 1, "item", kEmpty, 1500, 50},
+          {kEmpty, "Total", kEmpty, kEmpty, kEmpty, 1553}},
+         "0,0,0,1,2,3,4,5",
+         "1,553.00",
+         "^1 row holds a total"},
+        {"a Total column left of the one holding quantity × rate",
+         {{"Item", "Description", "Qty", "Unit", "Rate", "Total", "Amount"},
+          {1, "Excavate", 10, "m3", 5, 60, 50},
+          {2, "Fill", 10, "m3", 4, 48, 40},
+          {3, "Site set-up", 1, "item", kEmpty, 1200, 1000}},
+         "0,0,0,1,2,3,4,5",
+         "1,090.00",
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AmountImport r = Import("shape", c.rows, c.cols);
+        ASSERT_EQ(r.exitCode, 0) << r.out.toStdString();
+        EXPECT_EQ(r.total, QString::fromUtf8("\u00a3") + c.total) << r.out.toStdString();
+        if (c.note) {
+            EXPECT_FALSE(r.summary.filter(QRegularExpression(c.note)).isEmpty())
+                << c.note << "\n in\n"
+                << r.summary.join('\n').toStdString();
+        }
+    }
+}
+
 // Each threshold at its edge and one step past it, beside Excavate 10 m3 × 50 = 500.00 and Fill 10 m3 × 50
 // = 500.00: an item with no rate and an amount is a lump sum only at a quantity of 1 or none (2, 0.5 and 0
 // are left unpriced and named); a figure is a total only to the penny (a penny either way is a lump sum on
-// an item row, a figure not read on a text row).
+// an item row labelled a total, a figure not read on a text row).
 TEST_F(ExcelAmountsTest, EachRuleAtItsEdgeAndOneStepPast) {
     const struct {
         const char* name;
@@ -261,17 +439,20 @@ TEST_F(ExcelAmountsTest, EachRuleAtItsEdgeAndOneStepPast) {
          "bill."},
         {"an item's figure equal to the total",
          {3, "Pumping", kEmpty, "item", kEmpty, 1000},
+         "2,000.00",
+         "Items with an amount right of the columns read but no rate, imported as lump sums (quantity 1 "
+         "where none was given, the amount as the rate): row 4: column F holds 1,000.00."},
+        {"an item row labelled a total, equal to its block",
+         {3, "Total", kEmpty, "item", kEmpty, 1000},
          "1,000.00",
-         "Figures equal to a total of the items, on rows whose words do not say total, not read: "
-         "row 4 \"Pumping\": column F holds 1,000.00. Check each in the sheet, and enter as an item any that "
-         "is a lump sum (an allowance, a contingency, a provisional sum) and not a total."},
-        {"an item's figure a penny over",
-         {3, "Pumping", kEmpty, "item", kEmpty, 1000.01},
+         "1 row holds a total of the items above it: not read."},
+        {"an item row labelled a total, a penny over",
+         {3, "Total", kEmpty, "item", kEmpty, 1000.01},
          "2,000.01",
          "Items with an amount right of the columns read but no rate, imported as lump sums (quantity 1 "
          "where none was given, the amount as the rate): row 4: column F holds 1,000.01."},
-        {"an item's figure a penny under",
-         {3, "Pumping", kEmpty, "item", kEmpty, 999.99},
+        {"an item row labelled a total, a penny under",
+         {3, "Total", kEmpty, "item", kEmpty, 999.99},
          "1,999.99",
          "Items with an amount right of the columns read but no rate, imported as lump sums (quantity 1 "
          "where none was given, the amount as the rate): row 4: column F holds 999.99."},

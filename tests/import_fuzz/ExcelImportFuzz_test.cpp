@@ -63,7 +63,7 @@ TEST_F(ExcelImportFuzz, HostileWorkbooksAreImportedWholeOrRefused) {
         s.Cells(3, 3).SetValue(QString("twelve"));         // a quantity that is not a number
         s.Cells(4, 3).SetValue(QDate(2024, 1, 31));        // a date
         s.Cells(5, 3).SetFormula("=C2*2");                 // a formula without a cached value
-        s.Cells(6, 2).SetValue(QString(32000, 'd'));      // a huge description
+        s.Cells(6, 2).SetValue(QString(32000, 'd'));       // a huge description
         s.Cells(7, 5).SetValue(QString("=not a formula")); // a text that looks like one
         s.Cells(8, 26).SetValue(QString("A.1.2.3.4.5.6"));
     });
@@ -83,6 +83,36 @@ TEST_F(ExcelImportFuzz, HostileWorkbooksAreImportedWholeOrRefused) {
             m[int(rng.bounded(m.size()))] = char(rng.bounded(256));
         Check(m, 1);
     }
+}
+
+// Amounts near the largest the import stores, many of them: their sums run past half of what whole pence
+// count, where a total's look-back once doubled the gap and overflowed. The rows import, and the total
+// below them is told without a fault.
+TEST_F(ExcelImportFuzz, SumsNearThePenceLimitAreToldWithoutOverflow) {
+    const QString book = dir.file("big.xlsx");
+    excelfx::MakeBook(book, [](excel::Worksheet& s) {
+        const char* headings[] = {"Ref", "Description", "Qty", "Unit", "Rate", "Amount"};
+        for (int c = 0; c < 6; ++c)
+            s.Cells(1, c + 1).SetValue(QString(headings[c]));
+        constexpr double kLargest = 999999999999999.0;
+        constexpr int kItems = 60;
+        for (int r = 2; r < 2 + kItems; ++r) {
+            s.Cells(r, 2).SetValue(QString("Item %1").arg(r));
+            s.Cells(r, 3).SetValue(1.0);
+            s.Cells(r, 4).SetValue(QString("nr"));
+            s.Cells(r, 5).SetValue(kLargest);
+            s.Cells(r, 6).SetValue(kLargest);
+        }
+        s.Cells(2 + kItems, 2).SetValue(QString("Total"));
+        s.Cells(2 + kItems, 6).SetValue(1.0);
+        s.Cells(3 + kItems, 2).SetValue(QString("Allow for contingencies"));
+        s.Cells(3 + kItems, 6).SetValue(-kLargest);
+    });
+    QFile f(book);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    Check(bytes, 1);
 }
 
 } // namespace

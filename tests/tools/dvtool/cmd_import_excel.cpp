@@ -55,7 +55,7 @@ DV_COMMAND(
     "import-excel BOOK OUT.dvp [row=N] [sheet=N] [cols=B,S,P,I,D,Q,U,R] [ratesonly] [config=CONFIG]",
     "imports the workbook's sheet into the project OUT (its rates in rates-only mode); prints each "
     "progress event as progress<TAB>P<TAB>TEXT, each line of the final message as summary<TAB>TEXT, then "
-    "imported<TAB>N") {
+    "imported<TAB>N; exits 3 when a figure of the sheet was neither read, counted as a total nor named") {
     if (args.size() < 2) {
         err << "usage: dvtool import-excel BOOK OUT.dvp [row=N] [sheet=N] [cols=B,S,P,I,D,Q,U,R] [ratesonly] "
                "[config=CONFIG]\n";
@@ -108,5 +108,10 @@ DV_COMMAND(
     for (const QString& line : outcome.Summary().split(u'\n'))
         out << "summary\t" << line << "\n";
     out << "imported\t" << outcome.items << "\n";
+    // A figure of the sheet that was neither read, counted as a total nor named fails the run.
+    if (outcome.figuresWithoutFate > 0) {
+        err << outcome.figuresWithoutFate << " figures of the sheet have no fate\n";
+        return 3;
+    }
     return 0;
 }
