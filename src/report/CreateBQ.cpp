@@ -1,6 +1,7 @@
 // The bill of quantities run: the order in which a run lays out its pages, sections and outputs.
 
 #include "core/mdlGlobal.h"
+#include "db/Lib1.h"
 #include "platform/excel/Workbook.h"
 #include "platform/print/EngineCalls.h"
 #include "platform/print/PrintDocument.h"
@@ -11,6 +12,7 @@
 #include "report/ReportPrinter.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
+#include "report/TemplateTrials.h"
 
 #include <exception>
 
@@ -34,6 +36,22 @@ const QString kSectionInfoBox = QStringLiteral("chkIncludeSectionInfo");
 const QString kStyleList = QStringLiteral("cboRepStyle");
 
 using reportshared::Number;
+
+// Answers every question of a trial run as nobody asked it, while it lives.
+class QuietPrompts : public ui::Prompter {
+public:
+    QuietPrompts() : before_(ui::SetPrompter(this)) {}
+    ~QuietPrompts() override { ui::SetPrompter(before_); }
+    QuietPrompts(const QuietPrompts&) = delete;
+    QuietPrompts& operator=(const QuietPrompts&) = delete;
+    int MsgBox(const QString&, int buttons, const QString&) override { return ui::SafeAnswer(buttons); }
+    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> FileDialog(const ui::FileRequest&) override { return {}; }
+    std::optional<ui::FontChoice> FontDialog(const ui::FontChoice&, const QString&) override { return {}; }
+
+private:
+    ui::Prompter* before_;
+};
 
 // The run in hand: its statements, each under the run's error handler, and the ways it ends.
 class BqRun {
@@ -326,6 +344,8 @@ private:
             return false;
         r_.ClosingSection = false;
         r_.PrintingSummary = false;
+        // A trial of the template ends here: every line is laid out, and nothing is written.
+        if (r_.TrialRun) return r_.TrialLaidOut = true, false;
         if (Is(kCite) && !Do(48, [&] { r_.CiteTrailer(); })) return false;
         if (r_.Display.ProgressVisible) r_.Display.ProgressVisible(false);
         Status(QString());
@@ -425,13 +445,48 @@ bool ReportRunState::MoneyCounted() {
 }
 
 bool ReportRunState::HeadClear() {
-    if (HeadWatch.Met().isEmpty()) return true;
-    if (!headMetSaid_) SayTemplateRefused({HeadWatch.Met()});
-    headMetSaid_ = true;
-    return false;
+    // Said once the run has stopped (CreateBQ), with what prints.
+    return HeadWatch.Met().isEmpty();
 }
 
 void ReportRunState::CreateBQ() {
     Reset(); // a run starts with no pages or sections of an earlier one
     BqRun(*this).Run();
+    if (HeadWatch.Met().isEmpty() || headMetSaid_) return;
+    headMetSaid_ = true;
+    SayTemplateRefused(MeetingRefusals());
+}
+
+QStringList ReportRunState::MeetingRefusals() {
+    const PageHeadWatch::Meeting first = HeadWatch.FirstMeeting();
+    const QString asMet = HeadWatch.Met();
+    const QString path = CurrentTemplatePath;
+    const ReportRunOptions options = Options();
+    const int dbResult = LastDbResult;
+    std::map<int, print::PrintFont> fonts;
+    for (const LevelFontRow& row : LevelFontRows(false))
+        fonts.emplace(row.level.toInt(), row.font);
+    // Its copies of the template are removed once the template itself is open again.
+    TemplateTrials trials(path, fonts, [&](const QString& copy) {
+        CurrentTemplatePath = copy;
+        // Laid out as the run's own output lays it out, with no file or workbook made.
+        EditOptions().OutputOption = options.OutputOption == kPdf ? kPdf : QStringLiteral("Preview");
+        Reset();
+        TrialLaidOut = false;
+        BqRun(*this).Run();
+        return TemplateTrials::Outcome{TrialLaidOut, HeadWatch.FirstMeeting()};
+    });
+    QStringList why;
+    {
+        // A trial says nothing: what it would say, the run on the template as it is said or will say.
+        QuietPrompts quiet;
+        TrialRun = true;
+        why = trials.Refusals(first);
+        TrialRun = false;
+    }
+    CurrentTemplatePath = path;
+    EditOptions() = options;
+    if (OpenReadConnection(ReportTemplateConnection, path) == 0) OpenTemplateTables();
+    LastDbResult = dbResult;
+    return why.isEmpty() ? QStringList{asMet} : why;
 }

@@ -273,7 +273,7 @@ korPDF* OutputSink::Pdf() {
 }
 
 void OutputSink::WriteText(int doc, double x, double top, int align, const QString& text) {
-    if (Watch && Watch->Armed()) Watch->Text(x, top, align, text, font_, PdfOn());
+    if (Watch && Watch->Armed()) Watch->Text(x, top, align, text, font_, PdfOn(), fontLevel_);
     Printer().Text(doc, x, top, align, text);
     if (!PdfOn()) return;
     const bool winAnsi = align == print::kAlignCentre
@@ -408,13 +408,18 @@ void OutputSink::WriteFigure(int doc, double x, double left, double top, const Q
     smaller.size = std::ceil(font.size) - 1;
     while (smaller.size > kSmallestFigurePoints && FigureWidthCm(text, smaller) > room)
         smaller.size -= 1;
+    // The figure is still its level's: a smaller font for the level sets it smaller still.
+    const int level = fontLevel_;
     SelectFont(doc, smaller.style, smaller.size, smaller.fourth, smaller.name);
+    fontLevel_ = level;
     WriteText(doc, x, top, print::kAlignRight, text);
     SelectFont(doc, font.style, font.size, font.fourth, font.name);
+    fontLevel_ = level;
 }
 
 void OutputSink::SelectFont(int doc, int style, double size, int fourth, const QString& name) {
     font_ = {name, size, style, fourth};
+    fontLevel_ = -1;
     Printer().Font(doc, style, size, fourth, name);
     if (PdfOn()) SetPdfFont(name, int(std::trunc(size)), WriterStyle(style));
 }
@@ -438,6 +443,7 @@ void OutputSink::SetFont(const jet::RecordsetPtr& levels, int doc, int level) {
     // Taken straight into the sink's font: set for every item's level, mostly the font it already holds.
     font_ = kept ? **kept : LevelFont(levels);
     font_.fourth = 0;
+    fontLevel_ = level;
     Printer().Font(doc, font_.style, float(font_.size), 0, font_.name);
     if (PdfOn()) SetPdfFont(font_.name, int(std::trunc(font_.size)), WriterStyle(font_.style));
 }

@@ -102,6 +102,7 @@ private:
 
     std::unique_ptr<PdfPipe> pdf_;
     print::PrintFont font_; // as SelectFont or SetFont set it last
+    int fontLevel_ = -1;    // the level SetFont set font_ for; -1 after SelectFont
     // The font last given to pdf_ (name, size, writer style); none until one is given.
     struct PdfFont {
         QString name;

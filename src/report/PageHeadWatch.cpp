@@ -44,8 +44,21 @@ PageHeadWatch::Letters PageHeadWatch::Placed(double x, double top, int align, co
     return {text, top, left, left + width, top + letters.top, top + letters.foot, font};
 }
 
+double PageHeadWatch::MarginNamed(double least) {
+    return std::ceil(least * 100 - 1e-6) / 100;
+}
+
+QString PageHeadWatch::MarginAdvice(double margin) {
+    return "a top margin of " + vb::CStr(margin) + " cm at least prints the bill below it";
+}
+
+QString PageHeadWatch::SizeAdvice(const print::PrintFont& font, double points) {
+    return points > 0 ? font.name + " " + vb::CStr(points) + " pt at most prints it clear"
+                      : QStringLiteral("no size of its font prints it clear");
+}
+
 void PageHeadWatch::Text(double x, double top, int align, const QString& text, const print::PrintFont& font,
-                         bool pdf) {
+                         bool pdf, int level) {
     if (!Armed() || !met_.isEmpty() || vb::Trim(text).isEmpty()) return;
     if (furniture_) {
         if (armed_ && top <= half_) head_.push_back(Placed(x, top, align, text, font));
@@ -54,7 +67,8 @@ void PageHeadWatch::Text(double x, double top, int align, const QString& text, c
     // A text too wide for the PDF's cell is set there in several lines, each a cell's height below the last.
     const QStringList lines = pdf ? OutputSink::PdfCellLines(text, font) : QStringList{text};
     for (qsizetype k = 0; k < lines.size() && met_.isEmpty(); ++k) {
-        const Letters line = Placed(x, top + double(k) * OutputSink::PdfCellStepCm(), align, lines[k], font);
+        Letters line = Placed(x, top + double(k) * OutputSink::PdfCellStepCm(), align, lines[k], font);
+        line.level = level;
         if (armed_) HeadMet(line);
         if (linesArmed_ && met_.isEmpty()) LinesMet(line);
     }
@@ -64,9 +78,14 @@ void PageHeadWatch::HeadMet(const Letters& line) {
     for (const Letters& h : head_)
         if (line.left < h.right - kTouch && h.left < line.right - kTouch && line.top < h.foot - kTouch &&
             h.top < line.foot - kTouch) {
-            met_ = margin_ + " puts the bill's line \"" + vb::Trim(line.text).left(40) + "\" on page " +
-                   QString::number(page_) + " over the page's head text \"" + vb::Trim(h.text).left(40) +
-                   "\" at y " + vb::CStr(vb::Round(h.y, 2)) + " cm, in the page's head; " + advice_;
+            meeting_ = {margin_ + " puts the bill's line \"" + vb::Trim(line.text).left(40) + "\" on page " +
+                            QString::number(page_) + " over the page's head text \"" +
+                            vb::Trim(h.text).left(40) + "\" at y " + vb::CStr(vb::Round(h.y, 2)) +
+                            " cm, in the page's head",
+                        least_,
+                        -1,
+                        {}};
+            met_ = meeting_.words + "; " + MarginAdvice(MarginNamed(least_));
             return;
         }
 }
@@ -80,7 +99,11 @@ void PageHeadWatch::LinesMet(const Letters& line) {
         const Letters& lower = set.y < line.y ? line : set;
         if (lower.left < upper.right - kTouch && upper.left < lower.right - kTouch &&
             lower.top < upper.foot - kTouch) {
-            met_ = MeetingWords(upper, lower);
+            const Letters& taller =
+                upper.level >= 0 && (lower.level < 0 || upper.font.size > lower.font.size) ? upper : lower;
+            meeting_ = {MeetingWords(upper, lower), 0, taller.level, taller.font};
+            met_ = meeting_.words + "; " +
+                   SizeAdvice(lower.font, ClearingPoints(upper.font, lower.font, lower.y - upper.y));
             return;
         }
     }
@@ -89,12 +112,9 @@ void PageHeadWatch::LinesMet(const Letters& line) {
 
 QString PageHeadWatch::MeetingWords(const Letters& upper, const Letters& lower) const {
     const double step = lower.y - upper.y;
-    const double clearing = ClearingPoints(upper.font, lower.font, step);
     return "the bill's line \"" + vb::Trim(lower.text).left(40) + "\" on page " + QString::number(page_) +
            ", in " + FontText(lower.font) + ", would print over the line \"" + vb::Trim(upper.text).left(40) +
            "\"" + (upper.font == lower.font ? QString() : ", in " + FontText(upper.font) + ",") + " " +
            vb::CStr(vb::Round(step, 2)) + " cm above it, their letters meeting by " +
-           vb::CStr(vb::Round((upper.foot - lower.top) * 72 / 2.54, 2)) + " pt in the PDF; " +
-           (clearing > 0 ? lower.font.name + " " + vb::CStr(clearing) + " pt at most prints it clear"
-                         : QStringLiteral("no size of its font prints it clear"));
+           vb::CStr(vb::Round((upper.foot - lower.top) * 72 / 2.54, 2)) + " pt in the PDF";
 }

@@ -171,7 +171,7 @@ void ReportRunState::Initialise(const QString& mode) {
     Totals.ClearPageSums();
     Page.FirstLetterCode = 65;
     RateExplosion* explosion = Service<RateExplosion>::Get();
-    if (explosion && ReportBillWritable()) {
+    if (explosion && !TrialRun && ReportBillWritable()) {
         QStringList leftOut;
         const int rc = explosion->RebuildRateTable(leftOut);
         // A failure the rebuild did not report itself is told here; the run goes on without current rates.

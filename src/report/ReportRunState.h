@@ -251,8 +251,15 @@ public:
     bool Guarded(int line, int reportLine, StatementRef statement);
     // False, said, when MoneyTooLarge names money that could not be counted; true otherwise.
     bool MoneyCounted();
-    // False, said once, when a line of the bill was set over a text of its page's head (HeadWatch).
+    // False when a line of the bill was set over a text of its page's head or another line (HeadWatch).
     bool HeadClear();
+    // What a run stopped by HeadWatch is refused for: each thing that stops it (the top margin, a level's
+    // font) with what prints the bill, as trials of the template on this bill find; HeadWatch's first
+    // meeting as it is where they cannot tell.
+    QStringList MeetingRefusals();
+    // A trial of MeetingRefusals is running: it stops once its last line is laid out (TrialLaidOut).
+    bool TrialRun = false;
+    bool TrialLaidOut = false;
     // Says that the template cannot print the bill, and why.
     void SayTemplateRefused(const QStringList& why) const;
     // While a bill of quantities run lays out its rows: ends the page that a description has reached the foot

@@ -430,9 +430,7 @@ void ReportRunState::WatchPageHead() {
     if (top + 1e-9 >= least) return;
     // Above that margin a line meets a text of the head only where it stands under it on the page: the run
     // watches what it sets at the top of each page.
-    HeadWatch.Arm(half, MarginWords(QStringLiteral("TopMargin"), QStringLiteral("top margin"), top),
-                  "a top margin of " + vb::CStr(std::ceil(least * 100 - 1e-6) / 100) +
-                      " cm at least prints the bill below it");
+    HeadWatch.Arm(half, MarginWords(QStringLiteral("TopMargin"), QStringLiteral("top margin"), top), least);
 }
 
 QStringList ReportRunState::DescriptionRefusals(const PaperSize& paper) const {

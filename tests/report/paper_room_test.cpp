@@ -71,6 +71,25 @@ void AddPricedItem(const jet::ConnectionPtr& b, const QString& code, const QStri
          {code, description, units, element});
 }
 
+// `rows` rows of numbered words ("w00001" on), headings of level 1 of `headingWords` words and items of
+// `itemWords` by turns.
+void LongRows(const jet::ConnectionPtr& b, int rows, int headingWords, int itemWords) {
+    int word = 0;
+    for (int i = 1; i <= rows; ++i) {
+        QStringList words;
+        for (int k = 0; k < (i % 2 ? headingWords : itemWords); ++k)
+            words << QString("w%1").arg(++word, 5, 10, QChar('0'));
+        if (i % 2)
+            Exec(b,
+                 "INSERT INTO tblMainData ([Primary Code], [Level], Description, Element, UID) VALUES (?, 1, "
+                 "?, "
+                 "'A~Substructure', 0)",
+                 {QString("A.%1").arg(i, 2, 10, QChar('0')), words.join(' ')});
+        else
+            AddPricedItem(b, QString("A.%1").arg(i, 2, 10, QChar('0')), words.join(' '));
+    }
+}
+
 class PaperRoom : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -156,6 +175,33 @@ protected:
         return all;
     }
 
+    // A run on the template as shipped with `values` set: refused (in the words said), or printed with so
+    // many pairs of its words over one another.
+    struct Outcome {
+        bool refused = false;
+        QString said;
+        int overPrinted = 0;
+    };
+    Outcome Printed(const std::vector<std::pair<QString, QString>>& values) {
+        EXPECT_TRUE(QFile::remove(templ) && reportfx::CopyStandardTemplate(templ));
+        Set(values);
+        const DvtoolResult r = Report({"LC_ALL=C"});
+        if (r.err.contains("cannot print the bill")) {
+            EXPECT_FALSE(QFileInfo::exists(pdf));
+            return {true, r.err, 0};
+        }
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QList<WordBox> all = PdfWordBoxes(pdf);
+        int over = 0;
+        for (qsizetype i = 0; i < all.size(); ++i)
+            for (qsizetype j = i + 1; j < all.size(); ++j) {
+                const WordBox &w = all[i], &o = all[j];
+                over += w.page == o.page && w.xMin < o.xMax && o.xMin < w.xMax && w.yMin < o.yMax &&
+                        o.yMin < w.yMax;
+            }
+        return {false, r.err, over};
+    }
+
     testsupport::TempDir dir;
     QString config;
     QString bill = dir.file("job.dvp");
@@ -238,14 +284,14 @@ TEST_F(PaperRoom, SettingsThatPutATextOffThePaperAreRefusedNamingItAndWhereItLan
           "edge "
           "of the 21 cm wide page, as its description column has no width (col2width) to wrap it in"}},
         // A level's font is refused where two of the bill's lines in it would meet as the PDF sets them:
-        // items
-        // in 20 pt, a line and a line's space apart, clear each other, but the collection's total line is too
-        // wide for the PDF's cell and its second line meets its first; a heading of one line prints in 17 pt.
+        // items in 20 pt, a line and a line's space apart, clear each other, but the collection's total line
+        // is too wide for the PDF's cell and its second line meets its first; at the size named, 19 pt, the
+        // total line fits the cell and the bill prints.
         {{{"Level4Font", "20"}},
          {"the bill's line \"Summary\" on page 5, in Arial 20 pt, would print over the line \"Substructure "
-          "Carried to\" 0.44 cm above it, their letters meeting by 6 pt in the PDF; Arial 13 pt at most "
-          "prints "
-          "it clear"}},
+          "Carried to\" 0.44 cm above it, their letters meeting by 6 pt in the PDF; Arial 19 pt at most "
+          "prints it clear"}},
+        {{{"Level4Font", "19"}}, {}},
         {{{"Level4Font", "16"}}, {}},
         {{{"Level4Font", "15.9"}}, {}},
         {{{"Level1Font", "17"}}, {}},
@@ -428,22 +474,7 @@ TEST_F(PaperRoom, LargerFontsAndLowTopMarginsPrintClearOrAreRefusedByName) {
             AddPricedItem(b, QString("A.%1").arg(i, 2, 10, QChar('0')),
                           QString("w%1").arg(i + 1, 5, 10, QChar('0')));
     };
-    const auto longRows = [&](const jet::ConnectionPtr& b) {
-        int word = 0;
-        for (int i = 1; i <= 39; ++i) {
-            QStringList words;
-            for (int k = 0; k < (i % 2 ? 20 : 30); ++k)
-                words << QString("w%1").arg(++word, 5, 10, QChar('0'));
-            if (i % 2)
-                Exec(
-                    b,
-                    "INSERT INTO tblMainData ([Primary Code], [Level], Description, Element, UID) VALUES (?, "
-                    "1, ?, 'A~Substructure', 0)",
-                    {QString("A.%1").arg(i, 2, 10, QChar('0')), words.join(' ')});
-            else
-                AddPricedItem(b, QString("A.%1").arg(i, 2, 10, QChar('0')), words.join(' '));
-        }
-    };
+    const auto longRows = [](const jet::ConnectionPtr& b) { LongRows(b, 39, 20, 30); };
     const struct {
         const char* bill;
         std::function<void(const jet::ConnectionPtr&)> fill;
@@ -695,7 +726,7 @@ TEST_F(PaperRoom, ATemplateMadeByNewTemplateIsRefusedBeforeTheRunInWords) {
 // A level's font is judged by what this bill prints. The collection's total line "Superstructure Carried to
 // Summary", in the items' Courier 17 pt, is too wide for the PDF writer's cell at that size and goes on to a
 // second line 0.44 cm below: its letters would meet the first line's, and the run is refused naming both
-// lines, the page, the font and a size that clears them; at 16 pt it stays on one line and prints. Headings
+// lines, the page, the font and the size that prints the bill, 16 pt, at which it stays on one line. Headings
 // in Arial 18 pt, taller than a line, print where none wraps, and are refused where one does.
 TEST_F(PaperRoom, ALevelFontIsRefusedOnlyWhereItsLinesWouldMeetOnThisBill) {
     jet::ConnectionPtr b = testsupport::Open(bill);
@@ -719,12 +750,12 @@ TEST_F(PaperRoom, ALevelFontIsRefusedOnlyWhereItsLinesWouldMeetOnThisBill) {
          {{"Level4Face", "Courier"}, {"Level4Font", "17"}},
          "the bill's line \"Summary\" on page 7, in Courier 17 pt, would print over the line "
          "\"Superstructure "
-         "Carried to\" 0.44 cm above it, their letters meeting by 0.86 pt in the PDF; Courier 15 pt at most "
+         "Carried to\" 0.44 cm above it, their letters meeting by 0.86 pt in the PDF; Courier 16 pt at most "
          "prints it clear"},
         {"Courier 18 pt, the total lines of both sections in two lines",
          {{"Level4Face", "Courier"}, {"Level4Font", "18"}},
          "the bill's line \"Summary\" on page 5, in Courier 18 pt, would print over the line \"Substructure "
-         "Carried to\" 0.44 cm above it, their letters meeting by 1.65 pt in the PDF; Courier 15 pt at most "
+         "Carried to\" 0.44 cm above it, their letters meeting by 1.65 pt in the PDF; Courier 16 pt at most "
          "prints it clear"},
         {"Courier 16 pt, the total line in one", {{"Level4Face", "Courier"}, {"Level4Font", "16"}}, {}},
         {"Courier 15 pt", {{"Level4Face", "Courier"}, {"Level4Font", "15"}}, {}},
@@ -787,6 +818,150 @@ TEST_F(PaperRoom, ALevelFontIsRefusedOnlyWhereItsLinesWouldMeetOnThisBill) {
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         NoWordOverAnother();
     }
+}
+
+// The bill of the user guide's walk: two trades from the starter library, each with its headings of levels 1
+// to 3 and one priced item, coded by the library and sorted by code.
+void GuideBill(const jet::ConnectionPtr& b) {
+    Exec(b, "UPDATE tblOptions SET [Value] = 'Primary Code' WHERE Name = 'sort1'");
+    const struct {
+        const char *code, *description;
+        int level;
+        const char* units = nullptr;
+        const char* quantity = nullptr;
+        const char* rate = nullptr;
+    } rows[] = {
+        {"A", "Groundwork", 0},
+        {"A10", "Site clearance", 1},
+        {"A10.010", "Clearing the site", 2},
+        {"A10.010.010", "Generally", 3},
+        {"A10.010.010.20", "Strip topsoil average 150 mm deep and keep on site in heaps for reuse", 4, "m2",
+         "288", "4.50"},
+        {"B", "Concrete", 0},
+        {"B10", "Concrete cast in place", 1},
+        {"B10.010", "Plain concrete, 20 N/mm2", 2},
+        {"B10.010.010", "Cast against the ground", 3},
+        {"B10.010.010.10", "Strip foundations", 4, "m3", "7", "95"},
+    };
+    for (const auto& r : rows)
+        Exec(b,
+             "INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Quantity, [Actual "
+             "Quantity], "
+             "[Net Rate], NetRateVal, Element, UID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'A~Substructure', 0)",
+             {r.code, r.level, r.description, r.units ? QVariant(r.units) : QVariant(),
+              r.quantity ? QVariant(r.quantity) : QVariant(), r.quantity ? QVariant(r.quantity) : QVariant(),
+              r.rate ? QVariant(r.rate) : QVariant(),
+              r.rate ? QVariant(QString(r.rate).toDouble()) : QVariant()});
+}
+
+// Headings of every level, 0 to 3, with items of levels 4 and 5 under them, descriptions of one line and of
+// two.
+void EveryLevelBill(const jet::ConnectionPtr& b) {
+    for (int n = 0; n < 3; ++n) {
+        const QString code = QString(QChar('A' + n));
+        for (int level = 0; level <= 3; ++level)
+            Exec(b,
+                 "INSERT INTO tblMainData ([Primary Code], [Level], Description, Element, UID) VALUES (?, ?, "
+                 "?, "
+                 "'A~Substructure', 0)",
+                 {code + QString::number(level), level,
+                  level % 2 ? QString("Heading %1 of level %2").arg(n).arg(level)
+                            : QString("Heading %1 of level %2, set out at length so that it wraps in the "
+                                      "description column")
+                                  .arg(n)
+                                  .arg(level)});
+        for (int i = 0; i < 4; ++i) {
+            AddPricedItem(b, code + QString("4.%1").arg(i),
+                          i % 2 ? QString("Item %1").arg(i)
+                                : QString("Item %1 with a description long enough to take two lines of the "
+                                          "column")
+                                      .arg(i));
+            if (i >= 2)
+                Exec(b, "UPDATE tblMainData SET [Level] = 5 WHERE [Primary Code] = ?",
+                     {code + QString("4.%1").arg(i)});
+        }
+    }
+}
+
+// Headings of level 1 and items of level 4, each description wrapped in several lines.
+void LongWrappedBill(const jet::ConnectionPtr& b) {
+    LongRows(b, 24, 14, 30);
+}
+
+// The size the refusal names prints the bill, and the size above it does not: each refusal of a level set
+// from 10 to 24 pt, on three bills. The test command runs a few of the sizes; DV_WHOLE_SWEEP=1 runs them all.
+TEST_F(PaperRoom, TheSizeARefusalNamesPrintsTheBillAndTheSizeAboveItDoesNot) {
+    const struct {
+        const char* name;
+        void (*fill)(const jet::ConnectionPtr&);
+    } bills[] = {{"the guide's bill", GuideBill},
+                 {"a bill of every level", EveryLevelBill},
+                 {"a bill of long wrapped descriptions", LongWrappedBill}};
+    std::vector<std::pair<int, int>> sweep = {{1, 24}, {4, 20}, {0, 18}, {3, 22}, {2, 16}};
+    if (qEnvironmentVariable("DV_WHOLE_SWEEP") == "1") {
+        sweep.clear();
+        for (int level = 0; level <= 5; ++level)
+            for (int points = 10; points <= 24; ++points)
+                sweep.emplace_back(level, points);
+    }
+    static const QRegularExpression named("(\\d+) pt at most prints it clear");
+    static const QRegularExpression noSize("no size of its font prints it clear");
+    int refusals = 0;
+    for (const auto& bill : bills) {
+        jet::ConnectionPtr b = testsupport::Open(this->bill);
+        Exec(b, "DELETE FROM tblMainData");
+        bill.fill(b);
+        b->Close();
+        for (const auto& [level, points] : sweep) {
+            const QString key = QString("Level%1Font").arg(level);
+            SCOPED_TRACE(
+                QString("%1, level %2 at %3 pt").arg(bill.name).arg(level).arg(points).toStdString());
+            const Outcome first = Printed({{key, QString::number(points)}});
+            if (!first.refused) {
+                EXPECT_EQ(first.overPrinted, 0) << "printed over itself, unrefused";
+                continue;
+            }
+            ++refusals;
+            EXPECT_FALSE(first.said.contains(noSize)) << first.said.toStdString();
+            const QRegularExpressionMatch m = named.match(first.said);
+            ASSERT_TRUE(m.hasMatch()) << first.said.toStdString();
+            EXPECT_FALSE(named.match(first.said, m.capturedEnd()).hasMatch()) << first.said.toStdString();
+            const int size = m.captured(1).toInt();
+            ASSERT_LT(size, points);
+            const Outcome advised = Printed({{key, QString::number(size)}});
+            EXPECT_FALSE(advised.refused) << size << " pt: " << advised.said.toStdString();
+            EXPECT_EQ(advised.overPrinted, 0) << size << " pt";
+            if (size + 1 < points) {
+                const Outcome above = Printed({{key, QString::number(size + 1)}});
+                EXPECT_TRUE(above.refused || above.overPrinted > 0) << size + 1 << " pt prints clean";
+            }
+            if (qEnvironmentVariable("DV_WHOLE_SWEEP") == "1")
+                std::printf("%s, level %d at %d pt: named %d pt\n", bill.name, level, points, size);
+        }
+    }
+    EXPECT_GT(refusals, 0);
+}
+
+// The guide's bill with its headings of level 1 in 24 pt and a top margin of 1 cm: one refusal names both,
+// each with what prints, and the template changed as it says prints the bill.
+TEST_F(PaperRoom, ARefusalNamesTheMarginAndTheFontTogether) {
+    jet::ConnectionPtr b = testsupport::Open(bill);
+    Exec(b, "DELETE FROM tblMainData");
+    GuideBill(b);
+    b->Close();
+    const Outcome first = Printed({{"Level1Font", "24"}, {"TopMargin", "1"}});
+    ASSERT_TRUE(first.refused);
+    EXPECT_EQ(first.said.count("cannot print the bill"), 1);
+    static const QRegularExpression margin("its top margin of 1 cm puts the bill's line .*; a top margin of "
+                                           "([\\d.]+) cm at least prints the bill below it; ");
+    static const QRegularExpression font("in Arial 24 pt, would print over the line .*; Arial (\\d+) pt at "
+                                         "most prints it clear");
+    const QRegularExpressionMatch m = margin.match(first.said), f = font.match(first.said);
+    ASSERT_TRUE(m.hasMatch()) << first.said.toStdString();
+    ASSERT_TRUE(f.hasMatch()) << first.said.toStdString();
+    const Outcome mended = Printed({{"Level1Font", f.captured(1)}, {"TopMargin", m.captured(1)}});
+    EXPECT_FALSE(mended.refused) << mended.said.toStdString();
+    EXPECT_EQ(mended.overPrinted, 0);
 }
 
 } // namespace

@@ -354,7 +354,8 @@ void ReportRunState::PrintItemNumber(double x, int align) {
 }
 
 void ReportRunState::WriteReference(const QString& reference) {
-    if (!ReportRecordset || !ConfigConnection) return;
+    // A trial's pages are never printed: the references stay those of the run itself.
+    if (TrialRun || !ReportRecordset || !ConfigConnection) return;
     static FieldPositions fields({QStringLiteral("ItemID")});
     fields.Use(ReportRecordset);
     QVariant id = fields.At(0) < 0 ? QVariant() : ReportRecordset->Value(fields.At(0));
