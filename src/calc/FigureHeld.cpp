@@ -1,5 +1,7 @@
 #include "calc/FigureHeld.h"
 
+#include "platform/vb/VbDigits.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -8,22 +10,14 @@ namespace itemamount {
 
 namespace {
 
-// `whole`.`fraction` (digits only) rounded half up to `places` decimals, in the same form.
-QString RoundedDigits(QString whole, QString fraction, int places) {
+// `whole`.`fraction` (digits only) rounded to `places` decimals, in the same form.
+QString RoundedFigure(const QString& whole, const QString& fraction, int places) {
     if (fraction.size() <= places) return whole + (fraction.isEmpty() ? QString() : "." + fraction);
-    const bool up = fraction.at(places) >= u'5';
-    QString digits = whole + fraction.left(places);
-    for (qsizetype i = digits.size() - 1; up && i >= 0; --i) {
-        if (digits[i] != u'9') {
-            digits[i] = QChar(digits[i].unicode() + 1);
-            break;
-        }
-        digits[i] = u'0';
-        if (i == 0) digits.prepend(u'1');
-    }
-    whole = digits.left(digits.size() - places);
-    fraction = digits.right(places);
-    return whole + (places ? "." + fraction : QString());
+    std::string digits = (whole + fraction).toStdString();
+    const qsizetype wholeLength =
+        whole.size() + (vb::RoundDigits(digits, int(whole.size()) + places) ? 1 : 0);
+    const QString rounded = QString::fromStdString(digits);
+    return rounded.left(wholeLength) + (places ? "." + rounded.mid(wholeLength) : QString());
 }
 
 } // namespace
@@ -52,7 +46,7 @@ std::optional<QString> PenceHeldOtherwise(const QString& figure, double value) {
         return std::nullopt;
     const int places = int(std::min<qsizetype>(fraction.size(), 2));
     const QString held = QString::number(std::fabs(value), 'f', places);
-    if (held == RoundedDigits(whole, fraction, places)) return std::nullopt;
+    if (held == RoundedFigure(whole, fraction, places)) return std::nullopt;
     return (negative ? QStringLiteral("-") : QString()) + held;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/vb/FineSum.h"
 #include "platform/vb/Vb.h"
+#include "platform/vb/VbDigits.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,25 +15,6 @@
 namespace itemamount {
 
 namespace {
-
-// The digits of the shortest text that reads back as `magnitude` (positive and finite) and the power of ten
-// of its last digit: 1.25 is "125" and -2. That text is the figure the user typed or the program stored.
-bool ShortestDigits(double magnitude, std::string* digits, int* exponent) {
-    char text[40];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific);
-    if (ec != std::errc()) return false;
-    const std::string_view shortest(text, size_t(end - text)); // d.ddde±x
-    const size_t e = shortest.find('e');
-    if (e == std::string_view::npos) return false;
-    digits->assign(1, text[0]);
-    if (e > 2) digits->append(text + 2, e - 2);
-    int power = 0;
-    const char* from = shortest.data() + e + 1;
-    if (*from == '+') ++from;
-    if (std::from_chars(from, end, power).ec != std::errc()) return false;
-    *exponent = power - int(digits->size() - 1);
-    return true;
-}
 
 // The digits of the product of two digit strings, exactly.
 std::string DigitProduct(const std::string& a, const std::string& b) {
@@ -50,25 +32,9 @@ std::string DigitProduct(const std::string& a, const std::string& b) {
     return out.empty() ? std::string("0") : out;
 }
 
-// The digits `product` whose last stands for 10^`shift` pennies, rounded to whole pennies half away from
-// zero.
-std::string RoundedPennies(std::string pennies, int shift) {
-    if (shift >= 0) {
-        pennies.append(size_t(shift), '0');
-    } else {
-        const long kept = long(pennies.size()) + shift;
-        const bool up = kept >= 0 && pennies[size_t(kept)] >= '5';
-        pennies.resize(size_t(std::max(0L, kept)));
-        if (up) {
-            long i = long(pennies.size()) - 1;
-            for (; i >= 0 && pennies[size_t(i)] == '9'; --i)
-                pennies[size_t(i)] = '0';
-            if (i >= 0)
-                ++pennies[size_t(i)];
-            else
-                pennies.insert(pennies.begin(), '1');
-        }
-    }
+// The digits `pennies` whose last stands for 10^`shift` pennies, rounded to whole pennies.
+std::string WholePennies(std::string pennies, int shift) {
+    vb::RoundDigits(pennies, int(pennies.size()) + shift);
     if (pennies.empty()) return std::string("0");
     return pennies;
 }
@@ -80,10 +46,10 @@ std::optional<std::string> ExactPennies(double a, double b, int divisor) {
     if (a == 0 || b == 0) return std::string("0");
     std::string da, db;
     int ea = 0, eb = 0;
-    if (!ShortestDigits(std::fabs(a), &da, &ea) || !ShortestDigits(std::fabs(b), &db, &eb))
+    if (!vb::ShortestDigits(std::fabs(a), &da, &ea) || !vb::ShortestDigits(std::fabs(b), &db, &eb))
         return std::nullopt;
     // The power of ten of the product's last digit, in pennies.
-    return RoundedPennies(DigitProduct(da, db), ea + eb - divisor + 2);
+    return WholePennies(DigitProduct(da, db), ea + eb - divisor + 2);
 }
 
 // The digits of a stored figure's text and the power of ten of its last digit ("12.50" is "1250" and -2),
@@ -213,7 +179,7 @@ void ExactMoneySum::Add(std::initializer_list<double> factors, double divisor, i
         if (f == 0) return;
         std::string d;
         int e = 0;
-        if (!ShortestDigits(std::fabs(f), &d, &e)) {
+        if (!vb::ShortestDigits(std::fabs(f), &d, &e)) {
             tooLarge_ = true;
             return;
         }
@@ -223,8 +189,8 @@ void ExactMoneySum::Add(std::initializer_list<double> factors, double divisor, i
     }
     std::string by;
     int byExponent = 0;
-    if (!std::isfinite(divisor) || divisor == 0 || !ShortestDigits(std::fabs(divisor), &by, &byExponent) ||
-        by.size() > 17) {
+    if (!std::isfinite(divisor) || divisor == 0 ||
+        !vb::ShortestDigits(std::fabs(divisor), &by, &byExponent) || by.size() > 17) {
         tooLarge_ = true;
         return;
     }
@@ -273,9 +239,9 @@ Money ItemMoney(const QVariant& actualQuantity, const QVariant& rateText, double
     std::string dq, dr;
     int eq = 0, er = 0;
     if (!std::isfinite(quantity) || quantity == 0 || !TextDigits(rateText, rate, &dr, &er) ||
-        !ShortestDigits(std::fabs(quantity), &dq, &eq))
+        !vb::ShortestDigits(std::fabs(quantity), &dq, &eq))
         return ItemMoney(quantity, rate);
-    const std::string pennies = RoundedPennies(DigitProduct(dq, dr), eq + er + 2);
+    const std::string pennies = WholePennies(DigitProduct(dq, dr), eq + er + 2);
     std::int64_t magnitude = 0;
     const auto [end, ec] = std::from_chars(pennies.data(), pennies.data() + pennies.size(), magnitude);
     if (ec != std::errc() || end != pennies.data() + pennies.size()) return Money::TooLarge();

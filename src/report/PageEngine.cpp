@@ -157,8 +157,10 @@ bool IsQuantityLine(const QVariant& rowLevel, const clsItem& item) {
 } // namespace
 
 const TemplateLookups& ReportRunState::Lookups() {
-    if (!lookups_.LoadedFrom(TemplateLevels, TemplateColumns, TemplateColContents))
+    if (!lookupsFrom_.Holds(TemplateLevels, TemplateColumns, TemplateColContents)) {
         lookups_.Load(TemplateLevels, TemplateColumns, TemplateColContents);
+        lookupsFrom_ = TemplateTablesKey<3>::Of(TemplateLevels, TemplateColumns, TemplateColContents);
+    }
     return lookups_;
 }
 

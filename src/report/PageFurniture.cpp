@@ -15,6 +15,7 @@
 #include "report/ReportPrinter.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
+#include "report/TemplateTablesKey.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -124,29 +125,6 @@ QString ReportRunState::FixedTextShown(const QVariant& text, const QString& proj
 
 namespace {
 
-// The rows of a template table as a page draws them, and what they were read from: they hold while it is
-// the same table, opened on the same statement, with as many rows and none written since.
-struct TableRows {
-    std::weak_ptr<jet::Recordset> from; // kept without keeping the table open
-    QString source;
-    int count = -1;
-    quint64 written = 0;
-
-    void Take(const jet::RecordsetPtr& rs) {
-        from = rs;
-        if (!rs || !rs->IsOpen()) return;
-        source = rs->Source();
-        count = rs->RecordCount();
-        written = rs->RowsWritten();
-    }
-    bool Of(const jet::RecordsetPtr& rs) const { return !from.owner_before(rs) && !rs.owner_before(from); }
-    bool Same(const jet::RecordsetPtr& rs) const {
-        if (!Of(rs)) return false;
-        if (!rs || !rs->IsOpen()) return true;
-        return count == rs->RecordCount() && written == rs->RowsWritten() && source == rs->Source();
-    }
-};
-
 // Whether every field a kept page reads is in the table (or it has no rows): a missing one is read by name
 // on each page, which says so each time.
 bool HasFields(const jet::RecordsetPtr& rs, std::initializer_list<const char*> names) {
@@ -168,7 +146,7 @@ void PastLastRow(const jet::RecordsetPtr& rs) {
 // A template row's text style and place (its table's flags, FontSize, FontName, X and Y), and the row it
 // was read from.
 struct ReportRunState::StyledTextRow {
-    TableRows table;
+    TableKey table;
     jet::Recordset::Bookmark row = -1;
     qint16 style = 0;
     double size = 0;
@@ -181,7 +159,7 @@ void ReportRunState::WriteStyledText(const jet::RecordsetPtr& row, const QString
     const jet::Recordset::Bookmark at = HasRow(row) ? row->GetBookmark() : -1;
     const auto found =
         std::find_if(styledRows_.begin(), styledRows_.end(), [&](const std::shared_ptr<StyledTextRow>& k) {
-            return k->row == at && k->table.Same(row);
+            return k->row == at && k->table.Holds(row);
         });
     if (at >= 0 && found != styledRows_.end()) {
         const StyledTextRow& k = **found;
@@ -203,11 +181,12 @@ void ReportRunState::WriteStyledText(const jet::RecordsetPtr& row, const QString
     if (at < 0 || styledRows_.size() >= kMostKept ||
         !HasFields(row, {"Bold", "Italics", "Underline", "FontSize", "FontName", "X", "Y"}))
         return;
-    read.table.Take(row);
+    read.table = TableKey::Of(row);
     read.row = at;
     // What was kept for the row from the table as it was is read no more.
-    std::erase_if(styledRows_,
-                  [&](const std::shared_ptr<StyledTextRow>& k) { return k->row == at && k->table.Of(row); });
+    std::erase_if(styledRows_, [&](const std::shared_ptr<StyledTextRow>& k) {
+        return k->row == at && k->table.SameRecordset(row);
+    });
     styledRows_.push_back(std::move(kept));
 }
 
@@ -254,8 +233,8 @@ struct ReportRunState::PageFurnitureRows {
         double x, y;
         QString stage; // StageText while it is written
     };
-    TableRows lines, fixed, general;
-    QString page1, page2; // the page label's words
+    TemplateTablesKey<3> tables; // lines, fixed texts, general
+    QString page1, page2;        // the page label's words
     QString reference;
     std::array<QString, 10> resources;
     std::vector<Rule> rules;
@@ -311,8 +290,8 @@ void ReportRunState::BasePage(const QString& mode) {
 const ReportRunState::PageFurnitureRows* ReportRunState::KeptFurnitureRows(const QString& reference) {
     if (furnitureRows_) {
         const PageFurnitureRows& k = *furnitureRows_;
-        if (k.lines.Same(TemplateLines) && k.fixed.Same(TemplateFixedText) &&
-            k.general.Same(TemplateGeneral) && k.reference == reference && k.resources == ResourceNames)
+        if (k.tables.Holds(TemplateLines, TemplateFixedText, TemplateGeneral) && k.reference == reference &&
+            k.resources == ResourceNames)
             return &k;
         furnitureRows_.reset();
     }
@@ -321,9 +300,7 @@ const ReportRunState::PageFurnitureRows* ReportRunState::KeptFurnitureRows(const
                    {"FontSize", "FontName", "Text", "X", "Y", "Bold", "Italics", "Underline"}))
         return nullptr;
     auto rows = std::make_shared<PageFurnitureRows>();
-    rows->lines.Take(TemplateLines);
-    rows->fixed.Take(TemplateFixedText);
-    rows->general.Take(TemplateGeneral);
+    rows->tables = TemplateTablesKey<3>::Of(TemplateLines, TemplateFixedText, TemplateGeneral);
     rows->page1 = GeneralText(QStringLiteral("page1"));
     rows->page2 = GeneralText(QStringLiteral("page2"));
     rows->reference = reference;

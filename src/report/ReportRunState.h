@@ -22,10 +22,12 @@
 #include "report/ReportOptions.h"
 #include "report/ReportTotals.h"
 #include "report/TemplateLookups.h"
+#include "report/TemplateTablesKey.h"
 #include "report/clsItem.h"
 #include "report/clsPage.h"
 #include "report/clsSection.h"
 #include "report/clsTextStyle.h"
+#include "report/content/CellMemos.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -121,6 +123,9 @@ public:
         furnitureRows_.reset();
         styledRows_.clear();
         descriptionFill_ = {};
+        lookupsFrom_ = {};
+        figureEdges_ = {};
+        cells_ = {};
         options_.ExcelMultiLine = SettingFlag(settings::keys::ExcelMultiLine);
     }
     // Closes and releases the template connection; a failure to close changes nothing else.
@@ -596,8 +601,9 @@ private:
     double UnitsColumnX();
 
     TemplateLookups lookups_;
+    TemplateTablesKey<3> lookupsFrom_; // levels, columns and contents
     struct FigureEdges {
-        jet::RecordsetPtr lines, columns, contents; // the tables the edges were read from
+        TemplateTablesKey<4> from; // levels, lines, columns and contents, as the edges were read from them
         std::map<double, double> byX;
         std::optional<double> unitsX;
         // The columns of the items' figures: where each ends, its left edge, and whether the units are
@@ -610,6 +616,12 @@ private:
     };
     FigureEdges& KeptFigureEdges();
     FigureEdges figureEdges_;
+    // What the columns of a row work out again and again.
+    colcontent::CellMemos cells_;
+    // An item value as a number (colcontent::ColumnNumber), a text read again told by the run's memo.
+    std::optional<double> CellNumber(const QVariant& value);
+    // The dialog's options that the columns read for every row.
+    const colcontent::RowOptions& DialogRowOptions();
 
     // Column rendering's parts: the item letter, the item number, the reference written to DVPT, the sheets.
     // The text, quantity and rate contents, and the money, words and resource contents, that PrintColMain

@@ -4,36 +4,25 @@
 // another one, was opened again on another statement or row count, or had rows written.
 
 #include "platform/jet/Jet.h"
+#include "report/TemplateTablesKey.h"
 
-#include <QString>
 #include <memory>
 #include <optional>
 #include <vector>
 
-// Which rows a recordset held when last seen: what was worked out from them holds while it is the same
-// recordset, opened on the same statement, with as many rows and none written since.
+// Which rows a recordset held when last seen: what was worked out from them holds while its key does.
 class RowsSeen {
 public:
     // Whether `rs` (open) holds the rows seen last; when not, its rows are the ones seen from now on.
     bool Same(const jet::RecordsetPtr& rs) {
-        // The same owner as the live `rs` is the same recordset, told without taking a reference to it.
-        const bool sameOwner = !from_.owner_before(rs) && !rs.owner_before(from_);
-        if (sameOwner && count_ == rs->RecordCount() && written_ == rs->RowsWritten() &&
-            source_ == rs->Source())
-            return true;
-        from_ = rs;
-        source_ = rs->Source();
-        count_ = rs->RecordCount();
-        written_ = rs->RowsWritten();
+        if (key_.Holds(rs)) return true;
+        key_ = TableKey::Of(rs);
         return false;
     }
-    int Count() const { return count_; }
+    int Count() const { return key_.count; }
 
 private:
-    std::weak_ptr<jet::Recordset> from_;
-    QString source_;
-    int count_ = -1;
-    quint64 written_ = 0;
+    TableKey key_;
 };
 
 template <class T> class RowMemo {

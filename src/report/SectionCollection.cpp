@@ -57,8 +57,10 @@ void ReportRunState::WriteColumnFigure(double x, double top, const QString& text
 
 ReportRunState::FigureEdges& ReportRunState::KeptFigureEdges() {
     FigureEdges& e = figureEdges_;
-    if (e.lines != TemplateLines || e.columns != TemplateColumns || e.contents != TemplateColContents)
-        e = {TemplateLines, TemplateColumns, TemplateColContents, {}, {}};
+    if (!e.from.Holds(TemplateLevels, TemplateLines, TemplateColumns, TemplateColContents))
+        e = {TemplateTablesKey<4>::Of(TemplateLevels, TemplateLines, TemplateColumns, TemplateColContents),
+             {},
+             {}};
     return e;
 }
 

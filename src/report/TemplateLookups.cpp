@@ -38,9 +38,6 @@ QStringList ColumnsWithoutPosition(const jet::RecordsetPtr& columns, const jet::
 
 void TemplateLookups::Load(const jet::RecordsetPtr& levels, const jet::RecordsetPtr& columns,
                            const jet::RecordsetPtr& colContents) {
-    levelsFrom_ = levels.get();
-    columnsFrom_ = columns.get();
-    contentsFrom_ = colContents.get();
     levels_.clear();
     levelFields_.clear();
     levelFieldsAsked_.Clear();
@@ -77,11 +74,6 @@ void TemplateLookups::Load(const jet::RecordsetPtr& levels, const jet::Recordset
         const QString key = r.Value(QStringLiteral("Name")).toString().toLower();
         if (!places_.contains(key)) places_.insert(key, Number(r.Value(QStringLiteral("Value"))));
     });
-}
-
-bool TemplateLookups::LoadedFrom(const jet::RecordsetPtr& levels, const jet::RecordsetPtr& columns,
-                                 const jet::RecordsetPtr& colContents) const {
-    return levels.get() == levelsFrom_ && columns.get() == columnsFrom_ && colContents.get() == contentsFrom_;
 }
 
 size_t TemplateLookups::LevelRow(int level) const {

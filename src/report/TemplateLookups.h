@@ -22,9 +22,6 @@ public:
     // Reads the three tables from their first rows; the recordsets keep their positions.
     void Load(const jet::RecordsetPtr& levels, const jet::RecordsetPtr& columns,
               const jet::RecordsetPtr& colContents);
-    // Whether Load read these very recordsets (a run that reopens its template must load again).
-    bool LoadedFrom(const jet::RecordsetPtr& levels, const jet::RecordsetPtr& columns,
-                    const jet::RecordsetPtr& colContents) const;
 
     // The field of the Levels row of `level`; the table's last row when none is of that level; 0 for a Null
     // field, an unknown field or an empty table.
@@ -47,9 +44,6 @@ public:
 
 private:
     using Row = std::vector<QVariant>; // the Levels fields in the table's order
-    const jet::Recordset* levelsFrom_ = nullptr;
-    const jet::Recordset* columnsFrom_ = nullptr;
-    const jet::Recordset* contentsFrom_ = nullptr;
     std::vector<Row> levels_;
     QHash<QString, int> levelFields_; // by field name as spelled and in lower case → its place in a row
     // The places of the field names asked for, kept as asked: a run asks for the same few on every row.

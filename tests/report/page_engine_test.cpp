@@ -122,7 +122,6 @@ TEST(TemplateLookups, LevelsColumnsAndContentsAreReadOnce) {
     levels->MoveLast();
     TemplateLookups t;
     t.Load(levels, columns, contents);
-    EXPECT_TRUE(t.LoadedFrom(levels, columns, contents));
     EXPECT_TRUE(levels->GetBookmark() >= 0 && levels->AbsolutePosition() == 2); // the position stays
 
     EXPECT_EQ(t.Level("LinesBefore", 1).toInt(), 2);

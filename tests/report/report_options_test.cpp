@@ -317,22 +317,23 @@ TEST(ReportOptionsRows, RowOptionsFollowTheDialog) {
     ReportOptions dialog;
     dialog.SetState("chkIncludePrices", true);
     dialog.SetText("txtSectionText", "A");
-    EXPECT_TRUE(colcontent::RowOptionsOf(dialog).prices);
-    EXPECT_EQ(colcontent::RowOptionsOf(dialog).sectionText, "A");
+    colcontent::RowOptionsKept kept; // one memo for every dialog, as a run keeps it
+    EXPECT_TRUE(colcontent::RowOptionsOf(dialog, kept).prices);
+    EXPECT_EQ(colcontent::RowOptionsOf(dialog, kept).sectionText, "A");
     ReportOptions copy = dialog;
     dialog.SetState("chkIncludePrices", false);
     dialog.SetState("chkItemRate", true);
-    EXPECT_FALSE(colcontent::RowOptionsOf(dialog).prices);
-    EXPECT_TRUE(colcontent::RowOptionsOf(dialog).itemRates);
-    EXPECT_TRUE(colcontent::RowOptionsOf(copy).prices);
-    EXPECT_FALSE(colcontent::RowOptionsOf(copy).itemRates);
+    EXPECT_FALSE(colcontent::RowOptionsOf(dialog, kept).prices);
+    EXPECT_TRUE(colcontent::RowOptionsOf(dialog, kept).itemRates);
+    EXPECT_TRUE(colcontent::RowOptionsOf(copy, kept).prices);
+    EXPECT_FALSE(colcontent::RowOptionsOf(copy, kept).itemRates);
     copy.SetText("txtSectionText", "B");
-    EXPECT_EQ(colcontent::RowOptionsOf(copy).sectionText, "B");
-    EXPECT_EQ(colcontent::RowOptionsOf(dialog).sectionText, "A");
+    EXPECT_EQ(colcontent::RowOptionsOf(copy, kept).sectionText, "B");
+    EXPECT_EQ(colcontent::RowOptionsOf(dialog, kept).sectionText, "A");
     ReportOptions other;
     other = copy;
-    EXPECT_EQ(colcontent::RowOptionsOf(other).sectionText, "B");
-    EXPECT_TRUE(colcontent::RowOptionsOf(other).prices);
+    EXPECT_EQ(colcontent::RowOptionsOf(other, kept).sectionText, "B");
+    EXPECT_TRUE(colcontent::RowOptionsOf(other, kept).prices);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Format with picture strings and named formats.
 #include "platform/jet/NameMemo.h"
 #include "platform/vb/Vb.h"
+#include "platform/vb/VbDigits.h"
 
 #include <QHash>
 #include <QLocale>
@@ -8,11 +9,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace vb {
@@ -126,25 +125,22 @@ void SignificantDigits(double magnitude, std::string* mantissa, int* pointPos) {
     // A number whose shortest exact text has no more than 15 digits has that text for its 15 digits (the
     // difference is below half a unit of the 15th digit), and the shortest text is much quicker to find.
     // Below the smallest normal number a double holds fewer digits and that bound does not hold.
-    char shortest[40];
-    const auto [end, ec] =
-        std::to_chars(shortest, shortest + sizeof shortest, magnitude, std::chars_format::scientific);
-    if (ec == std::errc() && (magnitude == 0 || magnitude >= std::numeric_limits<double>::min())) {
-        const std::string_view text(shortest, size_t(end - shortest));
-        const size_t ePos = text.find('e');
-        std::string digits(text.substr(0, 1));
-        if (ePos > 2) digits += text.substr(2, ePos - 2);
-        if (ePos != std::string_view::npos && digits.size() <= 15) {
+    std::string digits;
+    int exponent = 0;
+    if ((magnitude == 0 || magnitude >= std::numeric_limits<double>::min()) &&
+        ShortestDigits(magnitude, &digits, &exponent)) {
+        const int point = exponent + int(digits.size());
+        if (digits.size() <= 15) {
             digits.resize(15, '0');
             *mantissa = std::move(digits);
-            *pointPos = std::atoi(std::string(text.substr(ePos + 1)).c_str()) + 1;
+            *pointPos = point;
             return;
         }
         // From 10^13 on, 15 digits no longer reach the hundredths: a large total (added in whole pence) keeps
         // every penny of its shortest text, which is the figure it was made from.
-        if (ePos != std::string_view::npos && magnitude >= 1e13 && magnitude < 1e17) {
+        if (magnitude >= 1e13 && magnitude < 1e17) {
             *mantissa = std::move(digits);
-            *pointPos = std::atoi(std::string(text.substr(ePos + 1)).c_str()) + 1;
+            *pointPos = point;
             return;
         }
     }
@@ -154,31 +150,10 @@ void SignificantDigits(double magnitude, std::string* mantissa, int* pointPos) {
     *pointPos = e.mid(at + 1).toInt() + 1;
 }
 
-// `digits` with the point after its first `intLen`, rounded half away from zero to `decimals` places: the
-// whole part without leading zeros (empty for none) and the fraction's `decimals` digits.
-void RoundedDigits(std::string digits, int intLen, int decimals, std::string* whole, std::string* fraction) {
-    const int keep = intLen + decimals;
-    if (int(digits.size()) > keep) {
-        const bool up = digits[size_t(keep)] >= '5';
-        digits.resize(size_t(keep));
-        if (up) {
-            int i = keep - 1;
-            for (; i >= 0; --i) {
-                if (digits[size_t(i)] == '9') {
-                    digits[size_t(i)] = '0';
-                } else {
-                    ++digits[size_t(i)];
-                    break;
-                }
-            }
-            if (i < 0) {
-                digits.insert(digits.begin(), '1');
-                ++intLen;
-            }
-        }
-    } else {
-        digits.append(size_t(keep) - digits.size(), '0');
-    }
+// `digits` with the point after its first `intLen`, rounded to `decimals` places: the whole part without
+// leading zeros (empty for none) and the fraction's `decimals` digits.
+void RoundedParts(std::string digits, int intLen, int decimals, std::string* whole, std::string* fraction) {
+    if (RoundDigits(digits, intLen + decimals)) ++intLen;
     const size_t firstDigit = std::min(digits.find_first_not_of('0'), size_t(intLen));
     whole->assign(digits, firstDigit, size_t(intLen) - firstDigit);
     fraction->assign(digits, size_t(intLen));
@@ -201,7 +176,7 @@ void DecimalDigits(double value, int decimals, std::string* whole, std::string* 
         if (int(digits.size()) < pointPos) digits.append(size_t(pointPos) - digits.size(), '0');
         intLen = pointPos;
     }
-    RoundedDigits(std::move(digits), intLen, decimals, whole, fraction);
+    RoundedParts(std::move(digits), intLen, decimals, whole, fraction);
 }
 
 // Digits rounded for one section's picture, placed in it without a sign.
@@ -318,7 +293,7 @@ QString PlaceUnits(const NumberPicture& p, quint64 magnitude, int scale, bool* a
     if (int(digits.size()) < fractionDigits) digits.insert(0, size_t(fractionDigits) - digits.size(), '0');
     const int intLen = int(digits.size()) - fractionDigits;
     std::string whole, fraction;
-    RoundedDigits(std::move(digits), intLen, p.decimals, &whole, &fraction);
+    RoundedParts(std::move(digits), intLen, p.decimals, &whole, &fraction);
     return ApplyDigits(p, std::move(whole), std::move(fraction), allZero);
 }
 

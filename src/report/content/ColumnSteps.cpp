@@ -20,14 +20,7 @@
 
 namespace colcontent {
 
-const RowOptions& RowOptionsOf(const ReportOptions& dialog) {
-    // Kept by the dialog's state alone: no other state of any dialog has its number.
-    struct Kept {
-        std::pair<quint64, quint64> revision;
-        bool read = false;
-        RowOptions options;
-    };
-    thread_local Kept kept;
+const RowOptions& RowOptionsOf(const ReportOptions& dialog, RowOptionsKept& kept) {
     const std::pair<quint64, quint64> revision = dialog.Revision();
     if (!kept.read || kept.revision != revision)
         kept = {revision,
@@ -59,13 +52,6 @@ bool IsAsciiDigit(QChar c) {
     return c.unicode() >= u'0' && c.unicode() <= u'9';
 }
 
-// How a text reads as a number; `anySeparators` when it reads so in any separators the user may set: a blank
-// text, or a number as the bill stores them. Any other is read in the user's format.
-struct ColumnReading {
-    std::optional<double> number;
-    bool anySeparators = false;
-};
-
 // Blank throughout: a text that begins with no blank is not (most are told so by that alone).
 bool IsBlank(QStringView text) {
     return text.isEmpty() || (text.front().isSpace() && text.trimmed().isEmpty());
@@ -78,55 +64,41 @@ ColumnReading ReadColumnNumber(const QString& text) {
     return {vb::ReadStoredNumber(text), false};
 }
 
-// The texts read last, with what they read as. A row's rate and quantity are read by several of its columns,
-// and an item's quantity and actual quantity are mostly one text: a text of the characters of one kept reads
-// as that one did (one read in the user's format, while the separators are those it was read in). Kept as
-// copies, which share the texts' characters.
-class ReadTexts {
-public:
-    std::optional<double> Of(const QString& text) {
-        // A kept copy that shares the text's characters is the same text, told without comparing them: a
-        // row's columns read the row's own values again.
-        for (const Read& r : read_)
-            if (r.text.constData() == text.constData() && r.kept && r.text.size() == text.size() &&
-                r.reading.anySeparators)
-                return r.reading.number;
-        const QChar decimal = vb::DecimalSeparator(), group = vb::ThousandsSeparator();
-        if (decimal != decimal_ || group != group_) {
-            for (Read& r : read_)
-                if (!r.reading.anySeparators) r = {};
-            decimal_ = decimal;
-            group_ = group;
-        }
-        for (const Read& r : read_) {
-            if (!r.kept || r.text.size() != text.size()) continue;
-            if (r.text.constData() == text.constData()) return r.reading.number;
-            // Another text of the same characters reads alike; it is kept too, to be told by its place next.
-            if (QStringView(r.text) == QStringView(text)) return Keep(text, r.reading);
-        }
-        return Keep(text, ReadColumnNumber(text));
-    }
-
-private:
-    std::optional<double> Keep(const QString& text, ColumnReading reading) {
-        read_[next_] = {text, reading, true};
-        next_ = (next_ + 1) % read_.size();
-        return reading.number;
-    }
-
-    struct Read {
-        QString text;
-        ColumnReading reading;
-        bool kept = false;
-    };
-    std::array<Read, 8> read_;
-    size_t next_ = 0;
-    QChar decimal_, group_;
-};
-
 } // namespace
 
-std::optional<double> ColumnNumber(const QVariant& value) {
+std::optional<double> ReadTexts::Of(const QString& text) {
+    // A kept copy that shares the text's characters is the same text, told without comparing them: a row's
+    // columns read the row's own values again.
+    for (const Read& r : read_)
+        if (r.text.constData() == text.constData() && r.kept && r.text.size() == text.size() &&
+            r.reading.anySeparators)
+            return r.reading.number;
+    const QChar decimal = vb::DecimalSeparator(), group = vb::ThousandsSeparator();
+    if (decimal != decimal_ || group != group_) {
+        for (Read& r : read_)
+            if (!r.reading.anySeparators) r = {};
+        decimal_ = decimal;
+        group_ = group;
+    }
+    for (const Read& r : read_) {
+        if (!r.kept || r.text.size() != text.size()) continue;
+        if (r.text.constData() == text.constData()) return r.reading.number;
+        // Another text of the same characters reads alike; it is kept too, to be told by its place next.
+        if (QStringView(r.text) == QStringView(text)) return Keep(text, r.reading);
+    }
+    return Keep(text, ReadColumnNumber(text));
+}
+
+std::optional<double> ReadTexts::Keep(const QString& text, ColumnReading reading) {
+    read_[next_] = {text, reading, true};
+    next_ = (next_ + 1) % read_.size();
+    return reading.number;
+}
+
+namespace {
+
+// A value read straight from the row, or its text for `read` to read.
+template <class ReadText> std::optional<double> ColumnNumberOf(const QVariant& value, ReadText read) {
     // The numbers a row holds are read straight from it (a Null one holds 0, as it reads).
     if (const std::optional<double> held = reportshared::HeldNumber(value)) return held;
     if (value.typeId() != QMetaType::QString) {
@@ -135,10 +107,20 @@ std::optional<double> ColumnNumber(const QVariant& value) {
     }
     const QString& text = *static_cast<const QString*>(value.constData());
     if (text.isNull()) return 0.0;
-    // Only a text that owns its characters is kept (not one over characters owned elsewhere).
-    if (!text.data_ptr().isMutable()) return ReadColumnNumber(text).number;
-    thread_local ReadTexts read;
-    return read.Of(text);
+    return read(text);
+}
+
+} // namespace
+
+std::optional<double> ColumnNumber(const QVariant& value) {
+    return ColumnNumberOf(value, [](const QString& text) { return ReadColumnNumber(text).number; });
+}
+
+std::optional<double> ColumnNumber(const QVariant& value, ReadTexts& read) {
+    return ColumnNumberOf(value, [&read](const QString& text) {
+        // Only a text that owns its characters is kept (not one over characters owned elsewhere).
+        return text.data_ptr().isMutable() ? read.Of(text) : ReadColumnNumber(text).number;
+    });
 }
 
 bool IsEmptyValue(const QVariant& value) {
@@ -302,13 +284,21 @@ void ReportRunState::ColumnStepFailed(int line, int number, const QString& descr
 }
 
 std::optional<double> ReportRunState::StepNumber(int line, const QVariant& value) {
-    const std::optional<double> number = colcontent::ColumnNumber(value);
+    const std::optional<double> number = CellNumber(value);
     if (!number) ColumnStepFailed(line, colcontent::kErrTypeMismatch, colcontent::kTypeMismatchText);
     return number;
 }
 
+std::optional<double> ReportRunState::CellNumber(const QVariant& value) {
+    return colcontent::ColumnNumber(value, cells_.texts);
+}
+
+const colcontent::RowOptions& ReportRunState::DialogRowOptions() {
+    return colcontent::RowOptionsOf(Options().Dialog, cells_.rowOptions);
+}
+
 bool ReportRunState::NotZero(int line, const QVariant& value) {
-    return NotZero(line, colcontent::ColumnNumber(value));
+    return NotZero(line, CellNumber(value));
 }
 
 bool ReportRunState::NotZero(int line, std::optional<double> number) {
@@ -318,17 +308,11 @@ bool ReportRunState::NotZero(int line, std::optional<double> number) {
 }
 
 std::optional<itemamount::Money> ReportRunState::StepMoney(int line, const QVariant& a, const QVariant& b) {
-    const std::optional<double> x = colcontent::ColumnNumber(a);
-    const std::optional<double> y = colcontent::ColumnNumber(b);
+    const std::optional<double> x = CellNumber(a);
+    const std::optional<double> y = CellNumber(b);
     if (x && y) {
-        // A row's amount is asked for by its whole units' column and by its hundredths': the last product
-        // is kept for the very same figures.
-        struct Product {
-            quint64 x = 0, y = 0;
-            itemamount::Money money;
-            bool kept = false;
-        };
-        thread_local Product last;
+        // A row's amount is asked for by its whole units' column and by its hundredths'.
+        colcontent::CellMemos::Product& last = cells_.product;
         const quint64 xBits = std::bit_cast<quint64>(*x), yBits = std::bit_cast<quint64>(*y);
         if (!last.kept || last.x != xBits || last.y != yBits)
             last = {xBits, yBits, itemamount::ItemMoney(*x, *y), true};
@@ -356,8 +340,8 @@ void ReportRunState::AddMoney(itemamount::Money& sum, itemamount::Money amount, 
 }
 
 std::optional<double> ReportRunState::StepAmount(int line, const QVariant& a, const QVariant& b) {
-    const std::optional<double> x = colcontent::ColumnNumber(a);
-    const std::optional<double> y = colcontent::ColumnNumber(b);
+    const std::optional<double> x = CellNumber(a);
+    const std::optional<double> y = CellNumber(b);
     if (x && y) return itemamount::ItemAmount(*x, *y);
     ColumnStepFailed(line, colcontent::kErrTypeMismatch, colcontent::kTypeMismatchText);
     return std::nullopt;

@@ -7,6 +7,7 @@
 #include "report/ReportOptions.h"
 #include "report/ReportShared.h"
 #include "report/clsItem.h"
+#include "report/content/CellMemos.h"
 
 #include <QString>
 #include <QVariant>
@@ -57,14 +58,8 @@ inline bool IsItemUnit(const clsItem& item) {
            detail::UnitIs(units, QLatin1StringView("itm"));
 }
 
-// The dialog's options that the columns read for every row, read again only when the dialog is in another
-// state.
-struct RowOptions {
-    bool prices = false;    // chkIncludePrices
-    bool itemRates = false; // chkItemRate
-    QString sectionText;    // txtSectionText
-};
-const RowOptions& RowOptionsOf(const ReportOptions& dialog);
+// The dialog's row options, read again only when `kept` was read from another state of a dialog.
+const RowOptions& RowOptionsOf(const ReportOptions& dialog, RowOptionsKept& kept);
 
 // A value's text, without a copy when it holds a text; `spare` keeps the text made of any other value.
 inline const QString& TextOf(const QVariant& value, QString& spare) {
@@ -84,6 +79,8 @@ void SetCellText(excel::Range cell, const QString& text);
 // An item's value as a number: Null and a blank text are 0, a number is itself, a text is read as the bill
 // stores numbers or else in the user's format; nothing for a text that is no number.
 std::optional<double> ColumnNumber(const QVariant& value);
+// The same, a text of those read last told by `read`.
+std::optional<double> ColumnNumber(const QVariant& value, ReadTexts& read);
 // A value as QVariant::toDouble reads it, a number of the types a row holds read straight from it.
 inline double NumberOf(const QVariant& value) {
     // A text is read whole, as toDouble reads it; any other value as the report reads a number.

@@ -31,17 +31,12 @@ const QString kHundredths = QStringLiteral("00");
 
 // The hundredths of an amount as their column shows them: each of the hundred is formatted once for the
 // separators of the time, not again for every item.
-QString HundredthsText(double pence) {
-    struct Kept {
-        QChar decimal, group;
-        std::array<QString, 100> texts;
-    };
-    thread_local Kept kept;
+QString HundredthsText(double pence, CellMemos::Hundredths& kept) {
     const int whole = int(pence);
     if (whole != pence || whole < 0 || whole > 99 || std::signbit(pence))
         return vb::FormatNumber(pence, kHundredths);
     const QChar decimal = vb::DecimalSeparator(), group = vb::ThousandsSeparator();
-    if (kept.decimal != decimal || kept.group != group) kept = Kept{decimal, group, {}};
+    if (kept.decimal != decimal || kept.group != group) kept = CellMemos::Hundredths{decimal, group, {}};
     QString& text = kept.texts[size_t(whole)];
     if (text.isNull()) text = vb::FormatNumber(pence, kHundredths);
     return text;
@@ -78,8 +73,8 @@ bool ReportRunState::NetShown() {
 }
 
 bool ReportRunState::NetOrCostPlanShown(const QVariant& rateVal) {
-    const bool priced = HasUnits(CurrentItem) && RowOptionsOf(Options().Dialog).prices &&
-                        ColumnNumber(rateVal).value_or(0) != 0;
+    const bool priced =
+        HasUnits(CurrentItem) && DialogRowOptions().prices && CellNumber(rateVal).value_or(0) != 0;
     return priced || CostPlanOn;
 }
 
@@ -128,7 +123,8 @@ void ReportRunState::PrintExtCostMajor(double x) {
     static const QString kChecking = QStringLiteral("checking citem.actualquantity ");
     // Written into the same characters row after row, after the words kept from the last: the next column's
     // stage lets go of them.
-    thread_local QString checking = kChecking;
+    QString& checking = cells_.checking;
+    if (checking.isNull()) checking = kChecking;
     const QVariant& actual = CurrentItem.ActualQuantity();
     QString stored;
     const QString& quantity = actual.typeId() == QMetaType::QString
@@ -146,9 +142,8 @@ void ReportRunState::PrintExtCostMajor(double x) {
 
 void ReportRunState::PrintMajor(itemamount::Money amount, double x) {
     if (Options().OutputOption != kText) {
-        thread_local QString figure;
-        WholeUnitsTextInto(figure, amount);
-        return WriteItemFigure(x, figure);
+        WholeUnitsTextInto(cells_.wholeUnits, amount);
+        return WriteItemFigure(x, cells_.wholeUnits);
     }
     // The amount's "Fixed" text is the text line's field.
     convert_cost(amount, ItemExtension, pounds, pence);
@@ -163,7 +158,7 @@ void ReportRunState::PrintMinor(const QString& content, double x) {
     if (gross ? !GrossShown(false) : !NetOrCostPlanShown(rateVal)) return;
     const itemamount::Money amount =
         MoneyAmount(CurrentItem.ActualQuantity(), gross ? CurrentItem.GrossRate() : rateVal);
-    WriteItemFigure(x, HundredthsText(HundredthsOf(amount)));
+    WriteItemFigure(x, HundredthsText(HundredthsOf(amount), cells_.hundredths));
 }
 
 void ReportRunState::PrintGrossExtCostMajor(double x) {

@@ -265,11 +265,9 @@ namespace {
 
 // An item's letter as a text: the ASCII ones are made once, not again for every item. Good until the next
 // letter is asked for.
-const QString& LetterText(int code) {
-    thread_local std::array<QString, 128> made;
-    thread_local QString other;
-    if (code < 0 || code >= int(made.size())) return other = QString(QChar(code));
-    QString& text = made[size_t(code)];
+const QString& LetterText(int code, colcontent::CellMemos& kept) {
+    if (code < 0 || code >= int(kept.letters.size())) return kept.otherLetter = QString(QChar(code));
+    QString& text = kept.letters[size_t(code)];
     if (text.isNull()) text = QString(QChar(code));
     return text;
 }
@@ -301,10 +299,10 @@ void ReportRunState::PrintLetter(double x, bool lowerCase) {
     if (Page.LetterCode == 'I') ++Page.LetterCode;
     if (Page.LetterCode == 'O') ++Page.LetterCode;
     const QChar capital(Page.LetterCode);
-    const QString& letter = LetterText(Page.LetterCode + (lowerCase ? 32 : 0));
+    const QString& letter = LetterText(Page.LetterCode + (lowerCase ? 32 : 0), cells_);
     Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignLeft, letter);
     // The page of a reference is the page the item is printed on; its number's text is made once a page.
-    thread_local std::pair<int, QString> pageText{0, QStringLiteral("0")};
+    std::pair<int, QString>& pageText = cells_.pageText;
     if (pageText.first != Page.PageNo) pageText = {Page.PageNo, QString::number(Page.PageNo)};
     const QString& page = pageText.second;
     if (Options().OutputOption == kExcel)
@@ -317,7 +315,7 @@ void ReportRunState::PrintLetter(double x, bool lowerCase) {
     if (Options().OutputOption == kFlat)
         if (excel::Worksheet* s = FlatSheet()) s->Cells(XLCurrentRow, 4).SetValue("'" + QString(capital));
     if (Options().OutputOption == kText) ExportLine += TextFileField(QString(capital));
-    const QString& sectionText = colcontent::RowOptionsOf(Options().Dialog).sectionText;
+    const QString& sectionText = DialogRowOptions().sectionText;
     // Written straight into its length: one for every item.
     QString reference(sectionText.size() + page.size() + letter.size() + 2, Qt::Uninitialized);
     QChar* at = std::copy(sectionText.cbegin(), sectionText.cend(), reference.data());

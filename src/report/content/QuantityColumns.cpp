@@ -72,7 +72,7 @@ void ReportRunState::PrintQuantity(double x) {
     // A quantity without an Actual Quantity counts nothing in the bill: no output gives it one to price.
     // (ColumnNumber reads it as itemamount::CountsQuantity does, and keeps the reading for the money
     // columns.)
-    if (!HasUnits(CurrentItem) || IsEmptyValue(quantity) || ColumnNumber(actual).value_or(0) == 0) {
+    if (!HasUnits(CurrentItem) || IsEmptyValue(quantity) || CellNumber(actual).value_or(0) == 0) {
         if (Options().OutputOption == kText) ExportLine += TextField(QString());
         return;
     }
@@ -123,7 +123,7 @@ void ReportRunState::PrintPercent(double x) {
     }
     QString percentage;
     std::optional<double> percent;
-    const std::optional<double> measured = ColumnNumber(CurrentItem.MeasuredQuantity());
+    const std::optional<double> measured = CellNumber(CurrentItem.MeasuredQuantity());
     if (measured && whole && *whole != 0) {
         percent = *measured / *whole * 100;
         percentage = vb::Format(*percent, QStringLiteral("Fixed"));

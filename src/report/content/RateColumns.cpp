@@ -49,8 +49,7 @@ bool ReportRunState::PrintRateContent(const QString& content, double x) {
                 sheet->Cells(XLCurrentRow, kRateColumn).SetValue(CellValue(gross));
         if (Options().OutputOption == kText) ExportLine += TextField(StoredNumberText(gross));
         if (Options().OutputOption == kCite)
-            PutAtColumn(ExportLine, kCiteGrossColumn,
-                        CiteStoredNumber(StoredText(gross), ColumnNumber(gross)));
+            PutAtColumn(ExportLine, kCiteGrossColumn, CiteStoredNumber(StoredText(gross), CellNumber(gross)));
     } else {
         return false;
     }
@@ -59,12 +58,12 @@ bool ReportRunState::PrintRateContent(const QString& content, double x) {
 
 void ReportRunState::PrintNetRate(double x) {
     StageText = QStringLiteral("In Rate");
-    const RowOptions& options = RowOptionsOf(Options().Dialog);
+    const RowOptions& options = DialogRowOptions();
     const bool itemRates = options.itemRates;
     const bool priced = HasUnits(CurrentItem) && options.prices;
     const QVariant& rate = CurrentItem.Rate();
     // Read once for all the tests and texts of the column.
-    const std::optional<double> number = ColumnNumber(rate);
+    const std::optional<double> number = CellNumber(rate);
     // A heading the work table marked "NPU" (the row before the last) has no rate: its cells and fields stay
     // empty, as its page shows none.
     const bool unpricedHeading = IsNpu(CurrentItem) && number.value_or(1) == 0;
@@ -83,9 +82,8 @@ void ReportRunState::PrintNetRate(double x) {
     // A rate of 0, or an item's rate while item rates are not printed, goes to the other outputs only.
     if ((!IsItemUnit(CurrentItem) || itemRates) && NotZero(kLineRateTest, number)) {
         if (number) {
-            thread_local QString figure;
-            RateTextInto(figure, *number);
-            WriteItemFigure(x, figure);
+            RateTextInto(cells_.rate, *number);
+            WriteItemFigure(x, cells_.rate);
         } else {
             WriteItemFigure(x, StoredText(rate));
         }

@@ -80,7 +80,7 @@ QString ReportRunState::FillDescriptionBox() {
     txtTest.Font = LevelFont(TemplateLevels);
     double indent = 0;
     if (TemplateLevels && TemplateLevels->IsOpen() && !TemplateLevels->Bof() && !TemplateLevels->Eof())
-        indent = ColumnNumber(LevelIndent(TemplateLevels)).value_or(0);
+        indent = CellNumber(LevelIndent(TemplateLevels)).value_or(0);
     // An indent wider than the column gives a width the box refuses: it then wraps at the column's width.
     txtTest.SetWidth(Page.DescriptionWidth * kTwipsPerCm);
     txtTest.SetWidth((Page.DescriptionWidth - indent) * kTwipsPerCm);
