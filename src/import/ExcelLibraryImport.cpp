@@ -4,6 +4,7 @@
 #include "calc/NamedLists.h"
 #include "core/mdlGlobal.h"
 #include "db/FileReplace.h"
+#include "db/OutOfMemory.h"
 #include "db/clsDBManagement.h"
 #include "platform/excel/Address.h"
 #include "platform/excel/WorkbookReader.h"
@@ -320,7 +321,7 @@ ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
         return Failure(0, refused.description);
     } catch (const std::bad_alloc&) {
         book.reset(); // its memory given back before anything else is made
-        o = Failure(0, "Out of memory: the workbook " + sourceFile + " was not imported.");
+        o = Failure(0, OutOfMemoryText("importing the workbook " + sourceFile));
     }
     // A sheet in another layout reads as one without rows: an empty library is no success.
     if (o.ok && o.count == 0)

@@ -9,6 +9,7 @@
 #include "core/mdlGlobal.h"
 #include "db/FileReplace.h"
 #include "db/Lib1.h"
+#include "db/OutOfMemory.h"
 #include "db/clsDBManagement.h"
 #include "import/ExcelBillRows.h"
 #include "import/ExcelColumnGuess.h"
@@ -415,7 +416,7 @@ ImportOutcome clsImport::ExcelImport(const ImportColumns& given) {
         // The workbook's memory is given back before the message, which needs some of its own.
         Release();
         built.reset();
-        const ImportError e{kErrNoMemory, "Out of memory: the workbook " + XLFilePath + " was not imported."};
+        const ImportError e{kErrNoMemory, OutOfMemoryText("importing the workbook " + XLFilePath)};
         Show(e, QStringLiteral("ExcelImport"));
         return FailedOutcome(e);
     }
