@@ -6,6 +6,7 @@
 #include "db/FileReplace.h"
 #include "db/OutOfMemory.h"
 #include "db/clsDBManagement.h"
+#include "platform/os/LimitedRead.h"
 #include "platform/excel/Address.h"
 #include "platform/excel/WorkbookReader.h"
 #include "platform/jet/Jet.h"
@@ -304,6 +305,8 @@ ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
     if (held.InUse()) return Failure(0, FileOpenText(destFile));
     QString why;
     std::unique_ptr<excel::Workbook> book = excel::OpenWorkbook(sourceFile, &why);
+    if (!book && why.contains(os::OutOfMemoryReason()))
+        return Failure(0, OutOfMemoryText("importing the workbook " + sourceFile));
     if (!book) return Failure(0, why);
     const excel::Worksheet* sheet = book->Sheet(1);
     if (!sheet) return Failure(0, "The workbook " + sourceFile + " has no worksheet.");

@@ -14,6 +14,7 @@
 #include "import/ExcelBillRows.h"
 #include "import/ExcelColumnGuess.h"
 #include "import/ExcelImportUnits.h"
+#include "platform/os/LimitedRead.h"
 #include "platform/excel/Address.h"
 #include "platform/excel/WorkbookReader.h"
 #include "platform/jet/FileInUse.h"
@@ -253,6 +254,8 @@ void clsImport::OpenWorkbook() {
     Release();
     QString why;
     book_ = excel::OpenWorkbook(XLFilePath, &why);
+    if (!book_ && why.contains(os::OutOfMemoryReason()))
+        Fail(kErrNoMemory, OutOfMemoryText("importing the workbook " + XLFilePath));
     if (!book_) Fail(kErrExcel, why);
     openedPath_ = XLFilePath;
     activeRow_ = activeColumn_ = 1;

@@ -12,6 +12,7 @@
 
 namespace {
 
+using reportfx::StandardA4Project;
 using testsupport::DvtoolResult;
 
 constexpr int kItems = 2000;
