@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <sqlite3.h>
+#include <sys/personality.h>
 #include <sys/resource.h>
 
 namespace {
@@ -36,6 +37,8 @@ DvtoolResult RunLimited(const QStringList& args, const QString& folder, qint64 m
     p.setChildProcessModifier([megabytes] {
         const rlimit limit{rlim_t(megabytes) << 20, rlim_t(megabytes) << 20};
         setrlimit(RLIMIT_AS, &limit);
+        // Laid out alike each time, a limit meets the shortage at the same step on every run.
+        personality(ADDR_NO_RANDOMIZE);
     });
     p.start(testsupport::DvtoolPath(), args);
     p.closeWriteChannel();
@@ -86,28 +89,21 @@ protected:
     // Whether the driver runs at all under `megabytes`.
     bool Starts(qint64 megabytes) { return RunLimited({"version"}, dir.path(), megabytes).exitCode == 0; }
 
-    // Runs `args` under each limit from where the driver starts up to where it ran whole; returns the limits
-    // at which it said the shortage.
-    QList<qint64> Sweep(const QStringList& args, int steps) {
+    // Runs `args` under each limit from just above the lowest at which the driver starts (below it the
+    // toolkit cannot even set itself up) to `span` megabytes above, in steps of 2; returns the limits at
+    // which it said the shortage.
+    QList<qint64> Sweep(const QStringList& args, qint64 span) {
         const DvtoolResult free = RunLimited(args, dir.path(), 1 << 20);
         EXPECT_EQ(free.exitCode, 0) << free.err.toStdString();
-        qint64 floor = 16;
-        while (floor < 4096 && !Starts(floor))
-            floor *= 2;
-        qint64 low = floor / 2; // cannot start; floor starts
-        while (floor - low > 4) {
+        qint64 low = 16, floor = 1024; // low cannot start, floor starts
+        EXPECT_TRUE(Starts(floor));
+        while (floor - low > 1) {
             const qint64 mid = (low + floor) / 2;
             (Starts(mid) ? floor : low) = mid;
         }
-        // Where the driver only just starts, the toolkit's own start-up may still run short, where nothing of
-        // the program has run yet: the sweep begins a few megabytes above.
-        floor += 4;
-        qint64 top = floor;
-        while (top < 8192 && RunLimited(args, dir.path(), top).exitCode != 0)
-            top += top / 4;
         QList<qint64> said;
-        for (int k = 0; k <= steps; ++k) {
-            const qint64 mb = floor + (top - floor) * k / steps;
+        // The toolkit's own set-up may still run short just above the floor, before the command begins.
+        for (qint64 mb = floor + 2; mb <= floor + span; mb += 2) {
             const DvtoolResult r = RunLimited(args, dir.path(), mb);
             const QString all = r.out + r.err;
             EXPECT_NE(r.exitCode, -1)
@@ -121,7 +117,6 @@ protected:
             }
             EXPECT_EQ(Whole(bill), QString("ok %1").arg(kItems)) << mb << " MB";
         }
-        EXPECT_EQ(RunLimited(args, dir.path(), top).exitCode, 0) << "ran whole at " << top << " MB before";
         return said;
     }
 
@@ -132,7 +127,7 @@ protected:
 };
 
 TEST_F(OutOfMemoryRun, TheOpenSaysTheShortageInWordsAndLeavesTheBillWhole) {
-    const QList<qint64> said = Sweep({"open-bill", bill, config}, 8);
+    const QList<qint64> said = Sweep({"open-bill", bill, config}, 20);
     EXPECT_FALSE(said.isEmpty()) << "no limit ran short: the sweep tested nothing";
 }
 
@@ -140,7 +135,7 @@ TEST_F(OutOfMemoryRun, ThePrintToPdfSaysTheShortageInWordsAndLeavesTheBillWhole)
     const QString pdf = dir.file("big.pdf");
     const QList<qint64> said = Sweep({"report", bill, templ, config, "txtSectionText=1",
                                       "cboOutputOption=Preview + PDF File", "file=" + pdf},
-                                     8);
+                                     20);
     EXPECT_FALSE(said.isEmpty()) << "no limit ran short: the sweep tested nothing";
 }
 

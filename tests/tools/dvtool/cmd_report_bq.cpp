@@ -177,6 +177,9 @@ DV_COMMAND(report,
     const bool citeRefused = run.CiteRefused();
     excel::SetOpenHandler(openBefore);
     excel::SetWorkbooksFolder({});
+    // Removed here, not by its destructor: a shortage of memory met while removing it reaches main's words.
+    shownFolder.remove();
+    shownFolder.setAutoRemove(false);
     pdf::SetFolderOpener(folderBefore);
     print::SetEndDocHandler(before);
     run.CloseTemplate();
