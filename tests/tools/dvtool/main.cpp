@@ -87,8 +87,8 @@ int main(int argc, char* argv[]) {
     } catch (const std::bad_alloc&) {
         shortOfMemory = true;
     }
-    const bool errWritten = Flushed(err);
-    if (Flushed(out) && errWritten && !shortOfMemory) return status;
+    const bool errWritten = dvtool::Flushed(err);
+    if (dvtool::Flushed(out) && errWritten && !shortOfMemory) return status;
     std::fputs(shortage.constData(), stderr);
     return 1;
 }
