@@ -11,6 +11,7 @@
 #include "core/mdlGlobal.h"
 #include "db/CompactDocument.h"
 #include "db/Lib1.h"
+#include "db/OutOfMemory.h"
 #include "db/clsDBManagement.h"
 #include "db/mdlGlobal.h"
 #include "platform/prompt/Prompt.h"
@@ -109,6 +110,10 @@ void BillOpenHost::SetupGrids() {
 }
 
 bool ResumeAfterOpenError(int number) {
+    if (number == jet::kErrOutOfMemory) {
+        SayOutOfMemory();
+        return false;
+    }
     if (number == jet::kErrNoCurrentRecord || number == kErrObjectNotSet) return true;
     if (number == kErrQuietUnload) {
         LastErrorModule = kModule;
@@ -278,13 +283,15 @@ void RefreshBill(BillOpenHost& host) {
 
 int ActivateBill(BillOpenHost& host) {
     BillData& d = host.Data();
-    if (!d.blnActivated) {
-        if (OpenBill(host) != 0) return 1;
-    } else if (d.blnBusy) {
-        return 0; // the window system's activation while the open runs: the open refreshes itself
-    }
-    RefreshBill(host);
-    return 0;
+    const bool opening = !d.blnActivated;
+    if (!opening && d.blnBusy) return 0; // the window system's activation while the open runs
+    // Out of memory, the open ends as any failed open does: the window unloads, releasing what it read.
+    return GuardMemory(opening ? QStringLiteral("opening the bill") : QStringLiteral("showing the bill"), 1,
+                       [&] {
+                           if (opening && OpenBill(host) != 0) return 1;
+                           RefreshBill(host);
+                           return 0;
+                       });
 }
 
 void ReleaseBill(BillData& d) {

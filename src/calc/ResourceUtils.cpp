@@ -9,6 +9,7 @@
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "db/OpenCheck.h"
+#include "db/OutOfMemory.h"
 #include "platform/jet/FileInUse.h"
 #include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
@@ -73,7 +74,9 @@ int ConnectPriceBook(const QString& path) {
     return LastDbResult;
 }
 
-bool OpenPriceBook(const QString& path) {
+namespace {
+
+bool OpenPriceBookSteps(const QString& path) {
     if (path.isEmpty()) return true;
     // Nothing is read from a file that is not a price book, nor written into it.
     if (const jet::Error head = FileHeadRefusal(path); IsRefusedFile(head)) {
@@ -81,7 +84,9 @@ bool OpenPriceBook(const QString& path) {
         return false;
     }
     if (ConnectPriceBook(path) != 0) {
-        ui::MsgBox(PriceBookNotOpenedText(path, PriceBookConnection->LastError()), ui::vbCritical);
+        const jet::Error& failed = PriceBookConnection->LastError();
+        if (!IsOutOfMemory(failed.number, failed.description) || !SayOutOfMemory())
+            ui::MsgBox(PriceBookNotOpenedText(path, failed), ui::vbCritical);
         return false;
     }
     if (const jet::Error refused = FileKindRefusal(PriceBookConnection, path, FileKind::PriceBook);
@@ -103,6 +108,13 @@ bool OpenPriceBook(const QString& path) {
     if (LastDbResult != 0)
         ReportError(LastDbResult, LastErrorText, QStringLiteral("Form_load"), QStringLiteral("frmBuildRate"));
     return true;
+}
+
+} // namespace
+
+bool OpenPriceBook(const QString& path) {
+    return GuardMemory(QStringLiteral("opening the price book"), false,
+                       [&] { return OpenPriceBookSteps(path); });
 }
 
 int CopyResource(qint32 id, const jet::ConnectionPtr& target) {

@@ -15,8 +15,6 @@
 #include "platform/vb/VbValues.h"
 
 #include <QDateTime>
-#include <QHash>
-#include <QSet>
 #include <QVector>
 #include <algorithm>
 #include <charconv>
@@ -26,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -238,6 +237,12 @@ struct TextHash {
 };
 template <class T> using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
 
+// The value `key` maps to, or a default one.
+template <class Map> typename Map::mapped_type ValueAt(const Map& map, const typename Map::key_type& key) {
+    const auto it = map.find(key);
+    return it == map.end() ? typename Map::mapped_type{} : it->second;
+}
+
 class Check {
 public:
     Check(bool showLog, const CheckLog& log) : showLog_(showLog && log), log_(log) {}
@@ -373,15 +378,15 @@ private:
         if (!items_.isEmpty() && it.id < items_.back().id) itemsInOrder_ = false;
         if (again) {
             items_.back() = it;
-            quantityTexts_.remove(quint32(items_.size() - 1));
-            rates_.remove(quint32(items_.size() - 1));
+            quantityTexts_.erase(quint32(items_.size() - 1));
+            rates_.erase(quint32(items_.size() - 1));
         } else {
             items_.append(it);
         }
         // Only the few that are rewritten keep their texts or numbers.
         const quint32 index = quint32(items_.size() - 1);
-        if (it.quantityWrong) quantityTexts_.insert(index, Text(rows.Value(2)));
-        if (it.rateWrong) rates_.insert(index, rate);
+        if (it.quantityWrong) quantityTexts_.insert_or_assign(index, Text(rows.Value(2)));
+        if (it.rateWrong) rates_.insert_or_assign(index, rate);
     }
 
     // The UTF-8 bytes of a value read as a text, valid until the next row: most are texts, read without
@@ -512,7 +517,7 @@ private:
             const quint32 index = ItemIndex(IdOf(rows.Value(0)));
             // A key held twice keeps the last row read, as the items do.
             if (index != kNoItem && items_[index].logged)
-                names_.insert(index, Text(rows.Value(1)) + " " + Text(rows.Value(2)));
+                names_.insert_or_assign(index, Text(rows.Value(1)) + " " + Text(rows.Value(2)));
         }
         return ReadToEnd(rows, q);
     }
@@ -601,7 +606,7 @@ private:
 
     bool Correct(int row, quint32 index, const Fix* fix, const DimensionNumbers* numbers) {
         ++corrections_;
-        if (showLog_) Log(names_.value(index));
+        if (showLog_) Log(ValueAt(names_, index));
         if (fix && !WriteTimesInVal(row, *fix)) return false;
         if (numbers && !WriteDimensions(*numbers)) return false;
         // The quantity follows from all the item's rows; it is written once they have all been seen.
@@ -617,7 +622,7 @@ private:
         if (item.quantityChecked) return true;
         item.quantityChecked = true;
         if (!item.quantityWrong) return true;
-        const QString quantity = quantityTexts_.value(index);
+        const QString quantity = ValueAt(quantityTexts_, index);
         const QString actual =
             item.percent ? SqlNumber(itemamount::PricedQuantity(GetFieldNumber(quantity), units_[item.units]))
                          : quantity;
@@ -631,7 +636,7 @@ private:
         if (item.rateChecked) return true;
         item.rateChecked = true;
         if (!item.rateWrong) return true;
-        return Exec("UPDATE tblMainData SET netrateval = " + SqlNumber(rates_.value(index)) +
+        return Exec("UPDATE tblMainData SET netrateval = " + SqlNumber(ValueAt(rates_, index)) +
                     " WHERE ItemID = " + QString::number(item.id));
     }
 
@@ -703,7 +708,7 @@ private:
             w.linkId = RsTemp1->Value(f[1]);
             w.calculation = RsTemp1->Value(f[2]);
             w.result = RsTemp1->Value(f[3]);
-            if (!w.linkId.isNull()) castLines_[w.linkId.toLongLong()] << lines_.size();
+            if (!w.linkId.isNull()) castLines_[w.linkId.toLongLong()].append(lines_.size());
             lines_ << w;
         }
         for (WasteLine& w : lines_) {
@@ -725,7 +730,7 @@ private:
 
     double CastTotal(Id castId) const {
         double total = 0;
-        for (int i : castLines_.value(castId))
+        for (int i : ValueAt(castLines_, castId))
             total += NumberOrZero(lines_[i].result);
         return total;
     }
@@ -741,12 +746,13 @@ private:
     bool itemsInOrder_ = true; // each id greater than the one before, as an integer key is read
     quint32 lastIndex_ = kNoItem;
     int logged_ = 0;                // items marked logged
-    QHash<quint32, QString> names_; // of the items marked logged, when the log is shown
+    // Standard tables throughout: one that grows out of memory throws, where this Qt's QHash ends the program.
+    std::unordered_map<quint32, QString> names_; // of the items marked logged, when the log is shown
     QStringList units_;
     QVector<bool> percentUnits_; // of each unit text
     TextMap<int> unitIndex_;     // by UTF-8 text
-    QHash<quint32, QString> quantityTexts_;
-    QHash<quint32, double> rates_;
+    std::unordered_map<quint32, QString> quantityTexts_;
+    std::unordered_map<quint32, double> rates_;
     // The dimension rows kept, in DimID order, up to one that cannot be evaluated (stop_).
     QVector<DimRow> rows_;
     quint32 dimensionRows_ = 0; // read up to there
@@ -763,8 +769,8 @@ private:
     QVector<std::pair<int, double>> written_; // rows whose TimesInVal was rewritten, with the value
     QVector<quint32> dirtyItems_;
     QVector<WasteLine> lines_;
-    QHash<Id, QVector<int>> castLines_;
-    QSet<Id> dirtyCasts_;
+    std::unordered_map<Id, QVector<int>> castLines_;
+    std::unordered_set<Id> dirtyCasts_;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/mdlGlobal.h"
 
 #include "core/ErrorReporting.h"
+#include "db/OutOfMemory.h"
 #include "platform/jet/Jet.h"
 #include "platform/os/Os.h"
 #include "platform/prompt/Prompt.h"
@@ -24,6 +25,11 @@ void ReportError(int number, const QString& descriptionArg, const QString& proce
     LastErrorModule.clear();
     LastErrorProcedure.clear();
     if (number == 0) return;
+    // A shortage of memory is no fault to quit over: the command ends on it, said in words.
+    if (IsOutOfMemory(number, description)) {
+        SayOutOfMemory(description);
+        return;
+    }
     const QString message = "An Error occured. " + description + " Error number " + QString::number(number) +
                             " in procedure " + procedure + " in module " + module + ". " + context +
                             " At line number: " + QString::number(lineNumber) + " Do you want to Quit?";
@@ -32,6 +38,10 @@ void ReportError(int number, const QString& descriptionArg, const QString& proce
 
 void ClassErrorQuestion(int number, const QString& description, const QString& procedure,
                         const QString& module) {
+    if (IsOutOfMemory(number, description)) {
+        SayOutOfMemory(description);
+        return;
+    }
     // The description and "Error number" run together, as the program has always shown them.
     const QString message = "An Error occured. " + description + "Error number " + QString::number(number) +
                             " in procedure " + procedure + " in module " + module + ". Do you want to Quit?";
@@ -39,6 +49,10 @@ void ClassErrorQuestion(int number, const QString& description, const QString& p
 }
 
 void ShowErrBox(int number, const QString& description) {
+    if (IsOutOfMemory(number, description)) {
+        SayOutOfMemory(description);
+        return;
+    }
     ui::MsgBox(description + " (" + QString::number(number) + ")", ui::vbCritical + ui::vbOKOnly);
 }
 

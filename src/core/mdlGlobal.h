@@ -233,7 +233,8 @@ inline void ResetGlobals() {
 
 // Reports an unexpected failure: empties LastErrorText, LastErrorModule and LastErrorProcedure; for a number
 // other than 0 asks "An Error occured. … Do you want to Quit?" (critical icon, Yes/No) and ends the program
-// at once on Yes.
+// at once on Yes. A shortage of memory (IsOutOfMemory) asks nothing: it is said as SayOutOfMemory says it, as
+// it is by the two below.
 void ReportError(int number, const QString& description, const QString& procedure, const QString& module,
                  const QString& context = QString(), int lineNumber = 0);
 // The main window's answer to a failed step of a document service (its cDBM_ClassError): "An Error occured.

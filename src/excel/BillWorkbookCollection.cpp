@@ -15,6 +15,8 @@ namespace {
 template <class F> void PassingOver(F&& statement) {
     try {
         statement();
+    } catch (const std::bad_alloc&) {
+        throw; // a shortage of memory ends the run, said once where the report began
     } catch (const std::exception&) {
     }
 }

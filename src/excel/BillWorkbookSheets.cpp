@@ -209,6 +209,8 @@ int XLNewSectionSheet(ReportRunState& run, const QString& name) {
         XLHeadingBorders(run);
         run.XLCurrentRow += 1;
         return 0;
+    } catch (const std::bad_alloc&) {
+        throw; // a shortage of memory ends the run, said once where the report began
     } catch (const std::exception&) {
         return 1;
     }
@@ -255,6 +257,8 @@ void XLColumnHeadings(ReportRunState& run) {
         for (int k = 1; k <= 6; ++k)
             if (RateWritten(run, k)) caption(run.XLTotalColumns[size_t(k)], k);
         run.XLCurrentRow = r;
+    } catch (const std::bad_alloc&) {
+        throw; // a shortage of memory ends the run, said once where the report began
     } catch (const std::exception&) {
         // The headings end where the workbook refused one.
     }

@@ -7,6 +7,7 @@
 #include "calc/mdlGlobal.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
+#include "db/OutOfMemory.h"
 #include "import/ExcelImportUnits.h"
 #include "import/OlderDatabase.h"
 #include "platform/jet/Transaction.h"
@@ -294,7 +295,7 @@ int WriteGroups(const std::vector<CiteGroup>& groups, const jet::ConnectionPtr& 
         *error = f.description;
         return f.number;
     } catch (const std::bad_alloc&) {
-        *error = QStringLiteral("Out of memory: the CITE file was not imported.");
+        *error = OutOfMemoryText(QStringLiteral("importing the CITE file"));
         return kErrCiteOutOfMemory;
     }
     return 0;

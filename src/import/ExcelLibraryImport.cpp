@@ -4,7 +4,9 @@
 #include "calc/NamedLists.h"
 #include "core/mdlGlobal.h"
 #include "db/FileReplace.h"
+#include "db/OutOfMemory.h"
 #include "db/clsDBManagement.h"
+#include "platform/os/LimitedRead.h"
 #include "platform/excel/Address.h"
 #include "platform/excel/WorkbookReader.h"
 #include "platform/jet/Jet.h"
@@ -303,6 +305,8 @@ ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
     if (held.InUse()) return Failure(0, FileOpenText(destFile));
     QString why;
     std::unique_ptr<excel::Workbook> book = excel::OpenWorkbook(sourceFile, &why);
+    if (!book && why.contains(os::OutOfMemoryReason()))
+        return Failure(0, OutOfMemoryText("importing the workbook " + sourceFile));
     if (!book) return Failure(0, why);
     const excel::Worksheet* sheet = book->Sheet(1);
     if (!sheet) return Failure(0, "The workbook " + sourceFile + " has no worksheet.");
@@ -320,7 +324,7 @@ ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
         return Failure(0, refused.description);
     } catch (const std::bad_alloc&) {
         book.reset(); // its memory given back before anything else is made
-        o = Failure(0, "Out of memory: the workbook " + sourceFile + " was not imported.");
+        o = Failure(0, OutOfMemoryText("importing the workbook " + sourceFile));
     }
     // A sheet in another layout reads as one without rows: an empty library is no success.
     if (o.ok && o.count == 0)

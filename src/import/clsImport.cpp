@@ -9,11 +9,13 @@
 #include "core/mdlGlobal.h"
 #include "db/FileReplace.h"
 #include "db/Lib1.h"
+#include "db/OutOfMemory.h"
 #include "db/clsDBManagement.h"
 #include "import/ExcelBillRows.h"
 #include "import/ExcelColumnGuess.h"
 #include "import/ExcelFigureFates.h"
 #include "import/ExcelImportUnits.h"
+#include "platform/os/LimitedRead.h"
 #include "platform/excel/Address.h"
 #include "platform/excel/WorkbookReader.h"
 #include "platform/jet/FileInUse.h"
@@ -253,6 +255,8 @@ void clsImport::OpenWorkbook() {
     Release();
     QString why;
     book_ = excel::OpenWorkbook(XLFilePath, &why);
+    if (!book_ && why.contains(os::OutOfMemoryReason()))
+        Fail(kErrNoMemory, OutOfMemoryText("importing the workbook " + XLFilePath));
     if (!book_) Fail(kErrExcel, why);
     openedPath_ = XLFilePath;
     activeRow_ = activeColumn_ = 1;
@@ -417,7 +421,7 @@ ImportOutcome clsImport::ExcelImport(const ImportColumns& given) {
         // The workbook's memory is given back before the message, which needs some of its own.
         Release();
         built.reset();
-        const ImportError e{kErrNoMemory, "Out of memory: the workbook " + XLFilePath + " was not imported."};
+        const ImportError e{kErrNoMemory, OutOfMemoryText("importing the workbook " + XLFilePath)};
         Show(e, QStringLiteral("ExcelImport"));
         return FailedOutcome(e);
     }

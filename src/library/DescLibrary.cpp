@@ -8,11 +8,14 @@
 #include "core/mdlGlobal.h"
 #include "db/CompactDocument.h"
 #include "db/Lib1.h"
+#include "db/OpenCheck.h"
+#include "db/OutOfMemory.h"
 #include "db/clsDBManagement.h"
 #include "library/LibraryCodes.h"
 #include "library/LibraryMainWindow.h"
 #include "library/LibraryShared.h"
 #include "library/LibraryTables.h"
+#include "platform/jet/FileInUse.h"
 #include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
@@ -99,7 +102,12 @@ bool DescLibrary::Open() {
     }
     if (OpenConnection(conLib, ID, QString()) != 0) {
         LastDbResult = -1;
-        ui::MsgBox(QStringLiteral("Connection to library failed"), ui::vbExclamation, kTitle);
+        // Held by another program or short of memory, the words say so; any other failure as before.
+        const jet::Error& failed = conLib->LastError();
+        if (jet::IsInUse(failed))
+            SayRefusedOpen(failed, kTitle);
+        else if (!IsOutOfMemory(failed.number, failed.description) || !SayOutOfMemory())
+            ui::MsgBox(QStringLiteral("Connection to library failed"), ui::vbExclamation, kTitle);
         return false;
     }
     if (UpgradeOnOpening(conLib) != 0)

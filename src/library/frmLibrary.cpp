@@ -9,6 +9,7 @@
 #include "core/GridHelpers.h"
 #include "core/frmLayout.h"
 #include "core/mdlGlobal.h"
+#include "db/OutOfMemory.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Ui.h"
@@ -204,7 +205,7 @@ void frmLibrary::Form_Activate() {
     ui::DoEvents();
     Frame()->setWindowState(Frame()->windowState() | Qt::WindowMaximized);
     setWindowTitle(ID);
-    if (!lib.Open()) {
+    if (!GuardMemory(QStringLiteral("opening the library"), false, [this] { return lib.Open(); })) {
         closedWhileLoading_ = loading_;
         Frame()->close();
         return;

@@ -424,6 +424,8 @@ bool ReportRunState::Guarded(int line, int reportLine, StatementRef statement) {
         }
         number = e.Number();
         description = e.Reason();
+    } catch (const std::bad_alloc&) {
+        throw; // a shortage of memory ends the run, said once where the report began
     } catch (const std::exception& e) {
         number = kErrUnexpected;
         description = QString::fromLocal8Bit(e.what());

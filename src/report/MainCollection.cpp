@@ -185,6 +185,8 @@ bool ReportRunState::MainCollection() {
                 heading.SetBold(true);
                 ++XLCurrentRow;
             }
+        } catch (const std::bad_alloc&) {
+            throw; // a shortage of memory ends the run, said once where the report began
         } catch (const std::exception& e) {
             ui::MsgBox(QString::fromUtf8(e.what()), ui::vbOKOnly, QStringLiteral("Dunvary"));
             return true; // the printed summary is left out; the run goes on

@@ -4,6 +4,7 @@
 #include "calc/mdlGlobalCheck.h"
 #include "core/mdlGlobal.h"
 #include "db/FileReplace.h"
+#include "db/OutOfMemory.h"
 #include "platform/jet/FileInUse.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
@@ -167,8 +168,11 @@ bool TakesTemplatePath(const QString& outputOption) {
 }
 
 void CreateReport(ReportRunState& run, const QString& billId) {
+    MemoryCommand named(QStringLiteral("making the report"));
     try {
         Dispatch(run, billId);
+    } catch (const std::bad_alloc&) {
+        SayOutOfMemory();
     } catch (const std::exception& e) {
         ReportError(kErrUnexpected, QString::fromLocal8Bit(e.what()), QStringLiteral("CreateReport"),
                     QStringLiteral("frmReportPrint"), run.StageText, 0);

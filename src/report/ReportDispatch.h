@@ -29,7 +29,8 @@ public:
 };
 
 // Runs the report of run.ReportType on the bill at `billId` (the current bill), with the dialog's values in
-// run.Dialog and run.OutputOption. A failure of a step is reported; the caller closes the dialog afterwards.
+// run.Dialog and run.OutputOption. A failure of a step is reported, running out of memory in words
+// (SayOutOfMemory); the caller closes the dialog afterwards.
 void CreateReport(ReportRunState& run, const QString& billId);
 
 // Why the current bill (else the file at `billId`) cannot be written now ("is read-only", "is on a read-only

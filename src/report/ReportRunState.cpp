@@ -1,6 +1,7 @@
 #include "report/ReportRunState.h"
 
 #include "core/mdlGlobal.h"
+#include "db/OutOfMemory.h"
 #include "platform/prompt/Prompt.h"
 
 namespace {
@@ -12,6 +13,18 @@ bool IsClassificationColumn(const QString& column) {
 }
 
 } // namespace
+
+ReportRunState::~ReportRunState() {
+    // Nothing may leave a destructor: short of memory, the references are left as the file had them.
+    try {
+        CommitReferences();
+    } catch (const std::bad_alloc&) {
+        try {
+            SayOutOfMemory();
+        } catch (const std::bad_alloc&) {
+        }
+    }
+}
 
 QString ReportRunState::fnGetCurrentSection(int level) {
     if (level != 1 && level != 2) {

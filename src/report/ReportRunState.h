@@ -98,8 +98,8 @@ class ReportRunState {
 
 public:
     ReportRunState() = default;
-    // The references of a run are kept whatever way it ended.
-    ~ReportRunState() { CommitReferences(); }
+    // The references of a run are kept whatever way it ended (but for a shortage of memory, said).
+    ~ReportRunState();
     ReportRunState(const ReportRunState&) = delete;
     ReportRunState& operator=(const ReportRunState&) = delete;
 

@@ -6,6 +6,7 @@
 #include "calc/BillContext.h"
 #include "core/MainToolbar.h"
 #include "core/mdlGlobal.h"
+#include "db/OutOfMemory.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
@@ -158,7 +159,9 @@ void FullScreenCommand() {
     if (frmBill2* window = CommandBillWindow()) window->Form_Resize();
 }
 
-void BuildRateCommand() {
+namespace {
+
+void OpenOrCloseBuildRate() {
     const jet::RecordsetPtr cData = CommandBill().cData();
     const QVariant units = CurrentField(cData, QStringLiteral("Units"));
     if (units.isNull() || units.toString().trimmed().isEmpty()) {
@@ -176,6 +179,12 @@ void BuildRateCommand() {
                           TextOf(CurrentField(cData, QStringLiteral("Description"))), units.toString());
     } else
         window->UnloadBuildRate();
+}
+
+} // namespace
+
+void BuildRateCommand() {
+    GuardMemory(QStringLiteral("opening the rate build-up"), OpenOrCloseBuildRate);
 }
 
 void DimensionsCommand() {

@@ -2,6 +2,8 @@
 
 #include "calc/CalcErrors.h"
 #include "core/mdlGlobal.h"
+#include "db/OutOfMemory.h"
+#include "platform/jet/Jet.h"
 #include "platform/prompt/Prompt.h"
 
 #include <exception>
@@ -39,6 +41,9 @@ int RunCommandGuarded(const std::function<void()>& command) {
         if (Skippable(e.number)) return 0;
         if (e.number != ui::kErrCancel) ShowErrBox(e.number, e.description);
         return e.number;
+    } catch (const std::bad_alloc&) {
+        SayOutOfMemory();
+        return jet::kErrOutOfMemory;
     } catch (const std::exception& e) {
         // Nothing may leave a window's event handler: a fault of our own is reported like any other error.
         ShowErrBox(kErrInternal, QString::fromLocal8Bit(e.what()));

@@ -23,6 +23,7 @@ constexpr int kErrObjectUnloaded = 364;
 // Runs one step; errors 53 and 364 skip it, other errors go on to the caller.
 void RunStep(const std::function<void()>& step);
 
-// Runs a whole command under the handler above. Returns the number of the error that ended it (0 when none,
+// Runs a whole command under the handler above; running out of memory ends it in words (SayOutOfMemory).
+// Returns the number of the error that ended it (0 when none,
 // or when the failing step was skipped).
 int RunCommandGuarded(const std::function<void()>& command);

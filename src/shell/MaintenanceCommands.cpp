@@ -11,6 +11,7 @@
 #include "core/UpdateCheck.h"
 #include "core/mdlGlobal.h"
 #include "db/FileReplace.h"
+#include "db/OutOfMemory.h"
 #include "platform/jet/Jet.h"
 #include "platform/prompt/Prompt.h"
 #include "resources/ResourceAnalysis.h"
@@ -48,7 +49,9 @@ void UpdateCommand() {
     RequeryCurrentBill();
 }
 
-void ResAnalysisCommand() {
+namespace {
+
+void RunResAnalysis() {
     BillContext& bill = CommandBill();
     const QString ID = CurrentBillPath;
     RunStep([&bill, &ID] {
@@ -73,6 +76,12 @@ void ResAnalysisCommand() {
     if (const jet::RecordsetPtr netTotal = CommandBillData().RsNetTotal; netTotal && netTotal->IsOpen())
         netTotal->Requery();
     bill.RefreshGrid();
+}
+
+} // namespace
+
+void ResAnalysisCommand() {
+    GuardMemory(QStringLiteral("analysing the bill's resources"), RunResAnalysis);
 }
 
 void UpgradeCommand() {

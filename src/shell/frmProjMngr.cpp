@@ -4,6 +4,7 @@
 #include "core/OpenDocument.h"
 #include "core/RecentFiles.h"
 #include "core/mdlGlobal.h"
+#include "db/OutOfMemory.h"
 #include "platform/os/Os.h"
 #include "platform/ui/Ui.h"
 #include "shell/CommandError.h"
@@ -179,6 +180,10 @@ void frmProjMngr::cmdOpen_Click() {
         }
     } catch (const CommandError& e) {
         ShowErrBox(e.number, e.description);
+        return;
+    } catch (const std::bad_alloc&) {
+        SayOutOfMemory(); // the window stays for another try
+        blnBusy = false;
         return;
     }
     Unload();

@@ -3,6 +3,7 @@
 #include "calc/BillContext.h"
 #include "core/Startup.h"
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "tools/FindReplace.h"
@@ -283,6 +284,27 @@ void SpellSession::EndRun() {
     if (running_) Cancel();
 }
 
+bool SpellSession::WriteChange(BillContext* bill, jet::RecordsetPtr& rs, qint32 id) {
+    for (;;) {
+        rs->SetValue(QStringLiteral("Description"), Text1);
+        const bool written = rs->Update() == 0;
+        const jet::Error refused = rs->LastError();
+        if (!written) rs->CancelUpdate();
+        bill->RefreshGrid();
+        if (written) return true;
+        // Said as a held change is; the changed text is kept for the retry.
+        const QString code = rs->Value(QStringLiteral("Primary Code")).toString();
+        const QString item = code.isEmpty() ? QStringLiteral("the item") : "item " + code;
+        const QString said =
+            ChangeNotSavedText("the spelling change to " + item, "the bill " + bill->ID(), refused, false) +
+            QStringLiteral("\nRetry to write it again, or press Esc to leave it as it was.");
+        if (ui::MsgBox(said, ui::vbRetryCancel | ui::vbExclamation, QStringLiteral("Dunvary")) != ui::vbRetry)
+            return false;
+        // The bill may have been closed or re-sorted while the box waited.
+        if (CurrentBill() != bill || !(rs = ListAt(bill, rs, id))) return false;
+    }
+}
+
 void SpellSession::InitSpell() {
     running_ = true;
     failed_ = false;
@@ -321,10 +343,12 @@ void SpellSession::InitSpell() {
         }
         rs = failed_ ? nullptr : ListAt(bill, rs, id);
         ok = rs != nullptr;
-        if (ok && Text1 != description.toString()) {
-            rs->SetValue(QStringLiteral("Description"), Text1);
-            ok = rs->Update() == 0;
-            bill->RefreshGrid();
+        if (ok && Text1 != description.toString() && !WriteChange(bill, rs, id)) {
+            // Left unsaved: the run ends as a cancelled one does, never as completed.
+            running_ = false;
+            if (CurrentBill() == bill) ReturnTo(bill, startId);
+            if (CloseWindow) CloseWindow();
+            return;
         }
         if (ok) rs->MoveNext();
     }

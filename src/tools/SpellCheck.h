@@ -4,11 +4,15 @@
 // by word, the suggestions, the buttons and the run over the bill. The window (frmSpellCheck) shows a
 // SpellSession and hands it its clicks; the test driver answers it from a script.
 
+#include "platform/jet/Jet.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
+
+class BillContext;
 
 // The four-character sound code of a word: its first letter, then the digits of the letters that follow.
 QString SoundEx(const QString& sWord);
@@ -91,6 +95,9 @@ public:
 
 private:
     void Notify();
+    // Writes Text1 as item `id`'s description; a refused write is said, Retry writes it again and Cancel
+    // (Esc) leaves the item as the file holds it (false).
+    bool WriteChange(BillContext* bill, jet::RecordsetPtr& rs, qint32 id);
     bool running_ = false;
     bool cancelled_ = false; // Cancel ends this run
     bool failed_ = false;    // an error ends the run

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTimer>
 
 namespace {
@@ -140,6 +141,25 @@ TEST_F(LibraryWindowTest, ADamagedLibraryIsRefusedInWordsAndLeftAsItWas) {
     EXPECT_TRUE(BandVisible("barMain"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), damaged);
+}
+
+TEST_F(LibraryWindowTest, ALibraryHeldExclusivelyByAnotherProgramIsSaidInUse) {
+    QProcess other; // the engine's shell holding the file so that not even a read goes through
+    other.start(QStringLiteral("sqlite3"), {library});
+    other.write("PRAGMA locking_mode = EXCLUSIVE;\nBEGIN EXCLUSIVE;\nSELECT 'held';\n");
+    QByteArray said;
+    while (!said.contains("held") && other.waitForReadyRead(10000))
+        said += other.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("held"));
+    ui::ScriptedAnswers s;
+    s.Expect("' is in use by another program", ui::vbOK);
+    OpenDocument(library);
+    billcmdfx::DeletePosted();
+    other.kill();
+    other.waitForFinished(10000);
+    EXPECT_EQ(s.Prompts(), QStringList{"The file '" + library +
+                                       "' is in use by another program and cannot be opened or locked."});
+    EXPECT_FALSE(Window());
 }
 
 // A file that is no sound description library (empty, cut short, a printer template, a row breaking a rule)

@@ -1,6 +1,7 @@
 // The spell-check window over a real bill window, opened by the main window's tool: the run waits while the
 // test presses the window's own buttons from a timer, as a person would.
 #include "BillCommandsFixture.h"
+#include "OtherWriter.h"
 
 #include "platform/grid/Grid.h"
 #include "platform/ui/ScriptedAnswers.h"
@@ -21,13 +22,14 @@ using Step = std::function<void(frmSpellCheck&)>;
 
 class SpellWindowTest : public billcmdfx::BillCommandsTest {
 protected:
-    void Seed(const QByteArray& words, const QString& second) {
+    void Seed(const QByteArray& words, const QString& second, const QString& third = {}) {
         QFile dictionary(ConfigFolder + "dictionary.txt");
         ASSERT_TRUE(dictionary.open(QIODevice::WriteOnly));
         dictionary.write(words);
         dictionary.close();
         Item("01", 1, "brik wall", "", "", "");
         Item("02", 1, second, "", "", "");
+        if (!third.isEmpty()) Item("03", 1, third, "", "", "");
         w = OpenBill();
     }
     // Clicks the spellcheck tool; each step runs when the window waits for a button. Returns the steps run.
@@ -123,6 +125,62 @@ TEST_F(SpellWindowTest, TheCloseBoxASecondCommandAndClosingTheBillWhileARunWaits
     EXPECT_EQ(RunningSpellCheck(), nullptr) << "closing the bill ended the run";
     EXPECT_EQ(answers.Log().size(), 0);
     EXPECT_EQ(Descriptions(), (QStringList{"brik wall", "qqq wall"}));
+}
+
+// Answers as the script says; the first box about a change not saved is first let through by the other
+// program, which commits and lets go of the bill, as a person would close it there before pressing Retry.
+class ReleasingAnswers : public ui::ScriptedAnswers {
+public:
+    explicit ReleasingAnswers(testsupport::OtherWriter* other) : other_(other) {}
+    int MsgBox(const QString& prompt, int buttons, const QString& title) override {
+        if (other_ && prompt.contains("was not saved")) std::exchange(other_, nullptr)->Commit();
+        return ScriptedAnswers::MsgBox(prompt, buttons, title);
+    }
+
+private:
+    testsupport::OtherWriter* other_;
+};
+
+const Step kChangeMm2 = [](frmSpellCheck& f) {
+    EXPECT_EQ(f.txtWord->text(), "mm2");
+    f.txtWord->setText("mm");
+    emit f.txtWord->textEdited("mm");
+    f.cmdInsert->click();
+};
+
+TEST_F(SpellWindowTest, AChangeTheHeldBillRefusedIsSaidAndTheTypedWordWrittenOnRetry) {
+    Seed("brik\r\nmm\r\nwall\r\n", "mm2 wall", "qqq");
+    testsupport::OtherWriter other(path);
+    ASSERT_TRUE(other.Held());
+    ReleasingAnswers answers(&other);
+    answers.Expect("another program is using the file", ui::vbRetry);
+    answers.Expect("Spell check completed", ui::vbOK);
+    const int run = Spell({kChangeMm2, [](frmSpellCheck& f) {
+                               EXPECT_EQ(f.txtWord->text(), "qqq") << "the run went on after the retry";
+                               f.cmdInsert->click();
+                           }});
+    EXPECT_EQ(run, 2);
+    EXPECT_EQ(answers.Remaining(), 0);
+    const QString said = answers.Log().value(0).prompt;
+    EXPECT_TRUE(said.contains("item 02") && said.contains(path) && said.contains("Esc"))
+        << said.toStdString();
+    EXPECT_EQ(answers.Log().value(0).buttons & 7, ui::vbRetryCancel);
+    EXPECT_EQ(Descriptions(), (QStringList{"brik wall", "mm wall", "qqq"}));
+    EXPECT_EQ(w->grdBill->Columns("Description")->Text(), "brik wall") << "back at the item it began on";
+}
+
+TEST_F(SpellWindowTest, AChangeLeftOnEscKeepsTheFileAndEndsTheRunWithoutCompleted) {
+    Seed("brik\r\nmm\r\nwall\r\n", "mm2 wall", "qqq");
+    testsupport::OtherWriter other(path);
+    ASSERT_TRUE(other.Held());
+    ui::ScriptedAnswers answers;
+    answers.Expect("was not saved", ui::vbCancel);
+    EXPECT_EQ(Spell({kChangeMm2}), 1);
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(answers.Log().size(), 1) << "no closing message after a change left unsaved";
+    EXPECT_EQ(RunningSpellCheck(), nullptr);
+    ASSERT_TRUE(other.Commit());
+    EXPECT_EQ(Descriptions(), (QStringList{"brik wall", "mm2 wall", "qqq"}));
 }
 
 } // namespace

@@ -134,6 +134,8 @@ pugi::xml_document ParseXml(const QByteArray& data, const QString& name) {
     pugi::xml_document doc;
     const auto result = doc.load_buffer(data.constData(), size_t(data.size()),
                                         pugi::parse_default | pugi::parse_ws_pcdata_single);
+    // A shortage of memory says nothing of the part.
+    if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
     if (!result)
         throw ReadError("its part " + name + " is not well-formed XML (" + QString(result.description()) +
                         ")");
@@ -695,7 +697,7 @@ std::unique_ptr<Workbook> OpenWorkbook(const QString& path, QString* error, cons
     } catch (const ExcelError& e) {
         return fail(e.Reason());
     } catch (const std::bad_alloc&) {
-        return fail("it is too large to read");
+        return fail(os::OutOfMemoryReason());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
+#include "db/OutOfMemory.h"
 #include "tools/Filter.h"
 
 #include <QCoreApplication>
@@ -94,7 +95,10 @@ bool OpenConfig(const QString& given, QTextStream& err) {
     const QString config = ConfigPath(given);
     const QFileInfo fi(config);
     if (!fi.isFile() || !OpenConfigWaiting(fi)) {
-        err << "cannot open the configuration database " << config << "\n";
+        if (IsOutOfMemory(0, LastErrorText))
+            err << OutOfMemoryText("opening the configuration database " + config) << "\n";
+        else
+            err << "cannot open the configuration database " << config << "\n";
         return false;
     }
     ConfigFolder = fi.absolutePath() + "/";
@@ -106,7 +110,10 @@ jet::ConnectionPtr OpenDocument(const QString& path, QTextStream& err) {
     jet::ConnectionPtr con;
     if (!QFileInfo(path).isFile() ||
         OpenConnection(con, QFileInfo(path).absoluteFilePath(), QString()) != 0) {
-        err << "cannot open " << path << (LastErrorText.isEmpty() ? "" : ": ") << LastErrorText << "\n";
+        if (IsOutOfMemory(0, LastErrorText))
+            err << OutOfMemoryText("opening " + path) << "\n";
+        else
+            err << "cannot open " << path << (LastErrorText.isEmpty() ? "" : ": ") << LastErrorText << "\n";
         return nullptr;
     }
     return con;

@@ -5,6 +5,7 @@
 #include "core/AppWindows.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
+#include "db/OutOfMemory.h"
 
 #include <QFileInfo>
 
@@ -14,8 +15,11 @@ bool OpenReportBill(HeadlessBillOpen& bill, const QString& billPath, const QStri
                     QTextStream& err) {
     if (!OpenConfig(configPath, err)) return false;
     OpenRecordset(UnitsRecordset, ConfigConnection, QStringLiteral("SELECT * from tblUnits"), false);
-    if (bill.Connect(QFileInfo(billPath).absoluteFilePath()) != 0) {
-        err << "cannot open " << billPath << ": " << LastErrorText << "\n";
+    if (const int rc = bill.Connect(QFileInfo(billPath).absoluteFilePath()); rc != 0) {
+        if (IsOutOfMemory(rc, LastErrorText))
+            err << OutOfMemoryText(QStringLiteral("opening the bill")) << "\n";
+        else
+            err << "cannot open " << billPath << ": " << LastErrorText << "\n";
         return false;
     }
     return true;

@@ -162,6 +162,9 @@ DV_COMMAND(report,
     // folder opened.
     QStringList cells;
     QTemporaryDir shownFolder;
+    // Removed below, never by its destructor, which would end the process if removing it ran out of memory
+    // while a shortage was on its way to main's words (the folder is then left behind).
+    shownFolder.setAutoRemove(false);
     excel::SetWorkbooksFolder(choices.shown.isEmpty() ? shownFolder.path() : choices.shown);
     const excel::OpenHandler openBefore = excel::SetOpenHandler([&err, &cells](const QString& path) {
         err << "workbook shown\t" << QFileInfo(path).fileName() << "\n";
@@ -177,6 +180,7 @@ DV_COMMAND(report,
     const bool citeRefused = run.CiteRefused();
     excel::SetOpenHandler(openBefore);
     excel::SetWorkbooksFolder({});
+    shownFolder.remove();
     pdf::SetFolderOpener(folderBefore);
     print::SetEndDocHandler(before);
     run.CloseTemplate();

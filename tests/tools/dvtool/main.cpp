@@ -1,12 +1,14 @@
 #include "DvTool.h"
 
 #include "core/Startup.h"
+#include "db/OutOfMemory.h"
 #include "excel/BillWorkbook.h"
 #include "platform/os/Os.h"
 #include "platform/ui/Ui.h"
 #include "report/EnginePrinter.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <map>
 
 namespace dvtool {
@@ -16,6 +18,16 @@ struct Entry {
     QString help;
     CommandFn fn;
 };
+// Writes what the stream holds; false when there was no memory to do it.
+bool Flushed(QTextStream& stream) {
+    try {
+        stream.flush();
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 std::map<QString, Entry>& commands() {
     static std::map<QString, Entry> m;
     return m;
@@ -41,14 +53,17 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     os::KeepLibraryNumbersInCForm(); // as the program does
     QApplication::setApplicationName("Dunvary");
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+    // Never destroyed: their last flush may need memory a command used up, and a shortage met in a destructor
+    // would end the process unsaid.
+    QTextStream& out = *new QTextStream(stdout);
+    QTextStream& err = *new QTextStream(stderr);
     QStringList args = app.arguments().mid(1);
     auto& cmds = dvtool::commands();
     if (args.isEmpty() || !cmds.count(args.first())) {
         err << "usage: dvtool COMMAND [ARGS]\n";
         for (const auto& [name, e] : cmds)
             err << "  dvtool " << e.usage << "\n      " << e.help << "\n";
+        err.flush();
         return 2;
     }
     const QString name = args.takeFirst();
@@ -61,5 +76,19 @@ int main(int argc, char* argv[]) {
     // The report commands print into the print engine's documents, as the program does.
     static EnginePrinter printer;
     Service<ReportPrinter>::Install(&printer);
-    return cmds.at(name).fn(args, out, err);
+    // Out of memory, the command ends in the program's words and dvtool exits as on any failure. The words
+    // are made first: there may be no memory left to make them once they are needed.
+    MemoryCommand named("carrying out " + name);
+    const QByteArray shortage = OutOfMemoryText(RunningCommand()).toUtf8() + '\n';
+    bool shortOfMemory = false;
+    int status = 1;
+    try {
+        status = cmds.at(name).fn(args, out, err);
+    } catch (const std::bad_alloc&) {
+        shortOfMemory = true;
+    }
+    const bool errWritten = dvtool::Flushed(err);
+    if (dvtool::Flushed(out) && errWritten && !shortOfMemory) return status;
+    std::fputs(shortage.constData(), stderr);
+    return 1;
 }

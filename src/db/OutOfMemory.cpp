@@ -1,0 +1,44 @@
+#include "db/OutOfMemory.h"
+
+#include "platform/jet/Jet.h"
+#include "platform/os/Os.h"
+#include "platform/prompt/Prompt.h"
+
+namespace {
+
+MemoryCommand* innermost = nullptr;
+
+} // namespace
+
+MemoryCommand::MemoryCommand(QString doing) : doing_(std::move(doing)), outer_(innermost) {
+    innermost = this;
+}
+
+MemoryCommand::~MemoryCommand() {
+    innermost = outer_;
+    // A command nested in another ended on the shortage: the outer one ends on it too, said once.
+    if (said_ && outer_) outer_->said_ = true;
+}
+
+QString RunningCommand() {
+    return innermost ? innermost->doing_ : QStringLiteral("carrying out that command");
+}
+
+QString OutOfMemoryText(const QString& doing) {
+    return os::AppTitle() + QStringLiteral(" ran out of memory while ") + doing +
+           QStringLiteral("; the file is as it was. Close other programs or windows and try again.");
+}
+
+bool IsOutOfMemory(int number, const QString& description) {
+    return number == jet::kErrOutOfMemory ||
+           description.contains(QLatin1String("out of memory"), Qt::CaseInsensitive);
+}
+
+bool SayOutOfMemory(const QString& said) {
+    if (innermost && innermost->said_) return false;
+    if (innermost) innermost->said_ = true;
+    const QString start = os::AppTitle() + QStringLiteral(" ran out of memory while ");
+    ui::MsgBox(said.startsWith(start) ? said : OutOfMemoryText(RunningCommand()), ui::vbExclamation,
+               os::AppTitle());
+    return true;
+}
