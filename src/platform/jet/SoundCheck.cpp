@@ -5,8 +5,6 @@
 #include "platform/jet/ValueOrder.h"
 #include "platform/os/Worker.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -156,12 +154,26 @@ Finding Failure(sqlite3* db, int rc) {
 }
 
 // What a line of SQLite's own check says: a fault of the file, unless a page of it could not be read for
-// another reason than damage ("unable to get the page. error code=7": out of memory), which is no verdict.
-Finding CheckLine(const QString& text) {
-    static const QRegularExpression code(QStringLiteral("error code[= ](\\d+)"));
-    for (auto it = code.globalMatch(text); it.hasNext();)
-        if (const int rc = it.next().captured(1).toInt(); !IsDamageCode(rc)) return {StopWords(rc), true};
-    return {text, false};
+// another reason than damage ("unable to get the page. error code=7": out of memory), or the check itself ran
+// short ("out of memory"), which is no verdict. Read without a regular expression, which finds nothing when
+// it runs short of memory itself: the shortage would then be taken for damage.
+Finding CheckLine(const char* text) {
+    const std::string_view said(text);
+    constexpr std::string_view kShort = "out of memory";
+    for (size_t at = said.find(kShort); at != std::string_view::npos; at = said.find(kShort, at + 1))
+        if ((at == 0 || said[at - 1] == '\n') &&
+            (at + kShort.size() == said.size() || said[at + kShort.size()] == '\n'))
+            return {StopWords(SQLITE_NOMEM), true};
+    constexpr std::string_view kCode = "error code";
+    for (size_t at = said.find(kCode); at != std::string_view::npos; at = said.find(kCode, at + 1)) {
+        size_t i = at + kCode.size();
+        if (i >= said.size() || (said[i] != '=' && said[i] != ' ')) continue;
+        int rc = 0, digits = 0;
+        for (++i; i < said.size() && said[i] >= '0' && said[i] <= '9' && digits < 9; ++i, ++digits)
+            rc = rc * 10 + (said[i] - '0');
+        if (digits > 0 && !IsDamageCode(rc)) return {StopWords(rc), true};
+    }
+    return {QString::fromUtf8(text), false};
 }
 
 // What a check that returns lines of text says: nothing for "ok", else its first line, or what stopped it.
@@ -175,7 +187,7 @@ Finding CheckSays(sqlite3* db, const QByteArray& sql) {
         if (!text)
             said = {StopWords(SQLITE_NOMEM), true};
         else if (std::string_view(text) != "ok")
-            said = CheckLine(QString::fromUtf8(text));
+            said = CheckLine(text);
         else if ((rc = sqlite3_step(st)) != SQLITE_DONE)
             said = Failure(db, rc);
     } else {
