@@ -288,8 +288,9 @@ TEST_P(SoundCheck, DamageNoIndexShowsIsUnsound) {
 
 // While a check runs aside, the caller's connection reads (and the file's copy is made) as it would without
 // it; a check given up before its verdict stops, whatever it was doing.
-TEST_P(SoundCheck, TheCallersConnectionReadsWhileTheCheckRunsAside) {
-    if (!GetParam().aside) GTEST_SKIP() << "only a check aside leaves the connection to its caller";
+class SoundCheckAside : public SoundCheck {};
+
+TEST_P(SoundCheckAside, TheCallersConnectionReadsWhileTheCheckRunsAside) {
     Raw({"CREATE INDEX ixA ON t (a)", "CREATE INDEX ixB ON t (b)"});
     auto con = jet::Connection::Create();
     ASSERT_EQ(con->Open(path), 0);
@@ -315,5 +316,6 @@ INSTANTIATE_TEST_SUITE_P(OnTheConnection, SoundCheck,
                          ::testing::Values(CheckMode{std::numeric_limits<qint64>::max(), false}));
 INSTANTIATE_TEST_SUITE_P(BesideTheMatch, SoundCheck, ::testing::Values(CheckMode{0, false}));
 INSTANTIATE_TEST_SUITE_P(AsideOfTheCaller, SoundCheck, ::testing::Values(CheckMode{0, true}));
+INSTANTIATE_TEST_SUITE_P(AsideOfTheCaller, SoundCheckAside, ::testing::Values(CheckMode{0, true}));
 
 } // namespace
