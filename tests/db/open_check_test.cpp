@@ -373,8 +373,8 @@ TEST_F(DamagedDocument, EveryDamageSqliteRefusesIsRefused) {
     }
 }
 
-// A bill large enough that its check runs on connections of its own while the copy is made, damaged at
-// random from a fixed seed as above: each damage SQLite's own full check refuses is refused as damaged, the
+// A bill large enough that its quick check runs on a connection and a thread of its own, damaged at random
+// from a fixed seed as above: each damage SQLite's own full check refuses is refused as damaged, the
 // bill left as it was and no work copy left beside it.
 TEST_F(DamagedDocument, ALargeBillCheckedWhileItIsCopiedIsRefusedWhenDamaged) {
     const QString path = MakeBill();

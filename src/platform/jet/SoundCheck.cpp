@@ -224,6 +224,17 @@ sqlite3_int64 FileBytes(sqlite3* db) {
     return bytes;
 }
 
+// The most bytes of the file the connection's page cache holds; -1 when it cannot say.
+sqlite3_int64 CacheBytes(sqlite3* db) {
+    Stmt st;
+    Error err;
+    if (st.Prepare(db, "SELECT cache_size, page_size FROM pragma_cache_size, pragma_page_size", &err) != 0 ||
+        sqlite3_step(st.get()) != SQLITE_ROW)
+        return -1;
+    const sqlite3_int64 pages = sqlite3_column_int64(st.get(), 0);
+    return pages < 0 ? -pages * 1024 : pages * sqlite3_column_int64(st.get(), 1);
+}
+
 // SQLite's quick check of the pages and records. For a file of `besideFrom` bytes or more it runs beside the
 // match of the indexes: on a connection of its own, by a worker of its own. A smaller file is checked first,
 // on the connection itself: its check costs less than opening the file again and starting a thread. Where no
@@ -722,22 +733,26 @@ bool IsSound(const ConnectionPtr& con, QString* fault, qint64 besideFrom) {
 }
 
 struct SoundnessCheck::Parts {
-    Parts(sqlite3* db, qint64 besideFrom) : db(db), quick(db, besideFrom) {
-        if (quick.Beside()) aside.emplace(db, quick);
+    Parts(sqlite3* db, qint64 besideFrom, qint64 asideFrom) : db(db), quick(db, besideFrom) {
+        if (!quick.Beside()) return;
+        // A file the connection's cache holds is matched on the connection, first: the caller's reads that
+        // follow (the copy) then find its pages in the cache instead of reading them from the file again.
+        const sqlite3_int64 bytes = FileBytes(db);
+        if (bytes < 0 || bytes >= (asideFrom >= 0 ? asideFrom : CacheBytes(db))) aside.emplace(db, quick);
     }
     sqlite3* db;
     QuickCheck quick;
     std::optional<MatchAside> aside; // after the quick check, which it asks: ended first
 };
 
-SoundnessCheck::SoundnessCheck(const ConnectionPtr& con, qint64 besideFrom) {
+SoundnessCheck::SoundnessCheck(const ConnectionPtr& con, qint64 besideFrom, qint64 asideFrom) {
     if (!con || !con->IsOpen()) {
         done_ = kNotOpen;
         return;
     }
     try {
-        parts_ = std::make_unique<Parts>(con->Handle(), besideFrom);
-        // A small file is checked whole at once, before the caller goes on.
+        parts_ = std::make_unique<Parts>(con->Handle(), besideFrom, asideFrom);
+        // A file not matched aside is checked whole at once, before the caller goes on.
         if (!parts_->aside || !parts_->aside->Started()) done_ = Finish();
     } catch (const std::bad_alloc&) {
         parts_.reset();

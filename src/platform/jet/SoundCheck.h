@@ -42,12 +42,14 @@ bool IsSound(const ConnectionPtr& con, QString* fault = nullptr, qint64 besideFr
 
 // The same check, started at once so that the caller's connection is free for other reads until it asks
 // for the verdict (the compaction makes its copy meanwhile): in a file of `besideFrom` bytes or more the
-// quick check and the match each run on a connection and a thread of their own; a smaller file, or one
-// that cannot be opened again, is checked whole as it is started, on the connection itself. Destroyed
-// before the verdict, it stops and gives none.
+// quick check runs on a connection and a thread of its own, and in one of `asideFrom` bytes or more (by
+// default, more than the connection's page cache holds) the match too. A file not matched aside is checked
+// whole as the check is started, the match on the connection itself, whose cache then holds the pages the
+// caller reads next. Destroyed before the verdict, it stops and gives none.
 class SoundnessCheck {
 public:
-    explicit SoundnessCheck(const ConnectionPtr& con, qint64 besideFrom = kQuickCheckBesideFrom);
+    explicit SoundnessCheck(const ConnectionPtr& con, qint64 besideFrom = kQuickCheckBesideFrom,
+                            qint64 asideFrom = -1);
     ~SoundnessCheck();
     SoundnessCheck(const SoundnessCheck&) = delete;
     SoundnessCheck& operator=(const SoundnessCheck&) = delete;

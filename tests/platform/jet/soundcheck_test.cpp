@@ -15,7 +15,8 @@ namespace {
 
 // How a case is checked: the quick check on the connection itself (as a small file is checked) or beside the
 // index match, on a connection and a thread of its own (as a large file is checked); the match on the
-// caller's connection, or aside on one of its own too (as the compaction checks while it copies).
+// caller's connection, or aside on one of its own too (as the compaction checks a file larger than its
+// connection's cache while it copies).
 struct CheckMode {
     qint64 besideFrom;
     bool aside;
@@ -50,7 +51,7 @@ protected:
         Raw({"PRAGMA writable_schema = ON", update.constData(), "PRAGMA writable_schema = OFF"});
     }
     static jet::Soundness Check(const jet::ConnectionPtr& con) {
-        return GetParam().aside ? jet::SoundnessCheck(con, GetParam().besideFrom).Result()
+        return GetParam().aside ? jet::SoundnessCheck(con, GetParam().besideFrom, 0).Result()
                                 : jet::CheckSoundness(con, GetParam().besideFrom);
     }
     bool Sound(QString* fault = nullptr) {
@@ -295,9 +296,9 @@ TEST_P(SoundCheckAside, TheCallersConnectionReadsWhileTheCheckRunsAside) {
     auto con = jet::Connection::Create();
     ASSERT_EQ(con->Open(path), 0);
     {
-        jet::SoundnessCheck given(con, GetParam().besideFrom); // given up at once
+        jet::SoundnessCheck given(con, GetParam().besideFrom, 0); // given up at once
     }
-    jet::SoundnessCheck check(con, GetParam().besideFrom);
+    jet::SoundnessCheck check(con, GetParam().besideFrom, 0);
     const QString copy = path + ".copy";
     jet::Error err;
     ASSERT_EQ(jet::CompactInto(con, copy, &err), 0) << err.description.toStdString();
