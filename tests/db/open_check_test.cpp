@@ -3,6 +3,7 @@
 
 #include "DamageSupport.h"
 #include "DocumentSupport.h"
+#include "DvtoolRunner.h"
 #include "TestSupport.h"
 #include "core/mdlGlobal.h"
 #include "create_fixture.h"
@@ -445,6 +446,36 @@ TEST_F(DamagedDocument, ACheckThatRunsOutOfMemoryCallsNoBillDamaged) {
         }
         EXPECT_GT(unchecked, 0);
         EXPECT_EQ(open().number, 0);
+    }
+}
+
+// A sound bill of more than 256 kB compacted by the test driver with its whole address space limited (as
+// `ulimit -v` limits it), at limits 256 kB apart from below the least at which it compacts the bill to above
+// it: whatever runs short (the driver's start, a page SQLite's own check cannot get, a thread, the reading of
+// SQLite's words), the bill is never called damaged and is left sound.
+TEST_F(DamagedDocument, ABillCheckedShortOfAddressSpaceIsNeverCalledDamaged) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than any limit tried";
+#endif
+    const QString path = MakeBill();
+    Fill(path, {"INSERT INTO tblRates (BillID, Description, NetRate) SELECT a.i % 40 + 1, printf('%.200c', "
+                "'r') || a.i || '/' || b.i, b.i FROM n a, n b WHERE b.i <= 12"});
+    ASSERT_GT(QFileInfo(path).size(), 256 * 1024);
+    ASSERT_EQ(damagefx::IntegrityCheck(path), "ok");
+    const auto compact = [&](qint64 limit) {
+        return testsupport::RunDvtool({"compact", path}, dir.path(), {}, {"QT_QPA_PLATFORM=offscreen"},
+                                      limit);
+    };
+    constexpr qint64 kMB = 1024 * 1024;
+    qint64 least = 0;
+    for (qint64 limit = 32 * kMB; limit <= 2048 * kMB && least == 0; limit += 2 * kMB)
+        if (compact(limit).out == "0\n") least = limit;
+    ASSERT_GT(least, 0) << "the driver compacts the bill under no limit tried";
+    for (qint64 limit = least - 6 * kMB; limit <= least + 2 * kMB; limit += 256 * 1024) {
+        SCOPED_TRACE(limit);
+        const testsupport::DvtoolResult said = compact(limit);
+        EXPECT_FALSE(said.out.contains("damaged")) << said.out.toStdString();
+        EXPECT_EQ(damagefx::IntegrityCheck(path), "ok");
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <locale.h>
+#include <sys/resource.h>
 
 namespace testsupport {
 
@@ -24,8 +25,13 @@ QString DriverErr(const QString& err) {
 }
 
 DvtoolResult RunDvtool(const QStringList& args, const QString& folder, const QByteArray& input,
-                       const QStringList& environment) {
+                       const QStringList& environment, qint64 addressSpace) {
     QProcess p;
+    if (addressSpace > 0)
+        p.setChildProcessModifier([addressSpace] {
+            const rlimit bounds{rlim_t(addressSpace), rlim_t(addressSpace)};
+            setrlimit(RLIMIT_AS, &bounds);
+        });
     if (!folder.isEmpty() || !environment.isEmpty()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (!folder.isEmpty()) {

@@ -27,9 +27,11 @@ QString DriverErr(const QString& err);
 // end within a minute fails the test.
 
 // `environment`: NAME=VALUE entries set in the driver's environment besides (LC_ALL=de_DE.UTF-8 runs it in
-// that locale).
+// that locale). `addressSpace`: when above 0, the bytes the driver's whole address space may take, set in
+// the child before the driver starts, as `ulimit -v` sets it.
 DvtoolResult RunDvtool(const QStringList& args, const QString& folder = QString(),
-                       const QByteArray& input = {}, const QStringList& environment = {});
+                       const QByteArray& input = {}, const QStringList& environment = {},
+                       qint64 addressSpace = 0);
 
 // The environment entries that run a driver in the locale `name` ("de_DE.UTF-8"): the system's locale when it
 // has it, else one made here by localedef in `folder` (named by LOCPATH); none when neither can be.

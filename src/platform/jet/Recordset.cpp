@@ -276,9 +276,13 @@ int CompareKeys(const OrderKey& a, const OrderKey& b) {
         if (a.real && b.real) return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
         return a.real ? -CompareWholeReal(b.integer, a.number) : CompareWholeReal(a.integer, b.number);
     }
-    // A zero in the heads is either a byte or the end: equal heads leave it to the bytes.
+    // A zero in the heads is either a byte or the end: equal heads leave it to the bytes past them, or under
+    // NOCASE, when the heads hold a NUL, to the lengths.
     if (a.head != b.head) return a.head < b.head ? -1 : 1;
-    return CompareText(std::string_view(a.bytes, a.size), std::string_view(b.bytes, b.size),
+    const size_t skip = std::min({a.size, b.size, size_t(8)});
+    if (a.nocase && skip > 0 && std::memchr(a.bytes, 0, skip)) return Sign(a.size, b.size);
+    return CompareText(std::string_view(a.bytes + skip, a.size - skip),
+                       std::string_view(b.bytes + skip, b.size - skip),
                        a.nocase ? Collation::NoCase : Collation::Binary);
 }
 

@@ -103,7 +103,7 @@ private:
         static const std::string kHeads[] = {"", "abcdefgh", "ABCDEFGH", std::string("a\0", 2), "A", "b "};
         static const char kTail[] = {'a', 'A', 'b', 'B', 'z', 'Z', '\0', ' ', '\x80', '\xc3', '\xa9', '\xff'};
         std::string s = kHeads[Below(int(std::size(kHeads)))];
-        for (int n = Below(6); n > 0; --n)
+        for (int n = Below(12); n > 0; --n)
             s += kTail[Below(int(std::size(kTail)))];
         return s;
     }
