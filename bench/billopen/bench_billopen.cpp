@@ -1,17 +1,17 @@
 // Opening a large project in the bill window: 20,000 items with 5 dimension rows and 3 rate lines each,
 // made by the program's own creator. Times the whole open as OpenDocument runs it (the window registered,
-// shown, the project compacted, connected, checked, sorted and the grid shown) beside the floor: the plain
-// SQLite work the open cannot do without (the compacted copy and the backup copy of the file, and one read
-// of every item and dimension row). Open and floor are timed in alternating rounds and compared by their
-// medians, so that a machine busy with other work weighs on both alike. The target is 1.8 times the floor,
-// on the clock and in processor time alike.
-// Where the floor does less than the open: its copies are neither flushed to the disk nor renamed into place,
-// and the compacted copy is not checked for soundness (the open's integrity check reads the whole copy back
-// and matches every index with its table); its reads keep the stored values as they are, as the open does,
-// on a connection opened as the open's (without SQLite's per-call lock), but the open also reads the options,
-// units and fonts, checks the calculations (the dimension rows and the items again), sums the net totals and
-// builds the window and its grids. The open checks the copy on more than one thread: each side's processor
-// time of all its threads is printed beside the times on the clock, so that the two compare like with like.
+// shown, the project checked and compacted, connected, sorted and the grid shown) beside the floor: the plain
+// work a user's open cannot do without, as it would do it if it did not check the file. The floor holds the
+// compacted copy of the file (VACUUM INTO) and its backup copy, and one read of every item in code order and
+// of every dimension row, kept as the open keeps the rows it reads, on a connection opened as the open's
+// (without SQLite's per-call lock, temporary tables in memory). Open and floor are timed in alternating
+// rounds and compared by the medians of the rounds' ratios, so that a machine busy with other work weighs
+// on both alike. The targets: 1.5 times the floor on the clock and 1.8 in processor time of all threads.
+// What the open does beyond the floor: it checks the file before its copy is put in place (SQLite's quick
+// check of every page and record, and every index matched entry by entry with its table's rows, on
+// connections and threads of their own while the copy is made), flushes the copy to the disk and renames it
+// into place, reads the options, units and fonts, checks the calculations (the dimension rows and the items
+// again), sums the net totals and builds the window and its grids.
 // Usage: bench_billopen [items, default 20000] [configuration database, default the build's seed]
 //                      [rounds, default 7]
 
@@ -146,7 +146,8 @@ int main(int argc, char* argv[]) {
         Median(copies), Median(reads));
     std::printf("open without the window: median %.1f ms, fastest %.1f ms\n", Median(headless),
                 bench::Fastest(headless));
+    constexpr double kWallTarget = 1.5, kCpuTarget = 1.8;
     bench::PrintRatio(times, "open in the bill window, to the grid shown", "plain copies and reads (floor)",
-                      1.8);
-    return bench::TargetExit(times.Within(1.8));
+                      kWallTarget, kCpuTarget);
+    return bench::TargetExit(times.Within(kWallTarget, kCpuTarget));
 }

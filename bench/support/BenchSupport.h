@@ -238,8 +238,11 @@ struct Timings {
     // The same for the processor time of all threads: a second thread that waits or works beside the first
     // shortens the time on the clock, not the work done.
     double CpuRatio() const { return RatioOf(programCpu, floorCpu); }
-    // The verdict against `target`: on the clock and, where measured, in processor time too.
-    bool Within(double target) const { return Ratio() <= target && (!JudgesCpu() || CpuRatio() <= target); }
+    // The verdict against `target` on the clock and, where measured, `cpuTarget` in processor time.
+    bool Within(double target, double cpuTarget) const {
+        return Ratio() <= target && (!JudgesCpu() || CpuRatio() <= cpuTarget);
+    }
+    bool Within(double target) const { return Within(target, target); }
 
 private:
     static double RatioOf(const std::vector<double>& p, const std::vector<double>& f) {
@@ -289,10 +292,11 @@ inline const char* Verdict(bool within) {
 }
 
 // Both sides' medians with their fastest rounds beside them, on the clock and in processor time of all
-// threads; the verdict against `target`; then `extra` lines, and last `ratio R`: the program over its floor,
-// the median of the rounds' ratios, with the processor time's beside it.
+// threads; the verdict against `target` on the clock and `cpuTarget` in processor time; then `extra` lines,
+// and last `ratio R`: the program over its floor, the median of the rounds' ratios, with the processor
+// time's beside it.
 inline void PrintRatio(const Timings& t, const char* program, const char* floor, double target,
-                       const char* extra = "") {
+                       double cpuTarget, const char* extra = "") {
     std::printf("%zu alternating rounds\n", t.program.size());
     std::printf("%-50s median %9.2f ms, fastest %9.2f ms\n", floor, Median(t.floor), Fastest(t.floor));
     std::printf("%-50s median %9.2f ms, fastest %9.2f ms\n", program, Median(t.program), Fastest(t.program));
@@ -310,19 +314,31 @@ inline void PrintRatio(const Timings& t, const char* program, const char* floor,
         std::printf("; in processor time %.3g and %.3g", Median(t.programCpu) / Median(t.floorCpu),
                     Fastest(t.programCpu) / Fastest(t.floorCpu));
     std::printf("\n");
-    if (t.JudgesCpu())
-        std::printf("target %.2g on the clock and in processor time: wall %.3g %s, processor time %.3g %s: "
-                    "%s\n",
-                    target, t.Ratio(), Verdict(t.Ratio() <= target), t.CpuRatio(),
-                    Verdict(t.CpuRatio() <= target), Verdict(t.Within(target)));
-    else
-        std::printf("target %.2g on the clock: wall %.3g: %s\n", target, t.Ratio(),
-                    Verdict(t.Within(target)));
+    const bool within = t.Within(target, cpuTarget);
+    if (t.JudgesCpu()) {
+        char targets[80];
+        if (cpuTarget == target)
+            std::snprintf(targets, sizeof targets, "%.2g on the clock and in processor time", target);
+        else
+            std::snprintf(targets, sizeof targets, "%.2g on the clock, %.2g in processor time", target,
+                          cpuTarget);
+        std::printf("target %s: wall %.3g %s, processor time %.3g %s: %s\n", targets, t.Ratio(),
+                    Verdict(t.Ratio() <= target), t.CpuRatio(), Verdict(t.CpuRatio() <= cpuTarget),
+                    Verdict(within));
+    } else {
+        std::printf("target %.2g on the clock: wall %.3g: %s\n", target, t.Ratio(), Verdict(within));
+    }
     std::printf("%s", extra);
     if (t.HasCpu())
         std::printf("ratio %.3g (processor time %.3g)\n", t.Ratio(), t.CpuRatio());
     else
         std::printf("ratio %.3g\n", t.Ratio());
+}
+
+// As above, with one target both ways.
+inline void PrintRatio(const Timings& t, const char* program, const char* floor, double target,
+                       const char* extra = "") {
+    PrintRatio(t, program, floor, target, target, extra);
 }
 
 // One line of the processor time of all threads beside a case's own line of times on the clock, for the

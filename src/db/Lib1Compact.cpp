@@ -190,13 +190,14 @@ jet::Error CompactDocument(const QString& path, FileKind expected, const QString
     if (const int rc = con->Open(path)) return FailEngine(path, con->LastError(), rc);
     if (jet::Error kind = FileKindRefusal(con, path, expected); kind.number != 0) return kind;
     // The file as it is, before anything is made of it: a compaction copies a table that lost its rows as
-    // empty, its indexes emptied with it, and a copy would show no fault of it.
-    if (jet::Error refusal = SoundnessRefusal(path, jet::CheckSoundness(con)); refusal.number != 0)
-        return refusal;
+    // empty, its indexes emptied with it, and a copy would show no fault of it. A large file's check reads
+    // it on connections of its own while the copy is made; the copy is kept only once the file is sound.
+    jet::SoundnessCheck check(con);
     jet::Error err;
     // Flushed once, as it is renamed into place.
-    if (const int rc = jet::CompactInto(con, temp, &err, jet::NewFileFlush::Later))
-        return FailEngine(path, err, rc);
+    const int copied = jet::CompactInto(con, temp, &err, jet::NewFileFlush::Later);
+    if (jet::Error refusal = SoundnessRefusal(path, check.Result()); refusal.number != 0) return refusal;
+    if (copied) return FailEngine(path, err, copied);
     if (StopsAt(CompactStep::CopyWritten)) {
         work.Keep(); // the copy stays, as a kill would leave it
         return kStopped;

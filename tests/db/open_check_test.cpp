@@ -11,6 +11,7 @@
 #include "db/OpenCheck.h"
 #include "db/clsDBManagement.h"
 #include "platform/jet/JetSqlite.h"
+#include "platform/jet/SoundCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -371,6 +372,43 @@ TEST_F(DamagedDocument, EveryDamageSqliteRefusesIsRefused) {
         }
         ExpectNoWorkCopy();
     }
+}
+
+// A bill large enough that its quick check runs on a connection and a thread of its own, damaged at random
+// from a fixed seed as above: each damage SQLite's own full check refuses is refused as damaged, the
+// bill left as it was and no work copy left beside it.
+TEST_F(DamagedDocument, ALargeBillCheckedWhileItIsCopiedIsRefusedWhenDamaged) {
+    const QString path = MakeBill();
+    Fill(path, {"INSERT INTO tblCalculations (DimID, ItemID, A, TimesIn, Link, LinkA, Notes1) SELECT 1000 + "
+                "a.i * 100 + b.i, b.i % 40 + 1, a.i, '1', b.i % 7, a.i, 'Note ' || b.i FROM n a, n b WHERE "
+                "a.i <= 60"});
+    ASSERT_GE(QFileInfo(path).size(), jet::kQuickCheckBesideFrom);
+    ASSERT_EQ(CompactDocument(path, FileKind::Bill).number, 0);
+    const QByteArray sound = FileBytes(path);
+    std::mt19937 random(20261218);
+    int refusedBySqlite = 0;
+    for (int copy = 0; copy < 200 && refusedBySqlite < 16; ++copy) {
+        damagefx::RandomDamage damage(sound, random);
+        const QByteArray damaged = copy % 4 == 0   ? damage.Page()
+                                   : copy % 4 == 1 ? damage.CellPointer()
+                                   : copy % 4 == 2 ? damage.Byte()
+                                                   : damage.EmptiedLeaf();
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(damaged), damaged.size());
+        }
+        const QString sqliteSays = damagefx::IntegrityCheck(path);
+        const jet::Error outcome = CompactDocument(path, FileKind::Bill);
+        if (sqliteSays == "ok") continue;
+        ++refusedBySqlite;
+        EXPECT_TRUE(IsRefusedFile(outcome))
+            << "copy " << copy << ", SQLite says: " << sqliteSays.toStdString() << "\n"
+            << outcome.description.toStdString();
+        EXPECT_EQ(FileBytes(path), damaged);
+    }
+    EXPECT_EQ(refusedBySqlite, 16);
+    ExpectNoWorkCopy();
 }
 
 // A sound bill opened while the engine's memory runs short, wherever it does, by each open that checks it

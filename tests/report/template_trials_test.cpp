@@ -3,6 +3,7 @@
 // level 1; level 1 meets its own lines above 16 pt, level 4 above `itemsMeet`.
 
 #include "ReportFixture.h"
+#include "platform/vb/Vb.h"
 #include "report/TemplateTrials.h"
 
 #include <vector>

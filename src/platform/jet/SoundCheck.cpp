@@ -44,8 +44,8 @@ struct Cell {
     std::string_view bytes;
 };
 
-Cell ReadCell(sqlite3_value* v) {
-    Cell c;
+// Reads `v` into `c`; a whole number, as most keys are, with no more than its class and value.
+inline void ReadCell(sqlite3_value* v, Cell& c) {
     c.type = sqlite3_value_type(v);
     if (c.type == SQLITE_INTEGER) {
         c.whole = sqlite3_value_int64(v);
@@ -54,13 +54,15 @@ Cell ReadCell(sqlite3_value* v) {
     } else if (c.type != SQLITE_NULL) {
         const void* p =
             c.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v)) : sqlite3_value_blob(v);
-        if (p) c.bytes = std::string_view(static_cast<const char*>(p), size_t(sqlite3_value_bytes(v)));
+        c.bytes = p ? std::string_view(static_cast<const char*>(p), size_t(sqlite3_value_bytes(v)))
+                    : std::string_view();
     }
-    return c;
 }
 
 // Two values in SQLite's order under `coll`: below 0, 0 or above.
-int CompareCells(const Cell& a, const Cell& b, Collation coll) {
+inline int CompareCells(const Cell& a, const Cell& b, Collation coll) {
+    // Most keys are whole numbers: their order without the classes' ranks.
+    if (a.type == SQLITE_INTEGER && b.type == SQLITE_INTEGER) return Sign(a.whole, b.whole);
     const int rank = ClassRank(a.type);
     if (rank != ClassRank(b.type)) return Sign(rank, ClassRank(b.type));
     if (rank == 0) return 0;
@@ -72,26 +74,43 @@ int CompareCells(const Cell& a, const Cell& b, Collation coll) {
     return CompareText(a.bytes, b.bytes, rank == 2 ? coll : Collation::Binary);
 }
 
-// An entry's cells kept past the next step: the bytes copied into buffers kept from entry to entry.
-class KeptEntry {
+// The entry being read and the one before it, in turn: each step reads into the older of the two, copying
+// its text and blobs out of SQLite's buffers, which the next step reuses; its whole numbers need no copy.
+class EntryPair {
 public:
-    void Keep(const std::vector<Cell>& cells) {
-        cells_.resize(cells.size());
-        bytes_.resize(cells.size());
-        for (size_t i = 0; i < cells.size(); ++i) {
-            cells_[i] = cells[i];
+    void Start(size_t width) {
+        width_ = width;
+        for (int side = 0; side < 2; ++side) {
+            cells_[side].assign(width, Cell{});
+            bytes_[side].resize(width);
+        }
+        current_ = 0;
+        taken_ = 0;
+    }
+    // Reads the next entry into place; its cells until the next Read.
+    const Cell* Read(sqlite3_value** argv) {
+        current_ ^= 1;
+        Cell* cells = cells_[current_].data();
+        for (size_t i = 0; i < width_; ++i) {
+            ReadCell(argv[i], cells[i]);
             if (cells[i].type == SQLITE_TEXT || cells[i].type == SQLITE_BLOB) {
-                bytes_[i].assign(cells[i].bytes);
-                cells_[i].bytes = bytes_[i];
+                std::string& kept = bytes_[current_][i];
+                kept.assign(cells[i].bytes);
+                cells[i].bytes = kept;
             }
         }
+        ++taken_;
+        return cells;
     }
-    bool Empty() const { return cells_.empty(); }
-    const Cell& operator[](size_t i) const { return cells_[i]; }
+    bool HasPrevious() const { return taken_ > 1; }
+    const Cell* Previous() const { return cells_[current_ ^ 1].data(); }
 
 private:
-    std::vector<Cell> cells_;
-    std::vector<std::string> bytes_;
+    size_t width_ = 0;
+    std::vector<Cell> cells_[2];
+    std::vector<std::string> bytes_[2];
+    int current_ = 0;
+    quint64 taken_ = 0;
 };
 
 // What a part of the check found: nothing (no words), a fault of the file, or what stopped it before it
@@ -205,6 +224,17 @@ sqlite3_int64 FileBytes(sqlite3* db) {
     return bytes;
 }
 
+// The most bytes of the file the connection's page cache holds; -1 when it cannot say.
+sqlite3_int64 CacheBytes(sqlite3* db) {
+    Stmt st;
+    Error err;
+    if (st.Prepare(db, "SELECT cache_size, page_size FROM pragma_cache_size, pragma_page_size", &err) != 0 ||
+        sqlite3_step(st.get()) != SQLITE_ROW)
+        return -1;
+    const sqlite3_int64 pages = sqlite3_column_int64(st.get(), 0);
+    return pages < 0 ? -pages * 1024 : pages * sqlite3_column_int64(st.get(), 1);
+}
+
 // SQLite's quick check of the pages and records. For a file of `besideFrom` bytes or more it runs beside the
 // match of the indexes: on a connection of its own, by a worker of its own. A smaller file is checked first,
 // on the connection itself: its check costs less than opening the file again and starting a thread. Where no
@@ -236,6 +266,8 @@ public:
     }
     // Whether it has finished with a finding: the rest of the check need not go on.
     bool Finished() const { return answer_ == kFound; }
+    // Whether it runs beside the caller, on a thread of its own.
+    bool Beside() const { return worker_ && worker_->Threaded(); }
     // Ends it early, its answer no longer needed.
     void Stop() {
         if (own_) sqlite3_interrupt(own_);
@@ -339,9 +371,8 @@ QString ColumnList(const QStringList& columns) {
 // An entry's cells (its key, then its rowid) against the entry before it: below 0 when it stands after it
 // in the index's order (its collations and directions, then the rowid), as it must. `sameKey` tells
 // whether the two keys are equal.
-int AfterPrevious(const KeptEntry& previous, const std::vector<Cell>& entry, const IndexOfTable& index,
-                  bool* sameKey) {
-    const size_t width = size_t(index.columns.size());
+int AfterPrevious(const Cell* previous, const Cell* entry, const IndexOfTable& index, bool* sameKey) {
+    const size_t width = index.collations.size();
     for (size_t c = 0; c < width; ++c) {
         const int order = CompareCells(previous[c], entry[c], index.collations[c]);
         if (order != 0) {
@@ -353,9 +384,10 @@ int AfterPrevious(const KeptEntry& previous, const std::vector<Cell>& entry, con
     return CompareCells(previous[width], entry[width], Collation::Binary);
 }
 
-// The fingerprint of one index entry (its key, then its rowid), made alike from a row of the table and from
-// an entry of the index: numbers by value (a real that holds a whole number as that number, as the index
-// compares them), text and blobs byte for byte, each value marked with its class and length.
+// The fingerprint of one index entry (its rowid, then its key: a row's indexes share the first part), made
+// alike from a row of the table and from an entry of the index: numbers by value (a real that holds a whole
+// number as that number, as the index compares them), text and blobs byte for byte, each value marked with
+// its class and length.
 class EntryPrint {
 public:
     void Add(const Cell& c) {
@@ -406,15 +438,15 @@ private:
     quint64 h_ = 0x243F6A8885A308D3ULL;
 };
 
-// A multiset of entries as a count and two sums of their fingerprints, each finished its own way: equal for
-// the rows of a table and the entries of an index that agree, and unequal, but for odds of one in 2^128,
-// when an entry is missing, extra, or made from other values.
+// A multiset of entries as a count and two sums of their fingerprints, the second finished its own way:
+// equal for the rows of a table and the entries of an index that agree, and unequal, but for odds of about
+// one in 2^64 or less, when an entry is missing, extra, or made from other values.
 struct Tally {
     quint64 count = 0, sum = 0, twist = 0;
     void Add(quint64 print) {
         ++count;
-        sum += Spread(print);
-        twist += Spread(print ^ 0xC4CEB9FE1A85EC53ULL);
+        sum += print;
+        twist += Spread(print);
     }
     bool operator==(const Tally&) const = default;
 
@@ -451,36 +483,34 @@ struct RowTallies {
 struct EntryCheck {
     const IndexOfTable* index = nullptr;
     Tally tally;
-    std::vector<Cell> entry;
-    KeptEntry previous;
+    EntryPair entries;
     QString fault;
     bool outOfMemory = false;
 
     void Start(const IndexOfTable& of) {
         index = &of;
         tally = {};
-        entry.assign(size_t(of.columns.size()) + 1, Cell{});
-        previous = {};
+        entries.Start(size_t(of.columns.size()) + 1);
         fault.clear();
         outOfMemory = false;
     }
     // Takes one entry; false once a fault ends the read.
-    bool Take(int argc, sqlite3_value** argv) {
+    bool Take(sqlite3_value** argv) {
+        const Cell* entry = entries.Read(argv);
+        const size_t width = index->collations.size();
         EntryPrint print;
-        for (int c = 0; c < argc; ++c)
-            print.Add(entry[size_t(c)] = ReadCell(argv[c]));
+        print.Add(entry[width]);
+        for (size_t c = 0; c < width; ++c)
+            print.Add(entry[c]);
         tally.Add(print.Value());
-        if (!previous.Empty()) {
-            bool sameKey = false;
-            const size_t width = size_t(index->columns.size());
-            if (AfterPrevious(previous, entry, *index, &sameKey) >= 0)
-                fault = "row " + QString::number(entry[width].whole) + " missing from index " + index->name;
-            else if (sameKey && index->unique &&
-                     std::none_of(entry.begin(), entry.begin() + qsizetype(width),
-                                  [](const Cell& cell) { return cell.type == SQLITE_NULL; }))
-                fault = "non-unique entry in index " + index->name;
-        }
-        previous.Keep(entry);
+        if (!entries.HasPrevious()) return true;
+        bool sameKey = false;
+        if (AfterPrevious(entries.Previous(), entry, *index, &sameKey) >= 0)
+            fault = "row " + QString::number(entry[width].whole) + " missing from index " + index->name;
+        else if (sameKey && index->unique && std::none_of(entry, entry + width, [](const Cell& cell) {
+                     return cell.type == SQLITE_NULL;
+                 }))
+            fault = "non-unique entry in index " + index->name;
         return fault.isEmpty();
     }
 };
@@ -489,21 +519,22 @@ void TallyRow(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     auto* rows = static_cast<RowTallies*>(sqlite3_user_data(ctx));
     if (size_t(argc) != rows->row.size()) return;
     for (int c = 0; c < argc; ++c)
-        rows->row[size_t(c)] = ReadCell(argv[c]);
+        ReadCell(argv[c], rows->row[size_t(c)]);
+    EntryPrint ofRow;
+    ofRow.Add(rows->row.back());
     for (size_t i = 0; i < rows->keys.size(); ++i) {
-        EntryPrint print;
+        EntryPrint print = ofRow;
         for (const size_t at : rows->keys[i])
             print.Add(rows->row[at]);
-        print.Add(rows->row.back());
         rows->perIndex[i].Add(print.Value());
     }
 }
 
 void CheckEntry(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     auto* check = static_cast<EntryCheck*>(sqlite3_user_data(ctx));
-    if (!check->index || size_t(argc) != check->entry.size()) return;
+    if (!check->index || size_t(argc) != check->index->collations.size() + 1) return;
     try {
-        if (!check->Take(argc, argv)) sqlite3_result_error(ctx, "fault", -1);
+        if (!check->Take(argv)) sqlite3_result_error(ctx, "fault", -1);
     } catch (const std::bad_alloc&) {
         check->outOfMemory = true;
         sqlite3_result_error_nomem(ctx);
@@ -626,26 +657,70 @@ Finding IndexesFault(sqlite3* db, const QuickCheck& quick) {
     return {};
 }
 
+// The match of the indexes on a connection and a thread of its own, so that the caller's connection is free
+// meanwhile; its reads in one read transaction. Where no such connection can be had, it is not started.
+class MatchAside {
+public:
+    MatchAside(sqlite3* db, const QuickCheck& quick) : quick_(quick), own_(OpenAgain(db)) {
+        if (own_) worker_.emplace().HandOver([this] { Run(); });
+    }
+    ~MatchAside() {
+        if (own_) sqlite3_interrupt(own_);
+        worker_.reset();
+        sqlite3_close(own_);
+    }
+    MatchAside(const MatchAside&) = delete;
+    MatchAside& operator=(const MatchAside&) = delete;
+
+    bool Started() const { return worker_.has_value(); }
+    // What it found, once it has finished.
+    Finding Result() {
+        worker_->Wait();
+        return found_;
+    }
+
+private:
+    void Run() {
+        try {
+            const bool together = sqlite3_exec(own_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+            found_ = IndexesFault(own_, quick_);
+            if (together) sqlite3_exec(own_, "COMMIT", nullptr, nullptr, nullptr);
+        } catch (const std::bad_alloc&) {
+            found_ = {StopWords(SQLITE_NOMEM), true};
+        }
+    }
+    const QuickCheck& quick_;
+    sqlite3* own_;
+    Finding found_;                                           // written by the worker, read once it is done
+    std::optional<os::Worker<std::function<void()>>> worker_; // last: ended before the rest goes
+};
+
+// The verdict from the match's finding and the quick check's. A damaged page explains a disagreeing index,
+// not the reverse: the quick check's words come first when it has found a fault; otherwise it is stopped,
+// its answer no longer needed.
+Soundness Verdict(QuickCheck& quick, const Finding& indexes) {
+    if (indexes.Damage() && !quick.Finished()) {
+        quick.Stop();
+        return {Soundness::Damaged, indexes.words};
+    }
+    const Finding pages = quick.Result();
+    for (const Finding* f : {&pages, &indexes})
+        if (f->Damage()) return {Soundness::Damaged, f->words};
+    for (const Finding* f : {&pages, &indexes})
+        if (f->unfinished) return {Soundness::Unfinished, f->words};
+    return {Soundness::Sound, {}};
+}
+
+const Soundness kNotOpen{Soundness::Unfinished, QStringLiteral("the file is not open")};
+
 } // namespace
 
 Soundness CheckSoundness(const ConnectionPtr& con, qint64 besideFrom) {
-    if (!con || !con->IsOpen()) return {Soundness::Unfinished, QStringLiteral("the file is not open")};
+    if (!con || !con->IsOpen()) return kNotOpen;
     try {
         sqlite3* db = con->Handle();
         QuickCheck quick(db, besideFrom);
-        const Finding indexes = IndexesFault(db, quick);
-        // A damaged page explains a disagreeing index, not the reverse: the quick check's words come first
-        // when it has found a fault; otherwise it is stopped, its answer no longer needed.
-        if (indexes.Damage() && !quick.Finished()) {
-            quick.Stop();
-            return {Soundness::Damaged, indexes.words};
-        }
-        const Finding pages = quick.Result();
-        for (const Finding* f : {&pages, &indexes})
-            if (f->Damage()) return {Soundness::Damaged, f->words};
-        for (const Finding* f : {&pages, &indexes})
-            if (f->unfinished) return {Soundness::Unfinished, f->words};
-        return {Soundness::Sound, {}};
+        return Verdict(quick, IndexesFault(db, quick));
     } catch (const std::bad_alloc&) {
         return {Soundness::Unfinished, StopWords(SQLITE_NOMEM)};
     }
@@ -655,6 +730,56 @@ bool IsSound(const ConnectionPtr& con, QString* fault, qint64 besideFrom) {
     const Soundness found = CheckSoundness(con, besideFrom);
     if (fault) *fault = found.words;
     return found.verdict == Soundness::Sound;
+}
+
+struct SoundnessCheck::Parts {
+    Parts(sqlite3* db, qint64 besideFrom, qint64 asideFrom) : db(db), quick(db, besideFrom) {
+        if (!quick.Beside()) return;
+        // A file the connection's cache holds is matched on the connection, first: the caller's reads that
+        // follow (the copy) then find its pages in the cache instead of reading them from the file again.
+        const sqlite3_int64 bytes = FileBytes(db);
+        if (bytes < 0 || bytes >= (asideFrom >= 0 ? asideFrom : CacheBytes(db))) aside.emplace(db, quick);
+    }
+    sqlite3* db;
+    QuickCheck quick;
+    std::optional<MatchAside> aside; // after the quick check, which it asks: ended first
+};
+
+SoundnessCheck::SoundnessCheck(const ConnectionPtr& con, qint64 besideFrom, qint64 asideFrom) {
+    if (!con || !con->IsOpen()) {
+        done_ = kNotOpen;
+        return;
+    }
+    try {
+        parts_ = std::make_unique<Parts>(con->Handle(), besideFrom, asideFrom);
+        // A file not matched aside is checked whole at once, before the caller goes on.
+        if (!parts_->aside || !parts_->aside->Started()) done_ = Finish();
+    } catch (const std::bad_alloc&) {
+        parts_.reset();
+        done_ = {Soundness::Unfinished, StopWords(SQLITE_NOMEM)};
+    }
+}
+
+SoundnessCheck::~SoundnessCheck() = default;
+
+Soundness SoundnessCheck::Finish() {
+    Parts& p = *parts_;
+    const Finding indexes = p.aside && p.aside->Started() ? p.aside->Result() : IndexesFault(p.db, p.quick);
+    const Soundness verdict = Verdict(p.quick, indexes);
+    parts_.reset();
+    return verdict;
+}
+
+Soundness SoundnessCheck::Result() {
+    if (parts_) {
+        try {
+            done_ = Finish();
+        } catch (const std::bad_alloc&) {
+            parts_.reset();
+            done_ = {Soundness::Unfinished, StopWords(SQLITE_NOMEM)};
+        }
+    }
+    return *done_;
 }
 
 } // namespace jet

@@ -6,6 +6,9 @@
 
 #include <QString>
 
+#include <memory>
+#include <optional>
+
 namespace jet {
 
 // What the check says of a file: sound, damaged (`words`: the first fault, in the integrity check's words:
@@ -36,5 +39,29 @@ Soundness CheckSoundness(const ConnectionPtr& con, qint64 besideFrom = kQuickChe
 
 // Whether the check finds the file sound; `fault`, when given, receives its words otherwise.
 bool IsSound(const ConnectionPtr& con, QString* fault = nullptr, qint64 besideFrom = kQuickCheckBesideFrom);
+
+// The same check, started at once so that the caller's connection is free for other reads until it asks
+// for the verdict (the compaction makes its copy meanwhile): in a file of `besideFrom` bytes or more the
+// quick check runs on a connection and a thread of its own, and in one of `asideFrom` bytes or more (by
+// default, more than the connection's page cache holds) the match too. A file not matched aside is checked
+// whole as the check is started, the match on the connection itself, whose cache then holds the pages the
+// caller reads next. Destroyed before the verdict, it stops and gives none.
+class SoundnessCheck {
+public:
+    explicit SoundnessCheck(const ConnectionPtr& con, qint64 besideFrom = kQuickCheckBesideFrom,
+                            qint64 asideFrom = -1);
+    ~SoundnessCheck();
+    SoundnessCheck(const SoundnessCheck&) = delete;
+    SoundnessCheck& operator=(const SoundnessCheck&) = delete;
+
+    // The verdict, once the check has finished.
+    Soundness Result();
+
+private:
+    struct Parts;
+    Soundness Finish();
+    std::unique_ptr<Parts> parts_; // while the check runs
+    std::optional<Soundness> done_;
+};
 
 } // namespace jet

@@ -13,9 +13,17 @@
 
 namespace {
 
-// Each case runs twice: the quick check on the connection itself (as a small file is checked) and beside the
-// index match, on a connection and a thread of its own (as a large file is checked).
-class SoundCheck : public JetTest, public ::testing::WithParamInterface<qint64> {
+// How a case is checked: the quick check on the connection itself (as a small file is checked) or beside the
+// index match, on a connection and a thread of its own (as a large file is checked); the match on the
+// caller's connection, or aside on one of its own too (as the compaction checks a file larger than its
+// connection's cache while it copies).
+struct CheckMode {
+    qint64 besideFrom;
+    bool aside;
+};
+
+// Each case runs in every mode.
+class SoundCheck : public JetTest, public ::testing::WithParamInterface<CheckMode> {
 protected:
     void SetUp() override {
         JetTest::SetUp();
@@ -42,12 +50,17 @@ protected:
             QByteArray("UPDATE sqlite_master SET sql = '") + sql + "' WHERE name = '" + name + "'";
         Raw({"PRAGMA writable_schema = ON", update.constData(), "PRAGMA writable_schema = OFF"});
     }
+    static jet::Soundness Check(const jet::ConnectionPtr& con) {
+        return GetParam().aside ? jet::SoundnessCheck(con, GetParam().besideFrom, 0).Result()
+                                : jet::CheckSoundness(con, GetParam().besideFrom);
+    }
     bool Sound(QString* fault = nullptr) {
         auto check = jet::Connection::Create();
         EXPECT_EQ(check->Open(path), 0);
-        const bool sound = jet::IsSound(check, fault, GetParam());
+        const jet::Soundness found = Check(check);
         check->Close();
-        return sound;
+        if (fault) *fault = found.words;
+        return found.verdict == jet::Soundness::Sound;
     }
     // The first line of one of SQLite's own checks.
     QString SqliteSays(const char* pragma) {
@@ -213,7 +226,7 @@ TEST_P(SoundCheck, ACheckThatRunsOutOfMemoryGivesNoVerdict) {
         auto con = jet::Connection::Create();
         ASSERT_EQ(con->Open(path), 0);
         sqlite3_hard_heap_limit64(sqlite3_memory_used() + room);
-        const jet::Soundness found = jet::CheckSoundness(con, GetParam());
+        const jet::Soundness found = Check(con);
         sqlite3_hard_heap_limit64(before);
         con->Close();
         EXPECT_NE(found.verdict, jet::Soundness::Damaged) << found.words.toStdString();
@@ -274,7 +287,36 @@ TEST_P(SoundCheck, DamageNoIndexShowsIsUnsound) {
     EXPECT_FALSE(Sound());
 }
 
-INSTANTIATE_TEST_SUITE_P(OnTheConnection, SoundCheck, ::testing::Values(std::numeric_limits<qint64>::max()));
-INSTANTIATE_TEST_SUITE_P(BesideTheMatch, SoundCheck, ::testing::Values(qint64(0)));
+// While a check runs aside, the caller's connection reads (and the file's copy is made) as it would without
+// it; a check given up before its verdict stops, whatever it was doing.
+class SoundCheckAside : public SoundCheck {};
+
+TEST_P(SoundCheckAside, TheCallersConnectionReadsWhileTheCheckRunsAside) {
+    Raw({"CREATE INDEX ixA ON t (a)", "CREATE INDEX ixB ON t (b)"});
+    auto con = jet::Connection::Create();
+    ASSERT_EQ(con->Open(path), 0);
+    {
+        jet::SoundnessCheck given(con, GetParam().besideFrom, 0); // given up at once
+    }
+    jet::SoundnessCheck check(con, GetParam().besideFrom, 0);
+    const QString copy = path + ".copy";
+    jet::Error err;
+    ASSERT_EQ(jet::CompactInto(con, copy, &err), 0) << err.description.toStdString();
+    auto rs = jet::Recordset::Create();
+    ASSERT_EQ(rs->Open("SELECT count(*) FROM t", con, true), 0);
+    EXPECT_EQ(rs->Value(0).toInt(), 50);
+    rs->Close();
+    const jet::Soundness found = check.Result();
+    EXPECT_EQ(found.verdict, jet::Soundness::Sound) << found.words.toStdString();
+    EXPECT_EQ(check.Result().verdict, jet::Soundness::Sound); // asked again, the same
+    con->Close();
+    QFile::remove(copy);
+}
+
+INSTANTIATE_TEST_SUITE_P(OnTheConnection, SoundCheck,
+                         ::testing::Values(CheckMode{std::numeric_limits<qint64>::max(), false}));
+INSTANTIATE_TEST_SUITE_P(BesideTheMatch, SoundCheck, ::testing::Values(CheckMode{0, false}));
+INSTANTIATE_TEST_SUITE_P(AsideOfTheCaller, SoundCheck, ::testing::Values(CheckMode{0, true}));
+INSTANTIATE_TEST_SUITE_P(AsideOfTheCaller, SoundCheckAside, ::testing::Values(CheckMode{0, true}));
 
 } // namespace
