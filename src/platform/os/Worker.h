@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -118,7 +119,16 @@ private:
             failed_ = true;
             failure_ = failure;
         }
-        spares_.push_back(std::move(item));
+        KeepSpare(item);
+    }
+
+    // Keeps a dealt item for the owner to fill again. Short of memory it is dropped: the owner then makes a
+    // new one, whereas a shortage thrown out of the worker's thread would end the program.
+    void KeepSpare(Item& item) {
+        try {
+            spares_.push_back(std::move(item));
+        } catch (const std::bad_alloc&) {
+        }
     }
 
     void Rethrow(std::unique_lock<std::mutex>& lock) {
@@ -135,7 +145,7 @@ private:
             Item item = std::move(queue_.front());
             queue_.pop_front();
             if (failed_) {
-                spares_.push_back(std::move(item));
+                KeepSpare(item);
                 done_.notify_all();
                 continue;
             }

@@ -203,3 +203,31 @@ TEST(OsWorker, ACopyWrittenOnTheWorkerIsPutInPlaceOnlyOnceFlushed) {
     ASSERT_TRUE(placed.open(QIODevice::ReadOnly));
     EXPECT_EQ(placed.readAll(), half + half);
 }
+
+// An item the worker cannot keep for the owner, short of memory, is dropped on the worker's thread: the work
+// goes on, and the owner is given a new item. Thrown out of the thread, the shortage would end the program.
+TEST(OsWorker, AnItemThatCannotBeKeptShortOfMemoryIsDropped) {
+    struct Batch {
+        int n = 0;
+        bool noRoom = false; // set by the work: moving it again then runs out of memory
+        Batch() = default;
+        explicit Batch(int n) : n(n) {}
+        Batch(const Batch&) = default;
+        Batch(Batch&& other) : n(other.n) {
+            if (other.noRoom) throw std::bad_alloc();
+        }
+        Batch& operator=(Batch&&) = default;
+    };
+    std::vector<int> dealt;
+    os::Worker<Batch> worker([&](Batch& b) {
+        dealt.push_back(b.n);
+        b.noRoom = true;
+    });
+    ASSERT_TRUE(worker.Threaded());
+    for (int n = 1; n <= 3; ++n)
+        worker.HandOver(Batch(n));
+    EXPECT_NO_THROW(worker.Wait());
+    EXPECT_EQ(dealt, (std::vector<int>{1, 2, 3}));
+    const Batch spare = worker.Spare();
+    EXPECT_EQ(spare.n, 0); // none was kept: a new one
+}
