@@ -5,18 +5,16 @@
 #include "ReportFixture.h"
 #include "TestSupport.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <sqlite3.h>
-#include <sys/personality.h>
-#include <sys/resource.h>
 
 namespace {
 
 using reportfx::StandardA4Project;
 using testsupport::DvtoolResult;
 
-constexpr int kItems = 2000;
+// Enough items that the open and the print need more than the driver's own start-up, which (its fonts read
+// whole) takes most of what the driver needs for a small bill.
+constexpr int kItems = 20000;
 // The words of a shortage, whatever step it met.
 bool SaysShortage(const QString& err) {
     const qsizetype at = err.indexOf(QLatin1String("Dunvary ran out of memory while "));
@@ -26,32 +24,13 @@ bool SaysShortage(const QString& err) {
                        at) > at;
 }
 
-// Runs the driver as RunDvtool does, its address space limited to `megabytes` by setrlimit in the child; the
-// exit code, or -1 when it did not end normally (a signal, an abort).
+// The driver run with its address space limited to `megabytes`; the exit code, or -1 when it did not end
+// normally (a signal, an abort).
 DvtoolResult RunLimited(const QStringList& args, const QString& folder, qint64 megabytes) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DV_DATA_FOLDER"), folder);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/settings"));
-    p.setProcessEnvironment(env);
-    p.setChildProcessModifier([megabytes] {
-        const rlimit limit{rlim_t(megabytes) << 20, rlim_t(megabytes) << 20};
-        setrlimit(RLIMIT_AS, &limit);
-        // Laid out alike each time, a limit meets the shortage at the same step on every run.
-        personality(ADDR_NO_RANDOMIZE);
-    });
-    p.start(testsupport::DvtoolPath(), args);
-    p.closeWriteChannel();
-    const bool finished = p.waitForFinished(120000);
-    EXPECT_TRUE(finished) << megabytes << " MB: " << args.join(' ').toStdString();
-    DvtoolResult r;
-    r.exitCode = finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return testsupport::RunDvtool(args, folder, {}, {}, megabytes << 20);
 }
 
-// The file's own verdict and its items, read by the engine without the program: "ok 2000".
+// The file's own verdict and its items, read by the engine without the program: "ok 20000".
 QString Whole(const QString& path) {
     sqlite3* db = nullptr;
     QString said = QStringLiteral("cannot open");

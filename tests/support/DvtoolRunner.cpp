@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <locale.h>
+#include <sys/personality.h>
 #include <sys/resource.h>
 
 namespace testsupport {
@@ -54,6 +55,8 @@ DvtoolResult RunDvtool(const QStringList& args, const QString& folder, const QBy
         p.setChildProcessModifier([addressSpace] {
             const rlimit bounds{rlim_t(addressSpace), rlim_t(addressSpace)};
             setrlimit(RLIMIT_AS, &bounds);
+            // Laid out alike each time, a limit meets the shortage at the same step on every run.
+            personality(ADDR_NO_RANDOMIZE);
         });
         if (fonts.isValid()) fontConfig = PrivateFontCache(fonts.path());
     }

@@ -28,7 +28,8 @@ QString DriverErr(const QString& err);
 
 // `environment`: NAME=VALUE entries set in the driver's environment besides (LC_ALL=de_DE.UTF-8 runs it in
 // that locale). `addressSpace`: when above 0, the bytes the driver's whole address space may take, set in
-// the child before the driver starts, as `ulimit -v` sets it.
+// the child before the driver starts, as `ulimit -v` sets it, with the address space laid out alike each
+// run and a font cache of the driver's own.
 DvtoolResult RunDvtool(const QStringList& args, const QString& folder = QString(),
                        const QByteArray& input = {}, const QStringList& environment = {},
                        qint64 addressSpace = 0);
