@@ -165,7 +165,8 @@ private:
     void SectionTotal(int k, Money section) {
         static const std::vector<QString> words = {"Total", "Sub-total", "Section %1 total",
                                                    "Total carried to collection", "TOTAL"};
-        Line(Pick(words).arg(k), section);
+        const QString label = Pick(words);
+        Line(label.contains(u'%') ? label.arg(k) : label, section);
         Dress("section total");
         if (cols_.rate > 0 && Chance(30)) {
             Dress("sums in a total's quantity and rate");
