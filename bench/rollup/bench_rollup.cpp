@@ -103,7 +103,7 @@ void MakeLibrary(const QString& path, int composites) {
 
 // ---- The program: the editor's edit of the resource's supply cost ----
 
-double EditRun(ResLibrary& lib, double cost) {
+[[gnu::noinline]] double EditRun(ResLibrary& lib, double cost) {
     QElapsedTimer t;
     t.start();
     jet::RecordsetPtr& row = lib.rsResDetails;
@@ -159,7 +159,7 @@ struct Floor {
     }
 };
 
-double FloorRun(sqlite3* db, double cost, std::unordered_map<int, double>* costs) {
+[[gnu::noinline]] double FloorRun(sqlite3* db, double cost, std::unordered_map<int, double>* costs) {
     QElapsedTimer t;
     t.start();
     sqlite3_stmt* st = nullptr;

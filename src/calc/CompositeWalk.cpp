@@ -6,7 +6,9 @@
 #include "platform/vb/VbValues.h"
 
 #include <algorithm>
-#include <set>
+#include <cmath>
+#include <limits>
+#include <unordered_set>
 
 namespace {
 
@@ -25,6 +27,37 @@ CompositeWalk::Line ReadBuildUpLine(const QVariant& sid, const QVariant& squant,
     if (!quantity) line.fault = vb::kErrTypeMismatch;
     line.quantity = quantity.value_or(0);
     return line;
+}
+
+using Field = jet::Reader::Field;
+
+bool PlainWhole(const Field& f) {
+    return f.kind == Field::Plain && f.type == Field::Integer &&
+           f.integer >= std::numeric_limits<qint32>::min() && f.integer <= std::numeric_limits<qint32>::max();
+}
+
+// The line a row of whole ids, a stored number and a stored flag makes, read as stored, as ReadBuildUpLine
+// reads their values; false for a row of any other kind, which it reads.
+bool ReadStoredLine(const Field (&f)[4], CompositeWalk::Line* line) {
+    const Field &sid = f[1], &squant = f[2], &flag = f[3];
+    if (flag.type == Field::Text || flag.type == Field::Blob) return false;
+    // A yes/no column reads an empty flag as No; any other column's empty flag counts as a composite.
+    line->composite = flag.type == Field::Null      ? flag.kind != Field::YesNo
+                      : flag.type == Field::Integer ? flag.integer != 0
+                                                    : flag.real != 0;
+    const bool noSid = sid.type == Field::Null && sid.kind == Field::Plain;
+    const bool noQuantity = squant.type == Field::Null && squant.kind == Field::Plain;
+    if (noSid || noQuantity) {
+        if ((!noSid && !PlainWhole(sid)) || (!noQuantity && squant.kind != Field::Plain)) return false;
+        line->fault = kErrWalkNull;
+        return true;
+    }
+    double quantity = 0;
+    if (!PlainWhole(sid) || squant.kind != Field::Plain || !squant.Number(&quantity)) return false;
+    line->component = qint32(sid.integer);
+    if (!std::isfinite(quantity)) line->fault = vb::kErrTypeMismatch;
+    line->quantity = std::isfinite(quantity) ? quantity : 0;
+    return true;
 }
 
 } // namespace
@@ -48,7 +81,15 @@ int CompositeWalk::Read(const jet::ConnectionPtr& con, CalcError* err) {
     jet::Reader rs;
     if (rs.Open(QStringLiteral("SELECT DID, SID, Squant, Composite FROM tblCompBuild"), con) != 0)
         return Fail(err, kWalkSource, rs.LastError());
+    Field fields[4];
     while (rs.Next()) {
+        // Most rows hold whole ids and stored numbers, read without making values of them.
+        rs.Fields(0, 4, fields);
+        CompositeWalk::Line line;
+        if (PlainWhole(fields[0]) && ReadStoredLine(fields, &line)) {
+            lines_[qint32(fields[0].integer)].push_back(line);
+            continue;
+        }
         const QVariant did = rs.Value(0);
         if (vb::IsNull(did)) continue;
         lines_[did.toInt()].push_back(ReadBuildUpLine(rs.Value(1), rs.Value(2), rs.Value(3)));
@@ -68,23 +109,26 @@ QString CompositeWalk::Name(qint32 composite) const {
 }
 
 std::vector<qint32> CompositeWalk::UsersOf(qint32 component, bool composite) const {
-    // Who holds a line of each component, built once for the whole climb.
-    std::unordered_map<qint32, std::set<qint32>> resourceUsers, compositeUsers;
+    // Who holds a line of each composite, for the climb, and who holds one of `component` itself: the
+    // library's other resources need no list.
+    std::unordered_map<qint32, std::vector<qint32>> holders;
+    std::vector<qint32> firstLevel;
     for (const auto& [did, lines] : lines_)
-        for (const Line& line : lines)
-            if (line.fault != kErrWalkNull)
-                (line.composite ? compositeUsers : resourceUsers)[line.component].insert(did);
+        for (const Line& line : lines) {
+            if (line.fault == kErrWalkNull) continue;
+            if (line.composite) holders[line.component].push_back(did);
+            if (line.composite == composite && line.component == component) firstLevel.push_back(did);
+        }
     std::vector<qint32> users;
-    std::set<qint32> seen;
-    const auto addLevel = [&](const std::set<qint32>& holders) {
-        for (qint32 did : holders)
+    std::unordered_set<qint32> seen;
+    const auto addLevel = [&](std::vector<qint32>& level) {
+        std::sort(level.begin(), level.end());
+        for (qint32 did : level)
             if (seen.insert(did).second) users.push_back(did);
     };
-    const auto& firstLevel = composite ? compositeUsers : resourceUsers;
-    if (const auto found = firstLevel.find(component); found != firstLevel.end()) addLevel(found->second);
+    addLevel(firstLevel);
     for (size_t i = 0; i < users.size(); ++i)
-        if (const auto found = compositeUsers.find(users[i]); found != compositeUsers.end())
-            addLevel(found->second);
+        if (const auto found = holders.find(users[i]); found != holders.end()) addLevel(found->second);
     return users;
 }
 

@@ -5,8 +5,10 @@
 #include "rates/RateLine.h"
 #include "rates/RatesShared.h"
 
+#include <array>
 #include <cmath>
 #include <iterator>
+#include <memory>
 #include <tuple>
 
 namespace {
@@ -85,28 +87,82 @@ namespace {
 constexpr const char* kPriceColumns[] = {"ResID", "Description", "SupplyCost", "SupplyQuant",
                                          "Waste", "Adjust",      "Discount",   "Profits"};
 
-// The rows `next` steps to, each read from `rows` (a Recordset or a Reader): the first row of an id kept.
+using PriceColumns = std::array<int, std::size(kPriceColumns)>;
+
+// Where each price column is in `rows` (a Recordset or a Reader); -1 for one it lacks.
+template <class Rows> PriceColumns PriceColumnsOf(const Rows& rows) {
+    PriceColumns columns;
+    for (size_t c = 0; c < std::size(kPriceColumns); ++c)
+        columns[c] = rows.FieldIndex(QString::fromLatin1(kPriceColumns[c]));
+    return columns;
+}
+
+// The current row of `rows` as a price reads it, its id `id`.
+template <class Rows> ResourceFields FieldsOf(const Rows& rows, const PriceColumns& columns, qint64 id) {
+    const auto value = [&](int column) { return column < 0 ? QVariant() : rows.Value(column); };
+    return ResourceFields{id,
+                          value(columns[1]),
+                          value(columns[2]),
+                          value(columns[3]),
+                          value(columns[4]),
+                          value(columns[5]),
+                          value(columns[6]),
+                          value(columns[7])};
+}
+
+// The rows `next` steps to, each read from `rows`: the first row of an id kept.
 template <class Rows, class Next>
 QHash<qint64, ResourceFields> ReadResourceRows(const Rows& rows, Next&& next, qsizetype expected) {
     QHash<qint64, ResourceFields> read;
-    int columns[std::size(kPriceColumns)];
-    for (size_t c = 0; c < std::size(kPriceColumns); ++c)
-        columns[c] = rows.FieldIndex(QString::fromLatin1(kPriceColumns[c]));
+    const PriceColumns columns = PriceColumnsOf(rows);
     const int id = columns[0];
     if (id < 0) return read;
-    const auto value = [&](int column) { return column < 0 ? QVariant() : rows.Value(column); };
     read.reserve(expected);
     while (next()) {
         const QVariant key = rows.Value(id);
         if (vb::IsNull(key) || read.contains(key.toLongLong())) continue;
-        read.insert(key.toLongLong(), ResourceFields{key.toLongLong(), value(columns[1]), value(columns[2]),
-                                                     value(columns[3]), value(columns[4]), value(columns[5]),
-                                                     value(columns[6]), value(columns[7])});
+        read.insert(key.toLongLong(), FieldsOf(rows, columns, key.toLongLong()));
     }
     return read;
 }
 
 } // namespace
+
+ResourceFinder FindResourceRows(const jet::RecordsetPtr& rs) {
+    struct Found {
+        jet::RecordsetPtr rs;
+        PriceColumns columns;
+        QHash<qint64, jet::Recordset::Bookmark> rows; // the first row of each id
+    };
+    if (!rs || !rs->IsOpen()) return [](qint64, ResourceFields*) { return false; };
+    auto found = std::make_shared<Found>();
+    found->rs = rs;
+    found->columns = PriceColumnsOf(*rs);
+    const int id = found->columns[0];
+    if (id >= 0) {
+        found->rows.reserve(rs->RecordCount());
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+            const QVariant key = rs->Value(id);
+            if (!vb::IsNull(key) && !found->rows.contains(key.toLongLong()))
+                found->rows.insert(key.toLongLong(), rs->GetBookmark());
+        }
+    }
+    return [found](qint64 resource, ResourceFields* fields) {
+        const auto row = found->rows.constFind(resource);
+        if (row == found->rows.constEnd() || !found->rs->SetBookmark(*row)) return false;
+        *fields = FieldsOf(*found->rs, found->columns, resource);
+        return true;
+    };
+}
+
+ResourceFinder FindResourceRows(const QHash<qint64, ResourceFields>& rows) {
+    return [&rows](qint64 resource, ResourceFields* fields) {
+        const auto row = rows.constFind(resource);
+        if (row == rows.constEnd()) return false;
+        *fields = *row;
+        return true;
+    };
+}
 
 QHash<qint64, ResourceFields> ReadResourceRows(const jet::RecordsetPtr& rs) {
     if (!rs || !rs->IsOpen()) return {};

@@ -45,6 +45,14 @@ int ReadResourcePrice(const ResourceFields& fields, ResourcePrice* price, CalcEr
 // Every resource row of `rs` (the columns of tblResources; Waste, Adjust and Discount may be missing in an
 // older file) by ResID, the first row of a number kept.
 QHash<qint64, ResourceFields> ReadResourceRows(const jet::RecordsetPtr& rs);
+// The row of one resource by its ResID; false when there is none.
+using ResourceFinder = std::function<bool(qint64 id, ResourceFields* fields)>;
+// The rows of `rs` found as ReadResourceRows finds them, each read only when asked for: a roll-up prices the
+// resources under the composites it re-costs, not every one the list holds. The finder moves `rs` and needs
+// its rows as they are until it is dropped.
+ResourceFinder FindResourceRows(const jet::RecordsetPtr& rs);
+// The rows of `rows`, which must outlive the finder.
+ResourceFinder FindResourceRows(const QHash<qint64, ResourceFields>& rows);
 // The same rows read from tblResources at `con` once, without holding them beside what is made of them. 0 or
 // the failure's number, with `err` set.
 int ReadResourceRows(const jet::ConnectionPtr& con, QHash<qint64, ResourceFields>* rows, CalcError* err);

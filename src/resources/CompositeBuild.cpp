@@ -46,8 +46,7 @@ const QString kBuildSource = QStringLiteral("ResLibrary");
 
 // The library's resources as its composites' lines price them: a resource that is gone, or one that cannot
 // be priced, is named with the composite that holds its line.
-CompositeTree::PriceLookup LibraryPrices(const QHash<qint64, ResourceFields>& rows,
-                                         const CompositeTree& tree) {
+CompositeTree::PriceLookup LibraryPrices(const ResourceFinder& rows, const CompositeTree& tree) {
     // Each resource is read once: a roll-up prices the same resources under every composite above them.
     auto priced = std::make_shared<QHash<qint64, ResourcePrice>>();
     return [&rows, &tree, priced](qint32 resource, qint32 holder, ResourcePrice* price, CalcError* err) {
@@ -55,13 +54,13 @@ CompositeTree::PriceLookup LibraryPrices(const QHash<qint64, ResourceFields>& ro
             *price = *known;
             return 0;
         }
-        const auto found = rows.constFind(resource);
-        if (found == rows.constEnd())
+        ResourceFields found;
+        if (!rows(resource, &found))
             return Fail(
                 err, kBuildSource, jet::kErrNoCurrentRecord,
                 QStringLiteral("Resource %1 of %2 no longer exists").arg(resource).arg(tree.Name(holder)));
         CalcError why;
-        if (int rc = ReadResourcePrice(*found, price, &why))
+        if (int rc = ReadResourcePrice(found, price, &why))
             return Fail(err, kBuildSource, rc,
                         why.description + ": the cost of " + tree.Name(holder) + " cannot be worked out.");
         priced->insert(resource, *price);
@@ -153,7 +152,7 @@ void ResLibrary::PriceBuildRows(const std::vector<BuildRow>& listed) {
         buildFault_ = Unworkable(err);
         return;
     }
-    const QHash<qint64, ResourceFields> rows = ReadResourceRows(rsResources);
+    const ResourceFinder rows = FindResourceRows(rsResources);
     const CompositeTree::PriceLookup price = LibraryPrices(rows, tree);
     for (const BuildRow& r : listed) {
         bool ok = false;
@@ -244,8 +243,9 @@ bool ResLibrary::RecostBuilt(QString* refusal, QStringList* told) {
         *refusal = "the build-up of " + lblComposite + " could not be read: " + err.description;
         return false;
     }
-    QHash<qint64, ResourceFields> resources;
-    if (!ReadPrices(&resources, refusal)) return false;
+    QHash<qint64, ResourceFields> rows;
+    if (!ReadPrices(&rows, refusal)) return false;
+    const ResourceFinder resources = FindResourceRows(rows);
     const qsizetype toldBefore = told->size();
     if (!StoreCosts(tree, resources, {lngCompositeID}, QString(), refusal, told)) return false;
     // A composite that cannot be costed is said once: those above it rest on it and keep their costs too.
@@ -276,7 +276,8 @@ bool ResLibrary::RecostUsers(qint32 resource, const QString& name, QString* refu
         *refusal = "the composites built from " + name + " could not be read: " + err.description;
         return false;
     }
-    QHash<qint64, ResourceFields> resources;
+    QHash<qint64, ResourceFields> rows;
+    ResourceFinder resources;
     if (rsResources && rsResources->IsOpen()) {
         // The editor's list is read again here rather than after the commit: the roll-up prices from it,
         // and it then shows the new price without a second read of every resource.
@@ -285,8 +286,10 @@ bool ResLibrary::RecostUsers(qint32 resource, const QString& name, QString* refu
             *refusal = "the resources could not be read: " + rsResources->LastError().description;
             return false;
         }
-        resources = ReadResourceRows(rsResources);
-    } else if (!ReadPrices(&resources, refusal)) {
+        resources = FindResourceRows(rsResources);
+    } else if (ReadPrices(&rows, refusal)) {
+        resources = FindResourceRows(rows);
+    } else {
         return false;
     }
     return StoreCosts(tree, resources, tree.UsersOf(resource), name, refusal, told);
@@ -300,7 +303,7 @@ bool ResLibrary::ReadPrices(QHash<qint64, ResourceFields>* resources, QString* r
     return false;
 }
 
-bool ResLibrary::StoreCosts(const CompositeTree& tree, const QHash<qint64, ResourceFields>& resources,
+bool ResLibrary::StoreCosts(const CompositeTree& tree, const ResourceFinder& resources,
                             const std::vector<qint32>& composites, const QString& name, QString* refusal,
                             QStringList* told) {
     const CompositeTree::PriceLookup price = LibraryPrices(resources, tree);

@@ -10,6 +10,7 @@
 
 #include "platform/grid/XArrayDB.h"
 #include "platform/jet/Jet.h"
+#include "rates/CompositeTree.h"
 
 #include <QHash>
 #include <QString>
@@ -19,9 +20,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-class CompositeTree;
-struct ResourceFields;
 
 // A column of an item list as its grid shows it: caption, field and number format (empty: as stored).
 struct ResLibraryColumn {
@@ -208,7 +206,7 @@ private:
     // in turn, each said to be built from `name` (nothing said when empty). False, with `refusal`, on a cost
     // past what money holds or a write the file refuses; `told` gets the others whose cost cannot be worked
     // out.
-    bool StoreCosts(const CompositeTree& tree, const QHash<qint64, ResourceFields>& resources,
+    bool StoreCosts(const CompositeTree& tree, const ResourceFinder& resources,
                     const std::vector<qint32>& composites, const QString& name, QString* refusal,
                     QStringList* told);
     // The resources as the file holds them now, for StoreCosts; false with `refusal` when they cannot be
