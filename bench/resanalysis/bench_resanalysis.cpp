@@ -13,7 +13,8 @@
 // Then the level-1 category summary (ResSummary1) against the same two passes in plain SQLite (the lines
 // by category, then the items' totals), and the whole
 // command (rebuild, set-up with its detail and two summaries, the close) against the sum of the floors; at
-// most 3. Each comparison takes alternating rounds; the last line is the whole command's ratio.
+// most 3. Each comparison takes alternating rounds and prints, before its ratio, the peak resident memory of
+// each side's rounds (counted from each round's start); the last line is the whole command's ratio.
 // Usage: bench_resanalysis [items, default 20000] [rounds, default 7]
 
 #include "core/mdlGlobal.h"
@@ -425,6 +426,12 @@ double NetTotal(sqlite3* db) {
     return v;
 }
 
+// The highest resident memory of each side's rounds in one comparison.
+struct Peaks {
+    double program = 0, floor = 0;
+    void Print() const { std::printf("peak memory: program %.1f MiB, floor %.1f MiB\n", program, floor); }
+};
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -446,30 +453,39 @@ int main(int argc, char* argv[]) {
     sqlite3* db = bench::OpenAsProgram(floorPath);
 
     const int rounds = bench::RoundsArg(argc, argv, 2);
+    Peaks rebuildPeaks;
     const bench::Timings rebuild = bench::Alternate(
-        rounds, [&] { return RebuildRun(con); }, [&] { return FloorRun(db); });
+        rounds, [&] { return bench::WithPeak(rebuildPeaks.program, [&] { return RebuildRun(con); }); },
+        [&] { return bench::WithPeak(rebuildPeaks.floor, [&] { return FloorRun(db); }); });
     const QString ours = Summary(con->Handle()), plain = Summary(db);
     if (ours != plain) Die("the rebuild gives " + ours + ", the floor " + plain);
     std::printf("tblRatesTemp: %s\n", qPrintable(ours));
+    rebuildPeaks.Print();
     bench::PrintRatio(rebuild, "rebuild", "rebuild floor", 3);
 
     double ourNet = 0, plainNet = 0;
+    Peaks detailPeaks;
     const bench::Timings detail = bench::Alternate(
         rounds,
         [&] {
-            double ms = 0;
-            ourNet = DetailRun(con, &ms);
-            return ms;
+            return bench::WithPeak(detailPeaks.program, [&] {
+                double ms = 0;
+                ourNet = DetailRun(con, &ms);
+                return ms;
+            });
         },
         [&] {
-            double ms = 0;
-            plainNet = DetailFloorRun(db, &ms);
-            return ms;
+            return bench::WithPeak(detailPeaks.floor, [&] {
+                double ms = 0;
+                plainNet = DetailFloorRun(db, &ms);
+                return ms;
+            });
         });
     if (std::abs(ourNet - plainNet) > 1e-6 * std::max(1.0, std::abs(plainNet)))
         Die(QString("the detail's required quantities come to %1, the floor's to %2")
                 .arg(ourNet)
                 .arg(plainNet));
+    detailPeaks.Print();
     bench::PrintRatio(detail, "detail", "detail floor", 3);
 
     // The set-up repairs empty percentages in the bill (its first summary does); the copy gets the same.
@@ -490,18 +506,23 @@ int main(int argc, char* argv[]) {
         for (const char* column : {"Waste", "Adjust", "Discount", "Profits"})
             Sql(db,
                 QString("UPDATE tblResources SET %1 = 0 WHERE %1 IS NULL").arg(column).toUtf8().constData());
+        Peaks summaryPeaks;
         summary = bench::Alternate(
             rounds,
             [&] {
-                QElapsedTimer t;
-                t.start();
-                model.ResSummary1();
-                return bench::Since(t);
+                return bench::WithPeak(summaryPeaks.program, [&] {
+                    QElapsedTimer t;
+                    t.start();
+                    model.ResSummary1();
+                    return bench::Since(t);
+                });
             },
             [&] {
-                double ms = 0;
-                plain = SummaryFloorRun(db, &ms);
-                return ms;
+                return bench::WithPeak(summaryPeaks.floor, [&] {
+                    double ms = 0;
+                    plain = SummaryFloorRun(db, &ms);
+                    return ms;
+                });
             });
         const double summaryNet = model.ContractArray->Value(1, 2).toDouble(),
                      summaryGross = model.ContractArray->Value(3, 2).toDouble();
@@ -511,30 +532,38 @@ int main(int argc, char* argv[]) {
                     .arg(summaryGross, 0, 'f', 2)
                     .arg(plain.first, 0, 'f', 2)
                     .arg(plain.second, 0, 'f', 2));
+        summaryPeaks.Print();
         bench::PrintRatio(summary, "summary", "summary floor", 3);
     }
 
+    Peaks writePeaks;
     const bench::Timings write = bench::Alternate(
-        rounds, [&] { return WriteBackRun(con); }, [&] { return WriteBackFloorRun(db); });
+        rounds, [&] { return bench::WithPeak(writePeaks.program, [&] { return WriteBackRun(con); }); },
+        [&] { return bench::WithPeak(writePeaks.floor, [&] { return WriteBackFloorRun(db); }); });
     const double ourTotal = NetTotal(con->Handle()), plainTotal = NetTotal(db);
     if (std::abs(ourTotal - plainTotal) > 1e-6 * std::max(1.0, std::abs(plainTotal)))
         Die(QString("the write-back's items total %1, the floor's %2").arg(ourTotal).arg(plainTotal));
+    writePeaks.Print();
     bench::PrintRatio(write, "writeback", "writeback floor", 3);
 
     // The whole command against the floors of its steps: the rebuild, the detail with the set-up's two
     // summary passes, and the write-back, run one after another as one round.
+    Peaks analysisPeaks;
     const bench::Timings analysis = bench::Alternate(
-        rounds, [&] { return AnalysisRun(con); },
+        rounds, [&] { return bench::WithPeak(analysisPeaks.program, [&] { return AnalysisRun(con); }); },
         [&] {
-            double ms = 0, total = FloorRun(db);
-            DetailFloorRun(db, &ms);
-            total += ms;
-            for (int pass = 0; pass < 2; ++pass) {
-                SummaryFloorRun(db, &ms);
+            return bench::WithPeak(analysisPeaks.floor, [&] {
+                double ms = 0, total = FloorRun(db);
+                DetailFloorRun(db, &ms);
                 total += ms;
-            }
-            return total + WriteBackFloorRun(db);
+                for (int pass = 0; pass < 2; ++pass) {
+                    SummaryFloorRun(db, &ms);
+                    total += ms;
+                }
+                return total + WriteBackFloorRun(db);
+            });
         });
+    analysisPeaks.Print();
     bench::PrintRatio(analysis, "analysis (the whole command)", "the floors of its steps", 3);
     sqlite3_close(db);
     con->Close();

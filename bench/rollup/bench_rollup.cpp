@@ -6,9 +6,10 @@
 // SQLite, the build-up lines and the resources read once into memory, the composites above the resource found
 // and walked there, and every new cost written in one transaction. The program does more: it reads again
 // the editor's list of every resource (all its columns, as the list shows them), which the floor holds no
-// list for, and prices from it. The two take turns for seven rounds; the medians decide; the new costs must
-// agree to the penny. The library's opening in the editor is timed too, as the edit is judged against it (at
-// most 4 times). The last line is the largest library's ratio; the target is 3 times the floor.
+// list for, and prices from it the resources under the composites it re-costs. The two take turns for seven
+// rounds; the medians decide; the new costs must agree to the penny. The library's opening in the editor is
+// timed too, as the edit is judged against it (at most 4 times). The last line is the largest library's
+// ratio; the target is 3 times the floor.
 // Usage: bench_rollup [composites ...] (default 500 2000)
 
 #include "core/mdlGlobal.h"

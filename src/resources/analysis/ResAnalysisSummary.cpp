@@ -111,15 +111,18 @@ bool ResAnalysisModel::CategoryTotals(int level, const QString& cat1, const QStr
             "SELECT %1, %2, %2 * (1 + Nz(t.Profits, 0) / 100), %3, t.BillID FROM tblRatesTemp AS t "
             "LEFT JOIN tblMainData AS m ON t.BillID = m.ItemID%4 ORDER BY %1")
             .arg(cat, unit, QString::fromLatin1(kActualQuantity), where);
-    jet::RecordsetPtr rs = jet::Recordset::Create();
-    LastDbResult = rs->Open(sql, params, con_, true);
-    if (LastDbResult != 0) {
-        LastErrorText = rs->LastError().description;
+    // The items' shares are worked out before the lines are read: each read holds its sort while it runs.
+    const QHash<qint64, ItemShare> items = ItemShares();
+    jet::Reader rs;
+    const auto failed = [&](int rc) {
+        LastDbResult = rc;
+        LastErrorText = rs.LastError().description;
         ReportError(LastDbResult, LastErrorText, QStringLiteral("ResSummary%1").arg(level),
                     kResAnalysisModule, QString(), 0);
         return false;
-    }
-    const QHash<qint64, ItemShare> items = ItemShares();
+    };
+    LastDbResult = rs.Open(sql, con_, params);
+    if (LastDbResult != 0) return failed(LastDbResult);
     // A line without a number adds nothing; a category none of whose lines has one stays empty. A line adds
     // its amount unrounded, with its part of what rounding made of its item in the printed bill, so that
     // the categories together make the bill's figure before CategoryFigures rounds each once.
@@ -130,16 +133,18 @@ bool ResAnalysisModel::CategoryTotals(int level, const QString& cat1, const QStr
         const double rounded = quantity.toDouble() * itemamount::AsPrinted(rate.toDouble());
         sum = CellOrZero(sum) + amount + item.PartOf(amount, rounded - amount);
     };
-    for (; !rs->Eof(); rs->MoveNext()) {
-        const QString name = IsNull(rs->Value(0)) ? QString() : rs->Value(0).toString();
+    while (rs.Next()) {
+        const QString name = IsNull(rs.Value(0)) ? QString() : rs.Value(0).toString();
         // An empty category and one without a text are one (they sort next to each other).
         if (out->empty() || out->back().category != name)
             out->push_back({name, QVariant(), QVariant(), 0, 0, {}, {}});
         CategorySums& sums = out->back();
-        const ItemShare item = items.value(rs->Value(4).toLongLong());
-        add(sums.net, rs->Value(1), rs->Value(3), item.net);
-        add(sums.gross, rs->Value(2), rs->Value(3), item.gross);
+        const ItemShare item = items.value(rs.Value(4).toLongLong());
+        const QVariant quantity = rs.Value(3);
+        add(sums.net, rs.Value(1), quantity, item.net);
+        add(sums.gross, rs.Value(2), quantity, item.gross);
     }
+    if (rs.LastError().number != 0) return failed(rs.LastError().number);
     for (CategorySums& c : *out) {
         c.exactNet = CellOrZero(c.net);
         c.exactGross = CellOrZero(c.gross);
@@ -174,21 +179,30 @@ QHash<qint64, ResAnalysisModel::ItemShare> ResAnalysisModel::ItemShares() {
         QStringLiteral("SELECT t.BillID, %1, %1 * (1 + Nz(t.Profits, 0) / 100), %2 FROM tblRatesTemp "
                        "AS t INNER JOIN tblMainData AS m ON t.BillID = m.ItemID")
             .arg(unit, QString::fromLatin1(kActualQuantity));
-    jet::RecordsetPtr rs;
-    if (OpenRecordset(rs, con_, sql, true) != 0) return {};
-    for (; !rs->Eof(); rs->MoveNext()) {
-        const qint64 id = rs->Value(0).toLongLong();
+    jet::Reader rs;
+    if (rs.Open(sql, con_) != 0) {
+        LastErrorText = rs.LastError().description;
+        return {};
+    }
+    while (rs.Next()) {
+        const qint64 id = rs.Value(0).toLongLong();
         const auto found = printed.constFind(id);
-        if (found == printed.constEnd() || IsNull(rs->Value(3))) continue;
+        const QVariant quantityValue = rs.Value(3);
+        if (found == printed.constEnd() || IsNull(quantityValue)) continue;
         ItemShare& item = items[id];
         item.net.printed = found->first;
         item.gross.printed = found->second;
-        const double quantity = rs->Value(3).toDouble();
+        const double quantity = quantityValue.toDouble();
         for (const auto& [money, column] : {std::pair{&item.net, 1}, std::pair{&item.gross, 2}}) {
-            if (IsNull(rs->Value(column))) continue;
-            const double rate = rs->Value(column).toDouble();
+            const QVariant value = rs.Value(column);
+            if (IsNull(value)) continue;
+            const double rate = value.toDouble();
             money->Add(quantity * rate, quantity * (itemamount::AsPrinted(rate) - rate));
         }
+    }
+    if (rs.LastError().number != 0) {
+        LastErrorText = rs.LastError().description;
+        return {};
     }
     return items;
 }
@@ -453,17 +467,18 @@ bool ResAnalysisModel::ItemTotals(double* net, double* gross,
                        "FROM tblRatesTemp AS t INNER JOIN tblMainData AS m ON t.BillID = "
                        "m.ItemID GROUP BY t.BillID, t.ItemID ORDER BY t.BillID, t.ItemID")
             .arg(QString::fromLatin1(kActualQuantity), row);
-    jet::RecordsetPtr rs;
-    if (OpenRecordset(rs, con_, sql, true) != 0) return false;
+    jet::Reader rs;
+    if (rs.Open(sql, con_) != 0) {
+        LastErrorText = rs.LastError().description;
+        return false;
+    }
     // Added in whole pence, as the bill's own totals are.
     itemamount::Money netSum, grossSum;
     QHash<qint64, std::pair<itemamount::Money, itemamount::Money>> itemSums;
-    while (!rs->Eof()) {
-        const QVariant item = rs->Value(0), quantity = rs->Value(1);
-        ItemRateSum rate;
-        for (; !rs->Eof() && rs->Value(0) == item; rs->MoveNext())
-            rate.Add(NumberOr(rs->Value(2), 0), NumberOr(rs->Value(3), 0));
-        if (IsNull(quantity)) continue; // an item whose quantity is no number adds nothing
+    QVariant item, quantity;
+    ItemRateSum rate;
+    const auto addItem = [&] {
+        if (IsNull(quantity)) return; // an item whose quantity is no number adds nothing
         const itemamount::Money itemNet = itemamount::ItemMoney(quantity.toDouble(), rate.NetValue());
         const itemamount::Money itemGross = itemamount::ItemMoney(quantity.toDouble(), rate.GrossValue());
         netSum += itemNet;
@@ -473,6 +488,24 @@ bool ResAnalysisModel::ItemTotals(double* net, double* gross,
             sums.first += itemNet;
             sums.second += itemGross;
         }
+    };
+    // The rows come in item order: an item's lines follow one another.
+    bool first = true;
+    while (rs.Next()) {
+        const QVariant id = rs.Value(0);
+        if (first || id != item) {
+            if (!first) addItem();
+            first = false;
+            item = id;
+            quantity = rs.Value(1);
+            rate = ItemRateSum();
+        }
+        rate.Add(NumberOr(rs.Value(2), 0), NumberOr(rs.Value(3), 0));
+    }
+    if (!first) addItem();
+    if (rs.LastError().number != 0) {
+        LastErrorText = rs.LastError().description;
+        return false;
     }
     *net = netSum.Amount();
     *gross = grossSum.Amount();
