@@ -146,6 +146,7 @@ TEST(CompositeWalkUsers, ClimbToEveryCompositeThatMeetsTheComponent) {
         std::mt19937 rng(seed);
         constexpr int kResources = 12, kComposites = 30;
         std::map<qint32, std::set<qint32>> held; // by composite: what it holds, resources as negatives
+        ASSERT_EQ(con->BeginTrans(), 0);
         for (qint32 c = 1; c <= kComposites; ++c)
             for (int n = int(rng() % 5); n >= 0; --n) {
                 const bool composite = c > 1 && rng() % 3 == 0;
@@ -153,6 +154,7 @@ TEST(CompositeWalkUsers, ClimbToEveryCompositeThatMeetsTheComponent) {
                 AddBuild(con, c, sid, 1 + int(rng() % 3), composite);
                 held[c].insert(composite ? sid : -sid);
             }
+        ASSERT_EQ(con->CommitTrans(), 0);
         CompositeTree tree;
         ASSERT_EQ(tree.Read(con), 0);
         // What each composite's walk meets, resources as negatives.
@@ -201,6 +203,7 @@ TEST(ResourceRowFinder, FindsTheRowsTheWholeReadKeeps) {
                   "[SupplyCost] DOUBLE, [Waste] DOUBLE, [Profits] DOUBLE)");
         std::mt19937 rng(seed);
         const auto maybe = [&](const QVariant& v) { return rng() % 4 == 0 ? QVariant() : v; };
+        ASSERT_EQ(con->BeginTrans(), 0);
         for (int n = 0; n < 200; ++n)
             Exec(con,
                  "INSERT INTO tblResources (ResID, Description, SupplyQuant, SupplyCost, Waste, Profits) "
@@ -209,6 +212,7 @@ TEST(ResourceRowFinder, FindsTheRowsTheWholeReadKeeps) {
                  {rng() % 20 == 0 ? QVariant() : QVariant(int(rng() % 120)), maybe(QString("R%1").arg(n)),
                   maybe(1 + int(rng() % 5)), maybe(0.5 * int(rng() % 90)), maybe(int(rng() % 10)),
                   maybe(int(rng() % 30))});
+        ASSERT_EQ(con->CommitTrans(), 0);
         jet::RecordsetPtr rs;
         ASSERT_EQ(OpenRecordset(rs, con, "SELECT * FROM tblResources", true), 0);
         const QHash<qint64, ResourceFields> whole = ReadResourceRows(rs);
