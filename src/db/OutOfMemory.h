@@ -29,6 +29,9 @@ private:
 // What the innermost command running does; "carrying out that command" when none is named.
 QString RunningCommand();
 
+// Whether the innermost command running has said the shortage already (its steps then need say no more).
+bool ShortageSaid();
+
 // "Dunvary ran out of memory while DOING; the file is as it was. Close other programs or windows and try
 // again."
 QString OutOfMemoryText(const QString& doing);
