@@ -139,8 +139,10 @@ protected:
                 << mb << " MB: the driver did not exit normally: " << r.err.toStdString();
             EXPECT_FALSE(all.contains("terminate called") || all.contains("Quit?") || all.contains("damaged"))
                 << mb << " MB: " << r.err.toStdString();
+            const QString doing = ShortageSaidWhile(all);
+            // A command that said the shortage never exits as done.
+            EXPECT_TRUE(r.exitCode != 0 || doing.isEmpty()) << mb << " MB: " << all.toStdString();
             if (r.exitCode != 0) {
-                const QString doing = ShortageSaidWhile(all);
                 EXPECT_TRUE(!doing.isEmpty() || r.err.contains("not enough memory"))
                     << mb << " MB: not said in words: " << r.err.toStdString();
                 said << (doing.isEmpty() ? QStringLiteral("checking") : doing);
