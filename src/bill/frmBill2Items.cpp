@@ -10,6 +10,7 @@
 #include "core/MainToolbar.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
+#include "db/OutOfMemory.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
@@ -156,9 +157,11 @@ void frmBill2::BuildRate(qint32 lngBillId, const QString& strDescription, const 
                                                           refused)
                                 : nullptr;
     if (!window) {
-        if (refused)
-            ui::MsgBox(QStringLiteral("No Resource library selected"), ui::vbInformation, kTitle);
-        else
+        // A price book that could not be opened for want of memory was said so, not as none selected.
+        if (refused) {
+            if (!ShortageSaid())
+                ui::MsgBox(QStringLiteral("No Resource library selected"), ui::vbInformation, kTitle);
+        } else
             NotAvailableYet(QStringLiteral("The rate build-up window"));
         // The tools say whether a build-up window is open; none is.
         SetToolChecked("barProject", "buildrate", false);

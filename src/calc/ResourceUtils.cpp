@@ -105,8 +105,12 @@ bool OpenPriceBookSteps(const QString& path) {
     jet::RecordsetPtr composites;
     LastDbResult =
         OpenRecordset(composites, PriceBookConnection, QStringLiteral("SELECT * FROM tblComposites"), false);
-    if (LastDbResult != 0)
+    if (LastDbResult != 0) {
+        // Short of memory, the open ends there, as the words it says tell.
+        const bool shortOfMemory = IsOutOfMemory(LastDbResult, LastErrorText);
         ReportError(LastDbResult, LastErrorText, QStringLiteral("Form_load"), QStringLiteral("frmBuildRate"));
+        if (shortOfMemory) return false;
+    }
     return true;
 }
 

@@ -24,6 +24,10 @@ QString RunningCommand() {
     return innermost ? innermost->doing_ : QStringLiteral("carrying out that command");
 }
 
+bool ShortageSaid() {
+    return innermost && innermost->Said();
+}
+
 QString OutOfMemoryText(const QString& doing) {
     return os::AppTitle() + QStringLiteral(" ran out of memory while ") + doing +
            QStringLiteral("; the file is as it was. Close other programs or windows and try again.");

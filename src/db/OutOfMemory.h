@@ -15,6 +15,8 @@ public:
     ~MemoryCommand();
     MemoryCommand(const MemoryCommand&) = delete;
     MemoryCommand& operator=(const MemoryCommand&) = delete;
+    // Whether the shortage was said while it ran (by it, or by a command nested in it that has ended).
+    bool Said() const { return said_; }
 
 private:
     QString doing_;
@@ -26,6 +28,9 @@ private:
 
 // What the innermost command running does; "carrying out that command" when none is named.
 QString RunningCommand();
+
+// Whether the innermost command running has said the shortage already (its steps then need say no more).
+bool ShortageSaid();
 
 // "Dunvary ran out of memory while DOING; the file is as it was. Close other programs or windows and try
 // again."

@@ -7,6 +7,7 @@
 #include "core/OpenDocument.h"
 #include "core/frmLayout.h"
 #include "core/mdlGlobal.h"
+#include "db/OutOfMemory.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/bars/Band.h"
 #include "platform/bars/Tool.h"
@@ -526,7 +527,8 @@ frmBuildRate* NewBuildRateWindow(const BuildRateItem& item, DescLibraryLink* lib
     window->rates.lngBillId = item.lngBillId;
     window->rates.library = library;
     window->rates.itemDesc = item.strItemDesc;
-    if (window->SetupResRate()) return window;
+    // A set-up that ran short of memory said so; its lists would show part of the book.
+    if (window->SetupResRate() && !ShortageSaid()) return window;
     if (refused) *refused = true;
     delete window; // never shown: deleted unclosed, it writes nothing back
     return nullptr;

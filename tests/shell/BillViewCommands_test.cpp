@@ -1,7 +1,9 @@
 // The view and item commands on a real bill window, clicked through the command handler.
 #include "BillCommandsFixture.h"
+#include "ExcelImportFixture.h"
 
 #include "db/Lib1.h"
+#include "db/OutOfMemory.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/ScriptedAnswers.h"
 #include "rates/frmBuildRate.h"
@@ -233,6 +235,91 @@ TEST_F(ViewCommandsTest, BuildRateOpensTheBuildUpWindowOfTheItem) {
     EXPECT_TRUE(window.isNull());
     EXPECT_FALSE(Ticked("barProject", "buildrate") || Ticked("pfrmTools", "buildrate"));
     EXPECT_EQ(Rows("SELECT [Net Rate] FROM tblMainData WHERE [Primary Code] = 'A.10'"), QStringList{"2"});
+    PriceBookPath.clear();
+    if (PriceBookConnection) PriceBookConnection->Close();
+}
+
+// The build-up opened short of memory: the words once, no window and the tools unticked, the bill as it was;
+// clicked again with memory, the build-up opens.
+TEST_F(ViewCommandsTest, BuildRateShortOfMemorySaysSoAndOpensOnceThereIsMemory) {
+    // The build-up window as the program makes it, or a shortage while it is made.
+    struct ShortBuildRateWindows : BuildRateWindows {
+        bool shortOfMemory = true;
+        QWidget* NewBuildRate(const BuildRateItem& item, bool& refused) override {
+            if (shortOfMemory) throw std::bad_alloc();
+            return BuildRateWindows::NewBuildRate(item, refused);
+        }
+    } windows;
+    testsupport::Installed<DocumentWindows> installed(&windows);
+    OpenSeeded();
+    GoTo("A.10");
+    MakePriceBook();
+    const QString items = "SELECT [Primary Code], Description, Quantity, Units, [Net Rate] FROM tblMainData";
+    const QStringList before = Rows(items);
+    {
+        ui::ScriptedAnswers answers;
+        answers.Expect(OutOfMemoryText("opening the rate build-up"), ui::vbOK);
+        Click("buildrate");
+        EXPECT_EQ(answers.Remaining(), 0);
+        EXPECT_EQ(answers.Unexpected(), 0);
+    }
+    EXPECT_TRUE(BuildRateWindow().isNull());
+    EXPECT_FALSE(Ticked("barProject", "buildrate") || Ticked("pfrmTools", "buildrate"));
+    EXPECT_EQ(Rows(items), before);
+    windows.shortOfMemory = false;
+    {
+        ui::ScriptedAnswers none;
+        Click("buildrate");
+    }
+    QPointer<frmBuildRate> window = BuildRateWindow();
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(Ticked("barProject", "buildrate") && Ticked("pfrmTools", "buildrate"));
+    Click("buildrate");
+    billcmdfx::DeletePosted();
+    EXPECT_EQ(Rows(items), before);
+    PriceBookPath.clear();
+    if (PriceBookConnection) PriceBookConnection->Close();
+}
+
+// The engine short of memory while the build-up opens its price book, at each of a band of limits: the
+// build-up opens, or the one box says the shortage; the bill stays as it was.
+TEST_F(ViewCommandsTest, BuildRateWithTheEngineShortOfMemoryOpensOrSaysSo) {
+    BuildRateWindows windows;
+    testsupport::Installed<DocumentWindows> installed(&windows);
+    OpenSeeded();
+    GoTo("A.10");
+    MakePriceBook();
+    // The open reads the book's composites whole.
+    Run({"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) INSERT INTO "
+         "tblComposites (Cat1, Cat2, Cat3, Description, Units, SupplyCost, CostCode) SELECT 'Mixes', 'Site', "
+         "'Mortar', 'Mortar mix ' || i, 'm3', 80, 'M' || i FROM n"},
+        PriceBookPath);
+    const QString items = "SELECT [Primary Code], Description, Quantity, Units, [Net Rate] FROM tblMainData";
+    const QStringList before = Rows(items);
+    const sqlite3_int64 unlimited = sqlite3_hard_heap_limit64(-1);
+    int said = 0, opened = 0;
+    for (sqlite3_int64 room = 32 * 1024; room <= 8 * 1024 * 1024; room += room / 4) {
+        SCOPED_TRACE(room);
+        excelfx::QuietPrompter prompter;
+        sqlite3_hard_heap_limit64(sqlite3_memory_used() + room);
+        Click("buildrate");
+        sqlite3_hard_heap_limit64(unlimited);
+        if (QPointer<frmBuildRate> window = BuildRateWindow()) {
+            ++opened;
+            EXPECT_EQ(prompter.asked, QStringList());
+            Click("buildrate");
+            billcmdfx::DeletePosted();
+        } else {
+            ++said;
+            EXPECT_EQ(prompter.asked.size(), 1) << prompter.asked.join('\n').toStdString();
+            EXPECT_TRUE(prompter.asked.value(0).startsWith("Dunvary ran out of memory while "))
+                << prompter.asked.join('\n').toStdString();
+            EXPECT_FALSE(Ticked("barProject", "buildrate") || Ticked("pfrmTools", "buildrate"));
+        }
+        EXPECT_EQ(Rows(items), before);
+    }
+    EXPECT_GT(said, 0);
+    EXPECT_GT(opened, 0);
     PriceBookPath.clear();
     if (PriceBookConnection) PriceBookConnection->Close();
 }

@@ -30,6 +30,24 @@ QString PrivateConfig(const TempDir& dir, const QString& name) {
     return config;
 }
 
+namespace {
+
+ApplicationMaker& Maker() {
+    static ApplicationMaker make = nullptr;
+    return make;
+}
+
+} // namespace
+
+bool UseApplication(ApplicationMaker make) {
+    Maker() = make;
+    return true;
+}
+
+ApplicationMaker ApplicationToMake() {
+    return Maker();
+}
+
 bool WaitFor(const std::function<bool()>& done, int ms) {
     QElapsedTimer clock;
     clock.start();

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <functional>
 
+class QApplication;
+
 namespace testsupport {
 
 // A temporary folder removed at the end of the test.
@@ -31,5 +33,11 @@ QString PrivateConfig(const TempDir& dir, const QString& name = QStringLiteral("
 
 // Runs the event loop until `done` holds or `ms` milliseconds passed; returns `done`'s last answer.
 bool WaitFor(const std::function<bool()>& done, int ms = 3000);
+
+// The application object the shared test main makes: a QApplication, or what `make` gives when a test program
+// names it (from a static initializer, before main runs), for the tests of the program's own application.
+using ApplicationMaker = QApplication* (*)(int& argc, char** argv);
+bool UseApplication(ApplicationMaker make);
+ApplicationMaker ApplicationToMake();
 
 } // namespace testsupport

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -55,7 +56,8 @@ int main(int argc, char** argv) {
         qputenv("DV_MDB_READER", QFile::encodeName(testsupport::BinaryDir() + "/bin/dunvary-mdbread"));
     ::testing::InitGoogleTest(&argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
+    const testsupport::ApplicationMaker make = testsupport::ApplicationToMake();
+    const std::unique_ptr<QApplication> app(make ? make(argc, argv) : new QApplication(argc, argv));
     os::KeepLibraryNumbersInCForm(); // as the program does
     QApplication::setApplicationName("Dunvary");
     // The real dialogs are installed as the program installs them; unattended, they answer nothing a script

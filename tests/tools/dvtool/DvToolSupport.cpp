@@ -106,14 +106,18 @@ bool OpenConfig(const QString& given, QTextStream& err) {
     return true;
 }
 
+void SayNotOpened(const QString& path, QTextStream& err) {
+    if (IsOutOfMemory(0, LastErrorText))
+        err << OutOfMemoryText("opening " + path) << "\n";
+    else
+        err << "cannot open " << path << (LastErrorText.isEmpty() ? "" : ": ") << LastErrorText << "\n";
+}
+
 jet::ConnectionPtr OpenDocument(const QString& path, QTextStream& err) {
     jet::ConnectionPtr con;
     if (!QFileInfo(path).isFile() ||
         OpenConnection(con, QFileInfo(path).absoluteFilePath(), QString()) != 0) {
-        if (IsOutOfMemory(0, LastErrorText))
-            err << OutOfMemoryText("opening " + path) << "\n";
-        else
-            err << "cannot open " << path << (LastErrorText.isEmpty() ? "" : ": ") << LastErrorText << "\n";
+        SayNotOpened(path, err);
         return nullptr;
     }
     return con;

@@ -104,7 +104,11 @@ void OpenUnits();
 // ConfigDbName at it; when it cannot be opened, says so on `err` and returns false.
 bool OpenConfig(const QString& given, QTextStream& err);
 
-// The document file `path` opened, or null with "cannot open PATH: REASON" on `err`.
+// Says on `err` that `path` was not opened: "cannot open PATH: REASON" (LastErrorText), or the program's
+// words when the reason is a shortage of memory.
+void SayNotOpened(const QString& path, QTextStream& err);
+
+// The document file `path` opened, or null with SayNotOpened's words on `err`.
 jet::ConnectionPtr OpenDocument(const QString& path, QTextStream& err);
 
 // Writes a calculation routine's error ("NUMBER DESCRIPTION") to `err`; returns 1, the command's failure.

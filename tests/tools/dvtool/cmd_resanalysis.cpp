@@ -195,7 +195,7 @@ DV_COMMAND(
     FileAnsweringPrompter prompter(err);
     HeadlessBillOpen bill;
     if (bill.Connect(QFileInfo(args[0]).absoluteFilePath()) != 0) {
-        err << "cannot open " << args[0] << ": " << LastErrorText << "\n";
+        dvtool::SayNotOpened(args[0], err);
         return 1;
     }
     double vat = 20;

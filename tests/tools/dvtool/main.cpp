@@ -8,6 +8,7 @@
 #include "report/EnginePrinter.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <cstdio>
 #include <map>
 
@@ -51,6 +52,10 @@ int main(int argc, char* argv[]) {
          (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The fonts are set up before any command, as the program's first window sets them up: a toolkit that
+    // never set them up does so on its way out to release them, and a command that used up the memory leaves
+    // it none for that.
+    QFontDatabase::families();
     os::KeepLibraryNumbersInCForm(); // as the program does
     QApplication::setApplicationName("Dunvary");
     // Never destroyed: their last flush may need memory a command used up, and a shortage met in a destructor
@@ -87,6 +92,8 @@ int main(int argc, char* argv[]) {
     } catch (const std::bad_alloc&) {
         shortOfMemory = true;
     }
+    // A command that ended on a shortage it said is never reported as done.
+    if (status == 0 && named.Said()) status = 1;
     const bool errWritten = dvtool::Flushed(err);
     if (dvtool::Flushed(out) && errWritten && !shortOfMemory) return status;
     std::fputs(shortage.constData(), stderr);
