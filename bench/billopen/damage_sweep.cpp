@@ -5,7 +5,8 @@
 // on the connection; one line a copy gives SQLite's own full check and the three verdicts with their words,
 // then the counts. Two builds' outputs for the same arguments are compared line for line: the verdicts must
 // agree; the words of a check that runs beside its quick check may name either finding first.
-// Usage: damage_sweep [items, default 2000] [damages, default 500] [seed, default 20261218]
+// The sound copy is checked first, each way. With a file's path for `items`, a copy of that file is swept.
+// Usage: damage_sweep [items or a file, default 2000] [damages, default 500] [seed, default 20261218]
 //                     [configuration database, default the build's seed]
 
 #include "DamageSupport.h"
@@ -64,15 +65,20 @@ QByteArray Damaged(damagefx::RandomDamage& damage, int kind) {
 int main(int argc, char* argv[]) {
     bench::UseOffscreenUnlessSet();
     QApplication app(argc, argv);
+    const QString given = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const int items = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
-    const int damages = argc > 2 ? std::max(1, std::atoi(argv[2])) : 500;
+    const int damages = argc > 2 ? std::max(0, std::atoi(argv[2])) : 500;
     const unsigned seed = argc > 3 ? unsigned(std::strtoul(argv[3], nullptr, 10)) : 20261218u;
     const QString config = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral(DV_SEED_CONFIG);
 
     QTemporaryDir dir;
     billbench::PrepareDataFolder(dir.path(), config);
     const QString path = dir.filePath("sweep.dvp");
-    billbench::MakeBill(path, items);
+    if (QFile::exists(given)) {
+        if (!QFile::copy(given, path)) billbench::Die("copy " + given);
+    } else {
+        billbench::MakeBill(path, items);
+    }
     {
         auto con = jet::Connection::Create();
         jet::Error err;
@@ -87,6 +93,10 @@ int main(int argc, char* argv[]) {
     in.close();
 
     static const char* const kKinds[] = {"page", "cell pointer", "byte", "leaf emptied"};
+    for (const Way way : {Way::AsOpened, Way::Aside, Way::Whole})
+        if (const jet::Soundness found = Check(path, way); found.verdict != jet::Soundness::Sound)
+            billbench::Die(QString("the sound copy is not found sound: ") + VerdictName(found.verdict) + " " +
+                           found.words);
     std::mt19937 random(seed);
     std::map<std::string, int> counts;
     for (int n = 0; n < damages; ++n) {
