@@ -59,6 +59,13 @@ inline void ReadCell(sqlite3_value* v, Cell& c) {
     }
 }
 
+// Reads a rowid, which SQLite hands over as a whole number whichever way it reads it (a table's walk or an
+// index's entries), so that its class need not be asked.
+inline void ReadRowid(sqlite3_value* v, Cell& c) {
+    c.type = SQLITE_INTEGER;
+    c.whole = sqlite3_value_int64(v);
+}
+
 // Two values in SQLite's order under `coll`: below 0, 0 or above.
 inline int CompareCells(const Cell& a, const Cell& b, Collation coll) {
     // Most keys are whole numbers or NULLs: their order without the classes' ranks.
@@ -465,7 +472,7 @@ struct EntryCheck {
         current_ ^= 1;
         Cell* entry = cells_[current_].data();
         EntryPrint print; // the rowid first, as a row's side makes it
-        ReadCell(argv[width_], entry[width_]);
+        ReadRowid(argv[width_], entry[width_]);
         print.Add(entry[width_]);
         for (size_t c = 0; c < width_; ++c) {
             Cell& cell = entry[c];
@@ -518,8 +525,9 @@ private:
 void TallyRow(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     auto* rows = static_cast<RowTallies*>(sqlite3_user_data(ctx));
     if (size_t(argc) != rows->row.size()) return;
-    for (int c = 0; c < argc; ++c)
+    for (int c = 0; c + 1 < argc; ++c)
         ReadCell(argv[c], rows->row[size_t(c)]);
+    ReadRowid(argv[argc - 1], rows->row.back());
     EntryPrint ofRow;
     ofRow.Add(rows->row.back());
     for (size_t i = 0; i < rows->keys.size(); ++i) {
