@@ -425,16 +425,20 @@ private:
 // every column a key is made from): one tally for each of its indexes.
 struct RowTallies {
     std::vector<Tally> perIndex;
-    std::vector<std::vector<size_t>> keys; // for each index, where its key columns stand in a row's values
-    std::vector<Cell> row;                 // the row's values, then its rowid
+    std::vector<size_t> keys;    // every index's key columns in turn: where they stand in a row's values
+    std::vector<size_t> keyEnds; // for each index, where its key columns end in `keys`
+    std::vector<Cell> row;       // the row's values, then its rowid
 
     // Ready for the table's `indexes`, whose key columns the row's values hold in the order of `columns`.
     void Start(const QVector<IndexOfTable>& indexes, const QStringList& columns) {
         perIndex.assign(size_t(indexes.size()), Tally{});
-        keys.assign(size_t(indexes.size()), {});
-        for (qsizetype i = 0; i < indexes.size(); ++i)
-            for (const QString& c : indexes[i].columns)
-                keys[size_t(i)].push_back(size_t(columns.indexOf(c)));
+        keys.clear();
+        keyEnds.clear();
+        for (const IndexOfTable& index : indexes) {
+            for (const QString& c : index.columns)
+                keys.push_back(size_t(columns.indexOf(c)));
+            keyEnds.push_back(keys.size());
+        }
         row.assign(size_t(columns.size()) + 1, Cell{});
     }
 };
@@ -525,16 +529,19 @@ private:
 void TallyRow(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     auto* rows = static_cast<RowTallies*>(sqlite3_user_data(ctx));
     if (size_t(argc) != rows->row.size()) return;
+    Cell* row = rows->row.data();
     for (int c = 0; c + 1 < argc; ++c)
-        ReadCell(argv[c], rows->row[size_t(c)]);
-    ReadRowid(argv[argc - 1], rows->row.back());
+        ReadCell(argv[c], row[c]);
+    ReadRowid(argv[argc - 1], row[argc - 1]);
     EntryPrint ofRow;
-    ofRow.Add(rows->row.back());
-    for (size_t i = 0; i < rows->keys.size(); ++i) {
+    ofRow.Add(row[argc - 1]);
+    const size_t* key = rows->keys.data();
+    Tally* tally = rows->perIndex.data();
+    for (const size_t end : rows->keyEnds) {
         EntryPrint print = ofRow;
-        for (const size_t at : rows->keys[i])
-            print.Add(rows->row[at]);
-        rows->perIndex[i].Add(print.Value());
+        for (const size_t* last = rows->keys.data() + end; key != last; ++key)
+            print.Add(row[*key]);
+        (tally++)->Add(print.Value());
     }
 }
 
