@@ -354,6 +354,9 @@ public:
         else
             AddOther(c);
     }
+    quint64 Value() const { return h_; }
+
+private:
     void AddOther(const Cell& c) {
         switch (c.type) {
         case SQLITE_FLOAT:
@@ -385,9 +388,6 @@ public:
             Mix(5);
         }
     }
-    quint64 Value() const { return h_; }
-
-private:
     void Whole(sqlite3_int64 v) {
         Mix(1);
         Mix(quint64(v));
