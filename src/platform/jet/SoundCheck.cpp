@@ -59,10 +59,20 @@ inline void ReadCell(sqlite3_value* v, Cell& c) {
     }
 }
 
+// Reads a rowid, which SQLite hands over as a whole number whichever way it reads it (a table's walk or an
+// index's entries), so that its class need not be asked.
+inline void ReadRowid(sqlite3_value* v, Cell& c) {
+    c.type = SQLITE_INTEGER;
+    c.whole = sqlite3_value_int64(v);
+}
+
 // Two values in SQLite's order under `coll`: below 0, 0 or above.
 inline int CompareCells(const Cell& a, const Cell& b, Collation coll) {
-    // Most keys are whole numbers: their order without the classes' ranks.
-    if (a.type == SQLITE_INTEGER && b.type == SQLITE_INTEGER) return Sign(a.whole, b.whole);
+    // Most keys are whole numbers or NULLs: their order without the classes' ranks.
+    if (a.type == b.type) {
+        if (a.type == SQLITE_INTEGER) return Sign(a.whole, b.whole);
+        if (a.type == SQLITE_NULL) return 0;
+    }
     const int rank = ClassRank(a.type);
     if (rank != ClassRank(b.type)) return Sign(rank, ClassRank(b.type));
     if (rank == 0) return 0;
@@ -73,45 +83,6 @@ inline int CompareCells(const Cell& a, const Cell& b, Collation coll) {
     }
     return CompareText(a.bytes, b.bytes, rank == 2 ? coll : Collation::Binary);
 }
-
-// The entry being read and the one before it, in turn: each step reads into the older of the two, copying
-// its text and blobs out of SQLite's buffers, which the next step reuses; its whole numbers need no copy.
-class EntryPair {
-public:
-    void Start(size_t width) {
-        width_ = width;
-        for (int side = 0; side < 2; ++side) {
-            cells_[side].assign(width, Cell{});
-            bytes_[side].resize(width);
-        }
-        current_ = 0;
-        taken_ = 0;
-    }
-    // Reads the next entry into place; its cells until the next Read.
-    const Cell* Read(sqlite3_value** argv) {
-        current_ ^= 1;
-        Cell* cells = cells_[current_].data();
-        for (size_t i = 0; i < width_; ++i) {
-            ReadCell(argv[i], cells[i]);
-            if (cells[i].type == SQLITE_TEXT || cells[i].type == SQLITE_BLOB) {
-                std::string& kept = bytes_[current_][i];
-                kept.assign(cells[i].bytes);
-                cells[i].bytes = kept;
-            }
-        }
-        ++taken_;
-        return cells;
-    }
-    bool HasPrevious() const { return taken_ > 1; }
-    const Cell* Previous() const { return cells_[current_ ^ 1].data(); }
-
-private:
-    size_t width_ = 0;
-    std::vector<Cell> cells_[2];
-    std::vector<std::string> bytes_[2];
-    int current_ = 0;
-    quint64 taken_ = 0;
-};
 
 // What a part of the check found: nothing (no words), a fault of the file, or what stopped it before it
 // could tell (`unfinished`: out of memory, interrupted, the file busy, a read error), which says nothing of
@@ -368,33 +339,26 @@ QString ColumnList(const QStringList& columns) {
     return quoted.join(", ");
 }
 
-// An entry's cells (its key, then its rowid) against the entry before it: below 0 when it stands after it
-// in the index's order (its collations and directions, then the rowid), as it must. `sameKey` tells
-// whether the two keys are equal.
-int AfterPrevious(const Cell* previous, const Cell* entry, const IndexOfTable& index, bool* sameKey) {
-    const size_t width = index.collations.size();
-    for (size_t c = 0; c < width; ++c) {
-        const int order = CompareCells(previous[c], entry[c], index.collations[c]);
-        if (order != 0) {
-            *sameKey = false;
-            return index.descending[c] ? -order : order;
-        }
-    }
-    *sameKey = true;
-    return CompareCells(previous[width], entry[width], Collation::Binary);
-}
-
 // The fingerprint of one index entry (its rowid, then its key: a row's indexes share the first part), made
 // alike from a row of the table and from an entry of the index: numbers by value (a real that holds a whole
 // number as that number, as the index compares them), text and blobs byte for byte, each value marked with
 // its class and length.
 class EntryPrint {
 public:
+    // Whole numbers and NULLs, most keys and every rowid, without a call.
     void Add(const Cell& c) {
-        switch (c.type) {
-        case SQLITE_INTEGER:
+        if (c.type == SQLITE_INTEGER)
             Whole(c.whole);
-            return;
+        else if (c.type == SQLITE_NULL)
+            Mix(5);
+        else
+            AddOther(c);
+    }
+    quint64 Value() const { return h_; }
+
+private:
+    void AddOther(const Cell& c) {
+        switch (c.type) {
         case SQLITE_FLOAT:
             if (c.real >= -9223372036854775808.0 && c.real < 9223372036854775808.0 &&
                 static_cast<double>(static_cast<sqlite3_int64>(c.real)) == c.real) {
@@ -424,9 +388,6 @@ public:
             Mix(5);
         }
     }
-    quint64 Value() const { return h_; }
-
-private:
     void Whole(sqlite3_int64 v) {
         Mix(1);
         Mix(quint64(v));
@@ -464,75 +425,129 @@ private:
 // every column a key is made from): one tally for each of its indexes.
 struct RowTallies {
     std::vector<Tally> perIndex;
-    std::vector<std::vector<size_t>> keys; // for each index, where its key columns stand in a row's values
-    std::vector<Cell> row;                 // the row's values, then its rowid
+    std::vector<size_t> keys;    // every index's key columns in turn: where they stand in a row's values
+    std::vector<size_t> keyEnds; // for each index, where its key columns end in `keys`
+    std::vector<Cell> row;       // the row's values, then its rowid
 
     // Ready for the table's `indexes`, whose key columns the row's values hold in the order of `columns`.
     void Start(const QVector<IndexOfTable>& indexes, const QStringList& columns) {
         perIndex.assign(size_t(indexes.size()), Tally{});
-        keys.assign(size_t(indexes.size()), {});
-        for (qsizetype i = 0; i < indexes.size(); ++i)
-            for (const QString& c : indexes[i].columns)
-                keys[size_t(i)].push_back(size_t(columns.indexOf(c)));
+        keys.clear();
+        keyEnds.clear();
+        for (const IndexOfTable& index : indexes) {
+            for (const QString& c : index.columns)
+                keys.push_back(size_t(columns.indexOf(c)));
+            keyEnds.push_back(keys.size());
+        }
         row.assign(size_t(columns.size()) + 1, Cell{});
     }
 };
 
 // The index's side, as SQLite reads it in its order (dv_check_entries(key…, rowid)): its tally, each
-// entry against the one before it, and the first fault found, which ends the read.
+// entry against the one before it, and the first fault found, which ends the read. The entry being read and
+// the one before it are kept in turn: each step reads into the older of the two, copying its text and blobs
+// out of SQLite's buffers, which the next step reuses; its numbers need no copy.
 struct EntryCheck {
     const IndexOfTable* index = nullptr;
     Tally tally;
-    EntryPair entries;
     QString fault;
     bool outOfMemory = false;
 
     void Start(const IndexOfTable& of) {
         index = &of;
+        width_ = size_t(of.columns.size());
+        directions_.clear();
+        for (const bool descending : of.descending)
+            directions_.push_back(descending ? -1 : 1);
+        for (int side = 0; side < 2; ++side) {
+            cells_[side].assign(width_ + 1, Cell{});
+            bytes_[side].resize(width_);
+        }
+        current_ = 0;
+        taken_ = false;
         tally = {};
-        entries.Start(size_t(of.columns.size()) + 1);
         fault.clear();
         outOfMemory = false;
     }
-    // Takes one entry; false once a fault ends the read.
+    size_t Width() const { return width_; }
+
+    // Takes one entry (its key, then its rowid); false once a fault ends the read.
     bool Take(sqlite3_value** argv) {
-        const Cell* entry = entries.Read(argv);
-        const size_t width = index->collations.size();
-        EntryPrint print;
-        print.Add(entry[width]);
-        for (size_t c = 0; c < width; ++c)
-            print.Add(entry[c]);
+        current_ ^= 1;
+        Cell* entry = cells_[current_].data();
+        EntryPrint print; // the rowid first, as a row's side makes it
+        ReadRowid(argv[width_], entry[width_]);
+        print.Add(entry[width_]);
+        for (size_t c = 0; c < width_; ++c) {
+            Cell& cell = entry[c];
+            ReadCell(argv[c], cell);
+            if (cell.type == SQLITE_TEXT || cell.type == SQLITE_BLOB) {
+                std::string& kept = bytes_[current_][c];
+                kept.assign(cell.bytes);
+                cell.bytes = kept;
+            }
+            print.Add(cell);
+        }
         tally.Add(print.Value());
-        if (!entries.HasPrevious()) return true;
-        bool sameKey = false;
-        if (AfterPrevious(entries.Previous(), entry, *index, &sameKey) >= 0)
-            fault = "row " + QString::number(entry[width].whole) + " missing from index " + index->name;
-        else if (sameKey && index->unique && std::none_of(entry, entry + width, [](const Cell& cell) {
-                     return cell.type == SQLITE_NULL;
-                 }))
-            fault = "non-unique entry in index " + index->name;
-        return fault.isEmpty();
+        if (!taken_) {
+            taken_ = true;
+            return true;
+        }
+        return InOrder(cells_[current_ ^ 1].data(), entry);
     }
+
+private:
+    // Whether `entry` stands after `previous` in the index's order (its collations and directions, then the
+    // rowid), as it must, and (a unique index) holds another key or a NULL in it.
+    bool InOrder(const Cell* previous, const Cell* entry) {
+        for (size_t c = 0; c < width_; ++c) {
+            const int order = CompareCells(previous[c], entry[c], index->collations[c]) * directions_[c];
+            if (order < 0) return true;
+            if (order > 0) return Missing(entry);
+        }
+        if (CompareCells(previous[width_], entry[width_], Collation::Binary) >= 0) return Missing(entry);
+        if (index->unique &&
+            std::none_of(entry, entry + width_, [](const Cell& cell) { return cell.type == SQLITE_NULL; })) {
+            fault = "non-unique entry in index " + index->name;
+            return false;
+        }
+        return true;
+    }
+    bool Missing(const Cell* entry) {
+        fault = "row " + QString::number(entry[width_].whole) + " missing from index " + index->name;
+        return false;
+    }
+
+    size_t width_ = 0;
+    std::vector<int> directions_; // 1 ascending, -1 descending, for each key column
+    std::vector<Cell> cells_[2];
+    std::vector<std::string> bytes_[2];
+    int current_ = 0;
+    bool taken_ = false;
 };
 
 void TallyRow(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     auto* rows = static_cast<RowTallies*>(sqlite3_user_data(ctx));
     if (size_t(argc) != rows->row.size()) return;
-    for (int c = 0; c < argc; ++c)
-        ReadCell(argv[c], rows->row[size_t(c)]);
+    Cell* row = rows->row.data();
+    for (int c = 0; c + 1 < argc; ++c)
+        ReadCell(argv[c], row[c]);
+    ReadRowid(argv[argc - 1], row[argc - 1]);
     EntryPrint ofRow;
-    ofRow.Add(rows->row.back());
-    for (size_t i = 0; i < rows->keys.size(); ++i) {
+    ofRow.Add(row[argc - 1]);
+    const size_t* key = rows->keys.data();
+    Tally* tally = rows->perIndex.data();
+    for (const size_t end : rows->keyEnds) {
         EntryPrint print = ofRow;
-        for (const size_t at : rows->keys[i])
-            print.Add(rows->row[at]);
-        rows->perIndex[i].Add(print.Value());
+        for (const size_t* last = rows->keys.data() + end; key != last; ++key)
+            print.Add(row[*key]);
+        (tally++)->Add(print.Value());
     }
 }
 
 void CheckEntry(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     auto* check = static_cast<EntryCheck*>(sqlite3_user_data(ctx));
-    if (!check->index || size_t(argc) != check->index->collations.size() + 1) return;
+    if (!check->index || size_t(argc) != check->Width() + 1) return;
     try {
         if (!check->Take(argv)) sqlite3_result_error(ctx, "fault", -1);
     } catch (const std::bad_alloc&) {
