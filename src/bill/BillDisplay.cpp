@@ -29,7 +29,7 @@ QString NetTotalCaption(const std::optional<itemamount::Money>& total) {
 
 std::optional<itemamount::Money> ReadNetTotal(BillData& d) {
     if (d.RsGtotal && d.RsGtotal->IsOpen())
-        d.RsGtotal->Requery();
+        RereadTotals(d);
     else
         SetRsTotal(d);
     const jet::RecordsetPtr rs = d.RsGtotal;

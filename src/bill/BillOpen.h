@@ -73,6 +73,8 @@ struct BillData {
     // says it once, with what became of the edit).
     jet::Error* QuietRefusal = nullptr;
     SortedRead sortedRead;
+    // The file's change counters taken just before RsGtotal was last read (see ChangeStamp).
+    QVariantList totalsStamp;
 };
 
 // The window around the bill, as the open and the refresh use it.

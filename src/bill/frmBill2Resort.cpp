@@ -51,8 +51,7 @@ QList<qint64> GridRows::SelectedRows() const {
 
 void GridRows::ShowItem(qint32 itemId, int visibleRow) {
     const int col = grd_->Col();
-    grd_->SetDataSource(d_.cData);
-    grd_->Refresh();
+    grd_->BindAndRefresh(d_.cData);
     MoveItemToMiddle(d_.cData, grd_, itemId, visibleRow);
     grd_->SetCol(col);
 }

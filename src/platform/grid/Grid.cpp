@@ -50,6 +50,21 @@ private:
     const bool* allow_;
 };
 
+// The record selectors down the left. Their width is fixed, which is all a table view takes of a vertical
+// header's size hint; Qt would measure the first and last hundred rows' headings for it again after every
+// change of rows. A width that is not fixed is measured as Qt does.
+class RowSelectors : public QHeaderView {
+public:
+    explicit RowSelectors(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+    QSize sizeHint() const override {
+        if (minimumWidth() != maximumWidth()) return QHeaderView::sizeHint();
+        return {minimumWidth(), defaultSectionSize()};
+    }
+};
+
 bool ConditionMet(int condition, int flags) {
     if (condition == kAllCells) return true;
     if (condition == kNormalCell) return flags == 0;
@@ -246,6 +261,7 @@ Grid::Grid(QWidget* parent) : QTableView(parent) {
     viewport()->setAcceptDrops(true);
     viewport()->setMouseTracking(true);
 
+    setVerticalHeader(new RowSelectors(this));
     QHeaderView* v = verticalHeader();
     v->setSectionResizeMode(QHeaderView::Fixed);
     v->setMinimumSectionSize(1);
@@ -414,9 +430,19 @@ void Grid::ReloadRows() {
 void Grid::Refresh() {
     CloseEditorWithoutCommit();
     DiscardPending();
+    ReloadRows();
+    ShowRefreshed();
+}
+
+void Grid::BindAndRefresh(const jet::RecordsetPtr& rs) {
+    // The binding closes the editor, drops the pending edit and reads the rows.
+    SetDataSource(rs);
+    ShowRefreshed();
+}
+
+void Grid::ShowRefreshed() {
     if (ColumnCount() > 0)
         emit model_->headerDataChanged(Qt::Horizontal, 0, ColumnCount() - 1); // heading font
-    ReloadRows();
     SyncFromSourceNow(true);
     // A recordset decides the current row itself (it may stand at its end); an array's grid keeps its own.
     if (source_ && source_->FollowsCurrent())
@@ -463,16 +489,28 @@ Column* Grid::Columns(const QString& caption) const {
 
 Column* Grid::InsertColumn(int index, const QString& caption) {
     index = std::clamp(index, 0, ColumnCount());
-    auto c = std::unique_ptr<Column>(new Column(this));
-    c->caption_ = caption;
-    Column* raw = c.get();
-    model_->BeginInsertColumn(index);
-    columns_.insert(columns_.begin() + index, std::move(c));
+    InsertColumns(index, {caption});
+    return Columns(index);
+}
+
+void Grid::InsertColumns(int index, const QStringList& captions) {
+    if (captions.isEmpty()) return;
+    index = std::clamp(index, 0, ColumnCount());
+    const int count = static_cast<int>(captions.size());
+    model_->BeginInsertColumn(index, count);
+    for (int i = 0; i < count; ++i) {
+        auto c = std::unique_ptr<Column>(new Column(this));
+        c->caption_ = captions[i];
+        columns_.insert(columns_.begin() + index + i, std::move(c));
+    }
     model_->EndInsertColumn();
-    if (curCol_ >= index && ColumnCount() > 1) ++curCol_;
+    // The current column moves right with each column inserted before it, the grid's first column aside.
+    const int before = ColumnCount() - count;
+    for (int i = 0; i < count; ++i)
+        if (curCol_ >= index + i && before + i + 1 > 1) ++curCol_;
     ResolveFields();
-    ApplyColumnToView(index);
-    return raw;
+    for (int i = 0; i < count; ++i)
+        ApplyColumnToView(index + i);
 }
 
 void Grid::RemoveColumn(int index) {

@@ -113,6 +113,57 @@ TEST(GridView, HeldColumnsSurviveRebindingAndFindTheirFields) {
     EXPECT_EQ(g.Columns(0)->Caption(), "Quantity");
 }
 
+// Columns inserted together stand, and move the current column, as the same columns inserted one at a time.
+TEST(GridView, ColumnsInsertedTogetherAsOneAtATime) {
+    testsupport::TempDir dir;
+    auto con = MakeItems(dir.file("items.dvp"), 5);
+    const QStringList captions = {"Net", "Gross", "Profit"};
+    const auto layout = [](const Grid& g) {
+        QStringList out;
+        for (int i = 0; i < g.ColumnCount(); ++i)
+            out << g.Columns(i)->Caption();
+        return out << QString::number(g.Col());
+    };
+    for (const int index : {0, 1, 3, 9}) {
+        for (const int current : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << "index " << index << ", current column " << current);
+            Grid apart, together;
+            for (Grid* g : {&apart, &together}) {
+                g->SetDataSource(OpenItems(con));
+                g->SetCol(current);
+            }
+            for (const QString& caption : captions)
+                apart.InsertColumn(std::min(index, apart.ColumnCount()) + int(captions.indexOf(caption)),
+                                   caption);
+            together.InsertColumns(index, captions);
+            EXPECT_EQ(layout(together), layout(apart));
+            EXPECT_EQ(together.Columns("Gross")->CellText(together.BookmarkAt(0)), "");
+            EXPECT_EQ(together.Columns("Quantity")->CellText(together.BookmarkAt(1)), "3");
+        }
+    }
+    Grid empty; // the first column of an empty grid leaves the current column where it is
+    empty.InsertColumns(0, captions);
+    EXPECT_EQ(empty.ColumnCount(), 3);
+    EXPECT_EQ(empty.Col(), 0);
+}
+
+// The record selectors keep their fixed width, however many rows there are, and give it as their size hint.
+TEST(GridView, RecordSelectorsKeepTheirWidth) {
+    testsupport::TempDir dir;
+    auto con = MakeItems(dir.file("items.dvp"), 400);
+    Grid g;
+    g.SetDataSource(OpenItems(con));
+    Show(g);
+    QHeaderView* selectors = g.verticalHeader();
+    EXPECT_EQ(selectors->width(), 14);
+    EXPECT_EQ(selectors->sizeHint().width(), 14);
+    EXPECT_EQ(g.viewport()->geometry().left(), 14 + g.frameWidth());
+    EXPECT_TRUE(selectors->sectionsClickable());
+    g.SetRecordSelectors(false);
+    QApplication::processEvents();
+    EXPECT_EQ(g.viewport()->geometry().left(), g.frameWidth());
+}
+
 TEST(GridView, SavedLayoutReplacesTheColumns) {
     testsupport::TempDir dir;
     auto con = MakeItems(dir.file("items.dvp"), 5);
