@@ -395,6 +395,8 @@ void Grid::ReloadRows() {
             source_->Rows(&rows);
         }
     }
+    // The same rows again (a read that changed nothing) keep their index.
+    const bool sameRows = rows == rows_;
     const int before = static_cast<int>(rows_.size()), after = static_cast<int>(rows.size());
     // Rows are added or removed at the end so that the view keeps its columns and its scroll position.
     if (after > before) {
@@ -408,10 +410,12 @@ void Grid::ReloadRows() {
     } else {
         rows_ = std::move(rows);
     }
-    rowOf_.clear();
-    rowOf_.reserve(static_cast<qsizetype>(rows_.size()));
-    for (size_t i = 0; i < rows_.size(); ++i)
-        rowOf_.insert(rows_[i], static_cast<int>(i));
+    if (!sameRows) {
+        rowOf_.clear();
+        rowOf_.reserve(static_cast<qsizetype>(rows_.size()));
+        for (size_t i = 0; i < rows_.size(); ++i)
+            rowOf_.insert(rows_[i], static_cast<int>(i));
+    }
     ++generation_;
     unboundCache_.clear();
     rowStyleCache_.clear();

@@ -113,6 +113,33 @@ TEST(GridView, HeldColumnsSurviveRebindingAndFindTheirFields) {
     EXPECT_EQ(g.Columns(0)->Caption(), "Quantity");
 }
 
+// Each refresh finds every row where the recordset now holds it, whether the rows changed or not.
+TEST(GridView, RefreshFindsTheRowsInTheirNewOrder) {
+    testsupport::TempDir dir;
+    auto con = MakeItems(dir.file("items.dvp"), 50);
+    auto rs = OpenItems(con);
+    Grid g;
+    g.SetDataSource(rs);
+    Show(g);
+    const auto rowOfItem = [&](int id) {
+        auto finder = rs->Clone();
+        finder->SetSort(rs->Sort());
+        return finder->FindValue("ItemID", id) ? g.RowOf(finder->GetBookmark()) : -2;
+    };
+    const struct {
+        const char* sort;
+        int first, last; // the items of the first and last rows
+    } orders[] = {{"", 1, 50}, {"ItemID DESC", 50, 1}, {"ItemID DESC", 50, 1}, {"Quantity", 1, 50}};
+    for (const auto& o : orders) {
+        SCOPED_TRACE(o.sort);
+        ASSERT_EQ(rs->SetSort(QString::fromLatin1(o.sort)), 0);
+        g.Refresh();
+        EXPECT_EQ(rowOfItem(o.first), 0);
+        EXPECT_EQ(rowOfItem(o.last), 49);
+        EXPECT_EQ(g.Columns("ItemID")->CellText(g.BookmarkAt(0)), QString::number(o.first));
+    }
+}
+
 // Columns inserted together stand, and move the current column, as the same columns inserted one at a time.
 TEST(GridView, ColumnsInsertedTogetherAsOneAtATime) {
     testsupport::TempDir dir;
