@@ -53,7 +53,6 @@ struct BillData {
     jet::RecordsetPtr RsGtotal; // the Actual Quantity and NetRateVal the net total adds up
     jet::RecordsetPtr RsLower;
     jet::RecordsetPtr RsNetTotal;
-    std::array<jet::RecordsetPtr, 5> RsNetTotalN; // RsNetTotal2 to RsNetTotal6
     QVariant varBookmark;
     std::unique_ptr<clsDBManagement> cDBM;
 

@@ -1077,7 +1077,16 @@ bool Grid::eventFilter(QObject* watched, QEvent* e) {
 
 void Grid::SetRowHeight(double twips) {
     rowHeight_ = std::max(kTwipsPerPixel, twips);
-    verticalHeader()->setDefaultSectionSize(TwipsToPx(rowHeight_));
+    // Every row takes the new height. The header would report each row resized, and the view would look
+    // for each row's place; it is laid out and painted again once instead.
+    QHeaderView* rows = verticalHeader();
+    {
+        const QSignalBlocker quiet(rows);
+        rows->setDefaultSectionSize(TwipsToPx(rowHeight_));
+    }
+    rows->viewport()->update();
+    updateGeometries();
+    viewport()->update();
 }
 
 void Grid::SetRowDividerStyle(int s) {

@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -138,6 +139,27 @@ TEST(GridView, RefreshFindsTheRowsInTheirNewOrder) {
         EXPECT_EQ(rowOfItem(o.last), 49);
         EXPECT_EQ(g.Columns("ItemID")->CellText(g.BookmarkAt(0)), QString::number(o.first));
     }
+}
+
+// A new row height reaches every row already shown, and the view is laid out for it.
+TEST(GridView, RowHeightReachesEveryRow) {
+    testsupport::TempDir dir;
+    auto con = MakeItems(dir.file("items.dvp"), 400);
+    Grid g;
+    g.SetDataSource(OpenItems(con));
+    Show(g);
+    const int before = g.VisibleRows();
+    const int px = g.rowHeight(0);
+    g.SetRowHeight(g.RowHeight() * 2);
+    QApplication::processEvents();
+    EXPECT_EQ(g.rowHeight(0), 2 * px);
+    EXPECT_EQ(g.rowHeight(399), 2 * px);
+    EXPECT_EQ(g.rowViewportPosition(3), 3 * 2 * px);
+    EXPECT_NEAR(g.VisibleRows(), (before + 1) / 2, 1);
+    EXPECT_EQ(g.verticalScrollBar()->maximum(), 400 - g.viewport()->height() / (2 * px));
+    g.SetFirstRow(g.BookmarkAt(399)); // the last row comes into view whole
+    EXPECT_LE(g.rowViewportPosition(399) + 2 * px, g.viewport()->height());
+    EXPECT_GE(g.rowViewportPosition(399), 0);
 }
 
 // Columns inserted together stand, and move the current column, as the same columns inserted one at a time.
