@@ -114,14 +114,23 @@ TEST(GridView, HeldColumnsSurviveRebindingAndFindTheirFields) {
     EXPECT_EQ(g.Columns(0)->Caption(), "Quantity");
 }
 
+// A grid shown over `rows` items of a new document.
+struct ShownItems {
+    explicit ShownItems(int rows) : con(MakeItems(dir.file("items.dvp"), rows)), rs(OpenItems(con)) {
+        g.SetDataSource(rs);
+        Show(g);
+    }
+    testsupport::TempDir dir;
+    jet::ConnectionPtr con;
+    jet::RecordsetPtr rs;
+    Grid g;
+};
+
 // Each refresh finds every row where the recordset now holds it, whether the rows changed or not.
 TEST(GridView, RefreshFindsTheRowsInTheirNewOrder) {
-    testsupport::TempDir dir;
-    auto con = MakeItems(dir.file("items.dvp"), 50);
-    auto rs = OpenItems(con);
-    Grid g;
-    g.SetDataSource(rs);
-    Show(g);
+    ShownItems items(50);
+    const jet::RecordsetPtr& rs = items.rs;
+    Grid& g = items.g;
     const auto rowOfItem = [&](int id) {
         auto finder = rs->Clone();
         finder->SetSort(rs->Sort());
@@ -143,11 +152,8 @@ TEST(GridView, RefreshFindsTheRowsInTheirNewOrder) {
 
 // A new row height reaches every row already shown, and the view is laid out for it.
 TEST(GridView, RowHeightReachesEveryRow) {
-    testsupport::TempDir dir;
-    auto con = MakeItems(dir.file("items.dvp"), 400);
-    Grid g;
-    g.SetDataSource(OpenItems(con));
-    Show(g);
+    ShownItems items(400);
+    Grid& g = items.g;
     const int before = g.VisibleRows();
     const int px = g.rowHeight(0);
     g.SetRowHeight(g.RowHeight() * 2);
@@ -198,11 +204,8 @@ TEST(GridView, ColumnsInsertedTogetherAsOneAtATime) {
 
 // The record selectors keep their fixed width, however many rows there are, and give it as their size hint.
 TEST(GridView, RecordSelectorsKeepTheirWidth) {
-    testsupport::TempDir dir;
-    auto con = MakeItems(dir.file("items.dvp"), 400);
-    Grid g;
-    g.SetDataSource(OpenItems(con));
-    Show(g);
+    ShownItems items(400);
+    Grid& g = items.g;
     QHeaderView* selectors = g.verticalHeader();
     EXPECT_EQ(selectors->width(), 14);
     EXPECT_EQ(selectors->sizeHint().width(), 14);
