@@ -82,8 +82,9 @@ Floor PlainWork(const QString& path, const QString& dir, bench::KeptRows& rows) 
     return f;
 }
 
-// What OpenDocument does for a project: registered, shown (loaded and opened), events delivered.
-bench::Lap WindowOpen(const QString& path, int items) {
+// What OpenDocument does for a project: registered, shown (loaded and opened), events delivered. Kept out of
+// line, so that a profile shows the open apart from the floor.
+[[gnu::noinline]] bench::Lap WindowOpen(const QString& path, int items) {
     const bench::Stopwatch t;
     frmBill2* bill = colbills->Add(path);
     coldims->Add(path);

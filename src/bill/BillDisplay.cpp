@@ -7,13 +7,18 @@
 #include "core/mdlGlobal.h"
 #include "platform/vb/Vb.h"
 
+#include <optional>
+
 namespace {
 
-// A number, or a text that holds one as it was stored: what the item's amount is made of.
-bool HoldsAmountFigure(const QVariant& v) {
+// A number, or a text that holds one as it was stored: what the item's amount is made of. Its number, as
+// StoredNumber reads it.
+std::optional<double> AmountFigure(const QVariant& v) {
     double number = 0;
-    if (v.isNull() || !v.isValid()) return false;
-    return v.typeId() != QMetaType::QString || vb::ParseStoredNumber(v.toString(), &number);
+    if (v.isNull() || !v.isValid()) return std::nullopt;
+    if (v.typeId() != QMetaType::QString) return v.toDouble();
+    if (!vb::ParseStoredNumber(v.toString(), &number)) return std::nullopt;
+    return number;
 }
 
 } // namespace
@@ -29,7 +34,7 @@ QString NetTotalCaption(const std::optional<itemamount::Money>& total) {
 
 std::optional<itemamount::Money> ReadNetTotal(BillData& d) {
     if (d.RsGtotal && d.RsGtotal->IsOpen())
-        d.RsGtotal->Requery();
+        RereadTotals(d);
     else
         SetRsTotal(d);
     const jet::RecordsetPtr rs = d.RsGtotal;
@@ -38,13 +43,15 @@ std::optional<itemamount::Money> ReadNetTotal(BillData& d) {
     // whole pence, so that a total of large amounts keeps every penny.
     itemamount::Money total;
     bool any = false;
+    const bool rateTexts = rs->FieldCount() > 2;
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
         const QVariant quantity = rs->Value(0);
-        const QVariant rate = rs->Value(1);
-        if (!HoldsAmountFigure(quantity) || !HoldsAmountFigure(rate)) continue;
-        total += rs->FieldCount() > 2 && HoldsAmountFigure(rs->Value(2))
-                     ? itemamount::ItemMoney(quantity, rs->Value(2), itemamount::StoredNumber(rate))
-                     : itemamount::ItemMoney(quantity, rate);
+        const std::optional<double> quantityNumber = AmountFigure(quantity);
+        const std::optional<double> rate = quantityNumber ? AmountFigure(rs->Value(1)) : std::nullopt;
+        if (!rate) continue;
+        const QVariant rateText = rateTexts ? rs->Value(2) : QVariant();
+        total += rateTexts && AmountFigure(rateText) ? itemamount::ItemMoney(quantity, rateText, *rate)
+                                                     : itemamount::ItemMoney(*quantityNumber, *rate);
         any = true;
     }
     return any ? std::optional(total) : std::nullopt;

@@ -14,7 +14,7 @@ struct BillData;
 // "Total too large" for a total too large to add to the penny.
 QString NetTotalCaption(const std::optional<itemamount::Money>& total);
 
-// UpdateStatusBar's reading of the total: RsGtotal re-read (opened by SetRsTotal when it is not), and the
-// items' amounts as the printed bill rounds them added up in whole pence. Nothing when no item has a
-// quantity and a rate.
+// UpdateStatusBar's reading of the total: RsGtotal re-read when the file changed since it was read (opened
+// by SetRsTotal when it is not), and the items' amounts as the printed bill rounds them added up in whole
+// pence. Nothing when no item has a quantity and a rate.
 std::optional<itemamount::Money> ReadNetTotal(BillData& d);

@@ -244,9 +244,6 @@ int OpenBill(BillOpenHost& host) {
 
     d.RsClone = d.cData->Clone();
     d.RsNetTotal = d.cData->Clone();
-    OpenRecordset(d.RsNetTotalN[0], d.conData,
-                  QStringLiteral("SELECT SUM([Quantity] * [Net Rate2])  as NetTotal2 from tblMainData"),
-                  true);
 
     CodingMode = CodingModeOf(d.cData, CodingMode);
 
@@ -315,8 +312,6 @@ void ReleaseBill(BillData& d) {
     d.RsNetTotal.reset();
     d.RsGtotal.reset();
     d.RsLower.reset();
-    for (jet::RecordsetPtr& rs : d.RsNetTotalN)
-        rs.reset();
     d.rsBillFonts.reset();
     d.conData.reset();
     d.conLower.reset();

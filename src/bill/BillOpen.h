@@ -53,7 +53,6 @@ struct BillData {
     jet::RecordsetPtr RsGtotal; // the Actual Quantity and NetRateVal the net total adds up
     jet::RecordsetPtr RsLower;
     jet::RecordsetPtr RsNetTotal;
-    std::array<jet::RecordsetPtr, 5> RsNetTotalN; // RsNetTotal2 to RsNetTotal6
     QVariant varBookmark;
     std::unique_ptr<clsDBManagement> cDBM;
 
@@ -73,6 +72,8 @@ struct BillData {
     // says it once, with what became of the edit).
     jet::Error* QuietRefusal = nullptr;
     SortedRead sortedRead;
+    // The file's change counters taken just before RsGtotal was last read (see ChangeStamp).
+    QVariantList totalsStamp;
 };
 
 // The window around the bill, as the open and the refresh use it.

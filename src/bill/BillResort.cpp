@@ -44,21 +44,6 @@ QString SortedQuery(const BillData& d) {
     return QString::fromLatin1(kPrimaryCodeOrderSql);
 }
 
-// The file's change counters: the rows changed by statements on its handle (which all of this program's
-// connections to the file share), the commits of any other handle, and the schema. Empty, which matches no
-// stamp, when they cannot be read or a transaction is open (its rollback would undo changes uncounted).
-QVariantList ChangeStamp(const jet::ConnectionPtr& con) {
-    if (!con || !con->IsOpen() || con->TransactionLevel() > 0) return {};
-    const jet::RecordsetPtr rs = jet::Recordset::Create();
-    if (rs->Open(
-            QStringLiteral("SELECT total_changes() AS c, (SELECT data_version FROM pragma_data_version) AS "
-                           "d, (SELECT schema_version FROM pragma_schema_version) AS s"),
-            con, true) != 0 ||
-        rs->Eof())
-        return {};
-    return {rs->Value(0), rs->Value(1), rs->Value(2)};
-}
-
 // The stamp a read about to be made is kept with, while reads are kept.
 QVariantList StampBeforeRead(const BillData& d) {
     return d.sortedRead.kept ? ChangeStamp(d.conData) : QVariantList();
@@ -102,6 +87,18 @@ int ReplaceBill(BillData& d, const QString& sql) {
 }
 
 } // namespace
+
+QVariantList ChangeStamp(const jet::ConnectionPtr& con) {
+    if (!con || !con->IsOpen() || con->TransactionLevel() > 0) return {};
+    const jet::RecordsetPtr rs = jet::Recordset::Create();
+    if (rs->Open(
+            QStringLiteral("SELECT total_changes() AS c, (SELECT data_version FROM pragma_data_version) AS "
+                           "d, (SELECT schema_version FROM pragma_schema_version) AS s"),
+            con, true) != 0 ||
+        rs->Eof())
+        return {};
+    return {rs->Value(0), rs->Value(1), rs->Value(2)};
+}
 
 bool IsSortKey(const QVector<jet::ColumnInfo>& columns, const QString& key) {
     if (key == kNone) return true;
@@ -174,9 +171,17 @@ int SetRsTotal(BillData& d) {
     const QString sql = CostPlanOn ? QStringLiteral("SELECT [Actual Quantity], NetRateVal, [Net Rate] FROM "
                                                     "tblMainData WHERE Level = 0")
                                    : QStringLiteral("SELECT [Actual Quantity], NetRateVal FROM tblMainData");
+    d.totalsStamp = ChangeStamp(d.conData);
     LastDbResult = OpenRecordset(d.RsGtotal, d.conData, sql, true);
     if (LastDbResult != 0) LastErrorText.clear();
     return LastDbResult;
+}
+
+void RereadTotals(BillData& d) {
+    QVariantList stamp = ChangeStamp(d.conData);
+    if (!stamp.isEmpty() && stamp == d.totalsStamp) return;
+    d.totalsStamp = std::move(stamp);
+    d.RsGtotal->Requery();
 }
 
 int ClassificationEntries(const jet::ConnectionPtr& conData, const QString& table, QStringList* entries) {

@@ -22,6 +22,11 @@ bool IsSortKey(const QVector<jet::ColumnInfo>& columns, const QString& key);
 // project file and go into the query's text, so nothing else is let through.
 bool SortKeysValid(const jet::ConnectionPtr& conData);
 
+// The file's change counters: the rows changed by statements on its handle (which all of this program's
+// connections to the file share), the commits of any other handle, and the schema. Empty, which matches no
+// stamp, when they cannot be read or a transaction is open (its rollback would undo changes uncounted).
+QVariantList ChangeStamp(const jet::ConnectionPtr& con);
+
 // Starts (the open) or ends (after its first refresh, or when the bill is released) the keeping of the bill's
 // sorted read: while it is kept, ReopenSortedBill takes cData again instead of reading the file anew as long
 // as the read still holds (see SortedRead).
@@ -63,6 +68,8 @@ void ResortBillRows(BillData& d, BillRows& rows, qint32& lngId, int& intRow);
 // RsGtotal opened read-only on the items' Actual Quantity and NetRateVal (only the level-0 rows while
 // CostPlanOn). 0 or the error number (also in LastDbResult); a failure empties LastErrorText.
 int SetRsTotal(BillData& d);
+// RsGtotal read again, unless nothing was written to the file since it was last read.
+void RereadTotals(BillData& d);
 
 // The list of a classification column: Reference + "~" + Description of every row of `table` in Reference
 // order, read on the project's connection into RsTemp1. 0 or the error number (also in LastDbResult).

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 
 const QStringList kBillRightAligned = {"Quantity",
@@ -90,8 +92,10 @@ void frmBill2::SetupGrids() {
 
 void frmBill2::AddComputedColumns() {
     // As AddColumn does for each, with one binding for all eleven: a binding reads every row of the bill.
-    for (const QString& caption : ComputedColumnCaptions())
-        grdBill->InsertColumn(1, caption);
+    // Each was inserted at 1 in turn, so they stand in the reverse of their list's order.
+    QStringList captions = ComputedColumnCaptions();
+    std::reverse(captions.begin(), captions.end());
+    grdBill->InsertColumns(1, captions);
     grdBill->HoldFields();
     grdBill->ReBind();
 }

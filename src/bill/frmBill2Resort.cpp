@@ -24,8 +24,7 @@ int FullRows(const grid::Grid* grd) {
 
 void MoveItemToMiddle(const jet::RecordsetPtr& DataSet, grid::Grid* grd, qint32 lngId, int intRow) {
     if (!DataSet || !DataSet->IsOpen() || !grd) return;
-    DataSet->MoveFirst();
-    if (!DataSet->FindValue(kItemID, lngId)) return;
+    if (!MoveToItem(DataSet, lngId)) return;
     const int row = grd->RowOf(DataSet->GetBookmark());
     if (row < 0) return;
     grd->GetBookmark(); // the grid takes the data set's row and brings it into view
@@ -50,9 +49,14 @@ QList<qint64> GridRows::SelectedRows() const {
 }
 
 void GridRows::ShowItem(qint32 itemId, int visibleRow) {
+    // The open re-sorts the bill once before it sets the grid up, which binds it afresh: until then only the
+    // bill follows the item.
+    if (!grd_->DataSource()) {
+        if (d_.cData && d_.cData->IsOpen()) MoveToItem(d_.cData, itemId);
+        return;
+    }
     const int col = grd_->Col();
-    grd_->SetDataSource(d_.cData);
-    grd_->Refresh();
+    grd_->BindAndRefresh(d_.cData);
     MoveItemToMiddle(d_.cData, grd_, itemId, visibleRow);
     grd_->SetCol(col);
 }

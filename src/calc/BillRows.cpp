@@ -17,11 +17,15 @@ void MoveToItemOrFirst(const jet::RecordsetPtr& rs, qint32 itemId) {
     if (itemId != 0 && !rs->FindValue(kItemID, itemId)) rs->MoveFirst();
 }
 
+bool MoveToItem(const jet::RecordsetPtr& rs, qint32 itemId) {
+    rs->MoveFirst();
+    return rs->FindValue(kItemID, itemId);
+}
+
 void RecordsetRows::ShowItem(qint32 itemId, int) {
     const jet::RecordsetPtr cData = bill_.cData();
     if (!cData || !cData->IsOpen() || cData->RecordCount() == 0) return;
-    cData->MoveFirst();
-    cData->FindValue(kItemID, itemId);
+    MoveToItem(cData, itemId);
 }
 
 void RecordsetRows::RequeryKeepingItem() {

@@ -55,5 +55,7 @@ private:
 
 // The ItemID of the current row of `rs`, 0 when it has none.
 qint32 CurrentItemId(const jet::RecordsetPtr& rs);
+// Makes item `itemId` current in `rs`: true, or false with `rs` past its last row when it is not there.
+bool MoveToItem(const jet::RecordsetPtr& rs, qint32 itemId);
 // Makes item `itemId` current in `rs` (first row when it is 0 or not there); nothing on an empty bill.
 void MoveToItemOrFirst(const jet::RecordsetPtr& rs, qint32 itemId);

@@ -2,6 +2,8 @@
 #include "BillFixture.h"
 #include "bill/BillOpen.h"
 
+#include <functional>
+
 using billfx::BillTest;
 
 namespace {
@@ -45,6 +47,52 @@ TEST_F(NetTotalTest, LargeAmountsAddToThePenny) {
         EXPECT_EQ(bill.NetTotalText(), QString::fromUtf8(c.total));
         bill.Close();
     }
+}
+
+// The total under the grid is read again only when the file changed since it was read: every way a change
+// is written shows, and a read with nothing written gives the same total.
+TEST_F(NetTotalTest, FollowsEveryWriteAfterTheOpen) {
+    Items(3, "10");
+    HeadlessBillOpen bill(path);
+    ASSERT_EQ(bill.Open(), 0);
+    EXPECT_EQ(bill.NetTotalText(), QStringLiteral("£30.00"));
+    bill.UpdateStatusBar();
+    EXPECT_EQ(bill.NetTotalText(), QStringLiteral("£30.00"));
+
+    const jet::ConnectionPtr own = bill.conData();
+    const struct {
+        const char* how;
+        std::function<void()> write;
+        const char* total;
+    } writes[] = {
+        {"by a statement on the bill's connection",
+         [&] { ASSERT_EQ(own->Execute("UPDATE tblMainData SET NetRateVal = 20 WHERE ItemID = 1"), 0); },
+         "£40.00"},
+        {"by another connection", [&] { Run({"UPDATE tblMainData SET NetRateVal = 30 WHERE ItemID = 2"}); },
+         "£60.00"},
+        {"in a transaction committed",
+         [&] {
+             ASSERT_EQ(own->BeginTrans(), 0);
+             ASSERT_EQ(own->Execute("UPDATE tblMainData SET [Actual Quantity] = '2' WHERE ItemID = 3"), 0);
+             ASSERT_EQ(own->CommitTrans(), 0);
+         },
+         "£70.00"},
+        {"through the bill's rows",
+         [&] {
+             const jet::RecordsetPtr items = bill.cData();
+             items->MoveFirst();
+             items->SetValue(QStringLiteral("NetRateVal"), 5);
+             ASSERT_EQ(items->Update(), 0);
+         },
+         "£55.00"},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.how);
+        w.write();
+        bill.UpdateStatusBar();
+        EXPECT_EQ(bill.NetTotalText(), QString::fromUtf8(w.total));
+    }
+    bill.Close();
 }
 
 } // namespace

@@ -50,6 +50,21 @@ private:
     const bool* allow_;
 };
 
+// The record selectors down the left. Their width is fixed, which is all a table view takes of a vertical
+// header's size hint; Qt would measure the first and last hundred rows' headings for it again after every
+// change of rows. A width that is not fixed is measured as Qt does.
+class RowSelectors : public QHeaderView {
+public:
+    explicit RowSelectors(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+    QSize sizeHint() const override {
+        if (minimumWidth() != maximumWidth()) return QHeaderView::sizeHint();
+        return {minimumWidth(), defaultSectionSize()};
+    }
+};
+
 bool ConditionMet(int condition, int flags) {
     if (condition == kAllCells) return true;
     if (condition == kNormalCell) return flags == 0;
@@ -246,6 +261,7 @@ Grid::Grid(QWidget* parent) : QTableView(parent) {
     viewport()->setAcceptDrops(true);
     viewport()->setMouseTracking(true);
 
+    setVerticalHeader(new RowSelectors(this));
     QHeaderView* v = verticalHeader();
     v->setSectionResizeMode(QHeaderView::Fixed);
     v->setMinimumSectionSize(1);
@@ -379,6 +395,8 @@ void Grid::ReloadRows() {
             source_->Rows(&rows);
         }
     }
+    // The same rows again (a read that changed nothing) keep their index.
+    const bool sameRows = rows == rows_;
     const int before = static_cast<int>(rows_.size()), after = static_cast<int>(rows.size());
     // Rows are added or removed at the end so that the view keeps its columns and its scroll position.
     if (after > before) {
@@ -392,10 +410,12 @@ void Grid::ReloadRows() {
     } else {
         rows_ = std::move(rows);
     }
-    rowOf_.clear();
-    rowOf_.reserve(static_cast<qsizetype>(rows_.size()));
-    for (size_t i = 0; i < rows_.size(); ++i)
-        rowOf_.insert(rows_[i], static_cast<int>(i));
+    if (!sameRows) {
+        rowOf_.clear();
+        rowOf_.reserve(static_cast<qsizetype>(rows_.size()));
+        for (size_t i = 0; i < rows_.size(); ++i)
+            rowOf_.insert(rows_[i], static_cast<int>(i));
+    }
     ++generation_;
     unboundCache_.clear();
     rowStyleCache_.clear();
@@ -414,9 +434,19 @@ void Grid::ReloadRows() {
 void Grid::Refresh() {
     CloseEditorWithoutCommit();
     DiscardPending();
+    ReloadRows();
+    ShowRefreshed();
+}
+
+void Grid::BindAndRefresh(const jet::RecordsetPtr& rs) {
+    // The binding closes the editor, drops the pending edit and reads the rows.
+    SetDataSource(rs);
+    ShowRefreshed();
+}
+
+void Grid::ShowRefreshed() {
     if (ColumnCount() > 0)
         emit model_->headerDataChanged(Qt::Horizontal, 0, ColumnCount() - 1); // heading font
-    ReloadRows();
     SyncFromSourceNow(true);
     // A recordset decides the current row itself (it may stand at its end); an array's grid keeps its own.
     if (source_ && source_->FollowsCurrent())
@@ -463,16 +493,28 @@ Column* Grid::Columns(const QString& caption) const {
 
 Column* Grid::InsertColumn(int index, const QString& caption) {
     index = std::clamp(index, 0, ColumnCount());
-    auto c = std::unique_ptr<Column>(new Column(this));
-    c->caption_ = caption;
-    Column* raw = c.get();
-    model_->BeginInsertColumn(index);
-    columns_.insert(columns_.begin() + index, std::move(c));
+    InsertColumns(index, {caption});
+    return Columns(index);
+}
+
+void Grid::InsertColumns(int index, const QStringList& captions) {
+    if (captions.isEmpty()) return;
+    index = std::clamp(index, 0, ColumnCount());
+    const int count = static_cast<int>(captions.size());
+    model_->BeginInsertColumn(index, count);
+    for (int i = 0; i < count; ++i) {
+        auto c = std::unique_ptr<Column>(new Column(this));
+        c->caption_ = captions[i];
+        columns_.insert(columns_.begin() + index + i, std::move(c));
+    }
     model_->EndInsertColumn();
-    if (curCol_ >= index && ColumnCount() > 1) ++curCol_;
+    // The current column moves right with each column inserted before it, the grid's first column aside.
+    const int before = ColumnCount() - count;
+    for (int i = 0; i < count; ++i)
+        if (curCol_ >= index + i && before + i + 1 > 1) ++curCol_;
     ResolveFields();
-    ApplyColumnToView(index);
-    return raw;
+    for (int i = 0; i < count; ++i)
+        ApplyColumnToView(index + i);
 }
 
 void Grid::RemoveColumn(int index) {
@@ -1035,7 +1077,16 @@ bool Grid::eventFilter(QObject* watched, QEvent* e) {
 
 void Grid::SetRowHeight(double twips) {
     rowHeight_ = std::max(kTwipsPerPixel, twips);
-    verticalHeader()->setDefaultSectionSize(TwipsToPx(rowHeight_));
+    // Every row takes the new height. The header would report each row resized, and the view would look
+    // for each row's place; it is laid out and painted again once instead.
+    QHeaderView* rows = verticalHeader();
+    {
+        const QSignalBlocker quiet(rows);
+        rows->setDefaultSectionSize(TwipsToPx(rowHeight_));
+    }
+    rows->viewport()->update();
+    updateGeometries();
+    viewport()->update();
 }
 
 void Grid::SetRowDividerStyle(int s) {

@@ -186,6 +186,8 @@ public:
     // without it). A pending edit is dropped: after a requery its bookmark may name another row, so write
     // it with Update() first.
     void Refresh();
+    // SetDataSource followed by Refresh, with the rows read once.
+    void BindAndRefresh(const jet::RecordsetPtr& rs);
 
     // ---- Columns ----
     int ColumnCount() const { return static_cast<int>(columns_.size()); }
@@ -193,6 +195,9 @@ public:
     // The first column with this caption, compared without regard to case; nullptr when there is none.
     Column* Columns(const QString& caption) const;
     Column* InsertColumn(int index, const QString& caption = {});
+    // Inserts a column for each caption, in their order, from `index` on: as many InsertColumn calls would,
+    // with the view told once.
+    void InsertColumns(int index, const QStringList& captions);
     void RemoveColumn(int index);
 
     // ---- Current cell and rows ----
@@ -368,6 +373,8 @@ private:
     void ResolveFields();
     void ReloadRows();
     void ApplyColumnsToView();
+    // The steps of Refresh after the rows are read: the headings and the current row shown again.
+    void ShowRefreshed();
     void ApplyColumnToView(int col);
     void ColumnChanged(const Column* c);
     // Follows the recordset's current row; with `scroll` brings it into view.

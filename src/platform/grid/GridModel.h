@@ -22,7 +22,7 @@ public:
     // Structural changes, as the grid makes them.
     void BeginReset() { beginResetModel(); }
     void EndReset() { endResetModel(); }
-    void BeginInsertColumn(int index) { beginInsertColumns({}, index, index); }
+    void BeginInsertColumn(int index, int count = 1) { beginInsertColumns({}, index, index + count - 1); }
     void EndInsertColumn() { endInsertColumns(); }
     void BeginInsertRows(int first, int last) { beginInsertRows({}, first, last); }
     void EndInsertRows() { endInsertRows(); }

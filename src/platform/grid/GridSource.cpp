@@ -12,10 +12,13 @@ void RecordsetSource::Rows(std::vector<Bookmark>* rows) {
     const int count = rs_->RecordCount();
     rows->reserve(static_cast<size_t>(std::max(0, count)));
     // A clone walks the rows without moving the bound recordset (a move would write its pending change); it
-    // takes the recordset's filter and order, which a clone does not inherit.
-    jet::RecordsetPtr walker = rs_->Clone();
-    if (walker && walker->IsOpen() && walker->SetFilter(rs_->Filter()) == 0 &&
-        walker->SetSort(rs_->Sort()) == 0) {
+    // takes the recordset's filter and order, which a clone does not inherit. Without either, the reader
+    // walks them: it is such a clone, and finds each painted row again by its bookmark.
+    const QString filter = rs_->Filter(), sort = rs_->Sort();
+    const bool plain = filter.isEmpty() && sort.isEmpty();
+    jet::RecordsetPtr walker = plain && reader_ ? reader_ : rs_->Clone();
+    if (walker && walker->IsOpen() &&
+        (plain || (walker->SetFilter(filter) == 0 && walker->SetSort(sort) == 0))) {
         for (walker->MoveFirst(); !walker->Eof(); walker->MoveNext())
             rows->push_back(walker->GetBookmark());
         if (static_cast<int>(rows->size()) == count) return;

@@ -56,6 +56,10 @@ TEST(GridModel, StaysConsistentThroughEveryChangeTheGridMakes) {
     EXPECT_EQ(g.model()->columnCount(), 4);
     g.RemoveColumn(1);
     EXPECT_EQ(g.model()->columnCount(), 3);
+    g.InsertColumns(1, {QStringLiteral("Net"), QStringLiteral("Gross")});
+    EXPECT_EQ(g.model()->columnCount(), 5);
+    g.RemoveColumn(2);
+    g.RemoveColumn(1);
 
     auto array = std::make_shared<grid::XArrayDB>(0, 3, 0, 1);
     for (int row = 0; row <= 3; ++row) {

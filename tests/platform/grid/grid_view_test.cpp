@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -111,6 +112,108 @@ TEST(GridView, HeldColumnsSurviveRebindingAndFindTheirFields) {
     g.ReBind();
     EXPECT_EQ(g.ColumnCount(), 3); // made anew from the fields
     EXPECT_EQ(g.Columns(0)->Caption(), "Quantity");
+}
+
+// A grid shown over `rows` items of a new document.
+struct ShownItems {
+    explicit ShownItems(int rows) : con(MakeItems(dir.file("items.dvp"), rows)), rs(OpenItems(con)) {
+        g.SetDataSource(rs);
+        Show(g);
+    }
+    testsupport::TempDir dir;
+    jet::ConnectionPtr con;
+    jet::RecordsetPtr rs;
+    Grid g;
+};
+
+// Each refresh finds every row where the recordset now holds it, whether the rows changed or not.
+TEST(GridView, RefreshFindsTheRowsInTheirNewOrder) {
+    ShownItems items(50);
+    const jet::RecordsetPtr& rs = items.rs;
+    Grid& g = items.g;
+    const auto rowOfItem = [&](int id) {
+        auto finder = rs->Clone();
+        finder->SetSort(rs->Sort());
+        return finder->FindValue("ItemID", id) ? g.RowOf(finder->GetBookmark()) : -2;
+    };
+    const struct {
+        const char* sort;
+        int first, last; // the items of the first and last rows
+    } orders[] = {{"", 1, 50}, {"ItemID DESC", 50, 1}, {"ItemID DESC", 50, 1}, {"Quantity", 1, 50}};
+    for (const auto& o : orders) {
+        SCOPED_TRACE(o.sort);
+        ASSERT_EQ(rs->SetSort(QString::fromLatin1(o.sort)), 0);
+        g.Refresh();
+        EXPECT_EQ(rowOfItem(o.first), 0);
+        EXPECT_EQ(rowOfItem(o.last), 49);
+        EXPECT_EQ(g.Columns("ItemID")->CellText(g.BookmarkAt(0)), QString::number(o.first));
+    }
+}
+
+// A new row height reaches every row already shown, and the view is laid out for it.
+TEST(GridView, RowHeightReachesEveryRow) {
+    ShownItems items(400);
+    Grid& g = items.g;
+    const int before = g.VisibleRows();
+    const int px = g.rowHeight(0);
+    g.SetRowHeight(g.RowHeight() * 2);
+    QApplication::processEvents();
+    EXPECT_EQ(g.rowHeight(0), 2 * px);
+    EXPECT_EQ(g.rowHeight(399), 2 * px);
+    EXPECT_EQ(g.rowViewportPosition(3), 3 * 2 * px);
+    EXPECT_NEAR(g.VisibleRows(), (before + 1) / 2, 1);
+    EXPECT_EQ(g.verticalScrollBar()->maximum(), 400 - g.viewport()->height() / (2 * px));
+    g.SetFirstRow(g.BookmarkAt(399)); // the last row comes into view whole
+    EXPECT_LE(g.rowViewportPosition(399) + 2 * px, g.viewport()->height());
+    EXPECT_GE(g.rowViewportPosition(399), 0);
+}
+
+// Columns inserted together stand, and move the current column, as the same columns inserted one at a time.
+TEST(GridView, ColumnsInsertedTogetherAsOneAtATime) {
+    testsupport::TempDir dir;
+    auto con = MakeItems(dir.file("items.dvp"), 5);
+    const QStringList captions = {"Net", "Gross", "Profit"};
+    const auto layout = [](const Grid& g) {
+        QStringList out;
+        for (int i = 0; i < g.ColumnCount(); ++i)
+            out << g.Columns(i)->Caption();
+        return out << QString::number(g.Col());
+    };
+    for (const int index : {0, 1, 3, 9}) {
+        for (const int current : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << "index " << index << ", current column " << current);
+            Grid apart, together;
+            for (Grid* g : {&apart, &together}) {
+                g->SetDataSource(OpenItems(con));
+                g->SetCol(current);
+            }
+            for (const QString& caption : captions)
+                apart.InsertColumn(std::min(index, apart.ColumnCount()) + int(captions.indexOf(caption)),
+                                   caption);
+            together.InsertColumns(index, captions);
+            EXPECT_EQ(layout(together), layout(apart));
+            EXPECT_EQ(together.Columns("Gross")->CellText(together.BookmarkAt(0)), "");
+            EXPECT_EQ(together.Columns("Quantity")->CellText(together.BookmarkAt(1)), "3");
+        }
+    }
+    Grid empty; // the first column of an empty grid leaves the current column where it is
+    empty.InsertColumns(0, captions);
+    EXPECT_EQ(empty.ColumnCount(), 3);
+    EXPECT_EQ(empty.Col(), 0);
+}
+
+// The record selectors keep their fixed width, however many rows there are, and give it as their size hint.
+TEST(GridView, RecordSelectorsKeepTheirWidth) {
+    ShownItems items(400);
+    Grid& g = items.g;
+    QHeaderView* selectors = g.verticalHeader();
+    EXPECT_EQ(selectors->width(), 14);
+    EXPECT_EQ(selectors->sizeHint().width(), 14);
+    EXPECT_EQ(g.viewport()->geometry().left(), 14 + g.frameWidth());
+    EXPECT_TRUE(selectors->sectionsClickable());
+    g.SetRecordSelectors(false);
+    QApplication::processEvents();
+    EXPECT_EQ(g.viewport()->geometry().left(), g.frameWidth());
 }
 
 TEST(GridView, SavedLayoutReplacesTheColumns) {
