@@ -180,6 +180,7 @@ void korPDF::StraightLine(const char* kind, double x1, double y1, double x2, dou
     out.Number(x2 * k).Add(' ').Number(H - y2 * k).Line(" l");
     out.Line(LineColorOp);
     out.Number(LineWidth * k).Add(" w S\r\n%FIN_").Add(kind).Line("/%");
+    out.Flush();
 }
 
 void korPDF::PDFDrawLine(double x1, double y1, double x2, double y2) {

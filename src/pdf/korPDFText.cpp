@@ -341,6 +341,7 @@ void korPDF::PDFTextOut(const QString& str_Text, double X, double y) {
     if (shaped) {
         pdf::ContentBuffer out(PageContent);
         AppendShaped(out, *shaped, font, pdf::FormatPdfNumber(CurrentFontSize));
+        out.Flush();
     } else {
         AppendLine("(" + escaped + ") Tj");
     }
@@ -547,6 +548,7 @@ void korPDF::WriteCell(const CellLines& lines, QByteArrayView ansi, const QStrin
         if (k == 0) first = next;
     }
     EndCell(out);
+    out.Flush();
 }
 
 void korPDF::EndCell(pdf::ContentBuffer& out) {
