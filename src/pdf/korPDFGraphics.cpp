@@ -302,10 +302,10 @@ bool korPDF::ReadImage(const QString& pFileName, pdf::JpegImage& out) {
                             QLatin1Char('|') + QString::number(fi.lastModified().toMSecsSinceEpoch());
         auto it = ImageDataCache.find(key);
         if (it != ImageDataCache.end()) {
-            r = pdf::ParseJpeg(*it);
+            r = pdf::ParseJpeg(it->second);
         } else {
             r = pdf::ReadJpegFile(pFileName);
-            if (r.refusal == pdf::JpegRefusal::None) ImageDataCache.insert(key, r.image.Data);
+            if (r.refusal == pdf::JpegRefusal::None) ImageDataCache.emplace(key, r.image.Data);
         }
     }
     if (r.refusal != pdf::JpegRefusal::None) {

@@ -91,9 +91,9 @@ const pdf::AfmWidths* korPDF::WidthsFor(const QString& fontName) {
         auto it = WidthCache.find(path);
         if (it == WidthCache.end()) {
             std::optional<pdf::AfmWidths> widths = pdf::ReadAfmWidths(path);
-            it = WidthCache.insert(path, widths ? std::make_shared<pdf::AfmWidths>(*widths) : nullptr);
+            it = WidthCache.emplace(path, widths ? std::make_shared<pdf::AfmWidths>(*widths) : nullptr).first;
         }
-        return it->get();
+        return it->second.get();
     };
     if (!fontName.isEmpty() && AfmFontNames.contains(fontName))
         if (const pdf::AfmWidths* w = load(fontName)) return w;
