@@ -15,6 +15,8 @@ public:
     ~MemoryCommand();
     MemoryCommand(const MemoryCommand&) = delete;
     MemoryCommand& operator=(const MemoryCommand&) = delete;
+    // Whether a shortage was said while it ran, by it or by a command nested in it that has ended.
+    bool Said() const { return said_; }
 
 private:
     QString doing_;

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
@@ -18,6 +19,19 @@
 namespace jet {
 
 using namespace detail;
+
+namespace {
+
+// Runs statements of the connection's own, in ASCII, taking no memory of the program's: a rollback also runs
+// while a shortage of memory is being unwound.
+int RunOwn(sqlite3* db, const char* sql, Error* err) {
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return 0;
+    *err = SqliteError(db, rc);
+    return err->number;
+}
+
+} // namespace
 
 ConnectionPtr Connection::Create() {
     return ConnectionPtr(new Connection());
@@ -442,10 +456,11 @@ int Connection::RollbackTrans() {
     if (sqlite3_get_autocommit(s.db)) {
         // The engine has undone it already (see CommitTrans).
     } else if (s.txDepth == 1) {
-        if (Exec(s.db, "ROLLBACK", &e)) return d->Fail(e);
+        if (RunOwn(s.db, "ROLLBACK", &e)) return d->Fail(e);
     } else {
-        const QString sp = QString("dv_t%1").arg(s.txDepth - 1);
-        if (Exec(s.db, "ROLLBACK TO " + sp, &e) || Exec(s.db, "RELEASE " + sp, &e)) return d->Fail(e);
+        char sql[64];
+        std::snprintf(sql, sizeof sql, "ROLLBACK TO dv_t%d; RELEASE dv_t%d", s.txDepth - 1, s.txDepth - 1);
+        if (RunOwn(s.db, sql, &e)) return d->Fail(e);
     }
     if (--s.txDepth == 0) {
         s.txOwner = nullptr;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 namespace dvtool {
@@ -88,7 +89,15 @@ int main(int argc, char* argv[]) {
         shortOfMemory = true;
     }
     const bool errWritten = dvtool::Flushed(err);
-    if (dvtool::Flushed(out) && errWritten && !shortOfMemory) return status;
-    std::fputs(shortage.constData(), stderr);
-    return 1;
+    const bool written = dvtool::Flushed(out) && errWritten;
+    if (written && !shortOfMemory && !named.Said()) return status;
+    if (!written || shortOfMemory) {
+        std::fputs(shortage.constData(), stderr);
+        status = 1;
+    }
+    // Short of memory, the command's work was undone as it ended. The toolkit's teardown could meet the
+    // shortage again where nothing can say it (the font library, set up at the end only to be let go when the
+    // command measured no text, fails in its own code), so the driver ends here.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
