@@ -409,8 +409,9 @@ TEST(korPDFDocument, APageThatRunsOutOfMemoryThrowsTheShortage) {
         {"cell", [](korPDF& pdf) { pdf.PDFCell("Excavate trench for foundation 17", 1, 2, 15, 0.5); }},
         {"shaped cell", [](korPDF& pdf) { pdf.PDFCell("Σκυρόδεμα C25/30 θεμελίων", 1, 2, 15, 0.5); }},
     };
-    for (const auto& [name, step] : steps) {
-        SCOPED_TRACE(name);
+    for (const auto& entry : steps) {
+        SCOPED_TRACE(entry.first);
+        const std::function<void(korPDF&)>& step = entry.second;
         auto pdf = NewWriter(tmp.file("oom.pdf"), fonts);
         pdf->PDFBeginDoc();
         pdf->PDFSetFont("Arial", 10);
