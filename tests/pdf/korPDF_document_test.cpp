@@ -401,7 +401,6 @@ TEST(korPDFDocument, TheWriterHoldsItsWorkFileUntilItIsInPlace) {
 // content, rather than ending the program. In a child whose whole address space is limited a little above
 // what it already uses.
 TEST(korPDFDocument, APageThatRunsOutOfMemoryThrowsTheShortage) {
-    GTEST_FLAG_SET(death_test_style, "fast");
     testsupport::TempDir tmp;
     const QString fonts = MakeFontsDir(tmp.path(), {"Helvetica"});
     const std::pair<const char*, std::function<void(korPDF&)>> steps[] = {
