@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace jet {
 
@@ -305,20 +305,15 @@ int Connection::SetByKey(const QString& table, const QString& key, const QString
     for (size_t at = 0; at < pairs.size();) {
         // Each key once a statement, so that the pairs apply in their order. Keys are told apart by number
         // or text; keys that merely look alike only end a statement early.
-        QSet<qint64> numbers;
-        QSet<QString> texts;
+        // Standard sets: this Qt's hash ends the program when it cannot grow, a standard one throws the
+        // shortage for the command to say.
+        std::unordered_set<qint64> numbers;
+        std::unordered_set<QString> texts;
         auto fresh = [&](const QVariant& k) {
             bool whole = false;
             const qint64 n = k.toLongLong(&whole);
-            if (whole) {
-                if (numbers.contains(n)) return false;
-                numbers.insert(n);
-                return true;
-            }
-            const QString t = k.toString();
-            if (texts.contains(t)) return false;
-            texts.insert(t);
-            return true;
+            if (whole) return numbers.insert(n).second;
+            return texts.insert(k.toString()).second;
         };
         size_t end = at;
         while (end < pairs.size() && end - at < kBatch && fresh(pairs[end].first))
