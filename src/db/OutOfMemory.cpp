@@ -40,9 +40,17 @@ bool IsOutOfMemory(int number, const QString& description) {
 
 bool SayOutOfMemory(const QString& said) {
     if (innermost && innermost->said_) return false;
-    if (innermost) innermost->said_ = true;
-    const QString start = os::AppTitle() + QStringLiteral(" ran out of memory while ");
-    ui::MsgBox(said.startsWith(start) ? said : OutOfMemoryText(RunningCommand()), ui::vbExclamation,
-               os::AppTitle());
+    // Marked before the box, which may wait for the user while other work runs; unmarked when the words
+    // could not be made or shown for want of memory, so that the command's edge says them.
+    MemoryCommand* const command = innermost;
+    if (command) command->said_ = true;
+    try {
+        const QString start = os::AppTitle() + QStringLiteral(" ran out of memory while ");
+        ui::MsgBox(said.startsWith(start) ? said : OutOfMemoryText(RunningCommand()), ui::vbExclamation,
+                   os::AppTitle());
+    } catch (const std::bad_alloc&) {
+        if (command) command->said_ = false;
+        throw;
+    }
     return true;
 }

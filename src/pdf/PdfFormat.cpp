@@ -123,7 +123,9 @@ QByteArray EscapePdfText(const QByteArray& text) {
     if (std::none_of(text.begin(), text.end(), NeedsBackslash)) return text;
     QByteArray out;
     out.reserve(text.size() + 8);
-    ContentBuffer(out).Escaped(text);
+    ContentBuffer buffer(out);
+    buffer.Escaped(text);
+    buffer.Flush();
     return out;
 }
 

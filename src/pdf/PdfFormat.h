@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <cstring>
+#include <exception>
 
 namespace pdf {
 
@@ -30,11 +31,13 @@ QByteArray ToWinAnsi(const QString& text);
 bool ToWinAnsiIfFits(QStringView text, char* out);
 
 // Collects short pieces of page content in a local buffer and appends them to the target in one go (the
-// writer's hot path: a cell line is some twenty pieces).
+// writer's hot path: a cell line is some twenty pieces). The user flushes it when done: what is left
+// unflushed is dropped, since the last append may need memory there is none of, and a shortage met in a
+// destructor would end the program rather than fail the run.
 class ContentBuffer {
 public:
     explicit ContentBuffer(QByteArray& target) : target_(target) {}
-    ~ContentBuffer() { Flush(); }
+    ~ContentBuffer() { Q_ASSERT(len_ == 0 || std::uncaught_exceptions() > 0); }
     ContentBuffer(const ContentBuffer&) = delete;
     ContentBuffer& operator=(const ContentBuffer&) = delete;
 

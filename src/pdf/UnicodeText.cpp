@@ -4,7 +4,6 @@
 #include "platform/vb/VbAnsi.h"
 
 #include <QFileInfo>
-#include <QHash>
 
 #include <hb-ot.h>
 #include <hb-subset.h>
@@ -17,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace pdf {
@@ -56,9 +56,9 @@ std::vector<Face>& Faces() {
 
 // The index of the face in the file, loading it once; -1 when there is no such file or it is no font.
 int LoadFace(const QString& path) {
-    static QHash<QString, int> byPath;
-    const auto it = byPath.constFind(path);
-    if (it != byPath.constEnd()) return *it;
+    static std::unordered_map<QString, int> byPath;
+    const auto it = byPath.find(path);
+    if (it != byPath.end()) return it->second;
     int index = -1;
     if (QFileInfo::exists(path)) {
         hb_blob_t* blob = hb_blob_create_from_file_or_fail(QFile::encodeName(path).constData());
@@ -79,7 +79,7 @@ int LoadFace(const QString& path) {
             }
         }
     }
-    byPath.insert(path, index);
+    byPath.emplace(path, index);
     return index;
 }
 
@@ -108,10 +108,10 @@ QStringList StyledNames(const QString& base, bool bold, bool italic, bool dejaVu
 // The faces tried in turn for a character in the style: the family's own, the scripts' faces of the family,
 // then the sans-serif ones, then faces of wide coverage.
 const QVector<int>& Chain(const FaceStyle& style) {
-    static QHash<int, QVector<int>> chains;
+    static std::unordered_map<int, QVector<int>> chains;
     const int key = int(style.family) * 4 + (style.bold ? 2 : 0) + (style.italic ? 1 : 0);
     auto it = chains.find(key);
-    if (it != chains.end()) return *it;
+    if (it != chains.end()) return it->second;
     QVector<int> chain;
     auto add = [&](const QStringList& names) {
         const int face = LoadFirst(names);
@@ -130,7 +130,7 @@ const QVector<int>& Chain(const FaceStyle& style) {
     }
     add(StyledNames(QStringLiteral("DejaVuSans"), b, i, true));
     add({QStringLiteral("DroidSansFallbackFull")});
-    return *chains.insert(key, chain);
+    return chains.emplace(key, std::move(chain)).first->second;
 }
 
 bool HasGlyph(int face, char32_t u) {
@@ -289,14 +289,16 @@ FaceStyle StyleOfStandardFont(const QString& baseFont) {
 
 ShapedLine ShapeLine(const QString& text, const FaceStyle& style) {
     // A report lays out each line once or twice (measured, then set): the lines of a few pages are kept.
-    static std::array<QHash<QString, ShapedLine>, 12> kept;
+    // Standard tables: this Qt's hash ends the program when it cannot grow, a standard one throws the
+    // shortage for the run to say.
+    static std::array<std::unordered_map<QString, ShapedLine>, 12> kept;
     const std::lock_guard hold(SharedLock());
-    QHash<QString, ShapedLine>& table =
+    std::unordered_map<QString, ShapedLine>& table =
         kept[size_t(int(style.family) * 4 + (style.bold ? 2 : 0) + (style.italic ? 1 : 0))];
-    auto it = table.constFind(text);
-    if (it != table.constEnd()) return *it;
+    auto it = table.find(text);
+    if (it != table.end()) return it->second;
     if (table.size() > 1024) table.clear();
-    return *table.insert(text, Layout(text, style));
+    return table.emplace(text, Layout(text, style)).first->second;
 }
 
 QList<char32_t> CharactersWithoutFace(QStringView text) {

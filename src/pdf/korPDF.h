@@ -15,7 +15,6 @@
 #include "platform/os/WriteTarget.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -23,6 +22,7 @@
 #include <QVariant>
 #include <QVector>
 #include <memory>
+#include <unordered_map>
 
 namespace pdf {
 class ContentBuffer;
@@ -312,7 +312,9 @@ private:
     int CurrentFontSize = 0;
     bool ItalicOn = false, BoldOn = false, UnderlineOn = false;
     QVector<int> FontObjects;
-    QHash<QString, std::shared_ptr<pdf::AfmWidths>> WidthCache; // by file path; empty entry: unreadable
+    // By file path; empty entry: unreadable. The writer's tables are standard ones: this Qt's hash ends the
+    // program when it cannot grow, a standard one throws the shortage for the run to say.
+    std::unordered_map<QString, std::shared_ptr<pdf::AfmWidths>> WidthCache;
     const pdf::AfmWidths* CurrentWidthsCache = nullptr;
     int CurrentFontNumber = 1;
     bool FontCacheValid = false;
@@ -340,6 +342,7 @@ private:
     int OutlinesObject = 0;
 
     // Images.
-    QList<pdf::JpegImage> Images;              // placed images, in order
-    QHash<QString, QByteArray> ImageDataCache; // one copy in memory of a file placed on many pages
+    QList<pdf::JpegImage> Images; // placed images, in order
+    std::unordered_map<QString, QByteArray>
+        ImageDataCache; // one copy in memory of a file placed on many pages
 };

@@ -180,6 +180,7 @@ void korPDF::StraightLine(const char* kind, double x1, double y1, double x2, dou
     out.Number(x2 * k).Add(' ').Number(H - y2 * k).Line(" l");
     out.Line(LineColorOp);
     out.Number(LineWidth * k).Add(" w S\r\n%FIN_").Add(kind).Line("/%");
+    out.Flush();
 }
 
 void korPDF::PDFDrawLine(double x1, double y1, double x2, double y2) {
@@ -301,10 +302,10 @@ bool korPDF::ReadImage(const QString& pFileName, pdf::JpegImage& out) {
                             QLatin1Char('|') + QString::number(fi.lastModified().toMSecsSinceEpoch());
         auto it = ImageDataCache.find(key);
         if (it != ImageDataCache.end()) {
-            r = pdf::ParseJpeg(*it);
+            r = pdf::ParseJpeg(it->second);
         } else {
             r = pdf::ReadJpegFile(pFileName);
-            if (r.refusal == pdf::JpegRefusal::None) ImageDataCache.insert(key, r.image.Data);
+            if (r.refusal == pdf::JpegRefusal::None) ImageDataCache.emplace(key, r.image.Data);
         }
     }
     if (r.refusal != pdf::JpegRefusal::None) {

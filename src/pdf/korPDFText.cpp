@@ -91,9 +91,9 @@ const pdf::AfmWidths* korPDF::WidthsFor(const QString& fontName) {
         auto it = WidthCache.find(path);
         if (it == WidthCache.end()) {
             std::optional<pdf::AfmWidths> widths = pdf::ReadAfmWidths(path);
-            it = WidthCache.insert(path, widths ? std::make_shared<pdf::AfmWidths>(*widths) : nullptr);
+            it = WidthCache.emplace(path, widths ? std::make_shared<pdf::AfmWidths>(*widths) : nullptr).first;
         }
-        return it->get();
+        return it->second.get();
     };
     if (!fontName.isEmpty() && AfmFontNames.contains(fontName))
         if (const pdf::AfmWidths* w = load(fontName)) return w;
@@ -341,6 +341,7 @@ void korPDF::PDFTextOut(const QString& str_Text, double X, double y) {
     if (shaped) {
         pdf::ContentBuffer out(PageContent);
         AppendShaped(out, *shaped, font, pdf::FormatPdfNumber(CurrentFontSize));
+        out.Flush();
     } else {
         AppendLine("(" + escaped + ") Tj");
     }
@@ -547,6 +548,7 @@ void korPDF::WriteCell(const CellLines& lines, QByteArrayView ansi, const QStrin
         if (k == 0) first = next;
     }
     EndCell(out);
+    out.Flush();
 }
 
 void korPDF::EndCell(pdf::ContentBuffer& out) {

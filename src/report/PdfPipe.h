@@ -9,11 +9,11 @@
 #include "platform/os/Worker.h"
 
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 
 class PdfPipe {
 public:
@@ -87,8 +87,8 @@ private:
     bool sized_ = false;
     double width_ = 0, height_ = 0;
     std::mutex heldMutex_;
-    QList<Held> held_;   // guarded by heldMutex_: the writer's thread adds to it
-    QSet<QString> said_; // the messages said, as topic and text; only the run's thread reads it
+    QList<Held> held_;                 // guarded by heldMutex_: the writer's thread adds to it
+    std::unordered_set<QString> said_; // the messages said, as topic and text; only the run's thread reads it
     // Sets the batches handed over, in order, and keeps them for the next steps once set. Last, so that it
     // stops before the writer goes.
     os::Worker<Batch> worker_;

@@ -6,11 +6,11 @@
 #include "platform/jet/Jet.h"
 #include "platform/jet/NameMemo.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -100,7 +100,8 @@ private:
     public:
         T value(const QString& control) const {
             if (const T* known = asked_.Find(control)) return *known;
-            T v = byName_.value(control);
+            const auto it = byName_.find(control);
+            T v = it == byName_.end() ? T{} : it->second;
             asked_.Keep(control, v);
             return v;
         }
@@ -113,7 +114,9 @@ private:
         quint64 Revision() const { return revision_; }
 
     private:
-        QHash<QString, T> byName_;
+        // A standard table: this Qt's hash ends the program when it cannot grow, a standard one throws the
+        // shortage for the run to say.
+        std::unordered_map<QString, T> byName_;
         mutable jet::NameMemo<T, 24> asked_;
         quint64 revision_ = 0; // none before the first write
     };

@@ -31,7 +31,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -41,6 +40,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 // The measuring and wrapping text box of a run: a text, a font and a width in twips. Measuring and printing
@@ -643,7 +643,7 @@ private:
         QString stage; // StageText when it was written, for the report of a failed write
     };
     std::vector<PendingReference> references_;
-    QSet<QString> saidUnknown_; // unknown contents said so far in this run
+    std::unordered_set<QString> saidUnknown_; // unknown contents said so far in this run
 
     // The contents, by kind (content/*.cpp); each group's routine returns false for a content not its own.
     void PrintDescription();

@@ -9,6 +9,7 @@
 #include "core/mdlGlobal.h"
 #include "db/FileReplace.h"
 #include "db/Lib1.h"
+#include "db/OutOfMemory.h"
 #include "platform/jet/FileInUse.h"
 #include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
@@ -50,8 +51,12 @@ void ConfigurationInUse() {
 // The failure of a step: said as the report says it, then reported. Messages name the bill's file, never
 // its connection text (which can carry a password).
 int CopyFailed(int number, const QString& description, const QString& sql, const QString& billFile) {
-    // Another program holding the file, or a disk or file that takes no more, is no fault of the report:
-    // said in words, without the statement.
+    // Another program holding the file, a disk or file that takes no more, or memory running out, is no
+    // fault of the report: said in words, without the statement.
+    if (IsOutOfMemory(number, description)) {
+        SayOutOfMemory();
+        return number;
+    }
     if (jet::IsInUse({number, description})) {
         ConfigurationInUse();
         return number;

@@ -3,8 +3,8 @@
 #include "core/mdlGlobal.h"
 #include "report/ReportShared.h"
 
-#include <QSet>
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -19,10 +19,17 @@ template <class F> void ForEachCloneRow(const jet::RecordsetPtr& rs, F&& take) {
 
 using reportshared::Number;
 
+// The value kept for `key`, or `fallback`.
+template <class V>
+V ValueOr(const std::unordered_map<QString, V>& table, const QString& key, const V& fallback) {
+    const auto it = table.find(key);
+    return it == table.end() ? fallback : it->second;
+}
+
 } // namespace
 
 QStringList ColumnsWithoutPosition(const jet::RecordsetPtr& columns, const jet::RecordsetPtr& colContents) {
-    QSet<QString> placed;
+    std::unordered_set<QString> placed;
     ForEachCloneRow(columns, [&placed](const jet::Recordset& r) {
         placed.insert(r.Value(QStringLiteral("Name")).toString().toLower());
     });
@@ -51,10 +58,10 @@ void TemplateLookups::Load(const jet::RecordsetPtr& levels, const jet::Recordset
     if (levels && levels->IsOpen())
         for (int i = 0; i < levels->FieldCount(); ++i) {
             // By the name as the table spells it (the spelling callers use) and in lower case.
-            levelFields_.insert(levels->FieldName(i), i);
-            levelFields_.insert(levels->FieldName(i).toLower(), i);
+            levelFields_.insert_or_assign(levels->FieldName(i), i);
+            levelFields_.insert_or_assign(levels->FieldName(i).toLower(), i);
         }
-    const int levelField = levelFields_.value(QStringLiteral("level"), -1);
+    const int levelField = ValueOr(levelFields_, QStringLiteral("level"), -1);
     ForEachCloneRow(levels, [&](const jet::Recordset& r) {
         Row row(size_t(std::max(0, r.FieldCount())));
         for (int i = 0; i < r.FieldCount(); ++i)
@@ -68,11 +75,11 @@ void TemplateLookups::Load(const jet::RecordsetPtr& levels, const jet::Recordset
         const QVariant value = r.Value(QStringLiteral("Value"));
         if (value.isNull()) return;
         const QString key = value.toString().toLower();
-        if (!showing_.contains(key)) showing_.insert(key, r.Value(QStringLiteral("Name")).toString());
+        if (!showing_.contains(key)) showing_.emplace(key, r.Value(QStringLiteral("Name")).toString());
     });
     ForEachCloneRow(columns, [this](const jet::Recordset& r) {
         const QString key = r.Value(QStringLiteral("Name")).toString().toLower();
-        if (!places_.contains(key)) places_.insert(key, Number(r.Value(QStringLiteral("Value"))));
+        if (!places_.contains(key)) places_.emplace(key, Number(r.Value(QStringLiteral("Value"))));
     });
 }
 
@@ -120,15 +127,15 @@ double TemplateLookups::LevelNumber(const QString& field, int level) const {
 
 int TemplateLookups::LevelField(const QString& field) const {
     if (const int* known = levelFieldsAsked_.Find(field)) return *known;
-    auto it = levelFields_.constFind(field);
-    if (it == levelFields_.constEnd()) it = levelFields_.constFind(field.toLower());
-    const int at = it == levelFields_.constEnd() ? -1 : *it;
+    auto it = levelFields_.find(field);
+    if (it == levelFields_.end()) it = levelFields_.find(field.toLower());
+    const int at = it == levelFields_.end() ? -1 : it->second;
     levelFieldsAsked_.Keep(field, at);
     return at;
 }
 
 QString TemplateLookups::ColumnShowing(const QString& content) const {
-    return showing_.value(content.toLower(), QStringLiteral("0"));
+    return ValueOr(showing_, content.toLower(), QStringLiteral("0"));
 }
 
 bool TemplateLookups::Shows(const QString& content) const {
@@ -148,16 +155,16 @@ bool TemplateLookups::NamesColumn(const QString& name) {
 
 double TemplateLookups::ColumnX(const QString& name) const {
     // Asked for every column of every row, by the names the table spells: those are kept as asked.
-    const auto asked = placesAsked_.constFind(name);
-    if (asked != placesAsked_.constEnd()) return *asked;
-    const double x = places_.value(name.toLower(), 0);
-    placesAsked_.insert(name, x);
+    const auto asked = placesAsked_.find(name);
+    if (asked != placesAsked_.end()) return asked->second;
+    const double x = ValueOr(places_, name.toLower(), 0.0);
+    placesAsked_.emplace(name, x);
     return x;
 }
 
 std::vector<double> TemplateLookups::ShownColumnPlaces() const {
     std::vector<double> out;
-    for (const QString& name : showing_)
-        if (NamesColumn(name)) out.push_back(places_.value(name.toLower(), 0));
+    for (const auto& [content, name] : showing_)
+        if (NamesColumn(name)) out.push_back(ValueOr(places_, name.toLower(), 0.0));
     return out;
 }

@@ -5,11 +5,11 @@
 #include "platform/jet/Jet.h"
 #include "platform/jet/NameMemo.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -44,8 +44,11 @@ public:
 
 private:
     using Row = std::vector<QVariant>; // the Levels fields in the table's order
+    // The tables are standard ones: this Qt's hash ends the program when it cannot grow, a standard one
+    // throws the shortage for the run to say.
+    template <class V> using Table = std::unordered_map<QString, V>;
     std::vector<Row> levels_;
-    QHash<QString, int> levelFields_; // by field name as spelled and in lower case → its place in a row
+    Table<int> levelFields_; // by field name as spelled and in lower case → its place in a row
     // The places of the field names asked for, kept as asked: a run asks for the same few on every row.
     mutable jet::NameMemo<int> levelFieldsAsked_;
     int LevelField(const QString& field) const;
@@ -56,8 +59,8 @@ private:
     // LargestLevelNumber's last answer, with the place of the field it was for.
     mutable std::optional<std::pair<int, double>> largestRead_;
     std::vector<std::optional<double>> levelNumbers_; // each row's Level as a number; none for Null
-    QHash<QString, QString> showing_;            // content in lower case → the first column name showing it
-    QHash<QString, double> places_;              // column name in lower case → its value
-    mutable QHash<QString, double> placesAsked_; // ColumnX's answers by the name as asked
-    mutable jet::NameMemo<bool> showsAsked_;     // Shows' answers by the content as asked
+    Table<QString> showing_;                 // content in lower case → the first column name showing it
+    Table<double> places_;                   // column name in lower case → its value
+    mutable Table<double> placesAsked_;      // ColumnX's answers by the name as asked
+    mutable jet::NameMemo<bool> showsAsked_; // Shows' answers by the content as asked
 };

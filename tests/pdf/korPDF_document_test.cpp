@@ -9,8 +9,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
+#include <new>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -389,4 +394,41 @@ TEST(korPDFDocument, TheWriterHoldsItsWorkFileUntilItIsInPlace) {
     QFile placed(path);
     ASSERT_TRUE(placed.open(QIODevice::ReadOnly));
     EXPECT_EQ(::flock(placed.handle(), LOCK_EX | LOCK_NB), 0) << "the lock ended with the writer's file";
+}
+
+// A page drawn on until the address space is used up: the writer throws the shortage for the run to say, as
+// every step of the page (a rule, a cell, a cell in other characters) meets it while it adds to the page's
+// content, rather than ending the program. In a child whose whole address space is limited a little above
+// what it already uses.
+TEST(korPDFDocument, APageThatRunsOutOfMemoryThrowsTheShortage) {
+    testsupport::TempDir tmp;
+    const QString fonts = MakeFontsDir(tmp.path(), {"Helvetica"});
+    const std::pair<const char*, std::function<void(korPDF&)>> steps[] = {
+        {"rule", [](korPDF& pdf) { pdf.PDFDrawLine(1, 2, 20, 2); }},
+        {"cell", [](korPDF& pdf) { pdf.PDFCell("Excavate trench for foundation 17", 1, 2, 15, 0.5); }},
+        {"shaped cell", [](korPDF& pdf) { pdf.PDFCell("Σκυρόδεμα C25/30 θεμελίων", 1, 2, 15, 0.5); }},
+    };
+    for (const auto& entry : steps) {
+        SCOPED_TRACE(entry.first);
+        const std::function<void(korPDF&)>& step = entry.second;
+        auto pdf = NewWriter(tmp.file("oom.pdf"), fonts);
+        pdf->PDFBeginDoc();
+        pdf->PDFSetFont("Arial", 10);
+        step(*pdf); // what a step loads once (a face, its metrics) is loaded before the limit
+        const auto drawUntilShort = [&] {
+            long pages = 0, resident = 0;
+            FILE* statm = std::fopen("/proc/self/statm", "r");
+            if (!statm || std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) std::_Exit(2);
+            const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (24 << 20);
+            const rlimit bounds{limit, limit};
+            if (setrlimit(RLIMIT_AS, &bounds) != 0) std::_Exit(3);
+            try {
+                for (;;)
+                    step(*pdf);
+            } catch (const std::bad_alloc&) {
+                std::_Exit(0);
+            }
+        };
+        EXPECT_EXIT(drawUntilShort(), ::testing::ExitedWithCode(0), "");
+    }
 }

@@ -7,17 +7,31 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace jet {
 
 using namespace detail;
+
+namespace {
+
+// Runs statements of the connection's own, in ASCII, taking no memory of the program's: a rollback also runs
+// while a shortage of memory is being unwound.
+int RunOwn(sqlite3* db, const char* sql, Error* err) {
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return 0;
+    *err = SqliteError(db, rc);
+    return err->number;
+}
+
+} // namespace
 
 ConnectionPtr Connection::Create() {
     return ConnectionPtr(new Connection());
@@ -291,20 +305,15 @@ int Connection::SetByKey(const QString& table, const QString& key, const QString
     for (size_t at = 0; at < pairs.size();) {
         // Each key once a statement, so that the pairs apply in their order. Keys are told apart by number
         // or text; keys that merely look alike only end a statement early.
-        QSet<qint64> numbers;
-        QSet<QString> texts;
+        // Standard sets: this Qt's hash ends the program when it cannot grow, a standard one throws the
+        // shortage for the command to say.
+        std::unordered_set<qint64> numbers;
+        std::unordered_set<QString> texts;
         auto fresh = [&](const QVariant& k) {
             bool whole = false;
             const qint64 n = k.toLongLong(&whole);
-            if (whole) {
-                if (numbers.contains(n)) return false;
-                numbers.insert(n);
-                return true;
-            }
-            const QString t = k.toString();
-            if (texts.contains(t)) return false;
-            texts.insert(t);
-            return true;
+            if (whole) return numbers.insert(n).second;
+            return texts.insert(k.toString()).second;
         };
         size_t end = at;
         while (end < pairs.size() && end - at < kBatch && fresh(pairs[end].first))
@@ -442,10 +451,11 @@ int Connection::RollbackTrans() {
     if (sqlite3_get_autocommit(s.db)) {
         // The engine has undone it already (see CommitTrans).
     } else if (s.txDepth == 1) {
-        if (Exec(s.db, "ROLLBACK", &e)) return d->Fail(e);
+        if (RunOwn(s.db, "ROLLBACK", &e)) return d->Fail(e);
     } else {
-        const QString sp = QString("dv_t%1").arg(s.txDepth - 1);
-        if (Exec(s.db, "ROLLBACK TO " + sp, &e) || Exec(s.db, "RELEASE " + sp, &e)) return d->Fail(e);
+        char sql[64];
+        std::snprintf(sql, sizeof sql, "ROLLBACK TO dv_t%d; RELEASE dv_t%d", s.txDepth - 1, s.txDepth - 1);
+        if (RunOwn(s.db, sql, &e)) return d->Fail(e);
     }
     if (--s.txDepth == 0) {
         s.txOwner = nullptr;

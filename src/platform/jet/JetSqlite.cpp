@@ -18,6 +18,7 @@
 #include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace jet {
 
@@ -162,9 +163,17 @@ namespace jet::detail {
 namespace {
 
 // Never destroyed: connections held in program-wide globals are released after static destructors have run.
-QHash<QString, std::weak_ptr<SharedDb>>& Registry() {
-    static auto* r = new QHash<QString, std::weak_ptr<SharedDb>>;
+// A standard table: this Qt's hash ends the program when it cannot grow, a standard one throws the shortage
+// for the command to say.
+std::unordered_map<QString, std::weak_ptr<SharedDb>>& Registry() {
+    static auto* r = new std::unordered_map<QString, std::weak_ptr<SharedDb>>;
     return *r;
+}
+
+// The file's shared handle where one is open here.
+SharedDbPtr Registered(const QString& canonical) {
+    const auto it = Registry().find(canonical);
+    return it == Registry().end() ? nullptr : it->second.lock();
 }
 
 QString Canonical(const QString& path) {
@@ -315,7 +324,7 @@ SharedDb::~SharedDb() {
     if (lockFd >= 0) ::close(lockFd);
     auto& reg = Registry();
     auto it = reg.find(path);
-    if (it != reg.end() && it->expired()) reg.erase(it);
+    if (it != reg.end() && it->second.expired()) reg.erase(it);
 }
 
 SharedDbPtr AcquireDb(const QString& path, Error* err, bool readOnly) {
@@ -325,7 +334,7 @@ SharedDbPtr AcquireDb(const QString& path, Error* err, bool readOnly) {
         return nullptr;
     }
     const QString canonical = fi.canonicalFilePath();
-    if (auto open = Registry().value(canonical).lock()) {
+    if (auto open = Registered(canonical)) {
         if (readOnly || !open->readOnly) return open;
         // Opened to read so far: writing needs the whole lock, which another instance that reads it refuses.
         bool lost = false;
@@ -335,7 +344,7 @@ SharedDbPtr AcquireDb(const QString& path, Error* err, bool readOnly) {
                 // starts afresh.
                 ::close(open->lockFd);
                 open->lockFd = -1;
-                Registry().remove(canonical);
+                Registry().erase(canonical);
             }
             *err = InUse(path);
             return nullptr;
@@ -384,7 +393,7 @@ SharedDbPtr AcquireDb(const QString& path, Error* err, bool readOnly) {
     if (sqlite3_exec(s->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         sqlite3_exec(s->db, "ROLLBACK", nullptr, nullptr, nullptr);
     s->cache = std::make_unique<StatementCache>(s->db);
-    Registry().insert(canonical, s);
+    Registry().insert_or_assign(canonical, s);
     return s;
 }
 
@@ -399,7 +408,7 @@ int LockExclusive(int fd) {
 
 bool IsOpenHere(const QString& path) {
     const QString c = Canonical(path);
-    return !c.isEmpty() && !Registry().value(c).expired();
+    return !c.isEmpty() && Registered(c) != nullptr;
 }
 
 FileLock::~FileLock() {

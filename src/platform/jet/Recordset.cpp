@@ -8,13 +8,13 @@
 #include "platform/jet/NameMemo.h"
 #include "platform/jet/ValueOrder.h"
 
-#include <QHash>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
 #include <exception>
 #include <optional>
 #include <sqlite3.h>
+#include <unordered_map>
 
 namespace jet {
 
@@ -58,7 +58,9 @@ public:
 // The rows of one fetch, shared by a recordset and its clones. Bookmarks are row indexes.
 struct RowSet {
     std::vector<Field> fields;
-    QHash<QString, int> byName; // exact spelling → first field of that name
+    // Exact spelling → first field of that name. A standard table: this Qt's hash ends the program when it
+    // cannot grow, a standard one throws the shortage for the command to say.
+    std::unordered_map<QString, int> byName;
     int ncols = 0;
     RowStore cells;
     std::vector<qint64> rowids;
@@ -86,12 +88,12 @@ private:
     mutable NameMemo<int> namesAsked;
 
     int FindField(const QString& name) const {
-        const auto it = byName.constFind(name);
-        if (it != byName.constEnd()) return *it;
+        const auto it = byName.find(name);
+        if (it != byName.end()) return it->second;
         for (int i = 0; i < ncols; ++i)
             if (fields[size_t(i)].name.compare(name, Qt::CaseInsensitive) == 0) return i;
-        for (auto i = byName.constBegin(); i != byName.constEnd(); ++i)
-            if (i.key().compare(name, Qt::CaseInsensitive) == 0) return i.value();
+        for (const auto& [spelling, field] : byName)
+            if (spelling.compare(name, Qt::CaseInsensitive) == 0) return field;
         return -1;
     }
 };
@@ -449,7 +451,7 @@ std::optional<int> TakeRows(SharedDb& s, RowSet* set, Error* err) {
 void DescribeFields(sqlite3_stmt* st, bool withRowid, const QString& base, RowSet* rs) {
     const int first = withRowid ? 1 : 0;
     rs->ncols = sqlite3_column_count(st) - first;
-    QHash<QString, int> seen;
+    std::unordered_map<QString, int> seen;
     std::vector<QString> lower; // each field's name in lower case
     lower.reserve(size_t(rs->ncols));
     for (int c = 0; c < rs->ncols; ++c) {
@@ -476,9 +478,9 @@ void DescribeFields(sqlite3_stmt* st, bool withRowid, const QString& base, RowSe
         Field& f = rs->fields[size_t(c)];
         const QString bare = f.name;
         const char* table = sqlite3_column_table_name(st, c + first);
-        if (seen.value(lower[size_t(c)]) > 1 && table) f.name = QString::fromUtf8(table) + '.' + bare;
-        if (!rs->byName.contains(f.name)) rs->byName.insert(f.name, c);
-        if (!rs->byName.contains(bare)) rs->byName.insert(bare, c);
+        if (seen[lower[size_t(c)]] > 1 && table) f.name = QString::fromUtf8(table) + '.' + bare;
+        rs->byName.emplace(f.name, c);
+        rs->byName.emplace(bare, c);
     }
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 // Enough for every statement form a session runs; texts with their literals written in (SELECTs) fill it
 // up and start it afresh.
-constexpr int kMaxEntries = 400;
+constexpr size_t kMaxEntries = 400;
 
 } // namespace
 
@@ -80,15 +80,15 @@ bool StatementCache::Current() {
 
 StatementCache::Entry* StatementCache::Find(const QString& key) {
     if (!Current()) return nullptr;
-    const auto it = entries_.constFind(key);
-    if (it == entries_.constEnd() || sqlite3_stmt_busy((*it)->stmt)) return nullptr;
-    return it->get();
+    const auto it = entries_.find(key);
+    if (it == entries_.end() || sqlite3_stmt_busy(it->second->stmt)) return nullptr;
+    return it->second.get();
 }
 
 StatementCache::Entry* StatementCache::FindText(const QString& sql) {
-    const auto it = texts_.constFind(sql);
-    if (it == texts_.constEnd() || !Current() || sqlite3_stmt_busy((*it)->stmt)) return nullptr;
-    return it->get();
+    const auto it = texts_.find(sql);
+    if (it == texts_.end() || !Current() || sqlite3_stmt_busy(it->second->stmt)) return nullptr;
+    return it->second.get();
 }
 
 StatementCache::Entry* StatementCache::Add(const QString& key, const QString& sql, dialect::Translated t,
@@ -97,31 +97,31 @@ StatementCache::Entry* StatementCache::Add(const QString& key, const QString& sq
     if (PrepareOne(db_, t.sql, SQLITE_PREPARE_PERSISTENT, &e->stmt, err)) return nullptr;
     e->t = std::move(t);
     if (entries_.size() >= kMaxEntries) Clear();
-    entries_.insert(key, e);
-    if (e->t.boundLiterals == 0) texts_.insert(sql, e);
+    entries_.insert_or_assign(key, e);
+    if (e->t.boundLiterals == 0) texts_.insert_or_assign(sql, e);
     return e.get();
 }
 
 dialect::Translated StatementCache::Translate(const QString& sql) {
     if (Current()) {
-        const auto it = translations_.constFind(sql);
-        if (it != translations_.constEnd()) return *it;
+        const auto it = translations_.find(sql);
+        if (it != translations_.end()) return it->second;
     }
     dialect::Translated t = dialect::Translate(sql, db_);
     if (t.ok && t.attachments.isEmpty() && t.makeTableTarget.isEmpty()) {
         if (translations_.size() >= kMaxEntries) translations_.clear();
-        translations_.insert(sql, t);
+        translations_.insert_or_assign(sql, t);
     }
     return t;
 }
 
 bool StatementCache::HasTable(const QString& name) {
     Current();
-    const auto it = tables_.constFind(name);
-    if (it != tables_.constEnd()) return *it;
+    const auto it = tables_.find(name);
+    if (it != tables_.end()) return it->second;
     const bool has = CatalogueHasTable(name);
     if (tables_.size() >= kMaxEntries) tables_.clear();
-    tables_.insert(name, has);
+    tables_.insert_or_assign(name, has);
     return has;
 }
 

@@ -6,9 +6,9 @@
 
 #include "platform/jet/JetDialect.h"
 
-#include <QHash>
 #include <QString>
 #include <memory>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -58,10 +58,12 @@ private:
     int seenVersion_ = -1;
     bool Current();
 
-    QHash<QString, std::shared_ptr<Entry>> entries_;
-    QHash<QString, std::shared_ptr<Entry>> texts_;
-    QHash<QString, dialect::Translated> translations_;
-    QHash<QString, bool> tables_;
+    // Standard tables: this Qt's hash ends the program when it cannot grow, a standard one throws the
+    // shortage for the command to say.
+    std::unordered_map<QString, std::shared_ptr<Entry>> entries_;
+    std::unordered_map<QString, std::shared_ptr<Entry>> texts_;
+    std::unordered_map<QString, dialect::Translated> translations_;
+    std::unordered_map<QString, bool> tables_;
 };
 
 // Resets a kept statement when the statement that used it is done (its read lock released, its bindings

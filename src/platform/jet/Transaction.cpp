@@ -2,6 +2,8 @@
 
 #include "platform/jet/ConnectionImpl.h"
 
+#include <new>
+
 namespace jet {
 
 Transaction::Transaction(ConnectionPtr con) : con_(std::move(con)) {
@@ -10,7 +12,12 @@ Transaction::Transaction(ConnectionPtr con) : con_(std::move(con)) {
 }
 
 Transaction::~Transaction() {
-    Rollback();
+    // Nothing may leave a destructor. The engine's rollback takes none of the program's memory; only the
+    // words of a failure may find none, and are then let go.
+    try {
+        Rollback();
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 int Transaction::Commit() {

@@ -119,7 +119,7 @@ SaveWork::SaveWork(const QString& path) : target_(SaveTarget(path)) {}
 SaveWork::~SaveWork() {
     const bool remove = isOpen() && !placed_;
     close();
-    if (remove) ::unlink(QFile::encodeName(work_).constData());
+    if (remove) ::unlink(workName_.constData());
 }
 
 bool SaveWork::OpenWork(const QByteArray& head) {
@@ -128,9 +128,10 @@ bool SaveWork::OpenWork(const QByteArray& head) {
     const bool replacing = ::stat(QFile::encodeName(target_).constData(), &st) == 0;
     const mode_t mode = replacing ? (st.st_mode & 07777) : 0666;
     int fd = -1;
+    QByteArray name;
     for (int tries = 0; fd < 0 && tries < 100; ++tries) {
         work_ = SaveWorkName(target_);
-        const QByteArray name = QFile::encodeName(work_);
+        name = QFile::encodeName(work_);
         fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST) break;
         if (fd < 0) continue;
@@ -149,10 +150,12 @@ bool SaveWork::OpenWork(const QByteArray& head) {
         return false;
     }
     if (replacing) ::fchmod(fd, mode);
+    workName_ = name;
     if (!open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        ::unlink(QFile::encodeName(work_).constData());
+        ::unlink(workName_.constData());
         work_.clear();
+        workName_.clear();
         return false;
     }
     return true;
@@ -164,8 +167,7 @@ bool SaveWork::Sync() {
 
 bool SaveWork::Commit() {
     if (placed_ || !Sync()) return false;
-    if (::rename(QFile::encodeName(work_).constData(), QFile::encodeName(target_).constData()) != 0)
-        return false;
+    if (::rename(workName_.constData(), QFile::encodeName(target_).constData()) != 0) return false;
     placed_ = true;
     close(); // the lock ends with the file
     return true;

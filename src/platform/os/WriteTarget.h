@@ -64,6 +64,7 @@ public:
 
 private:
     QString target_, work_;
+    QByteArray workName_; // work_ as the system names it, made beforehand: a destructor may find no memory
     bool placed_ = false;
 };
 

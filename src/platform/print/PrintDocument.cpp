@@ -3,7 +3,6 @@
 #include "platform/print/TextWidths.h"
 
 #include <QFontMetricsF>
-#include <QHash>
 #include <QImageReader>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 
 namespace print {
 
@@ -71,14 +71,16 @@ public:
             if (a < 0) a = measurer.Width(QStringView(&c, 1));
             return a;
         }
-        const auto it = others_.constFind(u);
-        if (it != others_.constEnd()) return *it;
-        return others_.insert(u, measurer.Width(QStringView(&c, 1))).value();
+        const auto it = others_.find(u);
+        if (it != others_.end()) return it->second;
+        return others_.emplace(u, measurer.Width(QStringView(&c, 1))).first->second;
     }
 
 private:
     std::array<double, 256> latin_;
-    QHash<char16_t, double> others_;
+    // A standard table: this Qt's hash ends the program when it cannot grow, a standard one throws the
+    // shortage for the run to say.
+    std::unordered_map<char16_t, double> others_;
 };
 
 AdvanceGuess& GuessFor(const PrintFont& font, TextMeasure measure) {

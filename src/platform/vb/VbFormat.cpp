@@ -3,7 +3,6 @@
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbDigits.h"
 
-#include <QHash>
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vb {
@@ -250,25 +250,27 @@ QString Named(double value, const QString& name, bool* handled) {
 // The sections of a picture, each parsed, worked out once for each picture (a run formats thousands of
 // numbers in a handful of pictures).
 const std::vector<NumberPicture>& PictureSections(const QString& picture) {
-    thread_local QHash<QString, std::vector<NumberPicture>> parsed;
+    // A standard table: this Qt's hash ends the program when it cannot grow, a standard one throws the
+    // shortage for the command to say.
+    thread_local std::unordered_map<QString, std::vector<NumberPicture>> parsed;
     // The same few picture texts come again and again: those asked for last are known without a hash. What
-    // they point at moves when the table grows, so they are forgotten then.
+    // they point at goes when the table is emptied, so they are forgotten whenever it changes.
     thread_local jet::NameMemo<const std::vector<NumberPicture>*> asked;
     if (const auto* known = asked.Find(picture)) return **known;
-    constexpr qsizetype kMostKept = 256;
-    auto found = parsed.constFind(picture);
-    if (found == parsed.constEnd()) {
+    constexpr size_t kMostKept = 256;
+    auto found = parsed.find(picture);
+    if (found == parsed.end()) {
+        asked.Clear();
         if (parsed.size() >= kMostKept) parsed.clear();
         std::vector<NumberPicture> sections;
         for (const QString& section : Sections(picture)) {
             sections.push_back(ParseNumberPicture(section));
             sections.back().empty = section.isEmpty();
         }
-        found = parsed.insert(picture, std::move(sections));
-        asked.Clear();
+        found = parsed.emplace(picture, std::move(sections)).first;
     }
-    asked.Keep(picture, &*found);
-    return *found;
+    asked.Keep(picture, &found->second);
+    return found->second;
 }
 
 bool IsDatePicture(const QString& picture) {

@@ -10,7 +10,9 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <sys/mman.h>
 
 namespace dvtool {
 namespace {
@@ -27,6 +29,15 @@ bool Flushed(QTextStream& stream) {
     } catch (const std::bad_alloc&) {
         return false;
     }
+}
+
+// Whether `bytes` more of address space can be had now: a mapping made and given back at once, which no
+// allocation elides.
+bool HasRoom(size_t bytes) {
+    void* p = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return false;
+    munmap(p, bytes);
+    return true;
 }
 
 std::map<QString, Entry>& commands() {
@@ -95,7 +106,18 @@ int main(int argc, char* argv[]) {
     // A command that ended on a shortage it said is never reported as done.
     if (status == 0 && named.Said()) status = 1;
     const bool errWritten = dvtool::Flushed(err);
-    if (dvtool::Flushed(out) && errWritten && !shortOfMemory) return status;
-    std::fputs(shortage.constData(), stderr);
-    return 1;
+    const bool written = dvtool::Flushed(out) && errWritten;
+    if (!written || shortOfMemory) {
+        std::fputs(shortage.constData(), stderr);
+        status = 1;
+    }
+    // The toolkit's teardown sets up the font library only to let it go where the command measured no text,
+    // and that library fails in its own code when memory is short. Short of memory, the command's work was
+    // done or undone as it ended: the driver ends here.
+    constexpr size_t kTeardownRoom = size_t(32) << 20;
+    if (!written || shortOfMemory || named.Said() || !dvtool::HasRoom(kTeardownRoom)) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }
