@@ -33,6 +33,7 @@ struct SortedRead {
     bool kept = false;    // re-sorts may take the read again (the open and its first refresh)
     jet::RecordsetPtr rs; // the recordset the read made; cData while the read holds
     QString sql;          // the query it ran
+    QString source;       // what the recordset reports as its source (the rows read, before their order)
     QVariantList stamp;   // the file's change counters, taken just before the read
 };
 

@@ -12,6 +12,8 @@
 namespace {
 
 const QString kNone = QStringLiteral("None");
+// The rows of a bill read in a sort order, before they are laid out in it.
+constexpr const char* kWholeBillSql = "SELECT * FROM tblMainData";
 
 // The keys of the fallback order, when a stored key cannot be used.
 void UsePrimaryCodeOrder() {
@@ -35,6 +37,29 @@ int OpenBillQuery(const jet::ConnectionPtr& conData, const QString& sql, jet::Re
     return LastDbResult;
 }
 
+// The query of the rowids in the order of a sort query (cDBM.SetSql's, ending in the unique ItemID), or empty
+// for any other query.
+QString RowidOrder(const QString& sql) {
+    static const QString sorted = QStringLiteral("SELECT * from tblMainData ORDER BY ");
+    if (!sql.startsWith(sorted, Qt::CaseInsensitive) || !sql.endsWith(QLatin1String("[ItemID]"))) return {};
+    return QStringLiteral("SELECT rowid FROM tblMainData ORDER BY ") + sql.mid(sorted.size());
+}
+
+// Opens the sort query `sql` as the bill. Its rows are the whole table laid out in the query's order, which
+// sorts only their keys rather than whole rows; a query that cannot be read so is opened as it is, and fails
+// as it would.
+int OpenSortedQuery(const jet::ConnectionPtr& conData, const QString& sql, jet::RecordsetPtr& rs) {
+    const QString order = RowidOrder(sql);
+    if (!order.isEmpty() && conData) {
+        const jet::RecordsetPtr arranged = jet::Recordset::Create();
+        if (arranged->OpenInOrder(QString::fromLatin1(kWholeBillSql), order, conData) == 0) {
+            rs = arranged;
+            return LastDbResult = 0;
+        }
+    }
+    return OpenBillQuery(conData, sql, rs);
+}
+
 // The query of the sort keys, or the Primary Code order (keys reset) when one is not a column. Keys are
 // not judged when the bill's columns cannot be read: the query then fails on its own and nothing is reset.
 QString SortedQuery(const BillData& d) {
@@ -55,6 +80,7 @@ void RememberRead(BillData& d, const QString& sql, const QVariantList& stamp) {
     if (!r.kept) return;
     r.rs = d.cData;
     r.sql = sql;
+    r.source = d.cData->Source();
     r.stamp = stamp;
 }
 
@@ -76,10 +102,12 @@ int TakeReadAgain(BillData& d) {
     return LastDbResult = 0;
 }
 
-// Opens `sql` as the new bill: only when it opened does it replace cData and remake the clones.
-int ReplaceBill(BillData& d, const QString& sql) {
+// Opens `sql` (a sort query when `sorted`) as the new bill: only when it opened does it replace cData and
+// remake the clones.
+int ReplaceBill(BillData& d, const QString& sql, bool sorted = false) {
     jet::RecordsetPtr rs;
-    if (OpenBillQuery(d.conData, sql, rs) != 0) return LastDbResult;
+    if ((sorted ? OpenSortedQuery(d.conData, sql, rs) : OpenBillQuery(d.conData, sql, rs)) != 0)
+        return LastDbResult;
     d.cData = rs;
     d.RsClone = rs->Clone();
     d.RsNetTotal = rs->Clone();
@@ -122,7 +150,7 @@ int OpenSortedBill(BillData& d) {
     ui::DoEvents();
     const QVariantList stamp = StampBeforeRead(d);
     jet::RecordsetPtr rs;
-    OpenBillQuery(d.conData, sql, rs);
+    OpenSortedQuery(d.conData, sql, rs);
     if (LastDbResult != 0 && sql.contains(QLatin1String("[0]"))) {
         UsePrimaryCodeOrder();
         sql = QString::fromLatin1(kPrimaryCodeOrderSql);
@@ -141,7 +169,7 @@ int ReopenSortedBill(BillData& d) {
     BillSql = sql;
     if (ReadStillHolds(d, sql)) return TakeReadAgain(d);
     const QVariantList stamp = StampBeforeRead(d);
-    if (ReplaceBill(d, sql) != 0) return LastDbResult;
+    if (ReplaceBill(d, sql, true) != 0) return LastDbResult;
     RememberRead(d, sql, stamp);
     return 0;
 }
@@ -150,7 +178,9 @@ void RequeryNetTotal(BillData& d) {
     const jet::RecordsetPtr rs = d.RsNetTotal;
     if (!rs || !rs->IsOpen()) return;
     if (rs->EditPending()) rs->Update();
-    if (rs->Filter().isEmpty() && rs->Sort().isEmpty() && ReadStillHolds(d, rs->Source())) {
+    // A clone of the kept read reports the source the read's recordset does.
+    if (rs->Filter().isEmpty() && rs->Sort().isEmpty() && rs->Source() == d.sortedRead.source &&
+        ReadStillHolds(d, d.sortedRead.sql)) {
         d.RsNetTotal = d.cData->Clone();
         return;
     }
