@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -747,15 +748,25 @@ bool IsSound(const ConnectionPtr& con, QString* fault, qint64 besideFrom) {
     return found.verdict == Soundness::Sound;
 }
 
+// Whether a file is matched aside: one larger than the connection's cache (or `asideFrom` bytes), or of a
+// length the engine cannot say.
+bool MatchesAside(sqlite3* db, qint64 asideFrom) {
+    const sqlite3_int64 bytes = FileBytes(db);
+    return bytes < 0 || bytes >= (asideFrom >= 0 ? asideFrom : CacheBytes(db));
+}
+
 struct SoundnessCheck::Parts {
-    Parts(sqlite3* db, qint64 besideFrom, qint64 asideFrom) : db(db), quick(db, besideFrom) {
-        if (!quick.Beside()) return;
-        // A file the connection's cache holds is matched on the connection, first: the caller's reads that
-        // follow (the copy) then find its pages in the cache instead of reading them from the file again.
-        const sqlite3_int64 bytes = FileBytes(db);
-        if (bytes < 0 || bytes >= (asideFrom >= 0 ? asideFrom : CacheBytes(db))) aside.emplace(db, quick);
+    // A file the connection's cache holds is checked whole on the connection, first the quick check and
+    // then the match: each reads the pages the one before left in the cache, as the caller's copy does
+    // next, where a quick check beside would read every page from the file again on a connection and a
+    // thread started for it.
+    Parts(sqlite3* db, qint64 besideFrom, qint64 asideFrom)
+        : db(db), matchAside(MatchesAside(db, asideFrom)),
+          quick(db, matchAside ? besideFrom : std::numeric_limits<qint64>::max()) {
+        if (matchAside && quick.Beside()) aside.emplace(db, quick);
     }
     sqlite3* db;
+    bool matchAside;
     QuickCheck quick;
     std::optional<MatchAside> aside; // after the quick check, which it asks: ended first
 };
