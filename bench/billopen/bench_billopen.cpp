@@ -8,12 +8,11 @@
 // rounds and compared by the medians of the rounds' ratios, so that a machine busy with other work weighs
 // on both alike. The targets: 1.5 times the floor on the clock and 1.8 in processor time of all threads.
 // What the open does beyond the floor: it checks the file before its copy is put in place (SQLite's quick
-// check of every page and record, and every index matched entry by entry with its table's rows: in a file
-// larger than the connection's cache on connections and threads of their own while the copy is made, in a
-// smaller one on the connection after the copy, from the pages it read), flushes the copy to the disk and
-// renames it into place, reads the options, units and fonts, checks the calculations (the dimension rows and
-// the items again), sums the net totals and builds the window and its grids. Usage: bench_billopen [items,
-// default 20000] [configuration database, default the build's seed]
+// check of every page and record, and every index matched entry by entry with its table's rows, on
+// connections and threads of their own while the copy is made), flushes the copy to the disk and renames it
+// into place, reads the options, units and fonts, checks the calculations (the dimension rows and the items
+// again), sums the net totals and builds the window and its grids.
+// Usage: bench_billopen [items, default 20000] [configuration database, default the build's seed]
 //                      [rounds, default 7]
 
 #include "bill/BillOpen.h"

@@ -99,16 +99,6 @@ int CopyFileUnsynced(const QString& source, const QString& target) {
     const Fd out{
         ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
     if (out.fd < 0) return errno;
-    // In the kernel where the file systems allow it, the bytes not passed through this process; the rest,
-    // from where that stopped, by reads and writes.
-    for (;;) {
-        const ssize_t n = ::copy_file_range(in.fd, nullptr, out.fd, nullptr, size_t(1) << 30, 0);
-        if (n > 0) continue;
-        if (n == 0) break;
-        if (errno == EINTR) continue;
-        if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) break;
-        return errno;
-    }
     char buf[1 << 16];
     for (;;) {
         const ssize_t n = ::read(in.fd, buf, sizeof buf);

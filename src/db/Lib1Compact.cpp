@@ -191,14 +191,11 @@ jet::Error CompactDocument(const QString& path, FileKind expected, const QString
     if (jet::Error kind = FileKindRefusal(con, path, expected); kind.number != 0) return kind;
     // The file as it is, before anything is made of it: a compaction copies a table that lost its rows as
     // empty, its indexes emptied with it, and a copy would show no fault of it. A large file's check reads
-    // it on connections of its own while the copy is made, a smaller one's after the copy, from the pages
-    // the copy read; the copy is kept only once the file is sound.
+    // it on connections of its own while the copy is made; the copy is kept only once the file is sound.
     jet::SoundnessCheck check(con);
     jet::Error err;
     // Flushed once, as it is renamed into place.
     const int copied = jet::CompactInto(con, temp, &err, jet::NewFileFlush::Later);
-    // The disk takes the copy while the check finishes, so that its flush before the rename waits less.
-    if (!copied) os::StartWriteback(temp);
     if (jet::Error refusal = SoundnessRefusal(path, check.Result()); refusal.number != 0) return refusal;
     if (copied) return FailEngine(path, err, copied);
     if (StopsAt(CompactStep::CopyWritten)) {

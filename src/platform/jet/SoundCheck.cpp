@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -748,22 +747,13 @@ bool IsSound(const ConnectionPtr& con, QString* fault, qint64 besideFrom) {
     return found.verdict == Soundness::Sound;
 }
 
-// Whether a file is matched aside: one larger than the connection's cache (or `asideFrom` bytes), or of a
-// length the engine cannot say.
-namespace {
-bool MatchesAside(sqlite3* db, qint64 asideFrom) {
-    const sqlite3_int64 bytes = FileBytes(db);
-    return bytes < 0 || bytes >= (asideFrom >= 0 ? asideFrom : CacheBytes(db));
-}
-} // namespace
-
 struct SoundnessCheck::Parts {
-    // A file the connection's cache holds is checked whole on the connection, the quick check and then the
-    // match, each reading the pages the caller's copy left in the cache, where a quick check beside would
-    // read every page from the file again on a connection and a thread started for it.
-    Parts(sqlite3* db, qint64 besideFrom, bool matchAside)
-        : db(db), quick(db, matchAside ? besideFrom : std::numeric_limits<qint64>::max()) {
-        if (matchAside && quick.Beside()) aside.emplace(db, quick);
+    Parts(sqlite3* db, qint64 besideFrom, qint64 asideFrom) : db(db), quick(db, besideFrom) {
+        if (!quick.Beside()) return;
+        // A file the connection's cache holds is matched on the connection, first: the caller's reads that
+        // follow (the copy) then find its pages in the cache instead of reading them from the file again.
+        const sqlite3_int64 bytes = FileBytes(db);
+        if (bytes < 0 || bytes >= (asideFrom >= 0 ? asideFrom : CacheBytes(db))) aside.emplace(db, quick);
     }
     sqlite3* db;
     QuickCheck quick;
@@ -776,14 +766,8 @@ SoundnessCheck::SoundnessCheck(const ConnectionPtr& con, qint64 besideFrom, qint
         return;
     }
     try {
-        if (!MatchesAside(con->Handle(), asideFrom)) {
-            // Checked when its verdict is asked, once the caller has read the pages into the cache.
-            con_ = con;
-            besideFrom_ = besideFrom;
-            return;
-        }
-        parts_ = std::make_unique<Parts>(con->Handle(), besideFrom, true);
-        // A file not matched aside after all is checked whole at once, before the caller goes on.
+        parts_ = std::make_unique<Parts>(con->Handle(), besideFrom, asideFrom);
+        // A file not matched aside is checked whole at once, before the caller goes on.
         if (!parts_->aside || !parts_->aside->Started()) done_ = Finish();
     } catch (const std::bad_alloc&) {
         parts_.reset();
@@ -802,11 +786,8 @@ Soundness SoundnessCheck::Finish() {
 }
 
 Soundness SoundnessCheck::Result() {
-    if (!done_ && !parts_ && !con_->IsOpen()) done_ = kNotOpen;
-    if (!done_) {
+    if (parts_) {
         try {
-            if (!parts_) parts_ = std::make_unique<Parts>(con_->Handle(), besideFrom_, false);
-            con_.reset();
             done_ = Finish();
         } catch (const std::bad_alloc&) {
             parts_.reset();

@@ -41,11 +41,11 @@ Soundness CheckSoundness(const ConnectionPtr& con, qint64 besideFrom = kQuickChe
 bool IsSound(const ConnectionPtr& con, QString* fault = nullptr, qint64 besideFrom = kQuickCheckBesideFrom);
 
 // The same check, started at once so that the caller's connection is free for other reads until it asks
-// for the verdict (the compaction makes its copy meanwhile): in a file of `asideFrom` bytes or more (by
-// default, more than the connection's page cache holds) the match runs on a connection and a thread of its
-// own, and in one of `besideFrom` bytes or more the quick check too. A file not matched aside is checked
-// whole when the verdict is asked, the quick check and then the match on the connection itself, whose cache
-// by then holds the pages the caller read. Destroyed before the verdict, it stops and gives none.
+// for the verdict (the compaction makes its copy meanwhile): in a file of `besideFrom` bytes or more the
+// quick check runs on a connection and a thread of its own, and in one of `asideFrom` bytes or more (by
+// default, more than the connection's page cache holds) the match too. A file not matched aside is checked
+// whole as the check is started, the match on the connection itself, whose cache then holds the pages the
+// caller reads next. Destroyed before the verdict, it stops and gives none.
 class SoundnessCheck {
 public:
     explicit SoundnessCheck(const ConnectionPtr& con, qint64 besideFrom = kQuickCheckBesideFrom,
@@ -62,8 +62,6 @@ private:
     Soundness Finish();
     std::unique_ptr<Parts> parts_; // while the check runs
     std::optional<Soundness> done_;
-    ConnectionPtr con_; // a file checked when the verdict is asked, until then
-    qint64 besideFrom_ = 0;
 };
 
 } // namespace jet

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
@@ -11,8 +10,6 @@
 #include <QSysInfo>
 #include <QUrl>
 #include <clocale>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace os {
 
@@ -73,17 +70,6 @@ bool SingleInstance::Acquire() {
 
 bool SingleInstance::IsHeld() const {
     return lock_->isLocked();
-}
-
-void StartWriteback(const QString& path) {
-#ifdef __linux__
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    ::close(fd);
-#else
-    (void)path;
-#endif
 }
 
 bool OpenWithDesktop(const QString& path) {

@@ -48,10 +48,6 @@ private:
 // alone.
 void KeepLibraryNumbersInCForm();
 
-// Starts writing a file's changed pages to its disk without waiting for them, so that a flush of it that
-// follows finds less to wait for. Nothing is said of it: where it cannot be done, the flush does it all.
-void StartWriteback(const QString& path);
-
 // Opens a file or folder with the desktop's handler; false when none could be started.
 bool OpenWithDesktop(const QString& path);
 
