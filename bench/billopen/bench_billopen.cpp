@@ -1,20 +1,24 @@
 // Opening a large project in the bill window: 20,000 items with 5 dimension rows and 3 rate lines each,
 // made by the program's own creator. Times the whole open as OpenDocument runs it (the window registered,
-// shown, the project checked and compacted, connected, sorted and the grid shown) beside the floor: the plain
-// work a user's open cannot do without, as it would do it if it did not check the file. The floor holds the
-// compacted copy of the file (VACUUM INTO) and its backup copy, and one read of every item in code order and
-// of every dimension row, kept as the open keeps the rows it reads, on a connection opened as the open's
-// (without SQLite's per-call lock, temporary tables in memory). Open and floor are timed in alternating
-// rounds and compared by the medians of the rounds' ratios, so that a machine busy with other work weighs
-// on both alike. The targets: 1.5 times the floor on the clock and 1.8 in processor time of all threads.
+// shown maximized in a window area as the main window shows it, the project checked and compacted,
+// connected, sorted and the grid shown) beside the floor: the plain work a user's open cannot do without, as
+// it would do it if it did not check the file. The floor holds the compacted copy of the file (VACUUM INTO)
+// and its backup copy, and one read of every item in code order and of every dimension row, kept as the
+// open keeps the rows it reads, on a connection opened as the open's (without SQLite's per-call lock,
+// temporary tables in memory). Open and floor are timed in alternating rounds and compared by the medians of
+// the rounds' ratios, so that a machine busy with other work weighs on both alike. The targets: 1.5 times
+// the floor on the clock and 1.8 in processor time of all threads.
 // What the open does beyond the floor: it checks the file before its copy is put in place (SQLite's quick
-// check of every page and record, and every index matched entry by entry with its table's rows, on
-// connections and threads of their own while the copy is made), flushes the copy to the disk and renames it
-// into place, reads the options, units and fonts, checks the calculations (the dimension rows and the items
-// again), sums the net totals and builds the window and its grids.
+// check of every page and record, and every index matched entry by entry with its table's rows: a file the
+// connection's cache holds on the open's own connection, before and after the copy; a larger one on
+// connections and threads of their own while the copy is made), flushes the copy and its backup to the disk
+// while the check ends and renames them into place, reads the options, units and fonts, checks the
+// calculations (the dimension rows and the items again), sums the net totals and builds the window and its
+// grids.
 // Usage: bench_billopen [items, default 20000] [configuration database, default the build's seed]
 //                      [rounds, default 7]
 
+#include "bill/BillHost.h"
 #include "bill/BillOpen.h"
 #include "bill/cBills.h"
 #include "bill/frmBill2.h"
@@ -32,6 +36,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMdiArea>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -94,6 +99,7 @@ Floor PlainWork(const QString& path, const QString& dir, bench::KeptRows& rows) 
     if (bill->cData()->RecordCount() != items) Die("the bill shows the wrong number of items");
     bill->Unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents(); // the area drawn again without it, not in the next open's time
     return took;
 }
 
@@ -126,6 +132,11 @@ int main(int argc, char* argv[]) {
 
     colbills = std::make_shared<cBills>();
     coldims = std::make_shared<cDims>();
+    // The program's bills open in its main window's area, maximized.
+    QMdiArea area;
+    area.showMaximized();
+    SetBillMdiArea(&area);
+    QCoreApplication::processEvents();
     const int rounds = bench::RoundsArg(argc, argv, 3);
     std::vector<double> copies, reads, headless;
     bench::KeptRows floorRows;
@@ -150,5 +161,6 @@ int main(int argc, char* argv[]) {
     constexpr double kWallTarget = 1.5, kCpuTarget = 1.8;
     bench::PrintRatio(times, "open in the bill window, to the grid shown", "plain copies and reads (floor)",
                       kWallTarget, kCpuTarget);
+    SetBillMdiArea(nullptr);
     return bench::TargetExit(times.Within(kWallTarget, kCpuTarget));
 }

@@ -15,6 +15,7 @@
 #include "db/Lib1.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/grid/Grid.h"
+#include "platform/ui/StandardIcons.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 
@@ -55,7 +56,7 @@ QCheckBox* MakeCheck(QWidget* parent, const QString& caption, double left, doubl
 
 QToolButton* MakeButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& tip, double left) {
     auto* b = new QToolButton(parent);
-    b->setIcon(parent->style()->standardIcon(icon));
+    b->setIcon(ui::StandardIcon(icon));
     b->setToolTip(tip);
     PlaceTwips(b, left, 180, 315, 315);
     return b;
@@ -242,6 +243,10 @@ bool frmBill2::FullScreenChecked() const {
 
 void frmBill2::Form_Resize() {
     if (d_.blnBusy) return;
+    PlaceControls();
+}
+
+void frmBill2::PlaceControls() {
     const BillLayout l = ComputeBillLayout(Twips(width()), Twips(height()),
                                            Twips(Frame()->frameGeometry().height()), FullScreenChecked());
     PlaceTwips(grdBill, l.billLeft, l.billTop, l.billWidth, l.billHeight);
@@ -352,6 +357,9 @@ void frmBill2::PrepareRefresh() {
     QWidget* frame = Frame();
     if (frame->isMinimized()) frame->showNormal();
     frame->show();
+    // Placed before the window is first drawn, which would otherwise show the controls where they were made
+    // and draw the whole window again once they move.
+    PlaceControls();
     if (grid::Column* code = grdBill->Columns(QStringLiteral("Primary Code"))) grdBill->SetCol(code->Index());
 }
 

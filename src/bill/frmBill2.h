@@ -91,6 +91,7 @@ public:
     int Form_Activate();
     // Lays the grids and the strip out; does nothing while the window is busy.
     void Form_Resize();
+    void PlaceControls(); // the grids and the strip between them, for the window's size
     // Closes the rate build-up window this window opened; nothing when there is none.
     void UnloadBuildRate();
 

@@ -85,6 +85,10 @@ bool RenameOver(const QString& fresh, const QString& target, int* errnum) {
         if (errnum) *errnum = failed;
         return false;
     }
+    return RenameFlushedOver(fresh, target, errnum);
+}
+
+bool RenameFlushedOver(const QString& fresh, const QString& target, int* errnum) {
     if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) != 0) {
         if (errnum) *errnum = errno;
         return false;

@@ -17,6 +17,8 @@ int SyncPath(const QString& path, bool folder = false);
 // Flushes `fresh`, renames it over `target` in one step and flushes the folder. On failure `target` is as
 // it was, `fresh` is left where it is and `errnum` receives the system's error number.
 bool RenameOver(const QString& fresh, const QString& target, int* errnum = nullptr);
+// The same for a `fresh` file already flushed (SyncPath said 0 for it).
+bool RenameFlushedOver(const QString& fresh, const QString& target, int* errnum = nullptr);
 // Copies a file byte for byte into `target` (which is created or truncated), unflushed: RenameOver flushes
 // it before it takes its place; 0 or the system's error number.
 int CopyFileUnsynced(const QString& source, const QString& target);

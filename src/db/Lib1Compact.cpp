@@ -8,6 +8,7 @@
 #include "platform/jet/JetFunctions.h"
 #include "platform/jet/SoundCheck.h"
 #include "platform/os/Os.h"
+#include "platform/os/Worker.h"
 #include "platform/settings/Settings.h"
 
 #include <QDateTime>
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,23 +108,41 @@ bool AutoBackupSetting(int* value) {
     return true;
 }
 
-// Copies the document into the backup folder; an earlier backup of the same name is replaced only by a
-// whole copy. 0 or the system's error number.
-int WriteBackup(const QString& path, const QString& backup) {
-    const QString part = backup + ".part";
+// Writes a backup's part file, flushed, from `source`; 0 or the system's error number (the part then gone).
+int WriteBackupPart(const QString& source, const QString& part) {
     QFile::remove(part);
-    if (const int rc = CopyFileUnsynced(path, part)) {
-        QFile::remove(part);
-        return rc;
-    }
-    if (StopsAt(CompactStep::BackupWritten)) return -1;
-    int errnum = 0;
-    if (!RenameOver(part, backup, &errnum)) {
-        QFile::remove(part);
-        return errnum;
-    }
-    return 0;
+    int rc = CopyFileUnsynced(source, part);
+    if (!rc) rc = SyncPath(part);
+    if (rc) QFile::remove(part);
+    return rc;
 }
+
+// Flushes the compacted copy to the disk and writes the backup's part file from it (when it is named), on
+// a thread of its own: both wait on the disk while the check finishes on the caller's. The copy holds the
+// bytes the document will hold once it is renamed into place.
+class FlushAndBackup {
+public:
+    FlushAndBackup(QString copy, QString part) : copy_(std::move(copy)), part_(std::move(part)) {
+        worker_.HandOver([this] { Run(); });
+    }
+    FlushAndBackup(const FlushAndBackup&) = delete;
+    FlushAndBackup& operator=(const FlushAndBackup&) = delete;
+
+    // Waits for both, throwing what the work threw (a shortage of memory); each then says 0 or the system's
+    // error number.
+    void Wait() { worker_.Wait(); }
+    int Flushed() const { return flushed_; }
+    int BackedUp() const { return backedUp_; }
+
+private:
+    void Run() {
+        flushed_ = SyncPath(copy_);
+        if (!flushed_ && !part_.isEmpty()) backedUp_ = WriteBackupPart(copy_, part_);
+    }
+    const QString copy_, part_;
+    int flushed_ = 0, backedUp_ = 0;           // written by the worker, read once it is done
+    os::Worker<std::function<void()>> worker_; // last: ended before the rest goes
+};
 
 } // namespace
 
@@ -194,10 +214,33 @@ jet::Error CompactDocument(const QString& path, FileKind expected, const QString
     // it on connections of its own while the copy is made; the copy is kept only once the file is sound.
     jet::SoundnessCheck check(con);
     jet::Error err;
-    // Flushed once, as it is renamed into place.
+    // Flushed once, by the worker below, before it is renamed into place.
     const int copied = jet::CompactInto(con, temp, &err, jet::NewFileFlush::Later);
-    if (jet::Error refusal = SoundnessRefusal(path, check.Result()); refusal.number != 0) return refusal;
+    const bool kept = !copied && KeepModeAndOwner(temp, st);
+    // A backup folder already there takes the backup's part as the copy is flushed.
+    const QString backups = DataFolder + "Backups/";
+    const QString backup = tempPath.isEmpty()
+                               ? backups + BackupFileName(path, autobackup, QDateTime::currentDateTime())
+                               : QString();
+    QString part = tempPath.isEmpty() && QFileInfo(backups).isDir() ? backup + ".part" : QString();
+    std::optional<FlushAndBackup> flushing;
+    if (kept) flushing.emplace(temp, part);
+    const jet::Error refusal = SoundnessRefusal(path, check.Result());
+    if (flushing) flushing->Wait();
+    // The part of a backup of a copy not put in place is not left to be taken for a backup.
+    const auto dropPart = [&part] {
+        if (!part.isEmpty()) QFile::remove(part);
+    };
+    if (refusal.number != 0) {
+        dropPart();
+        return refusal;
+    }
     if (copied) return FailEngine(path, err, copied);
+    if (!kept) return Fail(path, jet::kErrFileAccess);
+    if (const int rc = flushing->Flushed()) {
+        dropPart();
+        return FailErrno(path, rc);
+    }
     if (StopsAt(CompactStep::CopyWritten)) {
         work.Keep(); // the copy stays, as a kill would leave it
         return kStopped;
@@ -207,19 +250,29 @@ jet::Error CompactDocument(const QString& path, FileKind expected, const QString
         return kStopped;
     }
     const jet::FileHold result(temp);
-    if (!result.Held() || !KeepModeAndOwner(temp, st)) return Fail(path, jet::kErrFileAccess);
     int errnum = 0;
-    if (!RenameOver(temp, path, &errnum)) return FailErrno(path, errnum);
+    if (!result.Held() || !RenameFlushedOver(temp, path, &errnum)) {
+        dropPart();
+        return result.Held() ? FailErrno(path, errnum) : Fail(path, jet::kErrFileAccess);
+    }
     work.Keep();
     con->Close();
     if (StopsAt(CompactStep::Replaced)) return kStopped;
     if (!tempPath.isEmpty()) return {};
 
-    const QString backups = DataFolder + "Backups/";
-    if (!QFileInfo(backups).isDir() && !QDir().mkdir(backups)) return Fail(path, jet::kErrFileAccess);
-    const int rc =
-        WriteBackup(path, backups + BackupFileName(path, autobackup, QDateTime::currentDateTime()));
-    if (rc < 0) return kStopped;
+    // The backup holds the document's bytes; an earlier backup of the same name is replaced only by a whole
+    // copy.
+    int rc = flushing->BackedUp();
+    if (part.isEmpty()) {
+        if (!QFileInfo(backups).isDir() && !QDir().mkdir(backups)) return Fail(path, jet::kErrFileAccess);
+        part = backup + ".part";
+        rc = WriteBackupPart(path, part);
+    }
     if (rc) return FailErrno(path, rc);
+    if (StopsAt(CompactStep::BackupWritten)) return kStopped;
+    if (!RenameFlushedOver(part, backup, &errnum)) {
+        dropPart();
+        return FailErrno(path, errnum);
+    }
     return {};
 }

@@ -41,12 +41,6 @@ const std::pair<const char*, const char*> kKeyedTables[] = {
     {"tblWasteCalcs", "ItemID"}, {"tblWasteNames", "ItemID"},
 };
 
-bool HasPrimaryKey(const QVector<jet::ColumnInfo>& columns, const QString& key) {
-    for (const jet::ColumnInfo& c : columns)
-        if (c.primaryKey && c.name.compare(key, Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
-
 // A table name read from the file goes into the copy statement only when it is a plain name: "tbl" and then
 // letters, digits, blanks or underscores. Anything else could end the brackets around it.
 bool IsCopiableTable(const QString& name) {
@@ -89,11 +83,11 @@ int EnsureSuppliersTable(const jet::ConnectionPtr& con) {
 
 void AddPrimaryKeys(const jet::ConnectionPtr& con) {
     if (!con || !con->IsOpen()) return;
-    const jet::Catalog catalog(con);
+    const QHash<QString, QStringList> keys = jet::Catalog(con).KeyColumns();
     for (const auto& [table, key] : kKeyedTables) {
-        const QVector<jet::ColumnInfo> columns = catalog.Columns(QLatin1String(table));
+        const auto found = keys.constFind(QString::fromLatin1(table).toLower());
         // A missing table, or one that has its key, would only fail; checking first keeps a reopen cheap.
-        if (columns.isEmpty() || HasPrimaryKey(columns, QLatin1String(key))) continue;
+        if (found == keys.cend() || found->contains(QLatin1String(key), Qt::CaseInsensitive)) continue;
         con->Execute(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT pkey PRIMARY KEY Clustered (%2)")
                          .arg(QLatin1String(table), QLatin1String(key)));
     }

@@ -43,6 +43,25 @@ bool Catalog::HasTable(const QString& name) const {
     return sdb && sdb->cache ? sdb->cache->HasTableExactly(name) : Tables().contains(name, Qt::CaseSensitive);
 }
 
+QHash<QString, QStringList> Catalog::KeyColumns() const {
+    QHash<QString, QStringList> out;
+    if (!con_ || !con_->IsOpen()) return out;
+    Stmt st;
+    Error e;
+    if (st.Prepare(
+            con_->Handle(),
+            "SELECT m.name, p.name FROM sqlite_master m LEFT JOIN pragma_table_info(m.name) p ON p.pk > 0 "
+            "WHERE m.type = 'table' ORDER BY m.name, p.pk",
+            &e))
+        return out;
+    while (sqlite3_step(st.get()) == SQLITE_ROW) {
+        QStringList& key = out[ColumnValue(st.get(), 0, ValueKind::Plain).toString().toLower()];
+        if (sqlite3_column_type(st.get(), 1) != SQLITE_NULL)
+            key << ColumnValue(st.get(), 1, ValueKind::Plain).toString();
+    }
+    return out;
+}
+
 QVector<ColumnInfo> Catalog::Columns(const QString& table) const {
     QVector<ColumnInfo> out;
     if (!con_ || !con_->IsOpen() || table.startsWith(kInternalPrefix)) return out;

@@ -4,6 +4,7 @@
 // translated before SQLite sees them.
 
 #include <QByteArrayView>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -297,6 +298,9 @@ public:
     QStringList Tables() const;                              // names as stored
     bool HasTable(const QString& name) const;                // exact, case-sensitive
     QVector<ColumnInfo> Columns(const QString& table) const; // empty when no such table
+    // The columns of each table's primary key in order (none for a table without one), by the table's name in
+    // lower case; one read of the schema for them all.
+    QHash<QString, QStringList> KeyColumns() const;
     int RenameColumn(const QString& table, const QString& from, const QString& to);
     const Error& LastError() const { return err_; }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -748,12 +749,14 @@ bool IsSound(const ConnectionPtr& con, QString* fault, qint64 besideFrom) {
 }
 
 struct SoundnessCheck::Parts {
-    Parts(sqlite3* db, qint64 besideFrom, qint64 asideFrom) : db(db), quick(db, besideFrom) {
-        if (!quick.Beside()) return;
-        // A file the connection's cache holds is matched on the connection, first: the caller's reads that
-        // follow (the copy) then find its pages in the cache instead of reading them from the file again.
+    Parts(sqlite3* db, qint64 besideFrom, qint64 asideFrom)
+        : db(db), quick(db, CachedWhole(db, asideFrom) ? std::numeric_limits<qint64>::max() : besideFrom) {
+        if (quick.Beside()) aside.emplace(db, quick);
+    }
+    // Whether the file is one the connection's cache holds whole (fewer than `asideFrom` bytes when given).
+    static bool CachedWhole(sqlite3* db, qint64 asideFrom) {
         const sqlite3_int64 bytes = FileBytes(db);
-        if (bytes < 0 || bytes >= (asideFrom >= 0 ? asideFrom : CacheBytes(db))) aside.emplace(db, quick);
+        return bytes >= 0 && bytes < (asideFrom >= 0 ? asideFrom : CacheBytes(db));
     }
     sqlite3* db;
     QuickCheck quick;
@@ -767,8 +770,8 @@ SoundnessCheck::SoundnessCheck(const ConnectionPtr& con, qint64 besideFrom, qint
     }
     try {
         parts_ = std::make_unique<Parts>(con->Handle(), besideFrom, asideFrom);
-        // A file not matched aside is checked whole at once, before the caller goes on.
-        if (!parts_->aside || !parts_->aside->Started()) done_ = Finish();
+        // A quick check beside a match that could not go aside: the match runs now, at the same time.
+        if (parts_->quick.Beside() && !parts_->aside->Started()) done_ = Finish();
     } catch (const std::bad_alloc&) {
         parts_.reset();
         done_ = {Soundness::Unfinished, StopWords(SQLITE_NOMEM)};

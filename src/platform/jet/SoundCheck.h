@@ -41,11 +41,12 @@ Soundness CheckSoundness(const ConnectionPtr& con, qint64 besideFrom = kQuickChe
 bool IsSound(const ConnectionPtr& con, QString* fault = nullptr, qint64 besideFrom = kQuickCheckBesideFrom);
 
 // The same check, started at once so that the caller's connection is free for other reads until it asks
-// for the verdict (the compaction makes its copy meanwhile): in a file of `besideFrom` bytes or more the
-// quick check runs on a connection and a thread of its own, and in one of `asideFrom` bytes or more (by
-// default, more than the connection's page cache holds) the match too. A file not matched aside is checked
-// whole as the check is started, the match on the connection itself, whose cache then holds the pages the
-// caller reads next. Destroyed before the verdict, it stops and gives none.
+// for the verdict (the compaction makes its copy meanwhile). A file the connection's page cache holds whole
+// (one of fewer than `asideFrom` bytes, when given), or one of fewer than `besideFrom` bytes, is checked on
+// the connection itself, in turn: the quick check as the check is started, the match when the verdict is
+// asked for, each finding in the cache the pages read before it (the caller's copy between them too). A
+// larger file is checked on further connections and threads, the quick check and the match side by side,
+// while the caller reads. Destroyed before the verdict, it stops and gives none.
 class SoundnessCheck {
 public:
     explicit SoundnessCheck(const ConnectionPtr& con, qint64 besideFrom = kQuickCheckBesideFrom,

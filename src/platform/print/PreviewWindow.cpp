@@ -2,6 +2,7 @@
 
 #include "platform/print/PageRenderer.h"
 #include "platform/print/PreviewMail.h"
+#include "platform/ui/StandardIcons.h"
 #include "platform/ui/Ui.h"
 
 #include <QAction>
@@ -72,17 +73,17 @@ PreviewWindow::PreviewWindow(std::shared_ptr<const PrintDocument> doc, QWidget* 
 void PreviewWindow::BuildToolBar(QToolBar* bar) {
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar->setMovable(false);
-    first_ = bar->addAction(style()->standardIcon(QStyle::SP_MediaSkipBackward), "First", this,
+    first_ = bar->addAction(ui::StandardIcon(QStyle::SP_MediaSkipBackward), "First", this,
                             &PreviewWindow::FirstPage);
     first_->setShortcut(Qt::CTRL | Qt::Key_Home);
-    previous_ = bar->addAction(style()->standardIcon(QStyle::SP_MediaSeekBackward), "Previous", this,
+    previous_ = bar->addAction(ui::StandardIcon(QStyle::SP_MediaSeekBackward), "Previous", this,
                                &PreviewWindow::PreviousPage);
     previous_->setShortcut(Qt::Key_PageUp);
-    next_ = bar->addAction(style()->standardIcon(QStyle::SP_MediaSeekForward), "Next", this,
-                           &PreviewWindow::NextPage);
+    next_ =
+        bar->addAction(ui::StandardIcon(QStyle::SP_MediaSeekForward), "Next", this, &PreviewWindow::NextPage);
     next_->setShortcut(Qt::Key_PageDown);
-    last_ = bar->addAction(style()->standardIcon(QStyle::SP_MediaSkipForward), "Last", this,
-                           &PreviewWindow::LastPage);
+    last_ =
+        bar->addAction(ui::StandardIcon(QStyle::SP_MediaSkipForward), "Last", this, &PreviewWindow::LastPage);
     last_->setShortcut(Qt::CTRL | Qt::Key_End);
     pageLabel_ = new QLabel(bar);
     pageLabel_->setContentsMargins(8, 0, 8, 0);
