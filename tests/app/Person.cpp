@@ -12,7 +12,9 @@
 #include <QTest>
 #include <QThread>
 #include <QWindow>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 QString Shown(const QString& caption) {
     QString s = caption;
@@ -93,6 +95,37 @@ void Person::Click(QWidget* w, QPoint pos, Qt::MouseButton button, Qt::KeyboardM
     Wait(20);
     Activate(top);
     if (window) QTest::mouseClick(window, button, mods, p);
+    Wait(40);
+}
+
+void Person::QuickClick(QWidget* w, QPoint pos) {
+    QWidget* top = w->window();
+    const QPoint p = w->mapTo(top, Centre(w, pos));
+    QWindow* window = top->windowHandle();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_TRUE(window && x11) << "a quick click needs the X display";
+    QTest::mouseMove(window, p);
+    Wait(20);
+    Activate(top);
+    xcb_connection_t* c = x11->connection();
+    const QPoint global = window->mapToGlobal(p);
+    for (const uint8_t type : {uint8_t(XCB_BUTTON_PRESS), uint8_t(XCB_BUTTON_RELEASE)}) {
+        xcb_button_press_event_t ev{};
+        ev.response_type = type;
+        ev.detail = 1; // the left button
+        ev.root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        ev.event = static_cast<xcb_window_t>(window->winId());
+        ev.root_x = int16_t(global.x());
+        ev.root_y = int16_t(global.y());
+        ev.event_x = int16_t(p.x());
+        ev.event_y = int16_t(p.y());
+        ev.state = type == XCB_BUTTON_RELEASE ? XCB_BUTTON_MASK_1 : 0;
+        ev.same_screen = 1;
+        xcb_send_event(c, 0, ev.event,
+                       type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
+                       reinterpret_cast<const char*>(&ev));
+    }
+    xcb_flush(c);
     Wait(40);
 }
 

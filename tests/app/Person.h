@@ -38,6 +38,10 @@ public:
     void Click(QWidget* w, QPoint pos = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton,
                Qt::KeyboardModifiers mods = Qt::NoModifier);
     void DoubleClick(QWidget* w, QPoint pos = QPoint(-1, -1));
+    // A quick click with the left button: its press and release reach the display's queue together (as
+    // the X server's own input does), so that work the press sets off which turns the event loop meets the
+    // release already waiting. Needs the X display.
+    void QuickClick(QWidget* w, QPoint pos = QPoint(-1, -1));
     void Hover(QWidget* w, QPoint pos = QPoint(-1, -1));
     // Hovers over a menu's entry until its submenu (if any) shows.
     void HoverAction(QMenu* menu, const QString& text);

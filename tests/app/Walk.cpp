@@ -1,5 +1,7 @@
 #include "Walk.h"
 
+#include "app/ProgramApplication.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -44,7 +46,7 @@ int Run(int argc, char** argv, const char* name, int limitMs,
         std::_Exit(4);
     });
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    ProgramApplication app(argc, argv); // the program's own, as it ships
     QApplication::setApplicationName("Dunvary");
     if (started && !started(app)) {
         g_finished = true;

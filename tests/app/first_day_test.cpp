@@ -43,6 +43,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -545,6 +547,36 @@ TEST_F(FirstDay, NewBillItemsEditsMenusSaveAsAndReopen) {
         Check();
         EXPECT_NEAR(ShownTotal(Bill()), total, 0.005);
         EXPECT_EQ(Bill()->grdBill->ApproxCount(), 4);
+    }
+
+    Step("a description still typed, then one click on the bill window's X");
+    {
+        GoToCell(QStringLiteral("A.10"), QStringLiteral("Description"));
+        const QString typed = QStringLiteral("Typed, then the window's X");
+        person.Type(typed);
+        auto* sub = qobject_cast<QMdiSubWindow*>(Bill()->parentWidget());
+        ASSERT_TRUE(sub);
+        QStyleOptionTitleBar bar;
+        bar.initFrom(sub);
+        bar.subControls = QStyle::SC_All;
+        bar.titleBarFlags = sub->windowFlags();
+        bar.titleBarState = sub->windowState();
+        bar.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, sub));
+        const QRect x =
+            sub->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarCloseButton, sub);
+        // The press moves the focus, which writes the cell; the click still closes the window.
+        person.QuickClick(sub, x.center());
+        EXPECT_TRUE(Person::WaitFor([] { return Bill() == nullptr; }, 5000))
+            << "one click did not close the bill";
+        Check();
+        if (Bill()) person.Click(sub, x.center());
+        ASSERT_TRUE(Person::WaitFor([] { return Bill() == nullptr; }, 5000));
+        person.ExpectFile(QString(), copy);
+        Command(QStringLiteral("File"), QStringLiteral("Open"), QStringLiteral("Bill"));
+        ASSERT_TRUE(Person::WaitFor([] { return Bill() != nullptr; }, 20000));
+        Person::Wait(800);
+        Check();
+        EXPECT_EQ(Stored(Bill(), "A.10", "Description").toString(), typed);
     }
 
     Desktop desktop;

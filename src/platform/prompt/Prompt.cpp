@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QtGlobal>
@@ -209,8 +210,22 @@ void SetBeeper(std::function<void()> beeper) {
     Beeper() = std::move(beeper);
 }
 
+namespace {
+int g_pressesOnTheirWay = 0;
+} // namespace
+
 void DoEvents() {
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    if (!QCoreApplication::instance()) return;
+    QCoreApplication::processEvents(g_pressesOnTheirWay > 0 ? QEventLoop::ExcludeUserInputEvents
+                                                            : QEventLoop::AllEvents);
+}
+
+PressOnItsWay::PressOnItsWay(bool press) : press_(press) {
+    if (press_) ++g_pressesOnTheirWay;
+}
+
+PressOnItsWay::~PressOnItsWay() {
+    if (press_) --g_pressesOnTheirWay;
 }
 
 namespace {

@@ -115,8 +115,23 @@ QString GetSaveFileName(const QString& vbFilter, const QString& initDir = {}, co
 // pattern part that follows another stands alone ("*.dvt"); a description without patterns is dropped.
 QStringList QtFilters(const QString& vbFilter);
 
-// One turn of the event loop.
+// One turn of the event loop; while a mouse press is on its way (PressOnItsWay), one that leaves further
+// input waiting for it.
 void DoEvents();
+
+// A mouse press on its way to the widget under it, marked by the program's application object: the focus the
+// press moves may write a cell whose work turns the event loop, and that turn must not deliver the press's
+// own release (or a later click) before the press, which would lose the click.
+class PressOnItsWay {
+public:
+    explicit PressOnItsWay(bool press);
+    ~PressOnItsWay();
+    PressOnItsWay(const PressOnItsWay&) = delete;
+    PressOnItsWay& operator=(const PressOnItsWay&) = delete;
+
+private:
+    bool press_;
+};
 
 // One turn of the event loop when the last one this made is a few milliseconds old, for loops that call it
 // for each of thousands of rows: a turn costs more than a row's own work, and the user sees no difference.
