@@ -18,8 +18,8 @@ namespace {
 constexpr size_t kMegabyte = size_t(1) << 20;
 // The painting's work needs little stack: its buffers are a few kilobytes.
 constexpr uint kPoolStackBytes = 512 << 10;
-// A thread that was started runs at once; this only bounds the wait on a machine that is very busy.
-constexpr int kStartWaitMs = 10000;
+// The most threads the painting is given: each costs address space, and painting needs few.
+constexpr int kMostPoolThreads = 8;
 // The application object: the display's connection and the thread that reads it, the fonts (measured: 18 MB
 // on an X display, 4 MB off screen).
 constexpr size_t kRoomForApplication = 32 * kMegabyte;
@@ -45,31 +45,26 @@ void KeepOneHeap() {
 #endif
 }
 
-// Starts every thread of the toolkit's pool now and keeps them, each held until all have come, so that each
-// job needs a thread of its own; how many ran.
+// Starts the threads of the toolkit's pool now, as many as it would use and there is room for, and keeps
+// them: each job is held until all are handed over, so that each needs a thread of its own. How many were
+// started; none when one could not be: the pool would count that one as busy for ever and wait for it at the
+// end.
 int StartPoolThreads() {
     QThreadPool* pool = QThreadPool::globalInstance();
-    const int threads = pool->maxThreadCount();
+    const int most = qMin(pool->maxThreadCount(), kMostPoolThreads);
     pool->setStackSize(kPoolStackBytes);
     pool->setExpiryTimeout(-1); // an ended thread would be started anew when next needed
-    // Shared with the jobs: one that was slow to start may run after this has returned.
-    struct Gate {
-        QSemaphore arrived;
-        QSemaphore go;
-    };
-    const auto gate = std::make_shared<Gate>();
+    // Shared with the jobs, which may run after this has returned.
+    const auto go = std::make_shared<QSemaphore>();
     threadsNotCreated = 0;
     passOn = qInstallMessageHandler(CountThreadsNotCreated);
-    for (int i = 0; i < threads; ++i)
-        pool->start([gate] {
-            gate->arrived.release();
-            gate->go.acquire();
-        });
+    int started = 0;
+    for (; started < most && HasRoom(2 * size_t(kPoolStackBytes)); ++started)
+        pool->start([go] { go->acquire(); });
     qInstallMessageHandler(passOn);
-    const int created = threads - threadsNotCreated;
-    const int ran = gate->arrived.tryAcquire(created, kStartWaitMs) ? created : gate->arrived.available();
-    gate->go.release(threads);
-    return ran;
+    go->release(started);
+    if (started > 0) pool->setMaxThreadCount(started);
+    return threadsNotCreated > 0 ? 0 : started;
 }
 
 } // namespace

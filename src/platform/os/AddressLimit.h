@@ -17,11 +17,11 @@ bool AddressSpaceLimited();
 // allocation elides.
 bool HasRoom(size_t bytes);
 
-// Under a limit: one heap for every thread, and the toolkit's pool of threads (the painting's) started now
-// with small stacks and kept for the program's life, so that painting never needs a thread started later. A
-// pool thread that could not be started keeps its place in the pool, which then never tries to start another.
-// False when not one could be started (nothing could be painted) or no room is left to make the application
-// object. Call first thing in main, before any thread starts. Without a limit: true, and nothing done.
+// Under a limit: one heap for every thread, and the toolkit's pool of threads (the painting's) started now,
+// as many as there is room for, with small stacks, and kept for the program's life, so that painting never
+// needs a thread started later. False when no pool thread could be started (nothing could be painted), or one
+// could not be (the pool would wait for it for ever), or no room is left to make the application object. Call
+// first thing in main, before any thread starts. Without a limit: true, and nothing done.
 bool FitToAddressLimit();
 
 // Under a limit, whether the room left holds what the program's start takes once the application object is

@@ -29,10 +29,13 @@ int main(int argc, char* argv[]) {
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window->isVisible()) window->repaint();
         Say(QStringLiteral("started"));
-        if (!bill.isEmpty()) {
-            OpenDocument(bill);
-            if (BillWindowCount() > 0) Say(QStringLiteral("opened"));
+        // Without a bill the program ends as it does when the user leaves it.
+        if (bill.isEmpty()) {
+            QCoreApplication::exit(0);
+            return;
         }
+        OpenDocument(bill);
+        if (BillWindowCount() > 0) Say(QStringLiteral("opened"));
         std::_Exit(EXIT_SUCCESS);
     });
 }
