@@ -1,9 +1,11 @@
 #include "app/Program.h"
 
+#include "app/ProgramApplication.h"
 #include "bill/BillHost.h"
 #include "bill/MarkupWindows.h"
 #include "core/ActiveBarToolbar.h"
 #include "core/Startup.h"
+#include "db/OutOfMemory.h"
 #include "excel/BillWorkbook.h"
 #include "excel/ExcelReportOutputs.h"
 #include "library/ActiveBarLibraryMainWindow.h"
@@ -11,6 +13,8 @@
 #include "measure/frmDimensions.h"
 #include "measure/frmImportXMLtoSidecast.h"
 #include "measure/frmSteel.h"
+#include "platform/os/AddressLimit.h"
+#include "platform/os/Os.h"
 #include "platform/ui/Ui.h"
 #include "rates/frmBuildRate.h"
 #include "report/BillWorkbookSteps.h"
@@ -23,6 +27,12 @@
 #include "shell/MainCommandWindows.h"
 #include "shell/ShellWindows.h"
 #include "transfer/frmBill2LowerGrid.h"
+
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <optional>
 
 namespace {
 
@@ -95,6 +105,22 @@ QWidget* ProgramWindows::NewBuildRate(const BuildRateItem& item, bool& refused) 
     return NewBuildRateWindow(item, nullptr, &refused);
 }
 
+// Says that the program cannot start for want of memory, in a box too when the application object exists and
+// can paint one, and ends at once: the teardown of what was half made needs memory there is not.
+[[noreturn]] void EndWithoutMemoryToStart(const QByteArray& words, bool canShowBox) {
+    std::fputs(words.constData(), stderr);
+    std::fflush(stderr);
+    if (canShowBox) {
+        try {
+            ui::InstallDialogs();
+            ui::MsgBox(QString::fromUtf8(words.trimmed()), ui::vbCritical, os::AppTitle());
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    std::fflush(nullptr);
+    std::_Exit(EXIT_FAILURE);
+}
+
 } // namespace
 
 void InstallServices() {
@@ -129,4 +155,23 @@ void StartProgram() {
     ui::InstallDialogs();
     InstallServices();
     Main();
+}
+
+int RunProgram(int& argc, char* argv[], const std::function<void()>& started) {
+    // Made first: there may be no memory left to make them once they are needed.
+    const QByteArray words = NoMemoryToStartText().toUtf8() + '\n';
+    // Before any thread starts. Without the painting's threads no window can be painted, nor a box.
+    if (!os::FitToAddressLimit()) EndWithoutMemoryToStart(words, false);
+    std::optional<ProgramApplication> app;
+    try {
+        app.emplace(argc, argv);
+        os::KeepLibraryNumbersInCForm();
+        QApplication::setApplicationName("Dunvary");
+        if (!os::HasRoomToStart()) EndWithoutMemoryToStart(words, true);
+        StartProgram();
+    } catch (const std::bad_alloc&) {
+        EndWithoutMemoryToStart(words, app.has_value());
+    }
+    if (started) QTimer::singleShot(0, started);
+    return app->exec();
 }

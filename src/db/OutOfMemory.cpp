@@ -33,6 +33,11 @@ QString OutOfMemoryText(const QString& doing) {
            QStringLiteral("; the file is as it was. Close other programs or windows and try again.");
 }
 
+QString NoMemoryToStartText() {
+    return os::AppTitle() +
+           QStringLiteral(" has not enough memory to start. Close other programs or windows and try again.");
+}
+
 bool IsOutOfMemory(int number, const QString& description) {
     return number == jet::kErrOutOfMemory ||
            description.contains(QLatin1String("out of memory"), Qt::CaseInsensitive);

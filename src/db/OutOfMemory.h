@@ -36,6 +36,9 @@ bool ShortageSaid();
 // again."
 QString OutOfMemoryText(const QString& doing);
 
+// "Dunvary has not enough memory to start. Close other programs or windows and try again."
+QString NoMemoryToStartText();
+
 // Whether a failure is a shortage of memory: the engine's number for it, or its "out of memory" words.
 bool IsOutOfMemory(int number, const QString& description);
 

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -48,6 +49,11 @@ QString PrivateFontCache(const QString& folder) {
 
 DvtoolResult RunDvtool(const QStringList& args, const QString& folder, const QByteArray& input,
                        const QStringList& environment, qint64 addressSpace) {
+    return RunChildProgram(DvtoolPath(), args, folder, input, environment, addressSpace);
+}
+
+DvtoolResult RunChildProgram(const QString& program, const QStringList& args, const QString& folder,
+                             const QByteArray& input, const QStringList& environment, qint64 addressSpace) {
     QProcess p;
     QTemporaryDir fonts;
     QString fontConfig;
@@ -71,12 +77,12 @@ DvtoolResult RunDvtool(const QStringList& args, const QString& folder, const QBy
             env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
         p.setProcessEnvironment(env);
     }
-    p.start(DvtoolPath(), args);
+    p.start(program, args);
     if (!input.isEmpty()) p.write(input);
     p.closeWriteChannel();
     const bool finished = p.waitForFinished(60000);
-    EXPECT_TRUE(finished) << "dvtool " << args.join(u' ').toStdString() << ": "
-                          << p.errorString().toStdString();
+    EXPECT_TRUE(finished) << QFileInfo(program).fileName().toStdString() << " "
+                          << args.join(u' ').toStdString() << ": " << p.errorString().toStdString();
     DvtoolResult result;
     result.exitCode = finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     result.out = QString::fromUtf8(p.readAllStandardOutput());

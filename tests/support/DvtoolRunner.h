@@ -34,6 +34,11 @@ DvtoolResult RunDvtool(const QStringList& args, const QString& folder = QString(
                        const QByteArray& input = {}, const QStringList& environment = {},
                        qint64 addressSpace = 0);
 
+// Runs `program` (a path) as RunDvtool runs the driver.
+DvtoolResult RunChildProgram(const QString& program, const QStringList& args,
+                             const QString& folder = QString(), const QByteArray& input = {},
+                             const QStringList& environment = {}, qint64 addressSpace = 0);
+
 // The environment entries that run a driver in the locale `name` ("de_DE.UTF-8"): the system's locale when it
 // has it, else one made here by localedef in `folder` (named by LOCPATH); none when neither can be.
 std::optional<QStringList> LocaleEnvironment(const QString& name, const QString& folder);

@@ -3,6 +3,7 @@
 #include "core/Startup.h"
 #include "db/OutOfMemory.h"
 #include "excel/BillWorkbook.h"
+#include "platform/os/AddressLimit.h"
 #include "platform/os/Os.h"
 #include "platform/ui/Ui.h"
 #include "report/EnginePrinter.h"
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <sys/mman.h>
 
 namespace dvtool {
 namespace {
@@ -29,15 +29,6 @@ bool Flushed(QTextStream& stream) {
     } catch (const std::bad_alloc&) {
         return false;
     }
-}
-
-// Whether `bytes` more of address space can be had now: a mapping made and given back at once, which no
-// allocation elides.
-bool HasRoom(size_t bytes) {
-    void* p = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (p == MAP_FAILED) return false;
-    munmap(p, bytes);
-    return true;
 }
 
 std::map<QString, Entry>& commands() {
@@ -115,7 +106,7 @@ int main(int argc, char* argv[]) {
     // and that library fails in its own code when memory is short. Short of memory, the command's work was
     // done or undone as it ended: the driver ends here.
     constexpr size_t kTeardownRoom = size_t(32) << 20;
-    if (!written || shortOfMemory || named.Said() || !dvtool::HasRoom(kTeardownRoom)) {
+    if (!written || shortOfMemory || named.Said() || !os::HasRoom(kTeardownRoom)) {
         std::fflush(nullptr);
         std::_Exit(status);
     }
