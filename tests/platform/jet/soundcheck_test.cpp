@@ -220,6 +220,9 @@ TEST_P(SoundCheck, ACheckThatRunsOutOfMemoryGivesNoVerdict) {
          "CREATE INDEX ixNote ON u (note)"});
     ASSERT_TRUE(Sound());
     const sqlite3_int64 before = sqlite3_hard_heap_limit64(-1);
+    // Setting the hard limit lowers the soft one too, which would go on recycling every connection's
+    // pages (a writer's among them) after the test: both are put back.
+    const sqlite3_int64 soft = sqlite3_soft_heap_limit64(-1);
     int unfinished = 0;
     for (sqlite3_int64 room = 16 * 1024; room <= 1024 * 1024; room += room / 4) {
         SCOPED_TRACE(room);
@@ -228,6 +231,7 @@ TEST_P(SoundCheck, ACheckThatRunsOutOfMemoryGivesNoVerdict) {
         sqlite3_hard_heap_limit64(sqlite3_memory_used() + room);
         const jet::Soundness found = Check(con);
         sqlite3_hard_heap_limit64(before);
+        sqlite3_soft_heap_limit64(soft);
         con->Close();
         EXPECT_NE(found.verdict, jet::Soundness::Damaged) << found.words.toStdString();
         if (found.verdict == jet::Soundness::Unfinished) {
