@@ -2,6 +2,7 @@
 // is empty or no database refused before a compaction writes anything.
 
 #include "DamageSupport.h"
+#include "DbTestSupport.h"
 #include "DocumentSupport.h"
 #include "DvtoolRunner.h"
 #include "TestSupport.h"
@@ -424,18 +425,15 @@ TEST_F(DamagedDocument, ACheckThatRunsOutOfMemoryCallsNoBillDamaged) {
     };
     for (const auto& [how, open] : opens) {
         SCOPED_TRACE(how);
-        const sqlite3_int64 before = sqlite3_hard_heap_limit64(-1);
-        // Setting the hard limit lowers the soft one too, which would go on recycling every connection's
-        // pages (a writer's among them) after the test: both are put back.
-        const sqlite3_int64 soft = sqlite3_soft_heap_limit64(-1);
         int unchecked = 0;
         for (sqlite3_int64 room = 64 * 1024; room <= 4 * 1024 * 1024; room += room / 4) {
             SCOPED_TRACE(room);
             const QByteArray sound = FileBytes(path);
-            sqlite3_hard_heap_limit64(sqlite3_memory_used() + room);
-            const jet::Error outcome = open();
-            sqlite3_hard_heap_limit64(before);
-            sqlite3_soft_heap_limit64(soft);
+            jet::Error outcome;
+            {
+                const testsupport::EngineHeapLimit limit(room);
+                outcome = open();
+            }
             EXPECT_FALSE(IsRefusedFile(outcome)) << outcome.description.toStdString();
             EXPECT_FALSE(outcome.description.contains("Restore")) << outcome.description.toStdString();
             if (outcome.number != kErrUnchecked) continue;

@@ -1,5 +1,6 @@
 // The view and item commands on a real bill window, clicked through the command handler.
 #include "BillCommandsFixture.h"
+#include "DbTestSupport.h"
 #include "ExcelImportFixture.h"
 
 #include "db/Lib1.h"
@@ -296,18 +297,14 @@ TEST_F(ViewCommandsTest, BuildRateWithTheEngineShortOfMemoryOpensOrSaysSo) {
         PriceBookPath);
     const QString items = "SELECT [Primary Code], Description, Quantity, Units, [Net Rate] FROM tblMainData";
     const QStringList before = Rows(items);
-    const sqlite3_int64 unlimited = sqlite3_hard_heap_limit64(-1);
-    // Setting the hard limit lowers the soft one too, which would go on recycling every connection's
-    // pages (a writer's among them) after the test: both are put back.
-    const sqlite3_int64 soft = sqlite3_soft_heap_limit64(-1);
     int said = 0, opened = 0;
     for (sqlite3_int64 room = 32 * 1024; room <= 8 * 1024 * 1024; room += room / 4) {
         SCOPED_TRACE(room);
         excelfx::QuietPrompter prompter;
-        sqlite3_hard_heap_limit64(sqlite3_memory_used() + room);
-        Click("buildrate");
-        sqlite3_hard_heap_limit64(unlimited);
-        sqlite3_soft_heap_limit64(soft);
+        {
+            const testsupport::EngineHeapLimit limit(room);
+            Click("buildrate");
+        }
         if (QPointer<frmBuildRate> window = BuildRateWindow()) {
             ++opened;
             EXPECT_EQ(prompter.asked, QStringList());

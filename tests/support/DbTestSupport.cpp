@@ -110,4 +110,14 @@ void RewriteDefinition(const QString& path, const QString& table,
     sqlite3_close(db);
 }
 
+EngineHeapLimit::EngineHeapLimit(long long room)
+    : hard_(sqlite3_hard_heap_limit64(-1)), soft_(sqlite3_soft_heap_limit64(-1)) {
+    sqlite3_hard_heap_limit64(sqlite3_memory_used() + room);
+}
+
+EngineHeapLimit::~EngineHeapLimit() {
+    sqlite3_hard_heap_limit64(hard_);
+    sqlite3_soft_heap_limit64(soft_);
+}
+
 } // namespace testsupport

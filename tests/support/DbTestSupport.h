@@ -35,4 +35,18 @@ void RewriteDefinition(const QString& path, const QString& table,
 // fails the test with SQLite's words.
 void ExecAsOtherProgram(const QString& path, const char* sql);
 
+// SQLite's heap limited to what it holds now and `room` more while this lives; both its limits put back after
+// (setting the hard limit lowers the soft one too, which would go on recycling every later connection's
+// pages, a writer's among them).
+class EngineHeapLimit {
+public:
+    explicit EngineHeapLimit(long long room);
+    ~EngineHeapLimit();
+    EngineHeapLimit(const EngineHeapLimit&) = delete;
+    EngineHeapLimit& operator=(const EngineHeapLimit&) = delete;
+
+private:
+    long long hard_, soft_;
+};
+
 } // namespace testsupport

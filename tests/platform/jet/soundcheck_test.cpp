@@ -219,19 +219,16 @@ TEST_P(SoundCheck, ACheckThatRunsOutOfMemoryGivesNoVerdict) {
          "INSERT INTO u SELECT i, printf('%.60c', 'x') || i FROM n",
          "CREATE INDEX ixNote ON u (note)"});
     ASSERT_TRUE(Sound());
-    const sqlite3_int64 before = sqlite3_hard_heap_limit64(-1);
-    // Setting the hard limit lowers the soft one too, which would go on recycling every connection's
-    // pages (a writer's among them) after the test: both are put back.
-    const sqlite3_int64 soft = sqlite3_soft_heap_limit64(-1);
     int unfinished = 0;
     for (sqlite3_int64 room = 16 * 1024; room <= 1024 * 1024; room += room / 4) {
         SCOPED_TRACE(room);
         auto con = jet::Connection::Create();
         ASSERT_EQ(con->Open(path), 0);
-        sqlite3_hard_heap_limit64(sqlite3_memory_used() + room);
-        const jet::Soundness found = Check(con);
-        sqlite3_hard_heap_limit64(before);
-        sqlite3_soft_heap_limit64(soft);
+        jet::Soundness found;
+        {
+            const testsupport::EngineHeapLimit limit(room);
+            found = Check(con);
+        }
         con->Close();
         EXPECT_NE(found.verdict, jet::Soundness::Damaged) << found.words.toStdString();
         if (found.verdict == jet::Soundness::Unfinished) {
