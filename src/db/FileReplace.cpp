@@ -32,6 +32,20 @@ struct Fd {
 
 const char* const kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
 
+// The names of a database file and its journals as the system takes them.
+std::vector<QByteArray> DatabaseFileNames(const QString& path) {
+    std::vector<QByteArray> names{QFile::encodeName(path)};
+    for (const char* suffix : kJournalSuffixes)
+        names.push_back(names.front() + suffix);
+    return names;
+}
+
+// Needs no memory: a clean-up that runs while a shortage is thrown must not need any.
+void RemoveFiles(const std::vector<QByteArray>& names) noexcept {
+    for (const QByteArray& name : names)
+        ::unlink(name.constData());
+}
+
 // Whether another process holds a lock on any part of the file (the engine locks a file it is writing).
 bool LockedElsewhere(const QString& path) {
     const Fd f{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
@@ -233,10 +247,7 @@ QString WorkPathBeside(const QString& path) {
 }
 
 void RemoveDatabaseFile(const QString& path) {
-    if (path.isEmpty()) return;
-    QFile::remove(path);
-    for (const char* suffix : kJournalSuffixes)
-        QFile::remove(path + QLatin1String(suffix));
+    if (!path.isEmpty()) RemoveFiles(DatabaseFileNames(path));
 }
 
 void RemoveLeftoverWork(const QString& target) {
@@ -271,12 +282,12 @@ void RemoveLeftoverWork(const QString& target) {
     }
 }
 
-WorkFile::WorkFile(QString path) : path_(std::move(path)) {
+WorkFile::WorkFile(QString path) : path_(std::move(path)), names_(DatabaseFileNames(path_)) {
     // A sweep holds the folder only while it looks at it and removes leftovers: it is waited for.
     folderFd_ = LockFolder(QFileInfo(path_).absolutePath(), LOCK_SH);
 }
 
 WorkFile::~WorkFile() {
-    RemoveDatabaseFile(path_);
+    if (!path_.isEmpty()) RemoveFiles(names_);
     if (folderFd_ >= 0) ::close(folderFd_);
 }

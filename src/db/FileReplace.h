@@ -2,9 +2,11 @@
 // Replacing a file only by a whole, checked copy: the copy is written beside it, checked, flushed to the
 // disk and renamed into its place, so that at every moment the place holds the old file or the new one.
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace jet {
 struct Error;
@@ -104,5 +106,6 @@ public:
 
 private:
     QString path_;
+    std::vector<QByteArray> names_; // encoded once: the removal runs in a destructor
     int folderFd_ = -1;
 };

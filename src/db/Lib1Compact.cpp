@@ -109,11 +109,14 @@ bool AutoBackupSetting(int* value) {
 }
 
 // Writes a backup's part file, flushed, from `source`; 0 or the system's error number (the part then gone).
+// Runs on a worker thread: no QFile there, whose first construction on a thread, short of memory, fails
+// inside the toolkit instead of throwing.
 int WriteBackupPart(const QString& source, const QString& part) {
-    QFile::remove(part);
+    const QByteArray name = QFile::encodeName(part);
+    ::unlink(name.constData());
     int rc = CopyFileUnsynced(source, part);
     if (!rc) rc = SyncPath(part);
-    if (rc) QFile::remove(part);
+    if (rc) ::unlink(name.constData());
     return rc;
 }
 

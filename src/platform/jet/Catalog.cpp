@@ -22,7 +22,7 @@ QStringList Catalog::Tables() const {
             "AND name NOT LIKE '!_!_dv!_%' ESCAPE '!' ORDER BY name COLLATE NOCASE",
             &e))
         return out;
-    while (sqlite3_step(st.get()) == SQLITE_ROW)
+    while (LookupRow(st.get()))
         out << ColumnValue(st.get(), 0, ValueKind::Plain).toString();
     return out;
 }
@@ -54,7 +54,7 @@ QHash<QString, QStringList> Catalog::KeyColumns() const {
             "WHERE m.type = 'table' ORDER BY m.name, p.pk",
             &e))
         return out;
-    while (sqlite3_step(st.get()) == SQLITE_ROW) {
+    while (LookupRow(st.get())) {
         QStringList& key = out[ColumnValue(st.get(), 0, ValueKind::Plain).toString().toLower()];
         if (sqlite3_column_type(st.get(), 1) != SQLITE_NULL)
             key << ColumnValue(st.get(), 1, ValueKind::Plain).toString();

@@ -86,6 +86,18 @@ int Connection::Execute(const QString& sql, long long* recordsAffected) {
     return Execute(sql, {}, recordsAffected);
 }
 
+QVariantList ListOf(std::initializer_list<QVariant> values) {
+    QVariantList list;
+    for (const QVariant& v : values)
+        list.append(v);
+    return list;
+}
+
+int Connection::Execute(const QString& sql, std::initializer_list<QVariant> params,
+                        long long* recordsAffected) {
+    return Execute(sql, ListOf(params), recordsAffected);
+}
+
 int Connection::Execute(const QString& sql, const QVariantList& params, long long* recordsAffected) {
     d->err = {};
     if (recordsAffected) *recordsAffected = 0;
@@ -132,23 +144,21 @@ int Connection::Execute(const QString& sql, const QVariantList& params, long lon
 namespace {
 
 // A value of SetByKey bound as BindValue binds it, whole numbers and texts without a copy of their own:
-// a text is bound from `utf8`, which holds it until the statement has run.
-void BindPairValue(sqlite3_stmt* st, int index, const QVariant& v, QByteArray& utf8) {
+// a text is bound from `utf8`, which holds it until the statement has run. SQLite's result.
+int BindPairValue(sqlite3_stmt* st, int index, const QVariant& v, QByteArray& utf8) {
     if (!v.isNull()) {
         switch (v.typeId()) {
         case QMetaType::Int:
         case QMetaType::LongLong:
-            sqlite3_bind_int64(st, index, v.toLongLong());
-            return;
+            return sqlite3_bind_int64(st, index, v.toLongLong());
         case QMetaType::QString:
             utf8 = static_cast<const QString*>(v.constData())->toUtf8();
-            sqlite3_bind_text(st, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
-            return;
+            return sqlite3_bind_text(st, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
         default:
             break;
         }
     }
-    BindValue(st, index, v);
+    return BindValue(st, index, v);
 }
 
 } // namespace
@@ -321,11 +331,19 @@ int Connection::SetByKey(const QString& table, const QString& key, const QString
         const size_t n = end - at;
         Stmt& st = n == kBatch ? full : part;
         if ((n != kBatch || !st.get()) && st.Prepare(db, statement(n), &e)) return d->Fail(e);
-        for (size_t i = 0; i < n; ++i) {
-            BindPairValue(st.get(), int(2 * i + 1), pairs[at + i].first, held[2 * i]);
-            BindPairValue(st.get(), int(2 * i + 2), pairs[at + i].second, held[2 * i + 1]);
+        int rc = SQLITE_OK;
+        for (size_t i = 0; i < n && rc == SQLITE_OK; ++i) {
+            rc = BindPairValue(st.get(), int(2 * i + 1), pairs[at + i].first, held[2 * i]);
+            if (rc == SQLITE_OK)
+                rc = BindPairValue(st.get(), int(2 * i + 2), pairs[at + i].second, held[2 * i + 1]);
         }
-        const int rc = sqlite3_step(st.get());
+        // A value that could not be bound would be written as NULL.
+        if (rc != SQLITE_OK) {
+            e = SqliteError(db, rc);
+            sqlite3_reset(st.get());
+            return d->Fail(e);
+        }
+        rc = sqlite3_step(st.get());
         if (rc != SQLITE_DONE) e = SqliteError(db, rc);
         sqlite3_reset(st.get());
         if (rc != SQLITE_DONE) return d->Fail(e);
@@ -390,8 +408,8 @@ int Connection::CopyTableFrom(const QString& path, const QString& table, bool* k
                             ".sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL",
                         &e))
         return d->Fail(e);
-    BindValue(indexes.get(), 1, m.name);
-    while (sqlite3_step(indexes.get()) == SQLITE_ROW)
+    BindKey(indexes.get(), 1, m.name);
+    while (LookupRow(indexes.get()))
         statements << ColumnValue(indexes.get(), 0, ValueKind::Plain).toString(); // finds this file's table
     statements << "INSERT INTO main." + QuoteName(m.name) + " (" + names.join(", ") + ") SELECT " +
                       names.join(", ") + " FROM " + source + '.' + QuoteName(m.name);
@@ -575,7 +593,7 @@ int CompactInto(const ConnectionPtr& con, const QString& target, Error* err, New
         e = {kErrUnspecified, "A file cannot be compacted during a transaction."};
         return e.number;
     }
-    if (flush == NewFileFlush::Now) return Exec(con->Handle(), "VACUUM INTO ?", &e, {target});
+    if (flush == NewFileFlush::Now) return Exec(con->Handle(), "VACUUM INTO ?", &e, ListOf({target}));
     // The copy takes the connection's synchronous setting: off, its journal and its pages are written
     // without the four or five waits for the disk that a copy flushed once afterwards does not need.
     sqlite3* db = con->Handle();
@@ -585,8 +603,9 @@ int CompactInto(const ConnectionPtr& con, const QString& target, Error* err, New
         if (int rc = st.Prepare(db, "PRAGMA synchronous", &e)) return rc;
         if (sqlite3_step(st.get()) == SQLITE_ROW) synchronous = sqlite3_column_int(st.get(), 0);
     }
+    const QVariantList params = ListOf({target});
     if (int rc = Exec(db, "PRAGMA synchronous = OFF", &e)) return rc;
-    const int rc = Exec(db, "VACUUM INTO ?", &e, {target});
+    const int rc = Exec(db, "VACUUM INTO ?", &e, params);
     Error restoring;
     Exec(db, "PRAGMA synchronous = " + QString::number(synchronous), &restoring);
     return rc;
@@ -608,7 +627,7 @@ QStringList StoredTables(sqlite3* db, Error* err) {
             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite|_%' ESCAPE '|'",
             err))
         return names;
-    while (sqlite3_step(st.get()) == SQLITE_ROW)
+    while (LookupRow(st.get()))
         names << ColumnValue(st.get(), 0, ValueKind::Plain).toString();
     return names;
 }

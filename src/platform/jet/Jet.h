@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -16,6 +17,10 @@
 struct sqlite3;
 
 namespace jet {
+
+// The values of a list written in braces, appended one by one: a shortage of memory then throws, where this
+// Qt's list made from braces is written through a null pointer.
+QVariantList ListOf(std::initializer_list<QVariant> values);
 
 // Provider failure codes that callers tell apart.
 constexpr int kErrUnspecified = -2147467259; // unspecified failure (file missing, locked, …)
@@ -73,6 +78,8 @@ public:
     int Execute(const QString& sql, long long* recordsAffected = nullptr);
     // Same, with values bound to the "?" placeholders of the statement (values from a person or a file).
     int Execute(const QString& sql, const QVariantList& params, long long* recordsAffected = nullptr);
+    int Execute(const QString& sql, std::initializer_list<QVariant> params,
+                long long* recordsAffected = nullptr);
 
     // Runs a make-table statement (SELECT … INTO) whose new table is keyed by `key` from the start: the table
     // is as the statement followed by ALTER TABLE … ADD PRIMARY KEY (key) would leave it, made in one step
@@ -134,6 +141,8 @@ public:
     int Open(const QString& sql, const ConnectionPtr& con, bool readOnly = false);
     // Same, binding values to the statement's "?" placeholders.
     int Open(const QString& sql, const QVariantList& params, const ConnectionPtr& con, bool readOnly = false);
+    int Open(const QString& sql, std::initializer_list<QVariant> params, const ConnectionPtr& con,
+             bool readOnly = false);
     // Opens `sql`, the rows of one table read in the table's order, and lays them out in the order of the
     // rowids `orderSql` returns (its first column), leaving out the rows it does not return: sorting only the
     // rowids costs far less than sorting whole rows. Requery does both again. Fails, opening nothing, when

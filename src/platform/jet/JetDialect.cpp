@@ -405,7 +405,7 @@ QStringList ReadColumns(sqlite3* db, const QString& schema, const QString& table
     sqlite3_stmt* st = nullptr;
     const QByteArray sql = ("PRAGMA " + Bracketed(schema) + ".table_info(" + Quoted(table) + ")").toUtf8();
     if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) return cols;
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    while (detail::LookupRow(st)) {
         cols << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
     }
     sqlite3_finalize(st);
@@ -1012,8 +1012,8 @@ bool TableExists(sqlite3* db, const QString& schema, const QString& table) {
                        ".sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
                    &e))
         return false;
-    detail::BindValue(st.get(), 1, table);
-    return sqlite3_step(st.get()) == SQLITE_ROW;
+    detail::BindKey(st.get(), 1, table);
+    return detail::LookupRow(st.get());
 }
 
 // The new table's columns: the result's names with the declared types of the columns they come from.

@@ -155,8 +155,8 @@ QString StoredTableName(sqlite3* db, const QString& name, QString* createSql,
                        ".sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
                    &e))
         return {};
-    BindValue(st.get(), 1, name);
-    if (sqlite3_step(st.get()) != SQLITE_ROW) return {};
+    BindKey(st.get(), 1, name);
+    if (!LookupRow(st.get())) return {};
     if (createSql) *createSql = ColumnValue(st.get(), 1, ValueKind::Plain).toString();
     return ColumnValue(st.get(), 0, ValueKind::Plain).toString();
 }
@@ -180,7 +180,8 @@ bool ReadTable(sqlite3* db, const QString& name, TableModel* t, Error* err, cons
     if (st.Prepare(db, "PRAGMA " + QuoteName(schema) + ".table_info(" + QuoteName(stored) + ")", err))
         return false;
     QVector<QPair<int, QString>> keys;
-    while (sqlite3_step(st.get()) == SQLITE_ROW) {
+    // A column left out would be dropped from a table rebuilt from this.
+    while (LookupRow(st.get())) {
         ColumnSpec c;
         c.name = ColumnValue(st.get(), 1, ValueKind::Plain).toString();
         c.decl = ColumnValue(st.get(), 2, ValueKind::Plain).toString();
@@ -229,8 +230,8 @@ qint64 Sequence(sqlite3* db, const QString& table) {
     Stmt st;
     Error e;
     if (st.Prepare(db, "SELECT seq FROM sqlite_sequence WHERE name = ? COLLATE NOCASE", &e)) return 0;
-    BindValue(st.get(), 1, table);
-    return sqlite3_step(st.get()) == SQLITE_ROW ? sqlite3_column_int64(st.get(), 0) : 0;
+    BindKey(st.get(), 1, table);
+    return LookupRow(st.get()) ? sqlite3_column_int64(st.get(), 0) : 0;
 }
 
 int KeepSequence(sqlite3* db, const QString& table, qint64 seq, Error* err) {
@@ -251,16 +252,16 @@ QStringList IndexSql(sqlite3* db, const QString& table) {
     if (list.Prepare(db, "SELECT name, \"unique\", origin, partial FROM pragma_index_list(?)", &e) ||
         info.Prepare(db, "SELECT cid, name, desc FROM pragma_index_xinfo(?) WHERE key ORDER BY seqno", &e))
         return out;
-    BindValue(list.get(), 1, table);
-    while (sqlite3_step(list.get()) == SQLITE_ROW) {
+    BindKey(list.get(), 1, table);
+    while (LookupRow(list.get())) {
         const QString name = ColumnValue(list.get(), 0, ValueKind::Plain).toString();
         const QString origin = ColumnValue(list.get(), 2, ValueKind::Plain).toString();
         if (origin != "c" || sqlite3_column_int(list.get(), 3) != 0) continue;
         sqlite3_reset(info.get());
-        BindValue(info.get(), 1, name);
+        BindKey(info.get(), 1, name);
         QStringList cols;
         bool plain = true;
-        while (sqlite3_step(info.get()) == SQLITE_ROW) {
+        while (LookupRow(info.get())) {
             plain = plain && sqlite3_column_int(info.get(), 0) >= 0;
             cols << QuoteName(ColumnValue(info.get(), 1, ValueKind::Plain).toString()) +
                         (sqlite3_column_int(info.get(), 2) ? " DESC" : "");

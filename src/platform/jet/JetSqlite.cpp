@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <new>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/statvfs.h>
@@ -262,9 +263,8 @@ QString KeyColumn(sqlite3* db, const QString& table) {
     Stmt st;
     Error e;
     if (st.Prepare(db, "SELECT name FROM pragma_table_info(?) WHERE pk = 1", &e)) return {};
-    BindValue(st.get(), 1, table);
-    return sqlite3_step(st.get()) == SQLITE_ROW ? ColumnValue(st.get(), 0, ValueKind::Plain).toString()
-                                                : QString();
+    BindKey(st.get(), 1, table);
+    return LookupRow(st.get()) ? ColumnValue(st.get(), 0, ValueKind::Plain).toString() : QString();
 }
 
 // Counters of files made before they carried the 32-bit check get the same limit from triggers that live as
@@ -286,8 +286,8 @@ void GuardOlderCounters(sqlite3* db) {
         check.replace('!', QLatin1String("!!"))
             .replace('%', QLatin1String("!%"))
             .replace('_', QLatin1String("!_"));
-        BindValue(st.get(), 1, QString('%' + check + '%'));
-        while (sqlite3_step(st.get()) == SQLITE_ROW)
+        BindKey(st.get(), 1, QString('%' + check + '%'));
+        while (LookupRow(st.get()))
             tables << ColumnValue(st.get(), 0, ValueKind::Plain).toString();
     }
     for (const QString& table : tables) {
@@ -464,15 +464,11 @@ int Stmt::Prepare(sqlite3* db, const QString& sql, Error* err) {
     return PrepareOne(db, sql, 0, &s_, err);
 }
 
-void BindValue(sqlite3_stmt* s, int index, const QVariant& v) {
-    if (!v.isValid() || v.isNull()) {
-        sqlite3_bind_null(s, index);
-        return;
-    }
+int BindValue(sqlite3_stmt* s, int index, const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return sqlite3_bind_null(s, index);
     switch (v.typeId()) {
     case QMetaType::Bool:
-        sqlite3_bind_int(s, index, v.toBool() ? -1 : 0); // True is -1 in these files
-        return;
+        return sqlite3_bind_int(s, index, v.toBool() ? -1 : 0); // True is -1 in these files
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Short:
@@ -484,27 +480,21 @@ void BindValue(sqlite3_stmt* s, int index, const QVariant& v) {
     case QMetaType::Char:
     case QMetaType::SChar:
     case QMetaType::UChar:
-        sqlite3_bind_int64(s, index, v.toLongLong());
-        return;
+        return sqlite3_bind_int64(s, index, v.toLongLong());
     case QMetaType::Double:
     case QMetaType::Float:
-        sqlite3_bind_double(s, index, v.toDouble());
-        return;
+        return sqlite3_bind_double(s, index, v.toDouble());
     case QMetaType::QDateTime:
-        BindValue(s, index, DateText(v.toDateTime()));
-        return;
+        return BindValue(s, index, DateText(v.toDateTime()));
     case QMetaType::QDate:
-        BindValue(s, index, DateText(v.toDate().startOfDay()));
-        return;
+        return BindValue(s, index, DateText(v.toDate().startOfDay()));
     case QMetaType::QByteArray: {
         const QByteArray b = v.toByteArray();
-        sqlite3_bind_blob(s, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        return;
+        return sqlite3_bind_blob(s, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
     }
     default: {
         const QByteArray t = v.toString().toUtf8();
-        sqlite3_bind_text(s, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        return;
+        return sqlite3_bind_text(s, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     }
     }
 }
@@ -518,8 +508,21 @@ int BindAll(sqlite3_stmt* s, const QVariantList& params, int first, Error* err) 
         return err->number;
     }
     for (int i = 0; i < params.size(); ++i)
-        BindValue(s, first + i, params[i]);
+        if (const int rc = BindValue(s, first + i, params[i]); rc != SQLITE_OK) {
+            *err = SqliteError(sqlite3_db_handle(s), rc);
+            return err->number;
+        }
     return 0;
+}
+
+void BindKey(sqlite3_stmt* s, int index, const QVariant& v) {
+    if (BindValue(s, index, v) != SQLITE_OK) throw std::bad_alloc();
+}
+
+bool LookupRow(sqlite3_stmt* s) {
+    const int rc = sqlite3_step(s);
+    if ((rc & 0xff) == SQLITE_NOMEM) throw std::bad_alloc();
+    return rc == SQLITE_ROW;
 }
 
 int Exec(sqlite3* db, const QString& sql, Error* err, const QVariantList& params) {

@@ -113,7 +113,13 @@ private:
 int Exec(sqlite3* db, const QString& sql, Error* err, const QVariantList& params = {});
 
 int BindAll(sqlite3_stmt* s, const QVariantList& params, int first, Error* err);
-void BindValue(sqlite3_stmt* s, int index, const QVariant& v);
+// Binds `v` to parameter `index`; SQLite's result. A value SQLite could not take (short of memory) leaves
+// the parameter NULL: a statement run so would write or look for NULL.
+[[nodiscard]] int BindValue(sqlite3_stmt* s, int index, const QVariant& v);
+// A lookup's key and its rows: a shortage of memory in either is thrown for the command to say, where a NULL
+// key or a step that failed would be taken for "not there".
+void BindKey(sqlite3_stmt* s, int index, const QVariant& v);
+bool LookupRow(sqlite3_stmt* s);
 
 // How a column's values are read back.
 enum class ValueKind { Plain, Bit, Date };

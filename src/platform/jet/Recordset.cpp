@@ -785,10 +785,12 @@ struct Recordset::Impl : RowListener {
         Stmt st;
         Error e;
         if (st.Prepare(db, rs->rereadSql, &e)) return Fail(e);
-        for (int i = 0; i < rs->selectListParams && i < rs->params.size(); ++i)
-            BindValue(st.get(), i + 1, rs->params[i]);
-        BindValue(st.get(), rs->selectListParams + 1, rowid);
-        const int rc = sqlite3_step(st.get());
+        int rc = SQLITE_OK;
+        for (int i = 0; i < rs->selectListParams && i < rs->params.size() && rc == SQLITE_OK; ++i)
+            rc = BindValue(st.get(), i + 1, rs->params[i]);
+        if (rc == SQLITE_OK) rc = BindValue(st.get(), rs->selectListParams + 1, rowid);
+        if (rc != SQLITE_OK) return Fail(SqliteError(db, rc));
+        rc = sqlite3_step(st.get());
         if (rc == SQLITE_ROW) {
             for (int c = 0; c < rs->ncols; ++c)
                 cells[size_t(c)] = ColumnValue(st.get(), c + 1, rs->fields[size_t(c)].kind);
@@ -905,6 +907,11 @@ Recordset::~Recordset() = default;
 
 int Recordset::Open(const QString& sql, const ConnectionPtr& con, bool readOnly) {
     return Open(sql, {}, con, readOnly);
+}
+
+int Recordset::Open(const QString& sql, std::initializer_list<QVariant> params, const ConnectionPtr& con,
+                    bool readOnly) {
+    return Open(sql, ListOf(params), con, readOnly);
 }
 
 int Recordset::Open(const QString& sql, const QVariantList& params, const ConnectionPtr& con, bool readOnly) {

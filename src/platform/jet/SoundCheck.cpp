@@ -297,7 +297,7 @@ bool CollationNamed(const char* name, Collation* coll) {
 bool PlainIndexes(sqlite3* db, const QString& table, QVector<IndexOfTable>* out) {
     Stmt st;
     if (!PrepareFor(db, st, "SELECT wr FROM pragma_table_list WHERE schema = 'main' AND name = ?", table) ||
-        sqlite3_step(st.get()) != SQLITE_ROW || sqlite3_column_int(st.get(), 0) != 0)
+        !detail::LookupRow(st.get()) || sqlite3_column_int(st.get(), 0) != 0)
         return false;
     // A column of that name would stand in for the rowid.
     if (!PrepareFor(db, st, "SELECT 1 FROM pragma_table_xinfo(?) WHERE name = '_rowid_' COLLATE NOCASE",
@@ -306,7 +306,8 @@ bool PlainIndexes(sqlite3* db, const QString& table, QVector<IndexOfTable>* out)
         return false;
     if (!PrepareFor(db, st, "SELECT name, \"unique\", partial FROM pragma_index_list(?)", table))
         return false;
-    while (sqlite3_step(st.get()) == SQLITE_ROW) {
+    // A shortage is thrown: an index read in part would be matched against its table as it is not.
+    while (detail::LookupRow(st.get())) {
         if (sqlite3_column_int(st.get(), 2) != 0) return false;
         IndexOfTable index;
         index.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
@@ -317,7 +318,7 @@ bool PlainIndexes(sqlite3* db, const QString& table, QVector<IndexOfTable>* out)
                 "SELECT cid, name, coll, desc FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno",
                 index.name))
             return false;
-        while (sqlite3_step(cols.get()) == SQLITE_ROW) {
+        while (detail::LookupRow(cols.get())) {
             if (sqlite3_column_int(cols.get(), 0) < 0) return false; // an expression, or the rowid itself
             Collation coll{};
             if (!CollationNamed(reinterpret_cast<const char*>(sqlite3_column_text(cols.get(), 2)), &coll))

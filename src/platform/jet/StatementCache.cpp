@@ -138,9 +138,8 @@ bool StatementCache::CatalogueHasTable(const QString& name) {
         return TableExists(db_, name);
     }
     const ResetOnExit reset(tableNamed_);
-    BindValue(tableNamed_, 1, name);
-    return sqlite3_step(tableNamed_) == SQLITE_ROW &&
-           !ColumnValue(tableNamed_, 0, ValueKind::Plain).toString().isEmpty();
+    BindKey(tableNamed_, 1, name);
+    return LookupRow(tableNamed_) && !ColumnValue(tableNamed_, 0, ValueKind::Plain).toString().isEmpty();
 }
 
 bool StatementCache::HasTableExactly(const QString& name) {
@@ -152,8 +151,8 @@ bool StatementCache::HasTableExactly(const QString& name) {
         return false;
     }
     const ResetOnExit reset(tableExactly_);
-    BindValue(tableExactly_, 1, name);
-    return sqlite3_step(tableExactly_) == SQLITE_ROW;
+    BindKey(tableExactly_, 1, name);
+    return LookupRow(tableExactly_);
 }
 
 ResetOnExit::~ResetOnExit() {

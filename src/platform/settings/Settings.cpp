@@ -9,26 +9,38 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace settings {
 namespace {
 
 QString g_folder;
 int g_batchDepth = 0;
-// The files held open by a batch, by path; written when the batch ends.
-std::map<QString, std::unique_ptr<QSettings>> g_held;
+// One settings object for each file, made once, and the lock that keeps one thread at a time in them.
+// Never destroyed: nothing is left to write once the program ends, and the toolkit's own tables of settings
+// files may be gone by then.
+std::recursive_mutex g_mutex;
+std::map<QString, std::unique_ptr<QSettings>>& Kept() {
+    static auto* kept = new std::map<QString, std::unique_ptr<QSettings>>;
+    return *kept;
+}
 
-// The store of one program: the batch's held one, or `own` made for this call alone. Within a batch every
-// call must use the held one: opening the file anew writes what is held.
-QSettings& Store(const QString& app, std::unique_ptr<QSettings>& own) {
-    const QString file = StoreFile(app);
-    if (g_batchDepth > 0) {
-        std::unique_ptr<QSettings>& held = g_held[file];
-        if (!held) held = std::make_unique<QSettings>(file, QSettings::IniFormat);
-        return *held;
+// The store of one program, read afresh at each use outside a batch (sync() reads the file again when another
+// program changed it, as a new object would), kept from one use to the next: a settings object made while
+// memory runs short fails inside the toolkit instead of throwing. Within a batch what is set is held until
+// the batch ends. `lock` keeps the store to this thread while it lives.
+QSettings& Store(const QString& app, std::unique_lock<std::recursive_mutex>& lock) {
+    lock = std::unique_lock(g_mutex);
+    std::unique_ptr<QSettings>& kept = Kept()[StoreFile(app)];
+    if (!kept) {
+        kept = std::make_unique<QSettings>(StoreFile(app), QSettings::IniFormat);
+    } else if (g_batchDepth == 0) {
+        kept->sync();
     }
-    own = std::make_unique<QSettings>(file, QSettings::IniFormat);
-    return *own;
+    // A use cut short (a shortage thrown) may have left a group open.
+    while (!kept->group().isEmpty())
+        kept->endGroup();
+    return *kept;
 }
 
 void Written(QSettings& s) {
@@ -70,8 +82,8 @@ QString StoreFile(const QString& app) {
 
 QString GetSetting(const QString& app, const QString& section, const QString& key,
                    const QString& defaultValue) {
-    std::unique_ptr<QSettings> own;
-    QSettings& s = Store(app, own);
+    std::unique_lock<std::recursive_mutex> lock;
+    QSettings& s = Store(app, lock);
     const QStringList groups = s.childGroups();
     if (!Contains(groups, section)) return defaultValue;
     s.beginGroup(Stored(groups, section));
@@ -83,8 +95,8 @@ QString GetSetting(const QString& app, const QString& section, const QString& ke
 
 void SaveSetting(const QString& app, const QString& section, const QString& key, const QString& value) {
     QDir().mkpath(StoreFolder());
-    std::unique_ptr<QSettings> own;
-    QSettings& s = Store(app, own);
+    std::unique_lock<std::recursive_mutex> lock;
+    QSettings& s = Store(app, lock);
     s.beginGroup(Stored(s.childGroups(), section));
     s.setValue(Stored(s.childKeys(), key), value);
     s.endGroup();
@@ -102,8 +114,8 @@ void Save(const QString& app, const Key& key, const QString& value) {
 }
 
 void DeleteSetting(const QString& app, const QString& section, const QString& key) {
-    std::unique_ptr<QSettings> own;
-    QSettings& s = Store(app, own);
+    std::unique_lock<std::recursive_mutex> lock;
+    QSettings& s = Store(app, lock);
     const QStringList groups = s.childGroups();
     if (!Contains(groups, section)) return;
     if (key.isEmpty()) {
@@ -119,8 +131,8 @@ void DeleteSetting(const QString& app, const QString& section, const QString& ke
 
 QList<QPair<QString, QString>> GetAllSettings(const QString& app, const QString& section) {
     QList<QPair<QString, QString>> out;
-    std::unique_ptr<QSettings> own;
-    QSettings& s = Store(app, own);
+    std::unique_lock<std::recursive_mutex> lock;
+    QSettings& s = Store(app, lock);
     const QStringList groups = s.childGroups();
     if (!Contains(groups, section)) return out;
     s.beginGroup(Stored(groups, section));
@@ -131,14 +143,15 @@ QList<QPair<QString, QString>> GetAllSettings(const QString& app, const QString&
 }
 
 Batch::Batch() {
+    const std::lock_guard lock(g_mutex);
     ++g_batchDepth;
 }
 
 Batch::~Batch() {
+    const std::lock_guard lock(g_mutex);
     if (--g_batchDepth > 0) return;
-    for (auto& [file, held] : g_held)
-        held->sync();
-    g_held.clear();
+    for (auto& [file, kept] : Kept())
+        kept->sync();
 }
 
 } // namespace settings
