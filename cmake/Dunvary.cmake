@@ -3,10 +3,11 @@
 # The order of the folders under src/, lowest first: the platform layers, then the subsystems from the data
 # layer up to the main window and the program. A folder may include and link only what comes before it and
 # itself. A new folder needs its place here and nothing else. The layering test reads this list. The
-# operating system's layer stands first: the database engine runs work on its threads.
+# operating system's layer stands first: the database engine runs work on its threads; then the regular
+# expressions that every layer above keeps.
 set(DV_LAYER_ORDER
-    platform/os platform/jet platform/vb platform/settings platform/prompt platform/ui platform/grid platform/bars
-    platform/print platform/excel platform/mdb
+    platform/os platform/text platform/jet platform/vb platform/settings platform/prompt platform/ui platform/grid
+    platform/bars platform/print platform/excel platform/mdb
     db core pdf calc bill measure rates report transfer library resources resources/analysis excel tools import
     shell app)
 # Logic that runs without its window links no window: each folder builds a windowless library, dv_<path>,

@@ -4,6 +4,7 @@
 #include "platform/jet/Jet.h"
 #include "platform/jet/SoundCheck.h"
 #include "platform/prompt/Prompt.h"
+#include "platform/text/Pattern.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -230,8 +231,8 @@ bool IsSoundDatabase(const QString& path, QString* fault) {
 namespace {
 
 // ".NAME.<32 hex digits>.new": a work copy of NAME.
-const QRegularExpression& WorkCopyName() {
-    static const QRegularExpression name(QStringLiteral("^\\.(.+)\\.[0-9a-f]{32}\\.new$"));
+const text::Pattern& WorkCopyName() {
+    static const text::Pattern name(QStringLiteral("^\\.(.+)\\.[0-9a-f]{32}\\.new$"));
     return name;
 }
 

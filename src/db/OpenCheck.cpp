@@ -3,6 +3,7 @@
 #include "core/mdlGlobal.h"
 #include "platform/jet/FileInUse.h"
 #include "platform/prompt/Prompt.h"
+#include "platform/text/Pattern.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,12 +40,12 @@ QString DamageWords(const QString& path, const QString& fault) {
     QFile file(path);
     if (file.open(QIODevice::ReadOnly))
         if (const QString cut = CutShortWords(file, file.read(100)); !cut.isEmpty()) return cut;
-    static const QRegularExpression disagrees(
+    static const text::Pattern disagrees(
         QStringLiteral("^(?:row \\d+ missing from|wrong # of entries in|entries that match no row in) "
                        "index (.+)$"));
-    static const QRegularExpression twice(QStringLiteral("^non-unique entry in index (.+)$"));
-    static const QRegularExpression noValue(QStringLiteral("^NULL value in ([^.]+)\\.(.+)$"));
-    static const QRegularExpression rule(QStringLiteral("^CHECK constraint failed in (.+)$"));
+    static const text::Pattern twice(QStringLiteral("^non-unique entry in index (.+)$"));
+    static const text::Pattern noValue(QStringLiteral("^NULL value in ([^.]+)\\.(.+)$"));
+    static const text::Pattern rule(QStringLiteral("^CHECK constraint failed in (.+)$"));
     if (const auto m = disagrees.match(fault); m.hasMatch())
         return "its index " + m.captured(1) +
                " does not match the rows of its table, so that rows looked up through it would be missed";

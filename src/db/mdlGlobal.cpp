@@ -4,6 +4,7 @@
 #include "db/FileReplace.h"
 #include "db/Lib1.h"
 #include "platform/prompt/Prompt.h"
+#include "platform/text/Pattern.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -44,7 +45,7 @@ const std::pair<const char*, const char*> kKeyedTables[] = {
 // A table name read from the file goes into the copy statement only when it is a plain name: "tbl" and then
 // letters, digits, blanks or underscores. Anything else could end the brackets around it.
 bool IsCopiableTable(const QString& name) {
-    static const QRegularExpression plain(QStringLiteral("^tbl[A-Za-z0-9_ ]*$"));
+    static const text::Pattern plain(QStringLiteral("^tbl[A-Za-z0-9_ ]*$"));
     return plain.match(name).hasMatch();
 }
 

@@ -8,6 +8,7 @@
 #include "calc/mdlGlobal.h"
 
 #include "platform/os/LimitedRead.h"
+#include "platform/text/Pattern.h"
 #include "platform/vb/Vb.h"
 
 #include <QRegularExpression>
@@ -380,7 +381,7 @@ void NoteWordQuantities(const std::vector<CiteGroup>& groups, const std::vector<
 
 // The page a record's reference names ("01/3/A" and "01/003/12" are on page 3); 0 when it names none.
 qint32 ReferencePage(const QString& record) {
-    static const QRegularExpression form(QStringLiteral("^[^/\\s]{1,2}/([0-9]{1,6})/"));
+    static const text::Pattern form(QStringLiteral("^[^/\\s]{1,2}/([0-9]{1,6})/"));
     const QRegularExpressionMatch m = form.match(ReferenceField(record));
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
@@ -443,7 +444,7 @@ std::optional<QString> FieldNumber(const QString& text, QChar decimal) {
     if (!s.isEmpty() && vb::IsCurrencySign(s.front())) s = vb::Trim(s.mid(1));
     if (!takeSign()) return std::nullopt;
 
-    static const QRegularExpression form(QStringLiteral("^([0-9.,]*)((?:[eE][+-]?[0-9]+)?)$"));
+    static const text::Pattern form(QStringLiteral("^([0-9.,]*)((?:[eE][+-]?[0-9]+)?)$"));
     const QRegularExpressionMatch m = form.match(s);
     if (!m.hasMatch()) return std::nullopt;
     const QString mantissa = m.captured(1);
@@ -460,7 +461,7 @@ std::optional<QString> FieldNumber(const QString& text, QChar decimal) {
     const qsizetype at = mantissa.indexOf(decimal);
     QString whole = at < 0 ? mantissa : mantissa.left(at);
     const QString fraction = at < 0 ? QString() : mantissa.mid(at + 1);
-    static const QRegularExpression digits(QStringLiteral("^[0-9]*$"));
+    static const text::Pattern digits(QStringLiteral("^[0-9]*$"));
     if (!digits.match(fraction).hasMatch() || (whole.isEmpty() && fraction.isEmpty())) return std::nullopt;
     if (whole.contains(group)) {
         if (!vb::GroupedInThousands(whole, group)) return std::nullopt;

@@ -9,6 +9,7 @@
 #include "import/ExcelFigureFates.h"
 #include "import/WorkbookTextNumber.h"
 #include "platform/excel/Address.h"
+#include "platform/text/Pattern.h"
 #include "platform/vb/Vb.h"
 
 #include <QRegularExpression>
@@ -306,7 +307,7 @@ private:
     // words.
     static bool SaysTotal(const QString& words) {
         if (words.isEmpty()) return true;
-        static const QRegularExpression total(
+        static const text::Pattern total(
             QStringLiteral(
                 "^[\\W_]*(?:(?:grand|sub|sous|section|page|bill|general)[\\s-]*)?"
                 "(?:totals?|subtot(?:al)?|tot|carried|brought|b/f|c/f|b/fwd|c/fwd|to collection|"
@@ -371,7 +372,7 @@ private:
 
     // The first column right of `after`, not read, whose heading names an amount; 0 for none.
     int NamedAmountColumn(int after) const {
-        static const QRegularExpression amount(
+        static const text::Pattern amount(
             QStringLiteral(
                 "amount|total|\\bsum\\b|subtot|\\bcost|\\bprice|\\bvalue|£|importe|importo|montant|"
                 "betrag|summe|wartość|стоимость|сумма|jumlah|thành tiền|tổng|إجمالي|مبلغ|金額|金额|"
@@ -411,8 +412,8 @@ private:
     // The column right of the amount column whose heading says it holds the pence ("p", "pence", "c",
     // "cts"): a sheet that writes its amounts in pounds and pence; 0 for none.
     int PenceColumn() const {
-        static const QRegularExpression pence(QStringLiteral("^(?:p|pence|c|cts|ctvs|cents?)\\.?$"),
-                                              QRegularExpression::CaseInsensitiveOption);
+        static const text::Pattern pence(QStringLiteral("^(?:p|pence|c|cts|ctvs|cents?)\\.?$"),
+                                         QRegularExpression::CaseInsensitiveOption);
         const int h = *c_.headerRow;
         if (amountColumn_ <= 0 || h < 1 || ColumnRead(amountColumn_ + 1)) return 0;
         return pence.match(sheet_.Text(h, amountColumn_ + 1).trimmed()).hasMatch() ? amountColumn_ + 1 : 0;
@@ -591,9 +592,8 @@ private:
     // that no number could be (with a letter, or two points). Anything else there (progress figures, dates,
     // notes) is no code column.
     bool ZHoldsOwnCodes(int firstRow, int lastRow) const {
-        static const QRegularExpression code(
-            QStringLiteral("^[A-Za-z0-9][A-Za-z0-9_-]*(\\.[A-Za-z0-9_-]+)*$"));
-        static const QRegularExpression letter(QStringLiteral("[A-Za-z]"));
+        static const text::Pattern code(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9_-]*(\\.[A-Za-z0-9_-]+)*$"));
+        static const text::Pattern letter(QStringLiteral("[A-Za-z]"));
         bool codeLike = false;
         for (int r = firstRow; r <= lastRow; ++r) {
             const excel::Cell* cell = sheet_.Find(r, kOwnCodeColumn);

@@ -1,5 +1,7 @@
 #include "import/ExcelColumnGuess.h"
 
+#include "platform/text/Pattern.h"
+
 #include <QRegularExpression>
 #include <climits>
 #include <initializer_list>
@@ -92,7 +94,7 @@ std::optional<HeadingGuess> ClassifyHeading(const HeadingWords& w) {
 } // namespace
 
 std::array<int, 8> GuessFieldColumns(const QStringList& headings) {
-    static const QRegularExpression apart(QStringLiteral("[^\\p{L}\\p{N}]+"));
+    static const text::Pattern apart(QStringLiteral("[^\\p{L}\\p{N}]+"));
     std::array<int, 8> chosen;
     chosen.fill(-1);
     std::array<int, 8> best;

@@ -3,6 +3,7 @@
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/jet/Transaction.h"
+#include "platform/text/Pattern.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -50,7 +51,7 @@ bool NamesAUnit(const QString& text) {
     const QString unit = text.trimmed();
     if (unit.isEmpty() || !BracketsClose(unit)) return false;
     // A placeholder wholly in brackets; looked for only where one opens the text, as every row's unit passes.
-    static const QRegularExpression placeholder(QStringLiteral("^(\\[.*\\]|<.*>|\\{.*\\})$"));
+    static const text::Pattern placeholder(QStringLiteral("^(\\[.*\\]|<.*>|\\{.*\\})$"));
     if (QStringView(u"[<{").contains(unit.front()) && placeholder.match(unit).hasMatch()) return false;
     // A percentage is a unit of its own; signs such as "㎡" are units written as one character.
     if (unit == u'%' || unit == QChar(0x2030)) return true;

@@ -6,11 +6,12 @@
 #include "db/FileReplace.h"
 #include "db/OutOfMemory.h"
 #include "db/clsDBManagement.h"
-#include "platform/os/LimitedRead.h"
 #include "platform/excel/Address.h"
 #include "platform/excel/WorkbookReader.h"
 #include "platform/jet/Jet.h"
 #include "platform/jet/Transaction.h"
+#include "platform/os/LimitedRead.h"
+#include "platform/text/Pattern.h"
 #include "platform/vb/Vb.h"
 
 #include <QDir>
@@ -280,8 +281,7 @@ QString PassedOverNote(const QStringList& columns) {
 }
 
 QString ProposedLibraryPath(const QString& excelPath) {
-    static const QRegularExpression kExcel(QStringLiteral("\\.xlsx?$"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const text::Pattern kExcel(QStringLiteral("\\.xlsx?$"), QRegularExpression::CaseInsensitiveOption);
     QString path = excelPath;
     const QRegularExpressionMatch m = kExcel.match(path);
     if (m.hasMatch()) path.chop(m.capturedLength());

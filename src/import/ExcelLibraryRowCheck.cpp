@@ -4,6 +4,7 @@
 #include "db/clsDBManagement.h"
 #include "import/ExcelImportUnits.h"
 #include "platform/excel/Address.h"
+#include "platform/text/Pattern.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -43,14 +44,14 @@ bool IsLabel(const QString& text) {
 // at only where a description holds a separator or a dot, as most hold neither.
 bool IsPathOrAddress(const QString& text) {
     if (!text.contains(u'/') && !text.contains(u'\\') && !text.contains(u'.')) return false;
-    static const QRegularExpression mail(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"));
-    static const QRegularExpression address(
+    static const text::Pattern mail(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"));
+    static const text::Pattern address(
         QStringLiteral("^((https?|ftp|file)://|www\\.|[a-z]:[\\\\/]|\\\\\\\\)"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression file(
+    static const text::Pattern file(
         QStringLiteral("\\.(jpe?g|png|gif|bmp|tiff?|webp|svg|pdf|docx?|xlsx?|csv|txt|dwg|dxf|zip|html?)$"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression relative(QStringLiteral("^[^\\s/\\\\]+([/\\\\][^\\s/\\\\]+){2,}$"));
+    static const text::Pattern relative(QStringLiteral("^[^\\s/\\\\]+([/\\\\][^\\s/\\\\]+){2,}$"));
     return address.match(text).hasMatch() || file.match(text).hasMatch() || relative.match(text).hasMatch() ||
            mail.match(text).hasMatch();
 }
@@ -87,24 +88,24 @@ bool IsUnitWord(QString word) {
     if (kWords.contains(word) || (word.size() > 2 && word.endsWith(u's') && kWords.contains(word.chopped(1))))
         return true;
     // The metre in any of its spellings and compounds ("millimetres", "Quadratmeter", "metros").
-    static const QRegularExpression metre(QStringLiteral("(metre|meter|mètre|metro|metri)s?$"));
+    static const text::Pattern metre(QStringLiteral("(metre|meter|mètre|metro|metri)s?$"));
     return metre.match(word).hasMatch() && word != u"diameter" && word != u"parameter";
 }
 
 // A count or a size the unit carries: a number of things before them ("1000 bricks", "50 bags"), or the
 // size of a sheet or a board ("8x4", "2400 x 1200"). A number after a name ("SECTION 2") is no count.
 bool CarriesCountOrSize(const QString& units) {
-    static const QRegularExpression count(QStringLiteral("^[0-9][0-9.,]*\\s+\\p{L}+s\\b"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression size(QStringLiteral("[0-9]\\s*[x×*]\\s*[0-9]"),
-                                         QRegularExpression::CaseInsensitiveOption);
+    static const text::Pattern count(QStringLiteral("^[0-9][0-9.,]*\\s+\\p{L}+s\\b"),
+                                     QRegularExpression::CaseInsensitiveOption);
+    static const text::Pattern size(QStringLiteral("[0-9]\\s*[x×*]\\s*[0-9]"),
+                                    QRegularExpression::CaseInsensitiveOption);
     return count.match(units).hasMatch() || size.match(units).hasMatch();
 }
 
 // Units that read as a code: one run of letters and digits, both in it ("BT014", "PV-20"), that names no
 // measure ("m2", "100mm" and "1000m3" do).
 bool ReadsAsCode(const QString& units) {
-    static const QRegularExpression token(QStringLiteral("^[\\p{L}\\p{N}]+([-./_][\\p{L}\\p{N}]+)*$"));
+    static const text::Pattern token(QStringLiteral("^[\\p{L}\\p{N}]+([-./_][\\p{L}\\p{N}]+)*$"));
     const bool letter = HasLetter(units);
     const bool digit = std::any_of(units.begin(), units.end(), [](QChar c) { return c.isDigit(); });
     return letter && digit && token.match(units).hasMatch() && !SpellsOutAUnit(units);
@@ -114,7 +115,7 @@ bool ReadsAsCode(const QString& units) {
 // syllable or a character of a script without cases ("티"); a row number, a code ("01.02", "A1", "BT014") or
 // a date holds none.
 bool HoldsWords(const QString& text) {
-    static const QRegularExpression word(
+    static const text::Pattern word(
         QStringLiteral("(?<![\\p{L}\\p{M}\\p{N}])[\\p{L}\\p{M}]{2,}(?![\\p{L}\\p{M}\\p{N}])|\\p{Lo}"));
     return HasLetter(text) && word.match(text).hasMatch();
 }
@@ -143,7 +144,7 @@ bool SpellsOutAUnit(const QString& units) {
     if (ReadsAsDescription(units)) return false;
     const QString text = units.simplified();
     if (CarriesCountOrSize(text)) return true;
-    static const QRegularExpression word(QStringLiteral("[\\p{L}\\p{N}]+"));
+    static const text::Pattern word(QStringLiteral("[\\p{L}\\p{N}]+"));
     for (auto it = word.globalMatch(text); it.hasNext();)
         if (IsUnitWord(it.next().captured())) return true;
     return false;

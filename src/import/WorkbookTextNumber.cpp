@@ -2,6 +2,7 @@
 
 #include "calc/NamedLists.h"
 
+#include "platform/text/Pattern.h"
 #include "platform/vb/Vb.h"
 
 #include <QLocale>
@@ -223,7 +224,7 @@ bool EndsInCurrency(const QString& text) {
 }
 
 bool ReadsByLocale(const QString& text, double read, QString* why) {
-    static const QRegularExpression kOneSeparator(QStringLiteral("^([0-9]{1,3})([.,])([0-9]{3})$"));
+    static const text::Pattern kOneSeparator(QStringLiteral("^([0-9]{1,3})([.,])([0-9]{3})$"));
     auto inNumber = [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'.' || c == u','; };
     // The first run of digits and separators that starts with a digit: the number the text begins with.
     qsizetype first = 0;

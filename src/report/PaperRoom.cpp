@@ -1,6 +1,7 @@
 #include "report/PaperRoom.h"
 
 #include "platform/print/PrintDocument.h"
+#include "platform/text/Pattern.h"
 #include "platform/vb/Vb.h"
 
 #include <QRegularExpression>
@@ -74,7 +75,7 @@ struct CentimetreText {
 };
 
 std::optional<CentimetreText> SplitCentimetres(const QString& stored) {
-    static const QRegularExpression form(
+    static const text::Pattern form(
         QStringLiteral(R"(^([+-]?(?:\d+(?:[.,]\d*)?|[.,]\d+)(?:[eE][+-]?\d+)?)\s*(?:cm)?$)"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = form.match(stored.trimmed());

@@ -13,6 +13,7 @@
 #include "platform/jet/FileInUse.h"
 #include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
+#include "platform/text/Pattern.h"
 #include "platform/vb/Vb.h"
 #include "report/FieldPositions.h"
 #include "report/ReportShared.h"
@@ -152,8 +153,8 @@ struct SplitRead {
     QString rows, order;
 };
 std::optional<SplitRead> SplitReportStatement(const QString& sql) {
-    static const QRegularExpression kRows(QStringLiteral("^\\s*SELECT\\s+\\*\\s+FROM\\s+\\[DVPT\\](?=\\s|$)"),
-                                          QRegularExpression::CaseInsensitiveOption);
+    static const text::Pattern kRows(QStringLiteral("^\\s*SELECT\\s+\\*\\s+FROM\\s+\\[DVPT\\](?=\\s|$)"),
+                                     QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch rows = kRows.match(sql);
     if (!rows.hasMatch()) return std::nullopt;
     const QString clauses = sql.mid(rows.capturedEnd());

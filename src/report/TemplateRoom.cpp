@@ -9,6 +9,7 @@
 #include "core/mdlGlobal.h"
 #include "platform/print/PrintDocument.h"
 #include "platform/prompt/Prompt.h"
+#include "platform/text/Pattern.h"
 #include "platform/vb/Vb.h"
 #include "report/PaperRoom.h"
 #include "report/ReportRunState.h"
@@ -176,7 +177,7 @@ QStringList ReportRunState::UnwrappedRefusals(const PaperSize& paper) {
         if (text.isEmpty()) continue;
         const print::PrintFont font = LevelFont(TemplateLevels);
         const double x = Page.DescriptionX + Number(LevelIndent(TemplateLevels));
-        static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+        static const text::Pattern breaks(QStringLiteral("\r\n|\r|\n"));
         for (const QString& line : text.split(breaks)) {
             const PlacedText placed{"the description " + Quoted(line.left(40)) + " of item " +
                                         Quoted(rs->Value(QStringLiteral("Primary Code")).toString()),

@@ -5,6 +5,7 @@
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/prompt/Prompt.h"
+#include "platform/text/Pattern.h"
 
 #include <QRegularExpression>
 
@@ -56,7 +57,7 @@ QString Quoted(const QString& value) {
 // older engine's character lists), so a prefix with one is found by its place in the code instead.
 QString CodePrefixCondition(const QString& prefix) {
     if (prefix.contains(u'[')) return "InStr([Primary Code], " + Quoted(prefix) + ") = 1";
-    static const QRegularExpression special(QStringLiteral("[%_!]"));
+    static const text::Pattern special(QStringLiteral("[%_!]"));
     if (!prefix.contains(special)) return "[Primary Code] LIKE " + Quoted(prefix + "%");
     QString escaped = prefix;
     escaped.replace(QRegularExpression(QStringLiteral("([%_!])")), QStringLiteral("!\\1"));
@@ -98,7 +99,7 @@ std::optional<QString> FilterSql(const FilterChoice& choice, QString* refusal) {
     for (const auto& [box, column] : kEqualConditions)
         if (chosen(box)) condition(QLatin1String(column) + Quoted(choice.values[box]));
     if (chosen(kFilterLevel)) {
-        static const QRegularExpression whole(QStringLiteral("^\\s*[+-]?\\d{1,9}\\s*$"));
+        static const text::Pattern whole(QStringLiteral("^\\s*[+-]?\\d{1,9}\\s*$"));
         if (!whole.match(choice.values[kFilterLevel]).hasMatch()) {
             if (refusal) *refusal = QStringLiteral("The level must be a whole number");
             return std::nullopt;

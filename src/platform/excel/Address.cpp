@@ -1,5 +1,7 @@
 #include "platform/excel/Address.h"
 
+#include "platform/text/Pattern.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QVarLengthArray>
@@ -42,7 +44,7 @@ struct End {
 };
 
 End ParseEnd(const QString& text) {
-    static const QRegularExpression re("^([A-Za-z]{0,3})([0-9]{0,7})$");
+    static const text::Pattern re("^([A-Za-z]{0,3})([0-9]{0,7})$");
     End e;
     const auto m = re.match(text);
     if (!m.hasMatch() || text.isEmpty()) return e;

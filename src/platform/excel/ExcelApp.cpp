@@ -2,6 +2,7 @@
 
 #include "platform/excel/WorkbookReader.h"
 #include "platform/os/Os.h"
+#include "platform/text/Pattern.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,7 +61,7 @@ void TakeUsualPermissions(const QString& path) {
 // The work files of the saves that ended before they were done (a run killed): a save still going holds
 // a lock on its own, which keeps it. Nothing else in the folder is touched.
 void RemoveLeftoverWorkFiles(const QString& folder) {
-    static const QRegularExpression work(QStringLiteral("^\\.workbook-[A-Za-z0-9]{6}\\.xlsx$"));
+    static const text::Pattern work(QStringLiteral("^\\.workbook-[A-Za-z0-9]{6}\\.xlsx$"));
     const QDir dir(folder);
     for (const QString& name :
          dir.entryList({QStringLiteral(".workbook-*.xlsx")}, QDir::Files | QDir::Hidden | QDir::System)) {

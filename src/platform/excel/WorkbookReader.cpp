@@ -2,6 +2,7 @@
 
 #include "platform/excel/XlsFormulaResults.h"
 #include "platform/os/LimitedRead.h"
+#include "platform/text/Pattern.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -155,7 +156,7 @@ QString Str(const char* s) {
 QString Unescaped(const char* s) {
     QString text = Str(s);
     if (!text.contains(QLatin1String("_x"))) return text;
-    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    static const text::Pattern escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
     QString out;
     qsizetype from = 0;
     for (auto it = escape.globalMatch(text); it.hasNext();) {
@@ -461,7 +462,7 @@ void ReadSheetXml(const pugi::xml_document& doc, Worksheet& sheet, const QString
         setup.footerMargin = pm.attribute("footer").as_double() * 72;
     }
     auto split = [](const QString& text, QString& l, QString& c, QString& r) {
-        static const QRegularExpression re("&([LCR])");
+        static const text::Pattern re("&([LCR])");
         QString* target = &c;
         int from = 0;
         auto it = re.globalMatch(text);

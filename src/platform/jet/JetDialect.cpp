@@ -3,6 +3,7 @@
 #include "platform/jet/JetFunctions.h"
 #include "platform/jet/JetSchema.h"
 #include "platform/jet/JetSqlite.h"
+#include "platform/text/Pattern.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -84,9 +85,9 @@ bool IsRef(const Token& t) {
 
 // #yyyy-m-d [h:n[:s]]# (also the engine's m/d/yyyy) as an ISO text literal.
 std::optional<QString> DateLiteral(const QString& body) {
-    static const QRegularExpression iso(
+    static const text::Pattern iso(
         R"(^\s*(\d{4})-(\d{1,2})-(\d{1,2})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)");
-    static const QRegularExpression us(
+    static const text::Pattern us(
         R"(^\s*(\d{1,2})/(\d{1,2})/(\d{4})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)");
     int y, m, d;
     QRegularExpressionMatch match = iso.match(body);

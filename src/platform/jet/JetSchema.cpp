@@ -1,6 +1,7 @@
 #include "platform/jet/JetSchema.h"
 
 #include "platform/jet/JetSqlite.h"
+#include "platform/text/Pattern.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -114,7 +115,7 @@ void TypeOfDecl(const QString& decl, bool counterKey, QString* type, int* size) 
         *type = "COUNTER";
         return;
     }
-    static const QRegularExpression re(QStringLiteral("^\\s*([A-Za-z_]+)\\s*(?:\\(\\s*(\\d+))?"));
+    static const text::Pattern re(QStringLiteral("^\\s*([A-Za-z_]+)\\s*(?:\\(\\s*(\\d+))?"));
     const auto m = re.match(decl);
     const QString w = m.hasMatch() ? m.captured(1).toUpper() : decl.trimmed().toUpper();
     const int n = m.captured(2).toInt();

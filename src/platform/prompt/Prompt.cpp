@@ -1,6 +1,7 @@
 #include "platform/prompt/Prompt.h"
 
 #include "platform/os/Os.h"
+#include "platform/text/Pattern.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -151,7 +152,7 @@ namespace {
 
 // The patterns of a filter part ("*.dvp; *.dvl"), or none when the part is a description.
 QStringList PatternsOf(const QString& part) {
-    static const QRegularExpression separators(QStringLiteral("[;,\\s]+"));
+    static const text::Pattern separators(QStringLiteral("[;,\\s]+"));
     const QStringList pieces = part.split(separators, Qt::SkipEmptyParts);
     for (const QString& p : pieces)
         if (!(p.contains(u'*') || p.contains(u'?')) || p.contains(u'(') || p.contains(u')')) return {};
@@ -160,8 +161,8 @@ QStringList PatternsOf(const QString& part) {
 
 // A description without the patterns it repeats, whole or broken ("Bills (*.dvp)", "Bills *.dvp)").
 QString NameOf(QString description) {
-    static const QRegularExpression groups(QStringLiteral("\\([^()]*\\)"));
-    static const QRegularExpression globs(QStringLiteral("\\S*[*?]\\S*"));
+    static const text::Pattern groups(QStringLiteral("\\([^()]*\\)"));
+    static const text::Pattern globs(QStringLiteral("\\S*[*?]\\S*"));
     description.remove(groups);
     description.remove(globs);
     description.remove(u'(');
