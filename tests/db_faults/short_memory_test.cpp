@@ -9,6 +9,7 @@
 #include "db/CompactDocument.h"
 #include "db/OpenCheck.h"
 #include "platform/jet/Jet.h"
+#include "platform/jet/NewFileWrites.h"
 #include "platform/os/Os.h"
 #include "platform/settings/SettingKeys.h"
 #include "platform/settings/Settings.h"
@@ -224,6 +225,34 @@ TEST_F(ShortOfMemory, AWriteStoresItsValuesOrNothingNeverANull) {
     EXPECT_GT(runs, 50);
     EXPECT_GT(seen["done"], 0);
     EXPECT_GT(seen["not"], 0);
+}
+
+TEST_F(ShortOfMemory, TheFastWritesOfANewFileLeaveTheConnectionsSettingsAsTheyWere) {
+    const auto work = [this] {
+        auto con = jet::Connection::Create();
+        if (con->Open(doc) != 0) return "not opened: " + con->LastError().description.toStdString();
+        { const jet::NewFileWrites fast(con, jet::NewFileFlush::Later); }
+        shortmemory::Stop(); // what the connection holds now, read in full
+        QStringList settings;
+        for (const char* pragma : {"PRAGMA synchronous", "PRAGMA journal_mode"}) {
+            auto rs = jet::Recordset::Create();
+            if (rs->Open(pragma, con, true) != 0 || rs->Eof()) return std::string("not read");
+            settings << rs->Value(0).toString();
+        }
+        return settings.join(' ').toStdString();
+    };
+    std::map<std::string, int> seen;
+    Sweep(work,
+          [&](std::int64_t n, bool onlyOne, const std::string& said, const QStringList&, const QString&) {
+              // Not opened or thrown for want of memory, or the settings back as SQLite starts them. With no
+              // memory left for good, nothing can put them back (nor commit anything).
+              if (onlyOne) {
+                  EXPECT_TRUE(said == "2 delete" || said.find("ut of memory") != std::string::npos)
+                      << "only request " << n << ": " << said;
+              }
+              ++seen[said];
+          });
+    EXPECT_GT(seen["2 delete"], 0);
 }
 
 } // namespace

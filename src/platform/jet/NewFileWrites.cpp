@@ -40,23 +40,35 @@ NewFileWrites::NewFileWrites(ConnectionPtr con, NewFileFlush flush) : con_(std::
     if (!db || !sqlite3_get_autocommit(db)) return;
     const char* file = sqlite3_db_filename(db, "main");
     if (!file || !*file) return;
-    synchronous_ = PragmaValue(db, "PRAGMA synchronous").toInt();
-    journalMode_ = PragmaValue(db, "PRAGMA journal_mode");
+    // Settings that could not be read (short of memory) could not be put back: the writes then wait as
+    // they always do.
+    const QByteArray synchronous = PragmaValue(db, "PRAGMA synchronous");
+    const QByteArray journalMode = PragmaValue(db, "PRAGMA journal_mode");
+    if (synchronous.isEmpty() || journalMode.isEmpty()) return;
+    // The statements that put them back are written before either is changed.
+    restore_[0] = "PRAGMA synchronous = " + synchronous;
+    restore_[1] = "PRAGMA journal_mode = " + journalMode;
     if (sqlite3_exec(db, "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY", nullptr, nullptr,
-                     nullptr) != SQLITE_OK)
+                     nullptr) != SQLITE_OK) {
+        Restore(db); // the first may have been changed
         return;
+    }
     path_ = file;
 }
 
 NewFileWrites::~NewFileWrites() {
     if (path_.isEmpty()) return;
-    if (con_->IsOpen()) {
-        sqlite3* db = con_->Handle();
-        const QByteArray restore = "PRAGMA synchronous = " + QByteArray::number(synchronous_) +
-                                   "; PRAGMA journal_mode = " + journalMode_;
-        sqlite3_exec(db, restore.constData(), nullptr, nullptr, nullptr);
-    }
+    if (con_->IsOpen()) Restore(con_->Handle());
     if (flush_ == NewFileFlush::Now) FlushFileAndFolder(path_);
+}
+
+void NewFileWrites::Restore(sqlite3* db) const {
+    // One at a time, so that one that fails does not keep the other from running, and again when memory ran
+    // short for it: left as they are, the connection's later commits would not wait for the disk.
+    for (const QByteArray& statement : restore_)
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if ((sqlite3_exec(db, statement.constData(), nullptr, nullptr, nullptr) & 0xff) != SQLITE_NOMEM)
+                break;
 }
 
 } // namespace jet

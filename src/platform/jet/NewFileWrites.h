@@ -21,10 +21,11 @@ public:
     NewFileWrites& operator=(const NewFileWrites&) = delete;
 
 private:
+    void Restore(sqlite3* db) const;
+
     ConnectionPtr con_;
-    QByteArray path_;     // empty when nothing was changed
-    int synchronous_ = 2; // the connection's settings before
-    QByteArray journalMode_;
+    QByteArray path_;       // empty when nothing was changed
+    QByteArray restore_[2]; // put the connection's settings back
     NewFileFlush flush_;
 };
 
