@@ -33,6 +33,7 @@ QString Description(int id) {
     return QString("Item %1 ").arg(id) + QString(400, 'x');
 }
 
+// A bill's items table as far as the open tells the kind of a file by it, with an index and free pages.
 void MakeDocument(const QString& path) {
     ASSERT_EQ(jet::CreateDatabase(path), 0);
     auto con = jet::Connection::Create();
@@ -41,6 +42,7 @@ void MakeDocument(const QString& path) {
     ASSERT_EQ(con->Execute("ALTER TABLE tblMainData ADD COLUMN [ItemID] COUNTER PRIMARY KEY"), 0);
     ASSERT_EQ(con->Execute("ALTER TABLE tblMainData ADD COLUMN [Description] MEMO"), 0);
     ASSERT_EQ(con->Execute("ALTER TABLE tblMainData ADD COLUMN [Code] TEXT(50)"), 0);
+    ASSERT_EQ(con->Execute("ALTER TABLE tblMainData ADD COLUMN [Quantity] DOUBLE"), 0); // a bill's items
     ASSERT_EQ(con->Execute("CREATE INDEX ix_Code ON tblMainData (Code)"), 0);
     ASSERT_EQ(con->BeginTrans(), 0);
     for (int i = 1; i <= kRows + 50; ++i)
@@ -175,7 +177,7 @@ protected:
 TEST_F(ShortOfMemory, ACompactionGoesThroughOrSaysTheShortageAndTheFileStaysWhole) {
     const std::string shortage = UncheckedFile(doc, kShortOfMemory).description.toStdString();
     const auto work = [this] {
-        const jet::Error e = CompactDocument(doc, FileKind::Any);
+        const jet::Error e = CompactDocument(doc, FileKind::Bill);
         return e.number == 0 ? std::string("done") : e.description.toStdString();
     };
     std::map<std::string, int> seen;

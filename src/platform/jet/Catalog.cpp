@@ -20,8 +20,10 @@ QStringList Catalog::Tables() const {
             con_->Handle(),
             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' "
             "AND name NOT LIKE '!_!_dv!_%' ESCAPE '!' ORDER BY name COLLATE NOCASE",
-            &e))
+            &e)) {
+        ThrowIfShort(e);
         return out;
+    }
     while (LookupRow(st.get()))
         out << ColumnValue(st.get(), 0, ValueKind::Plain).toString();
     return out;
@@ -52,8 +54,10 @@ QHash<QString, QStringList> Catalog::KeyColumns() const {
             con_->Handle(),
             "SELECT m.name, p.name FROM sqlite_master m LEFT JOIN pragma_table_info(m.name) p ON p.pk > 0 "
             "WHERE m.type = 'table' ORDER BY m.name, p.pk",
-            &e))
+            &e)) {
+        ThrowIfShort(e);
         return out;
+    }
     while (LookupRow(st.get())) {
         QStringList& key = out[ColumnValue(st.get(), 0, ValueKind::Plain).toString().toLower()];
         if (sqlite3_column_type(st.get(), 1) != SQLITE_NULL)
@@ -67,7 +71,10 @@ QVector<ColumnInfo> Catalog::Columns(const QString& table) const {
     if (!con_ || !con_->IsOpen() || table.startsWith(kInternalPrefix)) return out;
     TableModel m;
     Error e;
-    if (!ReadTable(con_->Handle(), table, &m, &e)) return out;
+    if (!ReadTable(con_->Handle(), table, &m, &e)) {
+        ThrowIfShort(e); // the columns left out would be taken for a table without them
+        return out;
+    }
     for (const ColumnSpec& c : m.cols) {
         if (c.name.startsWith(kInternalPrefix)) continue;
         ColumnInfo info;

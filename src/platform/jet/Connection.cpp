@@ -625,8 +625,10 @@ QStringList StoredTables(sqlite3* db, Error* err) {
     if (st.Prepare(
             db,
             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite|_%' ESCAPE '|'",
-            err))
+            err)) {
+        ThrowIfShort(*err);
         return names;
+    }
     while (LookupRow(st.get()))
         names << ColumnValue(st.get(), 0, ValueKind::Plain).toString();
     return names;

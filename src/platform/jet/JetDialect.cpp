@@ -405,7 +405,10 @@ QStringList ReadColumns(sqlite3* db, const QString& schema, const QString& table
     QStringList cols;
     sqlite3_stmt* st = nullptr;
     const QByteArray sql = ("PRAGMA " + Bracketed(schema) + ".table_info(" + Quoted(table) + ")").toUtf8();
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) return cols;
+    if (const int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr); rc != SQLITE_OK) {
+        detail::ThrowIfShort(rc);
+        return cols;
+    }
     while (detail::LookupRow(st)) {
         cols << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
     }
@@ -1011,8 +1014,10 @@ bool TableExists(sqlite3* db, const QString& schema, const QString& table) {
     if (st.Prepare(db,
                    "SELECT 1 FROM " + Bracketed(schema) +
                        ".sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
-                   &e))
+                   &e)) {
+        detail::ThrowIfShort(e);
         return false;
+    }
     detail::BindKey(st.get(), 1, table);
     return detail::LookupRow(st.get());
 }

@@ -262,7 +262,10 @@ int LockFile(const QString& canonicalPath, bool* busy, bool shared = false) {
 QString KeyColumn(sqlite3* db, const QString& table) {
     Stmt st;
     Error e;
-    if (st.Prepare(db, "SELECT name FROM pragma_table_info(?) WHERE pk = 1", &e)) return {};
+    if (st.Prepare(db, "SELECT name FROM pragma_table_info(?) WHERE pk = 1", &e)) {
+        ThrowIfShort(e);
+        return {};
+    }
     BindKey(st.get(), 1, table);
     return LookupRow(st.get()) ? ColumnValue(st.get(), 0, ValueKind::Plain).toString() : QString();
 }
@@ -278,8 +281,10 @@ void GuardOlderCounters(sqlite3* db) {
                 db,
                 "SELECT name FROM sqlite_master WHERE type = 'table' AND sql LIKE '%AUTOINCREMENT%' AND "
                 "sql NOT LIKE ? ESCAPE '!'",
-                &e))
+                &e)) {
+            ThrowIfShort(e);
             return;
+        }
         // The check's name anywhere in the table's text, in any case (the engine's LIKE, not the file
         // functions' InStr, which reads the whole text into a string of its own).
         QString check = kIdRangeCheck + ':';
@@ -517,6 +522,14 @@ int BindAll(sqlite3_stmt* s, const QVariantList& params, int first, Error* err) 
 
 void BindKey(sqlite3_stmt* s, int index, const QVariant& v) {
     if (BindValue(s, index, v) != SQLITE_OK) throw std::bad_alloc();
+}
+
+void ThrowIfShort(const Error& e) {
+    if (e.number == kErrOutOfMemory) throw std::bad_alloc();
+}
+
+void ThrowIfShort(int rc) {
+    if ((rc & 0xff) == SQLITE_NOMEM) throw std::bad_alloc();
 }
 
 bool LookupRow(sqlite3_stmt* s) {

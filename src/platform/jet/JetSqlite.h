@@ -120,6 +120,9 @@ int BindAll(sqlite3_stmt* s, const QVariantList& params, int first, Error* err);
 // key or a step that failed would be taken for "not there".
 void BindKey(sqlite3_stmt* s, int index, const QVariant& v);
 bool LookupRow(sqlite3_stmt* s);
+// Throws when a lookup's statement could not be made for want of memory (`rc`: SQLite's result).
+void ThrowIfShort(const Error& e);
+void ThrowIfShort(int rc);
 
 // How a column's values are read back.
 enum class ValueKind { Plain, Bit, Date };

@@ -148,6 +148,7 @@ bool StatementCache::HasTableExactly(const QString& name) {
                            SQLITE_PREPARE_PERSISTENT, &tableExactly_, nullptr) != SQLITE_OK) {
         sqlite3_finalize(tableExactly_);
         tableExactly_ = nullptr;
+        ThrowIfShort(sqlite3_errcode(db_));
         return false;
     }
     const ResetOnExit reset(tableExactly_);
