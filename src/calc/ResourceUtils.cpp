@@ -85,7 +85,9 @@ bool OpenPriceBookSteps(const QString& path) {
     }
     if (ConnectPriceBook(path) != 0) {
         const jet::Error& failed = PriceBookConnection->LastError();
-        if (!IsOutOfMemory(failed.number, failed.description) || !SayOutOfMemory())
+        if (IsOutOfMemory(failed.number, failed.description))
+            SayOutOfMemory(); // once for the command: said already, nothing more is
+        else
             ui::MsgBox(PriceBookNotOpenedText(path, failed), ui::vbCritical);
         return false;
     }

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <algorithm>
 #include <iterator>
+#include <unordered_set>
 
 namespace xllib {
 
@@ -67,7 +68,8 @@ bool ReadsAsDescription(const QString& units) {
 // Whether a word names a measure or a count: a unit's name or sign in the languages libraries are written
 // in, in any case and plural ("metres", "Nos", "m2", "Thousand"), a figure before it ("100mm") passed over.
 bool IsUnitWord(QString word) {
-    static const QSet<QString> kWords = {
+    // A standard set: this Qt's set ends the program when it cannot get its memory as it is made.
+    static const std::unordered_set<QString> kWords = {
         "m",       "m2",           "m3",     "m²",       "m³",      "mm",          "cm",         "km",
         "lm",      "rm",           "sqm",    "cum",      "sq",      "cu",          "ft",         "ft2",
         "ft3",     "sqft",         "foot",   "feet",     "yd",      "yd2",         "yd3",        "yard",

@@ -106,7 +106,9 @@ bool DescLibrary::Open() {
         const jet::Error& failed = conLib->LastError();
         if (jet::IsInUse(failed))
             SayRefusedOpen(failed, kTitle);
-        else if (!IsOutOfMemory(failed.number, failed.description) || !SayOutOfMemory())
+        else if (IsOutOfMemory(failed.number, failed.description))
+            SayOutOfMemory(); // once for the command: said already, nothing more is
+        else
             ui::MsgBox(QStringLiteral("Connection to library failed"), ui::vbExclamation, kTitle);
         return false;
     }

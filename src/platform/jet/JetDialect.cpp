@@ -12,6 +12,7 @@
 #include <QSet>
 #include <optional>
 #include <sqlite3.h>
+#include <unordered_set>
 
 namespace jet::dialect {
 
@@ -570,7 +571,9 @@ private:
     // Names that are words of SQLite's own but names to the older engine (a column called Group, Level, User,
     // Value or Section written bare, a keyword after "."): written in brackets.
     void NameWords() {
-        static const QSet<QString> names = {
+        // A standard set: this Qt's set ends the program when it cannot get its memory as it is made; a
+        // standard one throws the shortage, and is made again on the next use.
+        static const std::unordered_set<QString> names = {
             "GROUP",      "ORDER",      "LEVEL",   "USER",        "VALUE",     "SECTION", "INDEX",
             "TABLE",      "KEY",        "TO",      "USING",       "CHECK",     "UNIQUE",  "PRIMARY",
             "REFERENCES", "CONSTRAINT", "FOREIGN", "TRANSACTION", "RETURNING", "ACTION",  "ROW",

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -105,7 +106,8 @@ enum ColumnKind : int {
 };
 
 ColumnKind KindOf(const QString& value) {
-    static const QHash<QString, ColumnKind> kinds = {
+    // A standard table: this Qt's table ends the program when it cannot get its memory as it is made.
+    static const std::unordered_map<QString, ColumnKind> kinds = {
         {QStringLiteral("Letters - Lower Case"), kLowerLetters},
         {QStringLiteral("Letters - Upper Case"), kUpperLetters},
         {QStringLiteral("Description"), kDescription},
@@ -117,7 +119,8 @@ ColumnKind KindOf(const QString& value) {
         {QStringLiteral("ExtCostMinor"), kMinor},
         {QStringLiteral("GrossExtCostMinor"), kMinor},
     };
-    return kinds.value(value, kOtherContent);
+    const auto found = kinds.find(value);
+    return found == kinds.end() ? kOtherContent : found->second;
 }
 
 // What a column of the template is, from its ColContents row: the content it shows, its place and

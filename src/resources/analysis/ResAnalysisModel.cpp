@@ -7,6 +7,7 @@
 #include "core/InvalidValue.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
+#include "db/OutOfMemory.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "resources/analysis/AnalysisShared.h"
@@ -125,6 +126,10 @@ ResAnalysisModel::Setup ResAnalysisModel::SetupResAnalysis() {
     LastErrorText.clear();
     ChangeMask.clear();
     SetupResDetail();
+    if (IsOutOfMemory(0, LastErrorText)) {
+        SayOutOfMemory(); // once for the command: said already, nothing more is
+        return Setup::Closed;
+    }
     if (!LastErrorText.isEmpty()) {
         ui::MsgBox(QStringLiteral("An error occurred ") + LastErrorText +
                        QStringLiteral(" Dunvary has stopped processing this request. For support please "
