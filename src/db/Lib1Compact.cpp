@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <functional>
+#include <new>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -171,7 +172,9 @@ void SetCompactPauseForTests(std::function<void(CompactStep)> pause) {
     g_pause = std::move(pause);
 }
 
-jet::Error CompactDocument(const QString& path, FileKind expected, const QString& tempPath) {
+namespace {
+
+jet::Error Compact(const QString& path, FileKind expected, const QString& tempPath) {
     // Names, before any file is touched.
     const QString folder = path.left(path.lastIndexOf('/') + 1);
     const QString file = path.mid(folder.size());
@@ -278,4 +281,16 @@ jet::Error CompactDocument(const QString& path, FileKind expected, const QString
         return FailErrno(path, errnum);
     }
     return {};
+}
+
+} // namespace
+
+jet::Error CompactDocument(const QString& path, FileKind expected, const QString& tempPath) {
+    // A shortage anywhere in the run (a lookup of the schema throws it) is a check that could not finish: the
+    // guards have put everything back.
+    try {
+        return Compact(path, expected, tempPath);
+    } catch (const std::bad_alloc&) {
+        return UncheckedFile(path, kShortOfMemory);
+    }
 }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <new>
 
 namespace {
 
@@ -199,7 +200,9 @@ jet::Error FileKindRefusal(const jet::ConnectionPtr& con, const QString& path, F
     return Refused(RefusedFileText(path, what, false) + " Choose " + KindName(expected) + ".");
 }
 
-jet::Error SoundFileRefusal(const QString& path, FileKind expected, jet::ConnectionPtr* checked) {
+namespace {
+
+jet::Error CheckedRefusal(const QString& path, FileKind expected, jet::ConnectionPtr* checked) {
     // Read only: other reports may print with the same file at the same time; its rules are checked all the
     // same.
     if (jet::Error head = FileHeadRefusal(path); head.number != 0) return head;
@@ -221,6 +224,17 @@ jet::Error SoundFileRefusal(const QString& path, FileKind expected, jet::Connect
     else
         con->Close();
     return refusal;
+}
+
+} // namespace
+
+jet::Error SoundFileRefusal(const QString& path, FileKind expected, jet::ConnectionPtr* checked) {
+    // A shortage anywhere in the check (a lookup of the schema throws it) is a check that could not finish.
+    try {
+        return CheckedRefusal(path, expected, checked);
+    } catch (const std::bad_alloc&) {
+        return UncheckedFile(path, kShortOfMemory);
+    }
 }
 
 void SayRefusedOpen(const jet::Error& refusal, const QString& title) {
