@@ -101,3 +101,18 @@ TEST_F(SettingsStore, BatchWritesTheFileOnceAtItsEnd) {
     EXPECT_EQ(settings::GetSetting("Dunvary", "frmMain", "Width"), "40");
     EXPECT_EQ(settings::GetSetting("Dunvary", "frmMain", "Left", "gone"), "gone");
 }
+
+// The store is read afresh at each use: what another program (another instance) wrote in between is what a
+// read gives, and a save keeps it.
+TEST_F(SettingsStore, ReadsWhatAnotherProgramWroteSinceItsLastUse) {
+    settings::SaveSetting("Dunvary", "Defaults", "autobackup", "0");
+    ASSERT_EQ(settings::GetSetting("Dunvary", "Defaults", "autobackup"), "0");
+    QFile f(settings::StoreFile("Dunvary"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[Defaults]\nautobackup=1\nlastbill=/home/u/Bills/Site A.dvp\n");
+    f.close();
+    EXPECT_EQ(settings::GetSetting("Dunvary", "Defaults", "autobackup"), "1");
+    settings::SaveSetting("Dunvary", "Defaults", "autobackup", "2");
+    EXPECT_EQ(settings::GetSetting("Dunvary", "Defaults", "lastbill"), "/home/u/Bills/Site A.dvp");
+    EXPECT_TRUE(FileText().contains("lastbill")) << FileText().toStdString();
+}
