@@ -15,15 +15,11 @@ QStringList Catalog::Tables() const {
     QStringList out;
     if (!con_ || !con_->IsOpen()) return out;
     Stmt st;
-    Error e;
-    if (st.Prepare(
-            con_->Handle(),
+    if (!PrepareLookup(
+            st, con_->Handle(),
             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' "
-            "AND name NOT LIKE '!_!_dv!_%' ESCAPE '!' ORDER BY name COLLATE NOCASE",
-            &e)) {
-        ThrowIfShort(e);
+            "AND name NOT LIKE '!_!_dv!_%' ESCAPE '!' ORDER BY name COLLATE NOCASE"))
         return out;
-    }
     while (LookupRow(st.get()))
         out << ColumnValue(st.get(), 0, ValueKind::Plain).toString();
     return out;
@@ -49,15 +45,11 @@ QHash<QString, QStringList> Catalog::KeyColumns() const {
     QHash<QString, QStringList> out;
     if (!con_ || !con_->IsOpen()) return out;
     Stmt st;
-    Error e;
-    if (st.Prepare(
-            con_->Handle(),
+    if (!PrepareLookup(
+            st, con_->Handle(),
             "SELECT m.name, p.name FROM sqlite_master m LEFT JOIN pragma_table_info(m.name) p ON p.pk > 0 "
-            "WHERE m.type = 'table' ORDER BY m.name, p.pk",
-            &e)) {
-        ThrowIfShort(e);
+            "WHERE m.type = 'table' ORDER BY m.name, p.pk"))
         return out;
-    }
     while (LookupRow(st.get())) {
         QStringList& key = out[ColumnValue(st.get(), 0, ValueKind::Plain).toString().toLower()];
         if (sqlite3_column_type(st.get(), 1) != SQLITE_NULL)

@@ -1013,14 +1013,10 @@ int Exec(sqlite3* db, const QString& sql, Error* err, const QVariantList& params
 
 bool TableExists(sqlite3* db, const QString& schema, const QString& table) {
     detail::Stmt st;
-    Error e;
-    if (st.Prepare(db,
-                   "SELECT 1 FROM " + Bracketed(schema) +
-                       ".sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
-                   &e)) {
-        detail::ThrowIfShort(e);
+    if (!detail::PrepareLookup(st, db,
+                               "SELECT 1 FROM " + Bracketed(schema) +
+                                   ".sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"))
         return false;
-    }
     detail::BindKey(st.get(), 1, table);
     return detail::LookupRow(st.get());
 }

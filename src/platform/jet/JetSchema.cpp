@@ -150,14 +150,10 @@ namespace {
 QString StoredTableName(sqlite3* db, const QString& name, QString* createSql,
                         const QString& schema = QStringLiteral("main")) {
     Stmt st;
-    Error e;
-    if (st.Prepare(db,
-                   "SELECT name, sql FROM " + QuoteName(schema) +
-                       ".sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
-                   &e)) {
-        ThrowIfShort(e);
+    if (!PrepareLookup(st, db,
+                       "SELECT name, sql FROM " + QuoteName(schema) +
+                           ".sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"))
         return {};
-    }
     BindKey(st.get(), 1, name);
     if (!LookupRow(st.get())) return {};
     if (createSql) *createSql = ColumnValue(st.get(), 1, ValueKind::Plain).toString();
@@ -231,11 +227,7 @@ namespace {
 qint64 Sequence(sqlite3* db, const QString& table) {
     if (!TableExists(db, "sqlite_sequence")) return 0;
     Stmt st;
-    Error e;
-    if (st.Prepare(db, "SELECT seq FROM sqlite_sequence WHERE name = ? COLLATE NOCASE", &e)) {
-        ThrowIfShort(e);
-        return 0;
-    }
+    if (!PrepareLookup(st, db, "SELECT seq FROM sqlite_sequence WHERE name = ? COLLATE NOCASE")) return 0;
     BindKey(st.get(), 1, table);
     return LookupRow(st.get()) ? sqlite3_column_int64(st.get(), 0) : 0;
 }
@@ -254,12 +246,10 @@ int KeepSequence(sqlite3* db, const QString& table, qint64 seq, Error* err) {
 QStringList IndexSql(sqlite3* db, const QString& table) {
     QStringList out;
     Stmt list, info;
-    Error e;
-    if (list.Prepare(db, "SELECT name, \"unique\", origin, partial FROM pragma_index_list(?)", &e) ||
-        info.Prepare(db, "SELECT cid, name, desc FROM pragma_index_xinfo(?) WHERE key ORDER BY seqno", &e)) {
-        ThrowIfShort(e);
+    if (!PrepareLookup(list, db, "SELECT name, \"unique\", origin, partial FROM pragma_index_list(?)") ||
+        !PrepareLookup(info, db,
+                       "SELECT cid, name, desc FROM pragma_index_xinfo(?) WHERE key ORDER BY seqno"))
         return out;
-    }
     BindKey(list.get(), 1, table);
     while (LookupRow(list.get())) {
         const QString name = ColumnValue(list.get(), 0, ValueKind::Plain).toString();

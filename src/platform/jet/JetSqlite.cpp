@@ -261,11 +261,7 @@ int LockFile(const QString& canonicalPath, bool* busy, bool shared = false) {
 // The numbered key column of a table, or an empty text.
 QString KeyColumn(sqlite3* db, const QString& table) {
     Stmt st;
-    Error e;
-    if (st.Prepare(db, "SELECT name FROM pragma_table_info(?) WHERE pk = 1", &e)) {
-        ThrowIfShort(e);
-        return {};
-    }
+    if (!PrepareLookup(st, db, "SELECT name FROM pragma_table_info(?) WHERE pk = 1")) return {};
     BindKey(st.get(), 1, table);
     return LookupRow(st.get()) ? ColumnValue(st.get(), 0, ValueKind::Plain).toString() : QString();
 }
@@ -276,15 +272,11 @@ void GuardOlderCounters(sqlite3* db) {
     QStringList tables;
     {
         Stmt st;
-        Error e;
-        if (st.Prepare(
-                db,
+        if (!PrepareLookup(
+                st, db,
                 "SELECT name FROM sqlite_master WHERE type = 'table' AND sql LIKE '%AUTOINCREMENT%' AND "
-                "sql NOT LIKE ? ESCAPE '!'",
-                &e)) {
-            ThrowIfShort(e);
+                "sql NOT LIKE ? ESCAPE '!'"))
             return;
-        }
         // The check's name anywhere in the table's text, in any case (the engine's LIKE, not the file
         // functions' InStr, which reads the whole text into a string of its own).
         QString check = kIdRangeCheck + ':';
@@ -526,6 +518,13 @@ void BindKey(sqlite3_stmt* s, int index, const QVariant& v) {
 
 void ThrowIfShort(const Error& e) {
     if (e.number == kErrOutOfMemory) throw std::bad_alloc();
+}
+
+bool PrepareLookup(Stmt& st, sqlite3* db, const QString& sql) {
+    Error e;
+    if (st.Prepare(db, sql, &e) == 0) return true;
+    ThrowIfShort(e);
+    return false;
 }
 
 void ThrowIfShort(int rc) {

@@ -123,6 +123,8 @@ bool LookupRow(sqlite3_stmt* s);
 // Throws when a lookup's statement could not be made for want of memory (`rc`: SQLite's result).
 void ThrowIfShort(const Error& e);
 void ThrowIfShort(int rc);
+// Prepares a lookup's statement: false when it cannot be made, the shortage thrown (ThrowIfShort).
+bool PrepareLookup(Stmt& st, sqlite3* db, const QString& sql);
 
 // How a column's values are read back.
 enum class ValueKind { Plain, Bit, Date };
